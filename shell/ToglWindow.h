@@ -1,0 +1,87 @@
+// ToglWindow: the program side of one Togl widget.  It binds to the widget the
+// script creates, receives its callbacks and sub-commands, and owns the
+// window's own event mediator.  Also the Tcl helpers every subsystem uses.
+#ifndef KV_SHELL_TOGLWINDOW_H
+#define KV_SHELL_TOGLWINDOW_H
+
+#include <string>
+#include <vector>
+#include <tcl.h>
+#include "shell/InputMediator.h"
+
+struct Togl;
+
+class ToglWindow : public Interactor {
+public:
+    ToglWindow();
+    ~ToglWindow() override;
+
+    int HandleEvent(uint32_t code, InteractionEvent* event) override;
+
+    // First call: creates the interpreter and enters Tk's main routine (never
+    // returns).  Later calls refresh Interp from the window's widget.
+    virtual void Run(int argc, char** argv);
+    virtual void PrepareForPick(void* arg) { (void)arg; }
+    // Run by the application initialisation on the pending window.
+    virtual void Init(Tcl_Interp* interp) { (void)interp; }
+    // Deletes the window object when its widget goes away.
+    virtual void DestroyWidget();
+    // Takes the widget's size and sets the viewport.
+    virtual void Reshape();
+    // Full redraw.
+    virtual void Display() = 0;
+    // The widget sub-commands; words[0] is the widget path, words[1] the word.
+    virtual int HandleCommand(int argc, Tcl_Obj* const* objv);
+    // Class name used in the "does not support this option" message.
+    virtual const char* ClassName() const { return "ToglWindow"; }
+
+    Togl* GetTogl() const { return togl; }
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    InputMediator& Mediator() { return mediator; }
+    // Widget path, or "" before the widget exists.
+    std::string WidgetPath() const;
+
+    // Binds the widget and runs the second pass.
+    void AttachTogl(Togl* widget);
+
+    // Links a Tcl variable to a program variable on the window's interpreter
+    // and appends the name to globalVariables; returns 0, or 1 after printing
+    // errorInfo.
+    int LinkVar(const char* name, void* address, int type);
+    static int UpdateLinkedVar(const char* name);
+
+    // Makes the widget's context current and records whether that worked.
+    static void MakeCurrent(Togl* widget);
+    // False off the Tk thread or in another process; else MakeCurrent's answer.
+    static bool MakeCurrentIfOwnProcess(ToglWindow* window);
+    static bool IsOwnProcess();
+    static bool LastMakeCurrentOk();
+    // Moves the pointer through Tk ("event generate ... -warp 1").
+    void WarpPointer(int x, int y);
+
+    static Tcl_Interp* Interp;
+    static ToglWindow* PendingWindow;
+    static int MainProcessId;
+
+    ToglWindow(const ToglWindow&) = delete;
+    ToglWindow& operator=(const ToglWindow&) = delete;
+
+protected:
+    InputMediator mediator;
+    int width = 400;
+    int height = 300;
+    Togl* togl = nullptr;
+};
+
+// Evaluates a script in ToglWindow::Interp; returns 0 on success, 1 after
+// reporting the error through bgerror.  out, when given, receives the result.
+int EvalTcl(const std::string& script, std::string* out = nullptr);
+// Evaluates a command built as a list of words (safe for any word content).
+int EvalTclWords(const std::vector<std::string>& words, std::string* out = nullptr);
+// Draws text at a world point in GLUT's Helvetica 10, optionally with a halo.
+void DrawLabel(float x, float y, float z, const char* text, bool halo);
+// The string linked as iorFilename ("" when unset).
+std::string GetIorFilename();
+
+#endif
