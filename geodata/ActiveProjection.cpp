@@ -1,0 +1,4 @@
+// The one active projection.
+#include "geodata/ActiveProjection.h"
+
+ProjectionSpec* ActiveProjection = nullptr;
