@@ -60,9 +60,33 @@ public:
     // Moves the pointer through Tk ("event generate ... -warp 1").
     void WarpPointer(int x, int y);
 
+    static bool IsTkThread();
+
+    // The application-initialisation procedure handed to Tk's main routine.
+    static int AppInit(Tcl_Interp* interp);
+    // Widget callbacks and the one entry of every program sub-command.
+    static void OnToglCreate(Togl* widget);
+    static void OnToglDestroy(Togl* widget);
+    static void OnToglDisplay(Togl* widget);
+    static void OnToglReshape(Togl* widget);
+    static int DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    // Set by the session recorder: sees every sub-command before it runs.
+    static void (*RecordingFilter)(int objc, Tcl_Obj* const objv[]);
+
     static Tcl_Interp* Interp;
     static ToglWindow* PendingWindow;
     static int MainProcessId;
+
+    // Program variables linked by the application initialisation.
+    static int StereoFlag;    // stereoflag: 1 quad-buffer stereo, -1 mono
+    static int SsStereoFlag;  // ssstereoflag: 1 side-by-side stereo
+    static int DominantEye;   // dominantEye: 0 left, 1 right
+    static int OneEyedFlag;   // oneEyedFlag: 1 draws the software cursor
+    static char* IorFilename; // iorFilename (Tcl-allocated while linked)
+    // Background colour of every window, set by the bgcolor sub-command.
+    static float BackgroundColour[3];
+    // Delivers deferred pose-change notices during the idle pass.
+    static void (*IdleFlushHook)();
 
     ToglWindow(const ToglWindow&) = delete;
     ToglWindow& operator=(const ToglWindow&) = delete;

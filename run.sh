@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and opens the viewer.  Without arguments
+# it opens the bundled demo scene; arguments (for example -f FILE) are passed on.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/setup.sh" "$root/build"
+export KORVEL3D="$root/ui"
+if [ $# -eq 0 ]; then
+  set -- -f "$root/data/demo.zeb"
+fi
+exec "$root/build/korvel3d" "$@"

@@ -1,0 +1,80 @@
+// The kv command's dispatcher: one table of sub-commands in the order the
+// words are compared.
+#include "shell/KvCommand.h"
+
+#include <cstring>
+#include <string>
+
+#include "shell/KvSubcommands.h"
+#include "shell/MainWindow.h"
+
+KvCommand* KvCommand::Instance = nullptr;
+Tcl_Interp* KvCommand::KvInterp = nullptr;
+
+namespace {
+
+long couplingCounter = 0;
+
+struct SubcommandEntry {
+    const char* name;
+    KvSubcommandProc* proc;
+};
+
+// Compared in this order; the first match wins.
+const SubcommandEntry subcommands[] = {
+    {"posable", KvPosable},
+    {"explainobject", KvExplainObject},
+    {"hideobject", KvHideObject},
+    {"showobject", KvShowObject},
+    {"loadobject", KvLoadObject},
+    {"newobject", KvNewObject},
+    {"saveobject", KvSaveObject},
+    {"deleteobject", KvDeleteObject},
+    {"reloadobject", KvReloadObject},
+    {"buildscene", KvBuildScene},
+    {"clearScene", KvClearScene},
+    {"getObjectTypes", KvGetObjectTypes},
+    {"getObjectExtensions", KvGetObjectExtensions},
+    {"getobjext", KvGetObjExt},
+    {"projection", KvProjection},
+    {"animator", KvAnimator},
+    {"tellObject", KvTellObject},
+    {"tellSelectedObject", KvTellSelectedObject},
+    {"address", KvAddress},
+    {"getOrigin", KvGetOrigin},
+    {"setTransparentBlendThreshold", KvSetTransparentBlendThreshold},
+};
+
+const char* const listedOptions =
+    "\tposable\n\tprojection\n\tanimator\n\taddress\n\tloadobject\n\tsaveobject\n"
+    "\thideobject\n\tshowobject\n\tdeleteobject\n\treloadobject\n\texplainobject\n"
+    "\tbuildscene\n\tclearScene\n\tgetObjectTypes\n\tgetObjectExtensions\n\tgetobjext\n"
+    "\ttellObject\n\ttellSelectedObject\n\tgetOrigin\n\tsetTransparentBlendThreshold\n";
+
+}  // namespace
+
+KvCommand::KvCommand() : window(MainWindow::Instance) { Instance = this; }
+
+int KvCommand::PackageInit(Tcl_Interp* interp) {
+    KvInterp = interp;
+    if (Tcl_PkgProvide(interp, "Kv", "1.0") != TCL_OK) return 1;
+    Tcl_CreateObjCommand(interp, "kv", &KvCommand::Dispatch, this, nullptr);
+    return 0;
+}
+
+int KvCommand::Dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    KvCommand& kv = *static_cast<KvCommand*>(cd);
+    if (objc < 2) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("valid options are as follows:\n", -1));
+        Tcl_AppendResult(interp, listedOptions, nullptr);
+        return TCL_ERROR;
+    }
+    const char* word = Tcl_GetString(objv[1]);
+    for (const SubcommandEntry& entry : subcommands)
+        if (!std::strcmp(word, entry.name)) return entry.proc(kv, interp, objc, objv);
+    Tcl_AppendResult(interp, "kv: Unknown option: ", word, ".\n", "valid options are as follows:\n",
+                     listedOptions, nullptr);
+    return TCL_ERROR;
+}
+
+long KvCommand::NextCouplingNumber() { return couplingCounter++; }

@@ -1,0 +1,14 @@
+// Sub-command families of "kv" whose units have not been written yet.
+// Whoever adds the real unit (KvPosable.cpp, KvProjection.cpp, KvAddress.cpp,
+// KvAnimator.cpp) deletes its stub here in the same commit.
+#include "shell/KvSubcommands.h"
+
+static int NotBuilt(Tcl_Interp* interp, Tcl_Obj* word) {
+    Tcl_AppendResult(interp, "kv ", Tcl_GetString(word), ": not available in this build", nullptr);
+    return TCL_ERROR;
+}
+
+int KvPosable(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
+int KvProjection(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
+int KvAnimator(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
+int KvAddress(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }

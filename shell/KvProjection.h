@@ -1,0 +1,17 @@
+// kv projection: init, list, create, apply, invert and delete of the named
+// map projections below "PROJECTION".
+#ifndef KV_SHELL_KVPROJECTION_H
+#define KV_SHELL_KVPROJECTION_H
+
+#include <tcl.h>
+
+class KvCommand;
+
+// objv[0] is "kv", objv[1] "projection", objv[2] the operation.
+int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+
+// The leading decimal number of a word (digits, an optional point and
+// exponent, after an optional sign); 0.0 when the word has none.
+double KvLeadingDouble(const char* word);
+
+#endif

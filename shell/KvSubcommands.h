@@ -1,0 +1,30 @@
+// Every sub-command procedure of "kv", each defined in the unit of its family.
+#ifndef KV_SHELL_KVSUBCOMMANDS_H
+#define KV_SHELL_KVSUBCOMMANDS_H
+
+#include "shell/KvCommand.h"
+
+KvSubcommandProc KvPosable;      // KvPosable.cpp
+KvSubcommandProc KvProjection;   // KvProjection.cpp
+KvSubcommandProc KvAnimator;     // KvAnimator.cpp
+KvSubcommandProc KvAddress;      // KvAddress.cpp
+// The scene sub-commands (KvSceneCommands.cpp).
+KvSubcommandProc KvExplainObject;
+KvSubcommandProc KvHideObject;
+KvSubcommandProc KvShowObject;
+KvSubcommandProc KvLoadObject;
+KvSubcommandProc KvNewObject;
+KvSubcommandProc KvSaveObject;
+KvSubcommandProc KvDeleteObject;
+KvSubcommandProc KvReloadObject;
+KvSubcommandProc KvBuildScene;
+KvSubcommandProc KvClearScene;
+KvSubcommandProc KvGetObjectTypes;
+KvSubcommandProc KvGetObjectExtensions;
+KvSubcommandProc KvGetObjExt;
+KvSubcommandProc KvTellObject;
+KvSubcommandProc KvTellSelectedObject;
+KvSubcommandProc KvGetOrigin;
+KvSubcommandProc KvSetTransparentBlendThreshold;
+
+#endif

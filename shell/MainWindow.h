@@ -1,0 +1,32 @@
+// MainWindow: the top-level 3-D window (".glwindow").  It places the static
+// interactors, loads the -f file on the first idle tick, runs pending remote
+// commands, and announces one object menu per registered object type.
+#ifndef KV_SHELL_MAINWINDOW_H
+#define KV_SHELL_MAINWINDOW_H
+
+#include <string>
+#include "shell/Window3D.h"
+
+class MainWindow : public Window3D {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    int HandleEvent(uint32_t code, InteractionEvent* event) override;
+    void Run(int argc, char** argv) override;
+    void Init(Tcl_Interp* interp) override;
+    void SetScene(Scene3D* s) override;
+    const char* ClassName() const override { return "MainWindow"; }
+
+    // Removes a leading "-f FILE" from the arguments and remembers the file.
+    void ParseFileOption(int& argc, char**& argv);
+    void CreateObjectMenus();
+    const char* PendingFile() const { return pendingFile; }
+
+    static MainWindow* Instance;
+
+private:
+    const char* pendingFile = nullptr;
+};
+
+#endif

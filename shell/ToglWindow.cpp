@@ -1,0 +1,240 @@
+// ToglWindow: binding to the widget, the widget callbacks, the one entry of
+// every widget sub-command, and the Tcl helpers every subsystem uses.
+#include "shell/ToglWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glut.h>
+#include <tk.h>
+#include <unistd.h>
+#include <cstring>
+
+#include "shell/ToglAdapter.h"
+
+Tcl_Interp* ToglWindow::Interp = nullptr;
+ToglWindow* ToglWindow::PendingWindow = nullptr;
+int ToglWindow::MainProcessId = 0;
+
+namespace {
+bool lastMakeCurrentOk = false;
+bool firstRun = true;
+Tcl_ThreadId tkThread = nullptr;
+}  // namespace
+
+ToglWindow::ToglWindow() : Interactor(1), mediator(1) {
+    PendingWindow = this;
+    mediator.Add(this, -1);
+}
+
+ToglWindow::~ToglWindow() {
+    if (PendingWindow == this) PendingWindow = nullptr;
+    if (togl) ToglAdapter::SetClientData(togl, nullptr);
+}
+
+std::string ToglWindow::WidgetPath() const { return ToglAdapter::Path(togl); }
+
+void ToglWindow::Run(int argc, char** argv) {
+    if (firstRun) {
+        firstRun = false;
+        tkThread = Tcl_GetCurrentThread();
+        Interp = Tcl_CreateInterp();
+        Tk_MainEx(argc, argv, &ToglWindow::AppInit, Interp);
+        return;  // not reached: Tk's main routine ends the process
+    }
+    if (togl) Interp = ToglAdapter::Interp(togl);
+}
+
+void ToglWindow::DestroyWidget() { delete this; }
+
+void ToglWindow::Reshape() {
+    MakeCurrent(togl);
+    width = ToglAdapter::Width(togl);
+    height = ToglAdapter::Height(togl);
+    glViewport(0, 0, width, height);
+}
+
+void ToglWindow::AttachTogl(Togl* widget) {
+    MakeCurrent(widget);
+    togl = widget;
+    ToglAdapter::SetClientData(widget, this);
+    width = ToglAdapter::Width(widget);
+    height = ToglAdapter::Height(widget);
+    Run(0, nullptr);
+}
+
+int ToglWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if ((code & EV_APPLICATION) || !(code & EV_KEYPRESS)) return 0;
+    if (event && event->datum1 == 's') {
+        StereoFlag = -StereoFlag;
+        Display();
+    }
+    return 1;
+}
+
+// ---- widget callbacks ----
+
+void ToglWindow::OnToglCreate(Togl* widget) {
+    ToglWindow* window = PendingWindow;
+    if (!window) return;
+    PendingWindow = nullptr;
+    window->AttachTogl(widget);
+}
+
+void ToglWindow::OnToglDestroy(Togl* widget) {
+    ToglWindow* window = static_cast<ToglWindow*>(ToglAdapter::GetClientData(widget));
+    if (!window) return;
+    ToglAdapter::SetClientData(widget, nullptr);
+    window->togl = nullptr;
+    window->DestroyWidget();
+}
+
+void ToglWindow::OnToglDisplay(Togl* widget) {
+    if (ToglWindow* window = static_cast<ToglWindow*>(ToglAdapter::GetClientData(widget)))
+        window->Display();
+}
+
+void ToglWindow::OnToglReshape(Togl* widget) {
+    if (ToglWindow* window = static_cast<ToglWindow*>(ToglAdapter::GetClientData(widget)))
+        window->Reshape();
+}
+
+int ToglWindow::DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    ToglWindow* window = widget ? static_cast<ToglWindow*>(ToglAdapter::GetClientData(widget)) : nullptr;
+    if (!window) {
+        std::string msg = std::string("Togl: ") + Tcl_GetString(objv[0]) +
+                          " is a widget without a program window;\n"
+                          "it does not answer the program's sub-command " +
+                          (objc > 1 ? Tcl_GetString(objv[1]) : "") + ".";
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(msg.c_str(), -1));
+        return TCL_ERROR;
+    }
+    if (RecordingFilter) RecordingFilter(objc, objv);
+    return window->HandleCommand(objc, objv);
+}
+
+void (*ToglWindow::RecordingFilter)(int objc, Tcl_Obj* const objv[]) = nullptr;
+
+// ---- Tcl helpers ----
+
+int ToglWindow::LinkVar(const char* name, void* address, int type) {
+    Tcl_Interp* interp = togl ? ToglAdapter::Interp(togl) : Interp;
+    if (!interp) return 1;
+    if (Tcl_LinkVar(interp, name, static_cast<char*>(address), type) != TCL_OK) {
+        Tcl_Obj* cmd[2] = {Tcl_NewStringObj("puts", -1),
+                           Tcl_GetVar2Ex(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY)};
+        if (!cmd[1]) cmd[1] = Tcl_GetObjResult(interp);
+        for (Tcl_Obj* o : cmd) Tcl_IncrRefCount(o);
+        Tcl_EvalObjv(interp, 2, cmd, TCL_EVAL_GLOBAL);
+        for (Tcl_Obj* o : cmd) Tcl_DecrRefCount(o);
+        return 1;
+    }
+    Tcl_Obj* cmd[3] = {Tcl_NewStringObj("lappend", -1), Tcl_NewStringObj("globalVariables", -1),
+                       Tcl_NewStringObj(name, -1)};
+    for (Tcl_Obj* o : cmd) Tcl_IncrRefCount(o);
+    Tcl_EvalObjv(interp, 3, cmd, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : cmd) Tcl_DecrRefCount(o);
+    return 0;
+}
+
+int ToglWindow::UpdateLinkedVar(const char* name) {
+    if (Interp) Tcl_UpdateLinkedVar(Interp, name);
+    return 0;
+}
+
+void ToglWindow::MakeCurrent(Togl* widget) {
+    lastMakeCurrentOk = ToglAdapter::MakeCurrent(widget);
+    ToglWindow* window = widget ? static_cast<ToglWindow*>(ToglAdapter::GetClientData(widget)) : nullptr;
+    if (window && lastMakeCurrentOk) glViewport(0, 0, window->width, window->height);
+}
+
+bool ToglWindow::IsOwnProcess() { return getpid() == MainProcessId; }
+
+bool ToglWindow::IsTkThread() { return tkThread && Tcl_GetCurrentThread() == tkThread; }
+
+bool ToglWindow::MakeCurrentIfOwnProcess(ToglWindow* window) {
+    if (!window || !IsOwnProcess()) return false;
+    // A context in use on the Tk thread cannot be made current on another:
+    // asking X would fail with an error that ends the process.
+    if (!IsTkThread() || !window->togl) return false;
+    MakeCurrent(window->togl);
+    return lastMakeCurrentOk;
+}
+
+bool ToglWindow::LastMakeCurrentOk() { return lastMakeCurrentOk; }
+
+void ToglWindow::WarpPointer(int x, int y) {
+    std::string ident = ToglAdapter::Ident(togl);
+    std::string path;
+    if (const char* p = Tcl_GetVar2(Interp, "toglPath", ident.c_str(), TCL_GLOBAL_ONLY)) path = p;
+    if (path.empty()) path = WidgetPath();
+    EvalTclWords({"event", "generate", path, "<Motion>", "-warp", "1", "-x", std::to_string(x), "-y",
+                  std::to_string(y)});
+}
+
+// Reports a failed script through the script's bgerror.
+static int ReportEval(int code, std::string* out) {
+    Tcl_Interp* interp = ToglWindow::Interp;
+    if (code == TCL_OK) {
+        if (out) *out = Tcl_GetStringResult(interp);
+        return 0;
+    }
+    Tcl_Obj* message = Tcl_DuplicateObj(Tcl_GetObjResult(interp));
+    Tcl_IncrRefCount(message);
+    if (out) *out = Tcl_GetString(message);
+    Tcl_Obj* cmd[2] = {Tcl_NewStringObj("bgerror", -1), message};
+    Tcl_IncrRefCount(cmd[0]);
+    Tcl_EvalObjv(interp, 2, cmd, TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(cmd[0]);
+    Tcl_DecrRefCount(message);
+    return 1;
+}
+
+int EvalTcl(const std::string& script, std::string* out) {
+    if (!ToglWindow::Interp) return 1;
+    return ReportEval(Tcl_EvalEx(ToglWindow::Interp, script.c_str(), -1, TCL_EVAL_GLOBAL), out);
+}
+
+int EvalTclWords(const std::vector<std::string>& words, std::string* out) {
+    Tcl_Interp* interp = ToglWindow::Interp;
+    if (!interp || words.empty()) return 1;
+    std::vector<Tcl_Obj*> objv;
+    for (const std::string& w : words) {
+        Tcl_Obj* o = Tcl_NewStringObj(w.c_str(), static_cast<int>(w.size()));
+        Tcl_IncrRefCount(o);
+        objv.push_back(o);
+    }
+    int code = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    return ReportEval(code, out);
+}
+
+void DrawLabel(float x, float y, float z, const char* text, bool halo) {
+    if (!text) return;
+    glRasterPos3d(x, y, z);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid) return;
+    auto drawText = [text]() {
+        for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
+    };
+    if (halo) glBitmap(0, 0, 0, 0, 1, 1, nullptr);
+    drawText();
+    if (!halo) return;
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glColor3f(0, 0, 0);
+    static const int offsets[4][2] = {{0, 0}, {0, 2}, {2, 0}, {2, 2}};
+    for (const auto& o : offsets) {
+        glRasterPos3d(x, y, z);
+        glBitmap(0, 0, 0, 0, static_cast<float>(o[0]), static_cast<float>(o[1]), nullptr);
+        drawText();
+    }
+    glColor4fv(colour);
+}
+
+std::string GetIorFilename() { return ToglWindow::IorFilename ? ToglWindow::IorFilename : ""; }
+
+int ToglWindow::StereoFlag = -1;
+int ToglWindow::SsStereoFlag = -1;
+int ToglWindow::DominantEye = 0;
+int ToglWindow::OneEyedFlag = 0;
+char* ToglWindow::IorFilename = nullptr;

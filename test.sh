@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test under an Xvfb display
+# of its own: first the normal build, then the build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.  Exits non-zero when any test fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/setup.sh" "$root/build" || exit 1
+
+# A display of our own, on the first free number from 90.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+
+status=0
+echo "== tests =="
+(cd "$root/build" && ctest --output-on-failure -j"$(nproc)") || status=1
+
+if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
+  echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+  "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+  # Mesa's driver leaks inside the process that opens a display; the display
+  # tests run without leak detection, the units keep it.
+  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" -LE e2e &&
+     ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" -L e2e) || status=1
+fi
+exit $status

@@ -1,0 +1,94 @@
+# Shared helpers of the program tests: each test sources this, starts the
+# real viewer with Tcl piped on standard input, and checks what it printed.
+set -u
+: "${KV_BIN:?KV_BIN must name the korvel3d executable}"
+: "${KV_ROOT:?KV_ROOT must name the source tree}"
+export SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1
+
+KV_TMP=$(mktemp -d)
+trap 'rm -rf "$KV_TMP"' EXIT
+# A home of our own, so a developer's ~/.Korvel3D never leaks into a test.
+export HOME="$KV_TMP/home"
+mkdir -p "$HOME"
+
+failures=0
+checks=0
+
+# kv_conf DIR [TCL...]: writes DIR/Korvel3D.conf pointing appdir at our UI.
+kv_conf() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  {
+    echo "set appdir [list $KV_ROOT/ui]"
+    for line in "$@"; do echo "$line"; done
+  } >"$dir/Korvel3D.conf"
+}
+
+# kv_run INPUT [ARGS...]: runs the viewer in $KV_TMP/work with INPUT (Tcl) on
+# standard input; sets KV_OUT, KV_ERR and KV_RC.  KORVEL3D is taken from the
+# environment of the caller.
+kv_run() {
+  local input=$1
+  shift
+  mkdir -p "$KV_TMP/work"
+  printf '%s\n' "$input" >"$KV_TMP/input.tcl"
+  (cd "$KV_TMP/work" && timeout 120 "$KV_BIN" "$@" <"$KV_TMP/input.tcl" >"$KV_TMP/out" 2>"$KV_TMP/err")
+  KV_RC=$?
+  KV_OUT=$(cat "$KV_TMP/out")
+  KV_ERR=$(cat "$KV_TMP/err")
+}
+
+# expect_line TEXT: the last run printed TEXT as a whole line on stdout.
+expect_line() {
+  checks=$((checks + 1))
+  if ! grep -qxF -- "$1" <<<"$KV_OUT"; then
+    echo "FAIL: expected the line [$1]"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_out TEXT: stdout contains TEXT.
+expect_out() {
+  checks=$((checks + 1))
+  if ! grep -qF -- "$1" <<<"$KV_OUT"; then
+    echo "FAIL: expected output containing [$1]"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_no_out TEXT: stdout does not contain TEXT.
+expect_no_out() {
+  checks=$((checks + 1))
+  if grep -qF -- "$1" <<<"$KV_OUT"; then
+    echo "FAIL: unexpected output [$1]"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_rc N: the last run exited with N.
+expect_rc() {
+  checks=$((checks + 1))
+  if [ "$KV_RC" != "$1" ]; then
+    echo "FAIL: exit code $KV_RC, expected $1"
+    failures=$((failures + 1))
+  fi
+}
+
+# screenshot FILE: the whole display as a PNG.
+screenshot() {
+  xwd -root -silent | convert xwd:- "$1"
+}
+
+# finish: prints the run's output on failure and ends with its verdict.
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "--- stdout ---"
+    echo "$KV_OUT"
+    echo "--- stderr ---"
+    echo "$KV_ERR"
+  fi
+  echo "$((checks - failures)) passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Start-up: linked variables, the Kv package, the configuration search,
+# widget words and the exit code, all seen through the running program.
+. "$(dirname "$0")/lib.sh"
+
+probe='puts "stereoflag=$stereoflag ssstereoflag=$ssstereoflag dominantEye=$dominantEye oneEyedFlag=$oneEyedFlag"
+puts "iorFilename=<$iorFilename> appdir=<$appdir> datadir=<$datadir>"
+puts "rc=$tcl_rcFileName"
+puts "version=$KorvelVersion"
+puts "descriptor=<$KorvelDescriptor>"
+puts "kv=[package present Kv]"
+puts "ro=[catch {set KorvelVersion 2} m] $m"
+puts "ro2=[catch {set KorvelDescriptor x} m] $m"
+puts "globals=$globalVariables"
+puts "who=[info exists who] [expr {[info exists who] ? $who : {}}]"'
+
+# 1. KORVEL3D names a directory with a configuration file that sets appdir.
+kv_conf "$KV_TMP/envconf" "set who env" "set datadir /from/env"
+export KORVEL3D="$KV_TMP/envconf"
+kv_run "$probe
+exit 0"
+expect_rc 0
+expect_line "$KV_TMP/envconf found in env var"
+expect_line "stereoflag=-1 ssstereoflag=-1 dominantEye=0 oneEyedFlag=0"
+expect_line "iorFilename=<> appdir=<$KV_ROOT/ui> datadir=</from/env>"
+expect_line "rc=$KV_ROOT/ui/./visualizer.tcl"
+expect_line "version=3.4"
+expect_line "descriptor=<  Internal release (Jul 10 2002 at 14:57:08)>"
+expect_line "kv=1.0"
+expect_line 'ro=1 can'"'"'t set "KorvelVersion": linked variable is read-only'
+expect_line 'ro2=1 can'"'"'t set "KorvelDescriptor": linked variable is read-only'
+expect_out "KorvelVersion KorvelDescriptor"
+expect_no_out "globals=stereoflag"
+expect_line "who=1 env"
+
+# 2. Precedence: the home file overrides KORVEL3D's, the working directory's
+#    overrides both; settings it does not make survive from earlier files.
+kv_conf "$HOME/.Korvel3D" "set who home" "set fromhome yes"
+mkdir -p "$KV_TMP/work"
+echo 'set who cwd' >"$KV_TMP/work/Korvel3D.conf"
+kv_run "$probe
+puts \"fromhome=\$fromhome\"
+exit 0"
+expect_line "who=1 cwd"
+expect_line "fromhome=yes"
+expect_line "iorFilename=<> appdir=<$KV_ROOT/ui> datadir=</from/env>"
+rm -f "$KV_TMP/work/Korvel3D.conf"
+rm -rf "$HOME/.Korvel3D"
+
+# 3. A configuration file with an error stops the search there, silently:
+#    what it set before the error stays, and start-up goes on.
+kv_conf "$KV_TMP/broken" "set who broken" "this is not a command" "set after yes"
+export KORVEL3D="$KV_TMP/broken"
+kv_run "$probe
+puts \"after=[info exists after]\"
+exit 0"
+expect_rc 0
+expect_line "who=1 broken"
+expect_line "after=0"
+expect_line "kv=1.0"
+
+# 4. KORVEL3D naming a directory without a file still prints its line; with
+#    no file anywhere the defaults hold and no user interface is run.
+export KORVEL3D="$KV_TMP/nothing-here"
+kv_run "$probe
+puts \"glwindow=[winfo exists .glwindow]\"
+exit 0"
+expect_line "$KV_TMP/nothing-here found in env var"
+expect_line "iorFilename=<> appdir=<> datadir=<>"
+expect_line "rc=./visualizer.tcl"
+expect_line "glwindow=0"
+expect_line "who=0 "
+unset KORVEL3D
+
+# 5. Widget words with the bundled interface: ours answer, Togl's own still
+#    work, unknown ones are refused in the program's words, and a plain
+#    widget without a program window refuses the program's words.
+kv_conf "$KV_TMP/ui"
+export KORVEL3D="$KV_TMP/ui"
+kv_run 'puts "glwindow=[winfo exists .glwindow] path=$toglPath(main)"
+puts "ident=[.glwindow cget -ident]"
+puts "unknown=[catch {.glwindow frobnicate} m] $m"
+puts "record=[catch {.glwindow recordNothing} m] $m"
+puts "setptr=[catch {.glwindow setPointerForRetrieval} m]"
+puts "keyboard=[catch {.glwindow keyboard 1 1 0 a 0 97} m]"
+puts "idle=[catch {.glwindow idleCallBack} m]"
+puts "recorder=[catch {.glwindow recorder} m] <$m>"
+togl .plain -width 10 -height 10
+puts "plain=[catch {.plain keyboard 1 1 0 a 0 97} m] [string range $m 0 5]"
+puts "plaincget=[catch {.plain cget -width} m] $m"
+exit 7'
+expect_rc 7
+expect_line "glwindow=1 path=.glwindow"
+expect_line "ident=main"
+expect_line "unknown=1 Togl: Unknown option: frobnicate"
+expect_line ".glwindow (an instance of MainWindow) does not support this option."
+expect_line "record=1 Togl: Unknown option: recordNothing"
+expect_line "setptr=0"
+expect_line "keyboard=0"
+expect_line "idle=0"
+expect_line "recorder=1 <>"
+expect_line "plain=1 Togl: "
+expect_line "plaincget=0 10"
+
+# 6. A leading -f and its file are taken off before Tk sees the arguments.
+kv_run 'puts "argv=<$argv>"
+exit 0' -f "$KV_TMP/none.sample"
+expect_line "argv=<>"
+kv_run 'puts "argv=<$argv>"
+exit 0' -f
+expect_line "argv=<>"
+
+finish

@@ -1,0 +1,343 @@
+# Korvel3D user interface: the main OpenGL widget, menus, the object list and
+# information panel, and the procedures the program calls back.
+
+package require Tk
+
+# A background error is reported on the error stream: a dialog would wait for
+# an answer that a headless or scripted run never gives.
+proc bgerror {message} {
+    global errorInfo
+    puts stderr "Error: $message"
+    if {[info exists errorInfo] && $errorInfo ne ""} {
+        puts stderr $errorInfo
+    }
+}
+
+wm title . "Korvel3D"
+
+# ---- menus ----
+menu .menubar
+. configure -menu .menubar
+foreach {m label} {file File objects Objects options Options tools Tools help Help} {
+    menu .menubar.$m -tearoff 0
+    .menubar add cascade -label $label -menu .menubar.$m
+}
+.menubar.file add command -label "Load..." -command loadFileDialog
+.menubar.file add command -label "Save Scene..." -command saveSceneDialog
+.menubar.file add command -label "Clear Scene" -command {kv clearScene}
+.menubar.file add separator
+.menubar.file add command -label "Exit" -command exit
+.menubar.help add command -label "About" -command {
+    tk_messageBox -title "About Korvel3D" -message "Korvel3D $KorvelVersion\n$KorvelDescriptor"
+}
+
+# ---- layout: the 3-D view, and a side panel with the objects ----
+panedwindow .pw -orient horizontal
+frame .side
+label .side.ol -text "Objects" -anchor w
+listbox .side.objects -height 12 -width 32 -exportselection 0
+label .side.tl -text "Textures" -anchor w
+listbox .side.textures -height 5 -width 32 -exportselection 0
+label .side.il -text "Object information" -anchor w
+text .side.info -height 12 -width 32 -wrap word -state disabled
+frame .side.buttons
+button .side.buttons.explain -text Explain -command {withSelectedObject explainobject}
+button .side.buttons.hide -text Hide -command {withSelectedObject hideobject}
+button .side.buttons.show -text Show -command {withSelectedObject showobject}
+button .side.buttons.delete -text Delete -command {withSelectedObject deleteobject}
+pack .side.buttons.explain .side.buttons.hide .side.buttons.show .side.buttons.delete -side left
+pack .side.ol -fill x
+pack .side.objects -fill both -expand 1
+pack .side.buttons -fill x
+pack .side.tl -fill x
+pack .side.textures -fill x
+pack .side.il -fill x
+pack .side.info -fill both -expand 1
+
+label .status -anchor w -relief sunken -text ""
+pack .status -side bottom -fill x
+pack .pw -fill both -expand 1
+
+# ---- the idle procedure ----
+proc idleProc {} {
+    if {[winfo exists .glwindow]} {
+        .glwindow idleCallBack
+        # The main widget comes first: its creation finishes the main window.
+array set toglPath {main .glwindow}
+togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
+.pw add .glwindow -stretch always
+.pw add .side
+
+# ---- input forwarding ----
+proc bindTogl {w} {
+    bind $w <KeyPress> [list $w keyboard %x %y %s %A 0 %N]
+    bind $w <KeyRelease> [list $w keyboard %x %y %s %A 1 %N]
+    bind $w <ButtonPress> [list $w mouse %x %y %s %b 0]
+    bind $w <ButtonRelease> [list $w mouse %x %y %s %b 1]
+    bind $w <Motion> [list $w motion %x %y %s 0]
+    bind $w <Enter> "[list $w motion %x %y %s 1]; focus $w"
+    bind $w <Leave> [list $w motion %x %y %s -1]
+}
+bindTogl .glwindow
+focus .glwindow
+
+after 1 idleProc
+    }
+}
+
+# ---- procedures the program calls ----
+proc redisplay {} {
+    catch {.glwindow bgcolor [format #%02x%02x%02x {*}$::bgRGB]}
+}
+set bgRGB {0 0 0}
+
+# addOption label kind command variable ?values? ?menu?
+proc addOption {label kind command variable args} {
+    set label [string trim $label]
+    set parent .menubar.options
+    set values [lindex $args 0]
+    set menuName [lindex $args end]
+    if {[llength $args] >= 2 && [winfo exists .menubar.options.$menuName]} {
+        set parent .menubar.options.$menuName
+    }
+    switch -- $kind {
+        cascade {
+            set m .menubar.options.$variable
+            if {![winfo exists $m]} {
+                menu $m -tearoff 0
+                .menubar.options add cascade -label $label -menu $m
+            }
+            # A cascade may carry its own entries: {label} value pairs.
+            foreach {entry value} $command {
+                $m add radiobutton -label [string trim $entry] -variable $variable -value $value
+            }
+        }
+        checkbutton {
+            set on 1
+            set off 0
+            if {[llength $values] == 2} {lassign $values on off}
+            if {[llength $args] >= 3} {lassign $args on off}
+            $parent add checkbutton -label $label -variable $variable \
+                -onvalue $on -offvalue $off -command $command
+        }
+        radiobutton {
+            $parent add radiobutton -label $label -variable $variable -value $values -command $command
+        }
+        default {
+            $parent add command -label $label -command $command
+        }
+    }
+}
+
+# addTool ?name key?: a bare call adds a separator.
+proc addTool {args} {
+    if {[llength $args] == 0} {
+        .menubar.tools add separator
+        return
+    }
+    lassign $args name key
+    .menubar.tools add command -label $name -command [list .glwindow keyboard 0 0 0 $key 0 0]
+}
+
+# createObjectMenu class {{label} command ...}: one cascade of the Objects
+# menu per object type, and the pop-up menu its objects post.
+proc createObjectMenu {class spec} {
+    set m .menubar.objects.m$class
+    if {[winfo exists $m]} {destroy $m}
+    menu $m -tearoff 0
+    $m add command -label "New $class" -command [list newObjectDialog $class]
+    .menubar.objects add cascade -label $class -menu $m
+    set p .popup$class
+    if {[winfo exists $p]} {destroy $p}
+    menu $p -tearoff 0
+    foreach {label command} $spec {
+        $p add command -label $label -command [list kv tellSelectedObject $command]
+    }
+    set ::objectMenus($class) $p
+}
+
+proc postObjectMenu {ident class name x y extra} {
+    if {![info exists ::objectMenus($class)]} return
+    set w $::toglPath($ident)
+    tk_popup $::objectMenus($class) [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
+}
+
+proc postSubToglMenu {ident x y states} {
+    set m .subtoglmenu
+    if {![winfo exists $m]} {
+        menu $m -tearoff 0
+        $m add command -label "Restore Subwindows" -command [list $::toglPath($ident) restoreSubwindows]
+        $m add command -label "Overview" -command [list $::toglPath($ident) overview]
+        $m add command -label "New Subwindow" -command [list $::toglPath($ident) createSubwindow]
+    }
+    catch {$m {*}[lreplace $states 1 1 0]}
+    set w $::toglPath($ident)
+    tk_popup $m [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
+}
+
+# subtogl path overview ?togl options?: a sub-window in its own top-level.
+proc subtogl {path overview args} {
+    set top [winfo toplevel $path]
+    if {$top eq "." || ![winfo exists $top]} {
+        set top .sub[incr ::subWindowCount]
+        toplevel $top
+        wm title $top "Korvel3D view"
+    }
+    togl $path {*}$args
+    pack $path -fill both -expand 1
+    set ident [$path cget -ident]
+    set ::toglPath($ident) $path
+    bindTogl $path
+    return $path
+}
+proc subwindowRestore {ident} {
+    if {[info exists ::toglPath($ident)]} {wm deiconify [winfo toplevel $::toglPath($ident)]}
+}
+proc subwindowMinimize {ident} {
+    if {[info exists ::toglPath($ident)]} {wm iconify [winfo toplevel $::toglPath($ident)]}
+}
+proc subwindowDestroy {ident} {
+    if {[info exists ::toglPath($ident)]} {
+        set top [winfo toplevel $::toglPath($ident)]
+        destroy $::toglPath($ident)
+        if {$top ne "."} {destroy $top}
+        unset ::toglPath($ident)
+    }
+}
+
+proc setWorkspaceLocation {ident location} {
+    set ::workspace($ident,location) $location
+    updateStatus $ident
+}
+proc setWorkspaceHeading {ident heading} {
+    set ::workspace($ident,heading) $heading
+    updateStatus $ident
+}
+proc setWorkspacePitch {ident pitch} {
+    set ::workspace($ident,pitch) $pitch
+    updateStatus $ident
+}
+proc updateStatus {ident} {
+    if {$ident ne "main"} return
+    set text ""
+    foreach {key label} {location Position heading Heading pitch Pitch} {
+        if {[info exists ::workspace($ident,$key)]} {
+            append text "$label: [join $::workspace($ident,$key) {}]   "
+        }
+    }
+    .status configure -text $text
+}
+
+# addobj {id - name} / removeobj id / addtexture {id - name}
+proc addobj {entry} {
+    .side.objects insert end $entry
+}
+proc removeobj {id} {
+    set i 0
+    foreach entry [.side.objects get 0 end] {
+        if {[lindex $entry 0] == $id} {
+            .side.objects delete $i
+            return
+        }
+        incr i
+    }
+}
+proc addtexture {entry} {
+    .side.textures insert end $entry
+}
+proc clearObjectInfo {} {
+    .side.info configure -state normal
+    .side.info delete 1.0 end
+    .side.info configure -state disabled
+}
+proc appendObjectInfo {text} {
+    .side.info configure -state normal
+    .side.info insert end $text
+    .side.info configure -state disabled
+}
+
+proc cluteditor {path} {
+    if {![winfo exists $path]} {
+        toplevel $path
+        wm title $path "Colour table editor"
+        togl $path.gl -width 256 -height 128 -rgba true -double true -ident cluted
+        set ::toglPath(cluted) $path.gl
+        pack $path.gl -fill both -expand 1
+        frame $path.labels
+        foreach l {index red green blue alpha} {
+            label $path.labels.$l -text $l -width 8
+            pack $path.labels.$l -side left
+        }
+        pack $path.labels -fill x
+        bindTogl $path.gl
+        wm withdraw $path
+    }
+}
+
+proc beginRecord {} {.status configure -text "Recording..."}
+proc endRecord {} {.status configure -text "Recording stopped"}
+proc beginPlayback {} {.status configure -text "Playing back..."}
+proc endPlayback {} {.status configure -text "Playback finished"}
+
+# User notices (object selected, proximity, movie state): shown in the status
+# line.  The program calls this only because it is defined.
+proc userEvent {args} {
+    .status configure -text "Event: [join $args { }]"
+}
+
+# ---- dialogs ----
+proc withSelectedObject {subcommand} {
+    set sel [.side.objects curselection]
+    if {$sel eq ""} return
+    set id [lindex [.side.objects get $sel] 0]
+    if {$subcommand eq "explainobject"} {clearObjectInfo}
+    kv $subcommand $id
+}
+
+proc loadFileDialog {} {
+    set dir [expr {[info exists ::datadir] && $::datadir ne "" ? $::datadir : [pwd]}]
+    set file [tk_getOpenFile -initialdir $dir -title "Load scene, texture or object"]
+    if {$file ne ""} {kv loadobject $file}
+}
+
+proc saveSceneDialog {} {
+    set file [tk_getSaveFile -defaultextension .zeb -filetypes {{{Scene files} {.zeb}}}]
+    if {$file eq ""} return
+    saveScene $file
+}
+
+# Writes a scene file: the program lists textures and objects relative to the
+# file's directory, and the script files follow.
+proc saveScene {file} {
+    set ::outfile [open $file w]
+    set code [catch {kv buildscene [file dirname $file]} message]
+    close $::outfile
+    unset ::outfile
+    if {$code} {error $message}
+}
+
+proc newObjectDialog {class} {
+    set name [string tolower $class][incr ::newObjectCount]
+    kv newobject $class $name
+}
+
+# The main widget comes first: its creation finishes the main window.
+array set toglPath {main .glwindow}
+togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
+.pw add .glwindow -stretch always
+.pw add .side
+
+# ---- input forwarding ----
+proc bindTogl {w} {
+    bind $w <KeyPress> [list $w keyboard %x %y %s %A 0 %N]
+    bind $w <KeyRelease> [list $w keyboard %x %y %s %A 1 %N]
+    bind $w <ButtonPress> [list $w mouse %x %y %s %b 0]
+    bind $w <ButtonRelease> [list $w mouse %x %y %s %b 1]
+    bind $w <Motion> [list $w motion %x %y %s 0]
+    bind $w <Enter> "[list $w motion %x %y %s 1]; focus $w"
+    bind $w <Leave> [list $w motion %x %y %s -1]
+}
+bindTogl .glwindow
+focus .glwindow
+
+after 1 idleProc
