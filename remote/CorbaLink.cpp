@@ -1,0 +1,181 @@
+// CorbaLink: ORB start, the IOR file, and the hand-off of each remote command
+// to the Tk thread.
+#include "remote/CorbaLink.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "remote/TkThreadQueue.h"
+#include "shell/ToglWindow.h"
+
+const char* const CorbaLink::LoopbackEndPoint = "giop:tcp:127.0.0.1:";
+const char* const CorbaLink::EndPointVariable = "corbaEndPoint";
+
+namespace {
+// One command on its way to the Tk thread and back.  Shared between the
+// worker and the job, so either may finish first.
+struct Exchange {
+    std::string command;
+    int status = 1;
+    std::string text;
+};
+
+// The end point to listen on: the configured one when it is an omniORB
+// end point, else the loopback interface.
+std::string ChooseEndPoint(const std::string& configured) {
+    if (configured.empty()) return CorbaLink::LoopbackEndPoint;
+    if (configured.compare(0, 5, "giop:") == 0) return configured;
+    std::fprintf(stderr, "Ignoring %s \"%s\": not a giop end point; listening on %s\n",
+                 CorbaLink::EndPointVariable, configured.c_str(), CorbaLink::LoopbackEndPoint);
+    return CorbaLink::LoopbackEndPoint;
+}
+}  // namespace
+
+// Writes text to a fresh owner-only file beside path and renames it into
+// place; answers 0, or 1 leaving path as it was.
+int WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
+    if (path.empty()) return 1;
+    std::string::size_type slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return 1;
+    std::string temp = dir + "/." + base + ".XXXXXX";
+    std::unique_ptr<char[]> name(new char[temp.size() + 1]);
+    std::memcpy(name.get(), temp.c_str(), temp.size() + 1);
+    int fd = mkstemp(name.get());  // mode 0600, never an existing file
+    if (fd < 0) return 1;
+    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const char* p = text.data();
+    size_t left = text.size();
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    if (close(fd) != 0) ok = false;
+    if (ok && std::rename(name.get(), path.c_str()) != 0) ok = false;
+    if (!ok) unlink(name.get());
+    return ok ? 0 : 1;
+}
+
+CorbaLink::CorbaLink(int& argc, char** argv, MainWindow* window) : queue(TkThreadQueue::Shared()) {
+    (void)window;  // commands go to the windows' one interpreter
+    evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
+    std::string endPoint;
+    if (ToglWindow::Interp) {
+        const char* value = Tcl_GetVar(ToglWindow::Interp, EndPointVariable, TCL_GLOBAL_ONLY);
+        if (value) endPoint = value;
+    }
+    Start(argc, argv, endPoint, GetIorFilename());
+}
+
+CorbaLink::CorbaLink(int& argc, char** argv, const Settings& settings, TkThreadQueue& q) : queue(q) {
+    evaluate = settings.evaluate;
+    if (!evaluate) evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
+    Start(argc, argv, settings.endPoint, settings.iorFilename);
+}
+
+CorbaLink::~CorbaLink() {
+    Shutdown();
+}
+
+// Starts the ORB and the root POA and, with an IOR file name, activates the
+// link and publishes its reference.  Any CORBA failure leaves the viewer
+// running without remote access.
+void CorbaLink::Start(int& argc, char** argv, const std::string& endPoint, const std::string& iorFilename) {
+    queue.Attach();
+    try {
+        const std::string listen = ChooseEndPoint(endPoint);
+        const char* options[][2] = {{"endPoint", listen.c_str()}, {nullptr, nullptr}};
+        orb = CORBA::ORB_init(argc, argv, "", options);
+        CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
+        PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
+        if (CORBA::is_nil(poa)) throw CORBA::INITIALIZE();
+        PortableServer::POAManager_var manager = poa->the_POAManager();
+        manager->activate();
+        Tcl_CreateExitHandler(&CorbaLink::ExitHandler, this);
+        exitHandlerSet = true;
+        if (iorFilename.empty()) return;
+        std::fprintf(stderr, "Opening %s to store IOR\n", iorFilename.c_str());
+        KVCorba::KVCorbaLink_var self = _this();
+        CORBA::String_var text = orb->object_to_string(self);
+        if (WriteOwnerOnlyFile(iorFilename, text.in()) != 0) {
+            std::fprintf(stderr, "Error opening IOR file.\n");
+            return;
+        }
+        reference = text.in();
+        published = true;
+    } catch (const CORBA::Exception&) {
+        if (!CORBA::is_nil(orb)) {
+            try {
+                orb->shutdown(true);
+                orb->destroy();
+            } catch (const CORBA::Exception&) {
+            }
+        }
+        orb = CORBA::ORB::_nil();
+        reference.clear();
+        published = false;
+        std::fprintf(stderr, "Uncaught CORBA exception in CorbaLink constructor\n");
+    }
+}
+
+bool CorbaLink::Started() const {
+    return !CORBA::is_nil(orb);
+}
+
+void CorbaLink::ExitHandler(ClientData link) {
+    static_cast<CorbaLink*>(link)->Shutdown();
+}
+
+// ORB worker thread.  The command and its answer live in an Exchange that
+// the job shares, so each caller gets the answer to its own command even when
+// several arrive together or one of them waits inside the event loop.
+KVCorba::CommandResult* CorbaLink::SendCommand(const char* command) {
+    auto exchange = std::make_shared<Exchange>();
+    exchange->command = command ? command : "";
+    Evaluator eval = evaluate;
+    TkThreadQueue::Outcome outcome = queue.Run([exchange, eval] {
+        std::string text;
+        exchange->status = eval(exchange->command, &text) == 0 ? 0 : 1;
+        exchange->text = std::move(text);
+    });
+    if (outcome == TkThreadQueue::Outcome::Refused) throw CORBA::TRANSIENT(0, CORBA::COMPLETED_NO);
+    if (outcome == TkThreadQueue::Outcome::Abandoned) throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
+    KVCorba::CommandResult_var result = new KVCorba::CommandResult;
+    result->status = exchange->status;
+    result->text = CORBA::string_dup(exchange->text.c_str());
+    return result._retn();
+}
+
+void CorbaLink::ExecutePending() {
+    queue.ServicePending();
+}
+
+// Releases waiting callers first: a remote "exit" runs this on the Tk thread
+// while its own worker still waits, and the ORB's shutdown waits for that
+// worker.
+void CorbaLink::Shutdown() {
+    if (exitHandlerSet) {
+        Tcl_DeleteExitHandler(&CorbaLink::ExitHandler, this);
+        exitHandlerSet = false;
+    }
+    queue.Close();
+    if (CORBA::is_nil(orb)) return;
+    try {
+        orb->shutdown(true);
+        orb->destroy();
+    } catch (const CORBA::Exception&) {
+    }
+    orb = CORBA::ORB::_nil();
+}

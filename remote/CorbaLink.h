@@ -1,0 +1,84 @@
+// CorbaLink: the command link.  Other programs send Tcl commands through the
+// KVCorba::KVCorbaLink interface; each runs in the user interface's
+// interpreter on the Tk thread and is answered with the Tcl result code and
+// the result text.  The link starts the ORB (listening on the loopback
+// interface unless the configuration names another end point), publishes
+// its reference in the IOR file when iorFilename is set, and shuts the ORB
+// down when the program exits.
+#ifndef KV_REMOTE_CORBALINK_H
+#define KV_REMOTE_CORBALINK_H
+
+#include <functional>
+#include <string>
+#include <tcl.h>
+#include "KVCorba.hh"
+
+class MainWindow;
+class TkThreadQueue;
+
+class CorbaLink : public virtual POA_KVCorba::KVCorbaLink {
+public:
+    // Evaluates one script; answers 0 (TCL_OK) or 1 and leaves the result
+    // text (the error message on failure) in *out.
+    using Evaluator = std::function<int(const std::string& script, std::string* out)>;
+
+    struct Settings {
+        std::string iorFilename;  // "" publishes nothing
+        std::string endPoint;     // ORB end point; "" is LoopbackEndPoint
+        Evaluator evaluate;       // empty: EvalTcl in the windows' interpreter
+    };
+
+    // The end point used unless the configuration opens the link.
+    static const char* const LoopbackEndPoint;
+    // Tcl variable that the configuration may set to an omniORB end point
+    // (for example "giop:tcp::2809") to let other hosts reach the link.
+    static const char* const EndPointVariable;
+
+    // The main window's link: reads iorFilename and the end point from the
+    // windows' interpreter and evaluates commands with EvalTcl.  Must be made
+    // on the Tk thread.
+    CorbaLink(int& argc, char** argv, MainWindow* window);
+    // The same with explicit settings and queue (tests use their own).
+    CorbaLink(int& argc, char** argv, const Settings& settings, TkThreadQueue& queue);
+    ~CorbaLink() override;
+
+    // Servant operation, on an ORB worker thread: hands the command to the
+    // Tk thread and returns its result.  The caller (the skeleton) frees it.
+    KVCorba::CommandResult* SendCommand(const char* command) override;
+
+    // Tk thread, every idle tick: runs the remote operation waiting in the
+    // mailbox, if any.
+    void ExecutePending();
+
+    // Closes the mailbox, releases waiting callers, shuts the ORB down and
+    // destroys it.  Runs from Tcl's exit handlers; harmless twice.
+    void Shutdown();
+
+    // True while the ORB runs.
+    bool Started() const;
+    // True when the reference was written to the IOR file.
+    bool Published() const { return published; }
+    // The stringified reference ("" when the link was not activated).
+    const std::string& Reference() const { return reference; }
+
+    CorbaLink(const CorbaLink&) = delete;
+    CorbaLink& operator=(const CorbaLink&) = delete;
+
+private:
+    void Start(int& argc, char** argv, const std::string& endPoint, const std::string& iorFilename);
+    static void ExitHandler(ClientData link);
+
+    CORBA::ORB_var orb;
+    TkThreadQueue& queue;
+    Evaluator evaluate;
+    std::string reference;
+    bool published = false;
+    bool exitHandlerSet = false;
+};
+
+// Writes text to path so that only the owner can read it: a new file (mode
+// 0600) beside the target, renamed over it on success.  Answers 0, or 1 with
+// the target untouched.
+int WriteOwnerOnlyFile(const std::string& path, const std::string& text);
+
+#endif

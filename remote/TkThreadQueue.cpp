@@ -1,0 +1,145 @@
+// TkThreadQueue: the one-slot mailbox between ORB worker threads and the Tk
+// thread.
+#include "remote/TkThreadQueue.h"
+
+struct TkThreadQueue::Job {
+    std::function<void()> fn;
+    bool taken = false;  // left the mailbox for the Tk thread
+    bool done = false;   // fn returned (or threw)
+    std::exception_ptr error;
+};
+
+namespace {
+// A Tcl event that asks the Tk thread to look at the mailbox.
+struct WakeEvent {
+    Tcl_Event header;
+    TkThreadQueue* queue;
+};
+}  // namespace
+
+// Returns the program's queue.
+TkThreadQueue& TkThreadQueue::Shared() {
+    static TkThreadQueue queue;
+    return queue;
+}
+
+// Answers 1 for a wake event of the given queue (for Tcl_DeleteEvents).
+int TkThreadQueue::IsWakeOf(Tcl_Event* event, ClientData queue) {
+    return event->proc == &TkThreadQueue::WakeProc &&
+           reinterpret_cast<WakeEvent*>(event)->queue == queue;
+}
+
+TkThreadQueue::~TkThreadQueue() {
+    if (attached && tkThread == std::this_thread::get_id()) Tcl_DeleteEvents(&TkThreadQueue::IsWakeOf, this);
+}
+
+// Records the calling thread as the Tk thread and opens the queue.
+void TkThreadQueue::Attach() {
+    std::lock_guard<std::mutex> guard(lock);
+    tkThread = std::this_thread::get_id();
+    tkThreadId = Tcl_GetCurrentThread();
+    attached = true;
+    open = true;
+}
+
+// True on the Tk thread, or when no Tk thread is known.
+bool TkThreadQueue::OnTkThread() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return !attached || std::this_thread::get_id() == tkThread;
+}
+
+bool TkThreadQueue::IsOpen() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return open;
+}
+
+unsigned long TkThreadQueue::JobsRun() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return jobsRun;
+}
+
+// Runs the waiting job when the Tk thread services its event queue.  Only
+// full event servicing takes it (not "update idletasks"), so drawing code
+// that flushes idle work is never interrupted by a remote operation.
+int TkThreadQueue::WakeProc(Tcl_Event* event, int flags) {
+    if (!(flags & TCL_FILE_EVENTS)) return 0;
+    reinterpret_cast<WakeEvent*>(event)->queue->ServicePending();
+    return 1;
+}
+
+// Queues a wake event for the Tk thread; called with the lock held so that
+// Close (and Tcl's finalisation after it) cannot overtake it.
+void TkThreadQueue::Wake() {
+    if (!attached || !tkThreadId) return;
+    WakeEvent* event = reinterpret_cast<WakeEvent*>(ckalloc(sizeof(WakeEvent)));
+    event->header.proc = &TkThreadQueue::WakeProc;
+    event->header.nextPtr = nullptr;
+    event->queue = this;
+    Tcl_ThreadQueueEvent(tkThreadId, &event->header, TCL_QUEUE_TAIL);
+    Tcl_ThreadAlert(tkThreadId);
+}
+
+// Hands job to the Tk thread and waits; see the header for the outcomes.
+TkThreadQueue::Outcome TkThreadQueue::Run(std::function<void()> job) {
+    if (OnTkThread()) {
+        job();
+        return Outcome::Done;
+    }
+    auto entry = std::make_shared<Job>();
+    entry->fn = std::move(job);
+    std::unique_lock<std::mutex> guard(lock);
+    if (!open) return Outcome::Refused;
+    const unsigned long started = generation;
+    changed.wait(guard, [&] { return !slot || generation != started; });
+    if (generation != started) return Outcome::Refused;
+    slot = entry;
+    Wake();
+    changed.wait(guard, [&] { return entry->done || generation != started; });
+    if (!entry->done) return entry->taken ? Outcome::Abandoned : Outcome::Refused;
+    if (entry->error) {
+        std::exception_ptr error = entry->error;
+        guard.unlock();
+        std::rethrow_exception(error);
+    }
+    return Outcome::Done;
+}
+
+// Takes the job out of the mailbox before running it, so a nested call (the
+// job re-entering the event loop) finds the slot free for the next caller.
+bool TkThreadQueue::ServicePending() {
+    std::shared_ptr<Job> entry;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!slot) return false;
+        entry = std::move(slot);
+        slot.reset();
+        entry->taken = true;
+        ++jobsRun;
+    }
+    changed.notify_all();
+    std::exception_ptr error;
+    try {
+        entry->fn();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        entry->error = error;
+        entry->done = true;
+    }
+    changed.notify_all();
+    return true;
+}
+
+// Closes the queue: a job still in the mailbox is dropped unrun, and every
+// waiting caller returns.
+void TkThreadQueue::Close() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = false;
+        slot.reset();
+        ++generation;
+    }
+    changed.notify_all();
+}

@@ -1,0 +1,371 @@
+// The command link and its Tk-thread hand-off, driven with a plain Tcl
+// interpreter on the test thread (standing in for the Tk thread) and client
+// threads that call through the published reference.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "remote/CorbaLink.h"
+#include "remote/TkThreadQueue.h"
+
+namespace {
+
+std::string TempDir() {
+    char name[] = "/tmp/kv_corbalink_XXXXXX";
+    const char* dir = mkdtemp(name);
+    return dir ? dir : "/tmp";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The queue's wake events need Tcl's notifier.
+void InitTcl() {
+    Tcl_FindExecutable(nullptr);
+}
+
+// Runs the "Tk thread" side: Tcl events and idle ticks until done is set.
+void Pump(CorbaLink* link, const std::atomic<bool>& done) {
+    while (!done) {
+        while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+        }
+        if (link) link->ExecutePending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class CorbaLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        interp = Tcl_CreateInterp();
+        dir = TempDir();
+        ior = dir + "/viewer.ior";
+    }
+    void TearDown() override {
+        link.reset();
+        queue.reset();
+        Tcl_DeleteInterp(interp);
+        std::remove(ior.c_str());
+        rmdir(dir.c_str());
+    }
+    // Starts a link whose commands run in the test's interpreter.
+    void StartLink(const std::string& iorFile) {
+        queue.reset(new TkThreadQueue);
+        CorbaLink::Settings settings;
+        settings.iorFilename = iorFile;
+        Tcl_Interp* in = interp;
+        settings.evaluate = [in](const std::string& script, std::string* out) {
+            int code = Tcl_EvalEx(in, script.c_str(), -1, TCL_EVAL_GLOBAL);
+            if (out) *out = Tcl_GetStringResult(in);
+            return code == TCL_OK ? 0 : 1;
+        };
+        int argc = 0;
+        link.reset(new CorbaLink(argc, nullptr, settings, *queue));
+    }
+    KVCorba::KVCorbaLink_ptr Client() {
+        CORBA::ORB_var orb = CORBA::ORB_init(argc0, nullptr);
+        CORBA::Object_var object = orb->string_to_object(link->Reference().c_str());
+        return KVCorba::KVCorbaLink::_narrow(object);
+    }
+    // Sends command from a client thread while this thread pumps.
+    KVCorba::CommandResult Send(const std::string& command) {
+        KVCorba::KVCorbaLink_var client = Client();
+        std::atomic<bool> done{false};
+        KVCorba::CommandResult answer;
+        std::thread worker([&] {
+            KVCorba::CommandResult_var r = client->SendCommand(command.c_str());
+            answer = r.in();
+            done = true;
+        });
+        Pump(link.get(), done);
+        worker.join();
+        return answer;
+    }
+
+    int argc0 = 0;
+    Tcl_Interp* interp = nullptr;
+    std::string dir, ior;
+    std::unique_ptr<TkThreadQueue> queue;
+    std::unique_ptr<CorbaLink> link;
+};
+
+}  // namespace
+
+TEST(TkThreadQueueTest, JobRunsOnTheAttachedThreadAndRethrows) {
+    InitTcl();
+    TkThreadQueue queue;
+    queue.Attach();
+    const std::thread::id tk = std::this_thread::get_id();
+    std::atomic<bool> done{false};
+    std::thread::id ranOn;
+    TkThreadQueue::Outcome first = TkThreadQueue::Outcome::Refused;
+    bool threw = false;
+    std::thread worker([&] {
+        first = queue.Run([&ranOn] { ranOn = std::this_thread::get_id(); });
+        try {
+            queue.Run([] { throw std::runtime_error("job failed"); });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        done = true;
+    });
+    while (!done) {
+        queue.ServicePending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(first, TkThreadQueue::Outcome::Done);
+    EXPECT_EQ(ranOn, tk);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(queue.JobsRun(), 2u);
+}
+
+// No idle tick: the Tcl thread event alone gets the job run.
+TEST(TkThreadQueueTest, WakeEventRunsJobWithoutIdleTick) {
+    InitTcl();
+    TkThreadQueue queue;
+    queue.Attach();
+    std::atomic<bool> done{false};
+    int value = 0;
+    std::thread worker([&] {
+        queue.Run([&value] { value = 7; });
+        done = true;
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+    worker.join();
+    EXPECT_EQ(value, 7);
+}
+
+// A job that services the queue itself (a command re-entering the event
+// loop) is not run again, and the next caller's job runs inside it.
+TEST(TkThreadQueueTest, NestedServiceRunsNextJobNotTheSameOne) {
+    InitTcl();
+    TkThreadQueue queue;
+    queue.Attach();
+    std::atomic<int> outerRuns{0}, innerRuns{0};
+    std::atomic<bool> outerStarted{false}, innerDone{false}, done{false};
+    std::thread outer([&] {
+        queue.Run([&] {
+            ++outerRuns;
+            outerStarted = true;
+            // Stand-in for "update"/"vwait": service the queue until the
+            // other caller's job has run.
+            while (!innerDone) {
+                queue.ServicePending();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        done = true;
+    });
+    std::thread inner([&] {
+        while (!outerStarted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        queue.Run([&] { ++innerRuns; });
+        innerDone = true;
+    });
+    while (!done) {
+        queue.ServicePending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    outer.join();
+    inner.join();
+    EXPECT_EQ(outerRuns, 1);
+    EXPECT_EQ(innerRuns, 1);
+}
+
+TEST(TkThreadQueueTest, CloseReleasesWaitingCallersAndRefusesNewOnes) {
+    InitTcl();
+    TkThreadQueue queue;
+    queue.Attach();
+    std::vector<TkThreadQueue::Outcome> outcomes(3, TkThreadQueue::Outcome::Done);
+    std::atomic<int> ran{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&, i] { outcomes[i] = queue.Run([&ran] { ++ran; }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nobody services
+    queue.Close();
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(ran, 0);
+    for (auto outcome : outcomes) EXPECT_EQ(outcome, TkThreadQueue::Outcome::Refused);
+    std::thread late([&] { outcomes[0] = queue.Run([&ran] { ++ran; }); });
+    late.join();
+    EXPECT_EQ(outcomes[0], TkThreadQueue::Outcome::Refused);
+    EXPECT_EQ(ran, 0);
+}
+
+TEST_F(CorbaLinkTest, PublishesOwnerOnlyIorWithoutLineEnd) {
+    testing::internal::CaptureStderr();
+    StartLink(ior);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(link->Started());
+    ASSERT_TRUE(link->Published());
+    EXPECT_EQ(err, "Opening " + ior + " to store IOR\n");
+    std::string text = ReadFile(ior);
+    EXPECT_EQ(text.compare(0, 4, "IOR:"), 0);
+    EXPECT_EQ(text, link->Reference());
+    EXPECT_NE(text.back(), '\n');
+    struct stat st;
+    ASSERT_EQ(stat(ior.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CorbaLinkTest, EmptyIorFilenameWritesAndPrintsNothing) {
+    testing::internal::CaptureStderr();
+    StartLink("");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(link->Started());
+    EXPECT_FALSE(link->Published());
+    EXPECT_EQ(access(ior.c_str(), F_OK), -1);
+}
+
+TEST_F(CorbaLinkTest, UnwritableIorFileIsReportedAndViewerRunsOn) {
+    std::string bad = dir + "/missing/viewer.ior";
+    testing::internal::CaptureStderr();
+    StartLink(bad);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Opening " + bad + " to store IOR\nError opening IOR file.\n");
+    EXPECT_TRUE(link->Started());
+    EXPECT_FALSE(link->Published());
+}
+
+TEST_F(CorbaLinkTest, CommandsAnswerResultOrError) {
+    StartLink(ior);
+    struct Case {
+        const char* command;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"expr {6*7}", 0, "42"},
+        {"error boom", 1, "boom"},
+        {"set ::kept 5", 0, "5"},
+        {"set ::kept", 0, "5"},  // state persists between commands
+        {"no_such_command", 1, "invalid command name \"no_such_command\""},
+        {"return -code break", 1, "invoked \"break\" outside of a loop"},
+        {"", 0, ""},
+        {"expr {1/0}", 1, "divide by zero"},
+    };
+    for (const Case& c : cases) {
+        KVCorba::CommandResult r = Send(c.command);
+        EXPECT_EQ(r.status, c.status) << c.command;
+        EXPECT_STREQ(r.text.in(), c.text) << c.command;
+    }
+}
+
+TEST_F(CorbaLinkTest, CommandReenteringEventLoopRunsOnce) {
+    StartLink(ior);
+    KVCorba::CommandResult r = Send("incr ::runs; update; update; set ::runs");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_STREQ(r.text.in(), "1");
+}
+
+TEST_F(CorbaLinkTest, ConcurrentClientsGetTheirOwnAnswers) {
+    StartLink(ior);
+    const int clients = 8;
+    std::vector<std::string> answers(clients);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            KVCorba::KVCorbaLink_var client = Client();
+            for (int round = 0; round < 5; ++round) {
+                std::string cmd = "set ::v" + std::to_string(i) + " " + std::to_string(i * 100 + round) +
+                                  "; update; expr {$::v" + std::to_string(i) + " * 2}";
+                KVCorba::CommandResult_var r = client->SendCommand(cmd.c_str());
+                if (r->status == 0) answers[i] += std::string(r->text.in()) + " ";
+            }
+            ++finished;
+        });
+    }
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (finished < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        done = true;
+    });
+    Pump(link.get(), done);
+    for (auto& t : threads) t.join();
+    watcher.join();
+    for (int i = 0; i < clients; ++i) {
+        std::string want;
+        for (int round = 0; round < 5; ++round) want += std::to_string((i * 100 + round) * 2) + " ";
+        EXPECT_EQ(answers[i], want) << "client " << i;
+    }
+}
+
+// A command that waits in the event loop does not hold up other clients:
+// the second command runs inside the first one's vwait and releases it.
+TEST_F(CorbaLinkTest, WaitingCommandDoesNotBlockOthers) {
+    StartLink(ior);
+    KVCorba::KVCorbaLink_var a = Client();
+    KVCorba::KVCorbaLink_var b = Client();
+    std::string first, second;
+    std::atomic<int> finished{0};
+    std::thread ta([&] {
+        KVCorba::CommandResult_var r = a->SendCommand("vwait ::go; set ::go");
+        first = r->text.in();
+        ++finished;
+    });
+    std::thread tb([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        KVCorba::CommandResult_var r = b->SendCommand("set ::go released; expr {2+2}");
+        second = r->text.in();
+        ++finished;
+    });
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (finished < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        done = true;
+    });
+    Pump(link.get(), done);
+    ta.join();
+    tb.join();
+    watcher.join();
+    EXPECT_EQ(first, "released");
+    EXPECT_EQ(second, "4");
+}
+
+// After shutdown a call fails with a CORBA exception instead of hanging.
+TEST_F(CorbaLinkTest, CallAfterShutdownFailsCleanly) {
+    StartLink(ior);
+    std::string reference = link->Reference();
+    link->Shutdown();
+    EXPECT_FALSE(link->Started());
+    int argc = 0;
+    CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr);
+    CORBA::Object_var object = orb->string_to_object(reference.c_str());
+    KVCorba::KVCorbaLink_var stale = KVCorba::KVCorbaLink::_unchecked_narrow(object);
+    omniORB::setClientCallTimeout(stale, 2000);
+    EXPECT_THROW(stale->SendCommand("expr 1"), CORBA::SystemException);
+    orb->destroy();
+}
+
+TEST(WriteOwnerOnlyFileTest, ReplacesSymlinkInsteadOfWritingThroughIt) {
+    std::string dir = TempDir();
+    std::string victim = dir + "/victim", path = dir + "/link.ior";
+    { std::ofstream(victim) << "keep"; }
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    EXPECT_EQ(WriteOwnerOnlyFile(path, "IOR:00"), 0);
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_EQ(ReadFile(path), "IOR:00");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(WriteOwnerOnlyFile(dir + "/no/such/dir", "x"), 1);
+    std::remove(victim.c_str());
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+}
