@@ -1,0 +1,293 @@
+// The sounding quadtree: growth, cells, rows and neighbours, means passed up,
+// normals, area insertion with pruning, and the progressive row cursor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+
+#include "remote/ZEB_Data.h"
+#include "remote/ZEB_QuadTree.h"
+
+namespace {
+
+void Point(ZEB_QuadTree& tree, double x, double y, float z)
+{
+    TERN_LAB::XYZPoint record(static_cast<float>(x), static_cast<float>(y), z);
+    tree.Insert(&record, x, y);
+}
+
+void Mean(ZEB_QuadTree& tree, double x, double y, float z)
+{
+    XYZPointAvg record(static_cast<float>(x), static_cast<float>(y), z);
+    tree.Insert(&record, x, y);
+}
+
+void Weighted(ZEB_QuadTree& tree, double x, double y, float z, double r)
+{
+    XYZPointWA record(static_cast<float>(x), static_cast<float>(y), z, r);
+    tree.InsertArea(&record, x - r, y - r, x + r, y + r);
+}
+
+int16_t Scaled(double v) { return static_cast<int16_t>(v * 32767.0); }
+
+// Checks every structural rule of the tree against a lookup by position and a
+// recomputation of values and normals from scratch.
+void CheckTree(ZEB_QuadTree& tree)
+{
+    QuadNode* root = tree.Root();
+    if (!root) {
+        EXPECT_EQ(tree.TopLevel(), 0);
+        return;
+    }
+    size_t seen = 0;
+    int expectLevel = tree.TopLevel();
+    for (QuadLevel* level = tree.Levels(); level; level = level->next, --expectLevel) {
+        ASSERT_EQ(level->level, expectLevel);
+        std::set<double> rowsCy;
+        for (QuadRow* row = level->rows; row; row = row->next) {
+            ASSERT_NE(row->first, nullptr);
+            EXPECT_TRUE(rowsCy.insert(row->first->cy).second) << "two rows of one cy";
+            for (QuadNode* n = row->first; n; n = n->nextInRow) {
+                ++seen;
+                EXPECT_EQ(n->level, level->level);
+                EXPECT_EQ(n->cy, row->first->cy);
+                if (n->nextInRow) {
+                    EXPECT_LT(n->cx, n->nextInRow->cx);
+                }
+                const double s = tree.FullSize(n->level);
+                EXPECT_EQ(n->north, tree.FindNode(n->level, n->cx, n->cy + s));
+                EXPECT_EQ(n->south, tree.FindNode(n->level, n->cx, n->cy - s));
+                EXPECT_EQ(n->east, tree.FindNode(n->level, n->cx + s, n->cy));
+                EXPECT_EQ(n->west, tree.FindNode(n->level, n->cx - s, n->cy));
+                EXPECT_EQ(n, tree.FindNode(n->level, n->cx, n->cy));
+                double sum = 0;
+                int count = 0;
+                for (QuadNode* c : n->children)
+                    if (c) {
+                        EXPECT_EQ(c->parent, n);
+                        sum += c->value, ++count;
+                    }
+                if (n->handler) {
+                    EXPECT_DOUBLE_EQ(n->value, n->handler->GetValue());
+                } else if (count) {
+                    EXPECT_NEAR(n->value, sum / count, 1e-9 * (1 + std::fabs(n->value)));
+                }
+                if (n->east && n->south) {
+                    const double a = n->value - n->east->value, b = n->south->value - n->value;
+                    const double d = std::sqrt(s * s + a * a + b * b);
+                    EXPECT_EQ(n->normal[0], Scaled(a / d));
+                    EXPECT_EQ(n->normal[1], Scaled(b / d));
+                    EXPECT_EQ(n->normal[2], Scaled(s / d));
+                } else {
+                    EXPECT_EQ(n->normal[0], 0);
+                    EXPECT_EQ(n->normal[1], 0);
+                    EXPECT_EQ(n->normal[2], 32767);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(expectLevel, 0);
+    EXPECT_EQ(seen, tree.NodeCount());
+}
+
+TEST(SoundingQuadTree, FirstPointIsBaseRootCentredOnIt)
+{
+    ZEB_QuadTree tree(2.0);
+    EXPECT_EQ(tree.TopLevel(), 0);
+    EXPECT_EQ(tree.DrawNextRow(), 1);
+    Point(tree, 10.5, 20.25, -7);
+    QuadNode* root = tree.Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->level, 1);
+    EXPECT_EQ(root->cx, 10.5);
+    EXPECT_EQ(root->cy, 20.25);
+    EXPECT_DOUBLE_EQ(root->value, -7);
+    ASSERT_NE(tree.Levels(), nullptr);
+    EXPECT_EQ(tree.Levels()->rows->first, root);
+
+    // Inside the same cell: the same handler, now holding two soundings.
+    ZEB_DataHandler* handler = root->handler;
+    Point(tree, 11.4, 19.3, -9);
+    EXPECT_EQ(tree.Root(), root);
+    EXPECT_EQ(root->handler, handler);
+    EXPECT_EQ(static_cast<XYZPointHandler*>(handler)->Count(), 2);
+    EXPECT_DOUBLE_EQ(tree.Root()->value, -9);  // ordered -7 -9: position 1
+    CheckTree(tree);
+}
+
+TEST(SoundingQuadTree, GrowsUpwardTowardOutsidePoints)
+{
+    ZEB_QuadTree tree(1.0);
+    Point(tree, 0, 0, 1);
+    // The upper x edge of the root's square lies outside it.
+    Point(tree, 0.5, 0, 3);
+    EXPECT_EQ(tree.TopLevel(), 2);
+    QuadNode* root = tree.Root();
+    EXPECT_EQ(root->cx, 0.5);
+    EXPECT_EQ(root->cy, 0.5);
+    EXPECT_NE(root->children[QuadNode::SW], nullptr);  // the old root
+    EXPECT_NE(root->children[QuadNode::SE], nullptr);
+    EXPECT_DOUBLE_EQ(root->value, 2.0);
+    // Far away, below and to the west: several levels at once.
+    Point(tree, -40, -33, 5);
+    EXPECT_GE(tree.TopLevel(), 7);
+    ASSERT_NE(tree.FindBaseCell(-40, -33), nullptr);
+    EXPECT_NE(tree.FindBaseCell(0, 0), nullptr);
+    EXPECT_EQ(tree.FindBaseCell(-20, -20), nullptr);
+    CheckTree(tree);
+}
+
+TEST(SoundingQuadTree, PathHoldsMeanOfChildren)
+{
+    ZEB_QuadTree tree(1.0);
+    const double pts[][3] = {{0, 0, 4}, {1, 0, 8}, {0, 1, 2}, {3, 3, 10}, {1, 1, 6}};
+    for (const auto& p : pts) Mean(tree, p[0], p[1], static_cast<float>(p[2]));
+    QuadNode* cell = tree.FindBaseCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    // The level-2 cell over (0..1, 0..1) holds the four base cells.
+    QuadNode* two = cell->parent;
+    ASSERT_NE(two, nullptr);
+    EXPECT_DOUBLE_EQ(two->value, (4 + 8 + 2 + 6) / 4.0);
+    for (QuadNode* n = cell; n->parent; n = n->parent) {
+        double sum = 0;
+        int count = 0;
+        for (QuadNode* c : n->parent->children)
+            if (c) sum += c->value, ++count;
+        EXPECT_DOUBLE_EQ(n->parent->value, sum / count);
+    }
+    // A later point changes the path again.
+    Mean(tree, 0.2, 0.2, 0);
+    EXPECT_DOUBLE_EQ(tree.FindBaseCell(0, 0)->value, 2.0);
+    EXPECT_DOUBLE_EQ(tree.FindNode(2, 0, 0)->value, (2 + 8 + 2 + 6) / 4.0);
+    CheckTree(tree);
+}
+
+TEST(SoundingQuadTree, NormalsFromEastAndSouth)
+{
+    ZEB_QuadTree tree(2.0);
+    Mean(tree, 0, 0, 1);
+    Mean(tree, 2, 0, 3);
+    Mean(tree, 0, -2, 4);
+    Mean(tree, 2, -2, 0);
+    QuadNode* nw = tree.FindBaseCell(0, 0);
+    ASSERT_NE(nw, nullptr);
+    ASSERT_NE(nw->east, nullptr);
+    ASSERT_NE(nw->south, nullptr);
+    // a = 1 - 3, b = 4 - 1, s = 2.
+    const double d = std::sqrt(4.0 + 4.0 + 9.0);
+    EXPECT_EQ(nw->normal[0], Scaled(-2 / d));
+    EXPECT_EQ(nw->normal[1], Scaled(3 / d));
+    EXPECT_EQ(nw->normal[2], Scaled(2 / d));
+    QuadNode* se = tree.FindBaseCell(2, -2);
+    EXPECT_EQ(se->normal[0], 0);
+    EXPECT_EQ(se->normal[2], 32767);
+    // A change of the east cell reaches its west neighbour's normal.
+    Mean(tree, 2, 0, 13);  // east mean is now 8
+    const double a = 1 - 8.0, d2 = std::sqrt(4.0 + a * a + 9.0);
+    EXPECT_EQ(tree.FindBaseCell(0, 0)->normal[0], Scaled(a / d2));
+    CheckTree(tree);
+}
+
+TEST(SoundingQuadTree, RowsAndNeighboursStayConsistent)
+{
+    ZEB_QuadTree tree(1.5);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-60, 60);
+    for (int i = 0; i < 3000; ++i) Point(tree, coordinate(random), coordinate(random), static_cast<float>(i % 17));
+    // A survey line in both directions, as swaths arrive.
+    for (int i = 0; i < 400; ++i) Mean(tree, 100 - i * 0.7, 80 + (i % 5), 1);
+    CheckTree(tree);
+    EXPECT_GT(tree.TopLevel(), 6);
+}
+
+TEST(SoundingQuadTree, AreaInsertionPrunesUnreachedCells)
+{
+    ZEB_QuadTree tree(1.0);
+    // The first record reaches its own cell centre only.
+    Weighted(tree, 0, 0, 5, 0.4);
+    ASSERT_NE(tree.Root(), nullptr);
+    const size_t nodes = tree.NodeCount();
+    EXPECT_DOUBLE_EQ(tree.FindBaseCell(0, 0)->value, 5);
+    // A record between centres reaches none of them: nothing new stays.
+    Weighted(tree, 3.5, 3.5, 9, 0.6);
+    EXPECT_EQ(tree.FindBaseCell(3.5, 3.5), nullptr);
+    EXPECT_EQ(tree.FindBaseCell(3.2, 3.2), nullptr);
+    EXPECT_GT(tree.TopLevel(), 1);  // the root grew to hold the box
+    EXPECT_EQ(tree.NodeCount(), nodes + tree.TopLevel() - 1u);
+    CheckTree(tree);
+    // The ancestors' means count only the cells that stay.
+    Weighted(tree, 2, 0, 7, 0.5);
+    CheckTree(tree);
+    // A wide record weights every centre within its radius.
+    Weighted(tree, 0, 0, 1, 2.0);
+    QuadNode* centre = tree.FindBaseCell(0, 0);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_DOUBLE_EQ(centre->value, (5 * (1 - 0 / 0.4) + 1 * 1.0) / 2.0);
+    EXPECT_NE(tree.FindBaseCell(1, 1), nullptr);      // distance 1.41 < 2
+    EXPECT_EQ(tree.FindBaseCell(2, 2), nullptr);      // distance 2.83: pruned
+    CheckTree(tree);
+}
+
+TEST(SoundingQuadTree, AreaInsertionOnEmptyTreeReachingNothingLeavesItEmpty)
+{
+    ZEB_QuadTree tree(1.0);
+    XYZPointWA record(0.5f, 0.5f, 3.0f, 0.1);
+    // The box's own centre is the lone cell's centre, so shift the record.
+    record.x = 0.9f;
+    EXPECT_EQ(tree.InsertArea(&record, 0.4, 0.4, 0.6, 0.6), nullptr);
+    EXPECT_EQ(tree.TopLevel(), 0);
+    EXPECT_EQ(tree.NodeCount(), 0u);
+    Weighted(tree, 5, 5, 2, 0.5);
+    EXPECT_EQ(tree.TopLevel(), 1);
+    CheckTree(tree);
+}
+
+TEST(SoundingQuadTree, AreaInsertionKeepsSoundingsOfOtherHandlers)
+{
+    ZEB_QuadTree tree(1.0);
+    Point(tree, 0, 0, 4);
+    Weighted(tree, 0.3, 0.3, 9, 0.2);  // reaches no centre
+    ASSERT_NE(tree.FindBaseCell(0, 0), nullptr);
+    EXPECT_DOUBLE_EQ(tree.FindBaseCell(0, 0)->value, 4);
+}
+
+TEST(SoundingQuadTree, ProgressiveRowsInCreationOrder)
+{
+    ZEB_QuadTree tree(1.0);
+    Mean(tree, 0, 5, 1);
+    Mean(tree, 0, 0, 1);
+    Mean(tree, 3, 5, 1);
+    Mean(tree, 0, 9, 1);
+    QuadRow* rows = tree.Level(1)->rows;
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->first->cy, 5);
+    EXPECT_EQ(rows->first->nextInRow->cx, 3);
+    EXPECT_EQ(rows->next->first->cy, 0);
+    EXPECT_EQ(rows->next->next->first->cy, 9);
+    EXPECT_EQ(rows->next->next->next, nullptr);
+    EXPECT_EQ(tree.DrawNextRow(), 0);
+    EXPECT_EQ(tree.DrawCursor(), rows->next);
+    EXPECT_EQ(tree.DrawNextRow(), 0);
+    EXPECT_EQ(tree.DrawNextRow(), 1);
+    // After completion the next call starts over; a level drawing restarts too.
+    EXPECT_EQ(tree.DrawNextRow(), 0);
+    tree.DrawLevel(1);
+    EXPECT_EQ(tree.DrawCursor(), nullptr);
+    EXPECT_EQ(tree.DrawNextRow(), 0);
+    EXPECT_EQ(tree.DrawCursor(), rows->next);
+}
+
+TEST(SoundingQuadTree, IgnoresNonFiniteCoordinates)
+{
+    ZEB_QuadTree tree(1.0);
+    Point(tree, 0, 0, 1);
+    Point(tree, NAN, 0, 1);
+    Point(tree, 0, INFINITY, 1);
+    Weighted(tree, NAN, 0, 1, 1);
+    EXPECT_EQ(tree.TopLevel(), 1);
+    EXPECT_EQ(tree.NodeCount(), 1u);
+}
+
+}  // namespace
