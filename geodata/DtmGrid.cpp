@@ -1,0 +1,356 @@
+#include "geodata/DtmGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const size_t RecordLength = 1024;
+const size_t RecordAMinimum = 864;  // the fields we use end here
+const size_t MaxFileBytes = size_t(1) << 31;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The text of a fixed-width field without its surrounding blanks.
+std::string FieldText(const std::string& rec, size_t off, size_t width) {
+    std::string f = rec.substr(off, width);
+    size_t b = 0, e = f.size();
+    while (b < e && IsSpace(f[b])) ++b;
+    while (e > b && IsSpace(f[e - 1])) --e;
+    return f.substr(b, e - b);
+}
+
+// An integer field; false when blank or not wholly a number.
+bool IntField(const std::string& rec, size_t off, size_t width, int& value) {
+    std::string t = FieldText(rec, off, width);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0') return false;
+    value = int(v);
+    return true;
+}
+
+// A real field written with D (or E) exponents; false when blank or not a
+// number.
+bool RealField(const std::string& rec, size_t off, size_t width, double& value) {
+    std::string t = FieldText(rec, off, width);
+    if (t.empty()) return false;
+    for (char& c : t)
+        if (c == 'D' || c == 'd') c = 'E';
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+// Reads one "%6d" field at pos: blanks skipped, then at most six characters
+// of optional sign and digits.
+bool ReadI6(const std::string& text, size_t& pos, int& value) {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    size_t p = pos, limit = std::min(text.size(), pos + 6);
+    bool neg = false;
+    if (p < limit && (text[p] == '-' || text[p] == '+')) { neg = text[p] == '-'; ++p; }
+    size_t digits = p;
+    long v = 0;
+    while (p < limit && text[p] >= '0' && text[p] <= '9') v = v * 10 + (text[p++] - '0');
+    if (p == digits) return false;
+    pos = p;
+    value = int(neg ? -v : v);
+    return true;
+}
+
+int Fail(const std::string& fileName, const char* fmt, long a = 0, long b = 0, long c = 0, long d = 0) {
+    std::fprintf(stderr, "%s: ", fileName.c_str());
+    std::fprintf(stderr, fmt, a, b, c, d);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    return 1;
+}
+
+struct Profile {
+    size_t first = 0;   // index of its first elevation in the shared list
+    int count = 0;
+    double y0 = 0;
+    bool haveY0 = false;
+};
+
+}  // namespace
+
+int DtmGrid::Read(FILE* in, const std::string& fileName) {
+    // The whole rest of the file: a 1-degree DEM is about 9 MB.
+    std::string text;
+    {
+        char chunk[1 << 16];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+            if (text.size() + got > MaxFileBytes) return Fail(fileName, "file too large for a DEM");
+            text.append(chunk, got);
+        }
+    }
+
+    // Type A record: 1024 characters, or the first line when a line break
+    // (with its trailing blanks trimmed) comes earlier.
+    size_t nl = text.find('\n');
+    size_t aLen = std::min(RecordLength, nl == std::string::npos ? text.size() : nl);
+    std::string a = text.substr(0, aLen);
+    while (!a.empty() && a.back() == '\r') a.pop_back();
+    if (a.size() < RecordAMinimum)
+        return Fail(fileName, "not a USGS DEM: its type A record holds %ld characters, at least %ld are needed",
+                    long(a.size()), long(RecordAMinimum));
+    a.resize(RecordLength, ' ');
+
+    std::printf("%.143s\n", a.c_str());
+    std::fflush(stdout);
+    int code = 0;
+    patternCode = IntField(a, 150, 6, code) ? code : 0;
+    std::fprintf(stderr, "pattern code %d\n", patternCode);
+    unitsCode = IntField(a, 528, 6, code) ? code : 0;
+    std::fprintf(stderr, "units code %d\n", unitsCode);
+
+    double corner[8];
+    for (int i = 0; i < 8; ++i) {
+        if (!RealField(a, 546 + 24 * i, 24, corner[i]) && (i < 2 || (i >= 4 && i < 6)))
+            return Fail(fileName, "type A record: corner coordinate %ld is not a number", i + 1);
+    }
+    const double swX = corner[0], swY = corner[1], neX = corner[4], neY = corner[5];
+    std::fprintf(stderr, "Long:  %g  %g\n", swX, neX);
+    std::fprintf(stderr, "Lat:   %g  %g\n", swY, neY);
+    std::fflush(stderr);
+    localBounds[0] = neY;
+    localBounds[1] = swY;
+    localBounds[2] = neX;
+    localBounds[3] = swX;
+
+    double lo = 0, hi = 0;
+    if (!RealField(a, 738, 24, lo) || !RealField(a, 762, 24, hi))
+        return Fail(fileName, "type A record: the elevation extremes are not numbers");
+    minElevation = float(lo);
+    maxElevation = float(hi);
+    std::printf("Max: %g  Min: %g\n", maxElevation, minElevation);
+    localBounds[4] = maxElevation;
+    localBounds[5] = minElevation;
+    geoRef[0] = -swY * (1.0 / 3.0);
+    geoRef[1] = swX * (1.0 / 3.0);
+    geoRef[2] = 0.0;
+
+    double res[3];
+    for (int i = 0; i < 3; ++i)
+        if (!RealField(a, 816 + 12 * i, 12, res[i]))
+            return Fail(fileName, "type A record: spatial resolution %ld is not a number", i + 1);
+    xResolution = float(res[0]);
+    yResolution = float(res[1]);
+    zResolution = float(res[2]);
+    std::printf("xres: %g yres: %g zres: %g\n", xResolution, yResolution, zResolution);
+    std::fflush(stdout);
+    if (!(xResolution > 0.0f)) return Fail(fileName, "type A record: the x resolution must be positive");
+    gridCell = float(double(xResolution) * 30.887479623588888);
+    std::fprintf(stderr, "Gridcellsize  :%g\n", gridCell);
+    std::fflush(stderr);
+
+    int profileRows = 0, profiles = 0;
+    if (!IntField(a, 852, 6, profileRows) || !IntField(a, 858, 6, profiles))
+        return Fail(fileName, "type A record: the numbers of rows and columns of profiles are missing");
+    if (profiles < 1 || profiles > MaxProfiles)
+        return Fail(fileName, "type A record: %ld profiles (1 to %ld allowed)", profiles, MaxProfiles);
+
+    // Type B records.
+    size_t pos = aLen;
+    std::vector<Profile> list(size_t(profiles));
+    std::vector<int32_t> values;
+    bool sameLength = true;
+    for (int p = 0; p < profiles; ++p) {
+        int id[4];
+        for (int k = 0; k < 4; ++k) {
+            if (!ReadI6(text, pos, id[k])) {
+                while (pos < text.size() && IsSpace(text[pos])) ++pos;
+                if (pos >= text.size())
+                    return Fail(fileName, "the file ends before profile %ld of %ld", p + 1, profiles);
+                return Fail(fileName, "profile %ld of %ld: the type B record header is not numeric", p + 1, profiles);
+            }
+        }
+        if (id[1] != p + 1)
+            return Fail(fileName,
+                        "profile %ld of %ld: its header names profile %ld (the profile before holds more or fewer "
+                        "elevations than its header gives)", p + 1, profiles, id[1]);
+        if (id[3] != 1)
+            return Fail(fileName, "profile %ld: %ld columns of elevations, a profile has one", p + 1, id[3]);
+        if (id[2] < 1 || id[2] > MaxElevations)
+            return Fail(fileName, "profile %ld: %ld elevations (1 to %ld allowed)", p + 1, id[2], MaxElevations);
+        // 120 characters of coordinates; a line break ends them early in
+        // files whose records were trimmed.
+        size_t cEnd = pos;
+        while (cEnd < text.size() && cEnd - pos < 120 && text[cEnd] != '\n') ++cEnd;
+        std::string coords = text.substr(pos, cEnd - pos);
+        coords.resize(120, ' ');
+        pos = cEnd;
+        Profile& pr = list[size_t(p)];
+        pr.haveY0 = RealField(coords, 24, 24, pr.y0);
+        pr.count = id[2];
+        pr.first = values.size();
+        if (p > 0 && pr.count != list[0].count) sameLength = false;
+        try {
+            values.resize(values.size() + size_t(pr.count));
+        } catch (const std::bad_alloc&) {
+            std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+            return 1;
+        }
+        for (int k = 0; k < pr.count; ++k) {
+            if (!ReadI6(text, pos, values[pr.first + size_t(k)])) {
+                while (pos < text.size() && IsSpace(text[pos])) ++pos;
+                if (pos >= text.size())
+                    return Fail(fileName, "the file ends in profile %ld of %ld, after %ld of its %ld elevations",
+                                p + 1, profiles, k, pr.count);
+                return Fail(fileName, "profile %ld of %ld: elevation %ld of %ld is not a number", p + 1, profiles,
+                            k + 1, pr.count);
+            }
+        }
+    }
+    // What follows the last profile (a type C record) is not ours.
+    std::string().swap(text);
+
+    // Profiles of different lengths start at different y: place each by its
+    // first elevation's y coordinate.
+    std::vector<int> offset(size_t(profiles), 0);
+    int columns = list[0].count;
+    if (!sameLength) {
+        double minY0 = 0;
+        bool any = false;
+        for (const Profile& pr : list)
+            if (pr.haveY0 && (!any || pr.y0 < minY0)) { minY0 = pr.y0; any = true; }
+        columns = 0;
+        for (int p = 0; p < profiles; ++p) {
+            const Profile& pr = list[size_t(p)];
+            if (any && pr.haveY0 && yResolution > 0.0f) {
+                double o = std::floor((pr.y0 - minY0) / yResolution + 0.5);
+                offset[size_t(p)] = int(std::min<double>(std::max(o, 0.0), MaxElevations));
+            }
+            columns = std::max(columns, offset[size_t(p)] + pr.count);
+        }
+        if (columns > MaxElevations)
+            return Fail(fileName, "profiles span %ld elevations (at most %ld allowed)", columns, MaxElevations);
+    }
+    if (int64_t(profiles) * columns > MaxNodes)
+        return Fail(fileName, "a grid of %ld x %ld nodes is too large", profiles, columns);
+
+    heightScale = float(3.0 / gridCell);
+    std::printf("VERT_S: %g, gridcell: %g\n", 3.0, gridCell);
+    std::printf("Heightscale:  %g\n", heightScale);
+    maxElevation *= heightScale;
+    minElevation *= heightScale;
+    std::printf("Allocating %d x %d array.\n", profiles, columns);
+    std::fflush(stdout);
+
+    const size_t nodes = size_t(profiles) * size_t(columns);
+    try {
+        normals.assign(nodes * 3, 0);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Can't allocate Normals array! Buy more ram!\n", stderr);
+        return 1;
+    }
+    try {
+        heights.assign(nodes, 0.0f);
+    } catch (const std::bad_alloc&) {
+        normals.clear();
+        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        return 1;
+    }
+    profileCount = profiles;
+    elevationsPerProfile = columns;
+
+    // Each profile lands in its row reversed: its first (southern)
+    // elevation in the last column.  Voids and the ends of short profiles
+    // take the nearest elevation of the same profile.
+    std::vector<float> row(size_t(columns));
+    std::vector<char> known(size_t(columns));
+    for (int p = 0; p < profiles; ++p) {
+        const Profile& pr = list[size_t(p)];
+        std::fill(known.begin(), known.end(), 0);
+        int firstKnown = -1;
+        for (int k = 0; k < pr.count; ++k) {
+            int v = values[pr.first + size_t(k)];
+            if (v <= VoidElevation) continue;
+            int c = columns - 1 - (offset[size_t(p)] + k);
+            row[size_t(c)] = float(v) * heightScale;
+            known[size_t(c)] = 1;
+            if (firstKnown < 0) firstKnown = c;
+        }
+        float* out = &heights[size_t(p) * columns];
+        if (firstKnown < 0) {
+            std::fill(out, out + columns, minElevation);
+            continue;
+        }
+        // Forward pass: the last known value at or below each column, with
+        // its distance; backward pass takes the known value above when nearer.
+        std::vector<int> below(size_t(columns), -1);
+        int lastKnown = -1;
+        for (int c = 0; c < columns; ++c) {
+            if (known[size_t(c)]) lastKnown = c;
+            below[size_t(c)] = lastKnown;
+        }
+        int nextKnown = -1;
+        for (int c = columns - 1; c >= 0; --c) {
+            if (known[size_t(c)]) nextKnown = c;
+            int b = below[size_t(c)];
+            int src = b;
+            if (src < 0 || (nextKnown >= 0 && nextKnown - c < c - b)) src = nextKnown;
+            out[c] = row[size_t(src)];
+        }
+    }
+    std::fflush(stdout);
+    std::printf("\nDone loading.\n");
+    std::printf("Calculating normals...");
+    std::fflush(stdout);
+    ComputeNormals();
+    std::printf("Done.\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void DtmGrid::ComputeNormals() {
+    const int P = profileCount, M = elevationsPerProfile;
+    if (P < 1 || M < 1 || normals.size() != size_t(P) * M * 3) return;
+    auto set = [this, M](int r, int c, float x, float y, float z) {
+        int16_t* n = &normals[(size_t(r) * M + c) * 3];
+        n[0] = int16_t(x * 32767.0f);
+        n[1] = int16_t(y * 32767.0f);
+        n[2] = int16_t(z * 32767.0f);
+    };
+    auto copy = [this, M](int r, int c, int fr, int fc) {
+        std::memcpy(&normals[(size_t(r) * M + c) * 3], &normals[(size_t(fr) * M + fc) * 3], 3 * sizeof(int16_t));
+    };
+    // A single row or column has no neighbour: its normals point up.
+    if (P < 2 || M < 2) {
+        for (int r = 0; r < P; ++r)
+            for (int c = 0; c < M; ++c) set(r, c, 0.0f, 0.0f, 1.0f);
+        return;
+    }
+    for (int r = 0; r <= P - 2; ++r) {
+        for (int c = 0; c <= M - 2; ++c) {
+            float dx = Height(r, c) - Height(r, c + 1);
+            float dy = Height(r, c) - Height(r + 1, c);
+            float len = std::sqrt(dx * dx + dy * dy + 1.0f);
+            set(r, c, dx / len, dy / len, 1.0f / len);
+        }
+        copy(r, M - 1, r, M - 2);
+    }
+    for (int c = 0; c < M; ++c) copy(P - 1, c, P - 2, c);
+}
+
+int DtmGrid::InteractiveStep(float factor, int profiles) {
+    int step = int(factor * float(profiles) * 0.05f);
+    return step < 1 ? 1 : step;
+}
+
+DtmGrid::Band DtmGrid::ProgressiveBand(int progressRow, int profiles) {
+    Band b{progressRow, progressRow + 10, false};
+    if (float(b.end) > float(profiles) - 1.0f) {
+        b.end = profiles - 1;
+        b.last = true;
+    }
+    return b;
+}

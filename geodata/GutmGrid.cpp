@@ -1,0 +1,200 @@
+#include "geodata/GutmGrid.h"
+
+#include <cmath>
+#include <new>
+
+#include "geodata/TextNumberReader.h"
+
+int GutmGrid::AllocateArrays() {
+    const int64_t nodes = int64_t(cols) * int64_t(rows);
+    const bool sane = cols > 0 && rows > 0 && nodes <= MaxNodes;
+    try {
+        if (!sane) throw std::bad_alloc();
+        normals.assign(size_t(nodes) * 3, 0);
+    } catch (const std::bad_alloc&) {
+        normals.clear();
+        std::fputs("Can't allocate Normals array! Buy more ram!\n", stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+    try {
+        heights.assign(size_t(nodes), 0.0f);
+        rowFirst.assign(size_t(rows), 0);
+        rowEnd.assign(size_t(rows), cols);
+    } catch (const std::bad_alloc&) {
+        heights.clear();
+        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+    data.clear();
+    if (useAlternateData) {
+        try {
+            data.assign(size_t(nodes), 0.0f);
+        } catch (const std::bad_alloc&) {
+            std::fputs("Can't allocate data array! Buy more ram!\n", stderr);
+            std::fflush(stderr);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
+    if (!HasHeights() || normals.empty()) return 1;
+    TextNumberReader reader(in);
+    maxHeight = -1e8f;
+    minHeight = 1e8f;
+    float value = 0.0f;
+    float datum = 0.0f;
+    bool short_block = false;
+    int64_t readCount = 0;
+    auto take = [&](float& v) {
+        if (!short_block && !reader.NextFloat(v)) short_block = true;
+        if (!short_block) ++readCount;
+    };
+    if (shape == FullGrid) {
+        for (size_t i = 0; i < heights.size(); ++i) {
+            take(value);
+            heights[i] = value;
+            if (value > maxHeight) maxHeight = value;
+            if (value < minHeight) minHeight = value;
+        }
+    } else {
+        int first = 0, end = cols;
+        const bool alt = useAlternateData && !data.empty();
+        for (int r = 0; r < rows; ++r) {
+            if (!short_block && !(reader.NextInt(first) && reader.NextInt(end))) short_block = true;
+            if (first < 0 || end > cols || first > cols || end < 0) {
+                std::fprintf(stderr, "Bad column range %d %d in row %d of %s (the grid has %d columns)\n",
+                             first, end, r, fileName.c_str(), cols);
+                std::fflush(stderr);
+                return 1;
+            }
+            rowFirst[r] = first;
+            rowEnd[r] = end;
+            float* row = &heights[size_t(r) * cols];
+            for (int c = first; c < end; ++c) {
+                take(value);
+                row[c] = value;
+                if (value > maxHeight) maxHeight = value;
+                if (value < minHeight) minHeight = value;
+                if (alt) {
+                    take(datum);
+                    data[size_t(r) * cols + c] = datum;
+                }
+            }
+        }
+    }
+    if (short_block) {
+        std::fprintf(stderr, "Warning: the node data of %s end after %lld values; the remaining nodes take the last value read\n",
+                     fileName.c_str(), (long long)readCount);
+        std::fflush(stderr);
+    }
+    return 0;
+}
+
+void GutmGrid::ComputeNormals(float v) {
+    if (!HasHeights() || normals.size() != heights.size() * 3) return;
+    auto setNormal = [this](int r, int c, float nx, float ny, float nz) {
+        int16_t* n = &normals[(size_t(r) * cols + c) * 3];
+        n[0] = int16_t(nx * 32767.0f);
+        n[1] = int16_t(ny * 32767.0f);
+        n[2] = int16_t(nz * 32767.0f);
+    };
+    auto copyNormal = [this](int r, int c, int fromR, int fromC) {
+        const int16_t* s = &normals[(size_t(fromR) * cols + fromC) * 3];
+        int16_t* d = &normals[(size_t(r) * cols + c) * 3];
+        d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
+    };
+    // Grids too thin for central differences point straight up.
+    if (rows < 3 || cols < 3) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) setNormal(r, c, 0.0f, 0.0f, 1.0f);
+    }
+    const float cs2 = cellSize * cellSize;
+    for (int r = 1; r <= rows - 2; ++r) {
+        const float* up = Row(r - 1);
+        const float* mid = Row(r);
+        const float* down = Row(r + 1);
+        for (int c = 1; c <= cols - 2; ++c) {
+            float dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
+            float dy = (up[c] - down[c]) * 0.5f * v;
+            float len = std::sqrt(cs2 + dy * dy + dx * dx);
+            if (len > 0.0f)
+                setNormal(r, c, dx / len, dy / len, cellSize / len);
+            else
+                setNormal(r, c, 0.0f, 0.0f, 1.0f);
+        }
+        if (cols >= 3) {
+            copyNormal(r, 0, r, 1);
+            copyNormal(r, cols - 1, r, cols - 2);
+        }
+    }
+    if (rows >= 3 && cols >= 3) {
+        for (int c = 0; c < cols; ++c) {
+            copyNormal(0, c, 1, c);
+            copyNormal(rows - 1, c, rows - 2, c);
+        }
+    }
+}
+
+void GutmGrid::Fuse(const GutmGrid& other, const double P[3], const double Q[3]) {
+    if (!(cellSize > other.cellSize) || !HasHeights() || !other.HasHeights() || cellSize <= 0.0f) return;
+    const double qx = std::trunc(Q[0]);
+    const double qy = std::trunc(Q[1]);
+    for (int r = 0; r < other.rows; ++r) {
+        const float* row = other.Row(r);
+        const double ny = std::trunc(double(r) * other.cellSize);
+        const double fy = (ny + qy - P[1]) / cellSize + 0.5;
+        if (!(fy > -1.0 && fy < double(rows))) continue;  // the whole row misses this grid
+        const int iy = int(fy);
+        for (int c = 0; c < other.cols; ++c) {
+            if (!(row[c] > 0.0f)) continue;
+            const double fx = (std::trunc(double(c) * other.cellSize) + qx - P[0]) / cellSize + 0.5;
+            if (!(fx > -1.0 && fx < double(cols))) continue;
+            const int ix = int(fx);
+            if (ix < 0 || ix >= cols || iy < 0 || iy >= rows) continue;
+            float& h = Height(iy, ix);
+            if (h > 0.0f) h = -h;
+        }
+    }
+}
+
+int64_t GutmGrid::Restore() {
+    int64_t changed = 0;
+    for (float& h : heights) {
+        if (h < 0.0f) {
+            h = -h;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+float GutmGrid::HeightAt(double x, double y, const double P[3], double s) const {
+    if (!HasHeights() || !(cellSize > 0.0f)) return NoHeight;
+    if (s == 0.0) s = 1.0;
+    const double fx = (x - P[0]) / cellSize;
+    const double fy = (y - P[1]) / cellSize;
+    // West or south of the grid is outside, also within the first cell
+    // (truncation toward zero would fold it onto column or row 0).
+    if (!(fx >= 0.0 && fx < double(cols) + 1.0 && fy >= 0.0 && fy < double(rows) + 1.0)) return NoHeight;
+    const int ix = int(fx);
+    const int iy = int(fy);
+    const double tx = fx - ix;
+    const double ty = fy - iy;
+    const int ix2 = (ix == cols - 1 && tx < 1e-5) ? ix : ix + 1;
+    const int iy2 = (iy == rows - 1 && ty < 1e-5) ? iy : iy + 1;
+    if (ix < 0 || iy < 0 || ix2 >= cols || iy2 >= rows) return NoHeight;
+    const double d = (1.0 - tx) * Height(iy2, ix) + tx * Height(iy, ix2);
+    double e, w;
+    if (ty < 1.0 - tx) {
+        e = (1.0 - tx) * Height(iy, ix) + tx * Height(iy, ix2);
+        w = ty / (1.0 - tx);
+    } else {
+        e = (1.0 - tx) * Height(iy2, ix) + tx * Height(iy2, ix2);
+        w = (1.0 - ty) / tx;
+    }
+    return float(((1.0 - w) * e + w * d + P[2]) * s);
+}

@@ -1,0 +1,85 @@
+// GutmGrid: the node arrays of a GUTM terrain grid and the computations on
+// them that need no scene: allocation, reading the node block that follows a
+// GUTM file's header, normals, holes (fuse and restore) and the height query.
+// The scene object Gutm owns one and adds the keyword file, drawing and
+// commands around it.
+#ifndef KV_GEODATA_GUTMGRID_H
+#define KV_GEODATA_GUTMGRID_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class GutmGrid {
+public:
+    // Shapes are the keyword indices of the GUTM keyword table.
+    enum Shape { FullGrid = 6, Partial = 7 };
+
+    // Largest grid we agree to allocate, in nodes (a 16384 x 16384 grid):
+    // counts come from files and remote peers and must not size arbitrary
+    // allocations.
+    static const int64_t MaxNodes = int64_t(1) << 28;
+
+    // Answer of HeightAt where there is no terrain.
+    static constexpr float NoHeight = -1e7f;
+
+    int cols = 0;
+    int rows = 0;
+    float cellSize = 0.0f;
+    int shape = Partial;
+    bool useAlternateData = false;
+    int highResWindow = 200;
+    float maxHeight = -1e8f;
+    float minHeight = 1e8f;
+
+    std::vector<float> heights;     // rows x cols, row-major
+    std::vector<float> data;        // rows x cols, only with useAlternateData
+    std::vector<int32_t> rowFirst;  // first valid column of each row
+    std::vector<int32_t> rowEnd;    // end column (exclusive) of each row
+    std::vector<int16_t> normals;   // 3 per node: unit normal x 32767
+
+    bool HasHeights() const { return !heights.empty() && cols > 0 && rows > 0; }
+    float Height(int r, int c) const { return heights[size_t(r) * cols + c]; }
+    float& Height(int r, int c) { return heights[size_t(r) * cols + c]; }
+    const float* Row(int r) const { return &heights[size_t(r) * cols]; }
+    const int16_t* Normal(int r, int c) const { return &normals[(size_t(r) * cols + c) * 3]; }
+    float Datum(int r, int c) const { return data[size_t(r) * cols + c]; }
+
+    // Allocates normals, heights, row ranges and (with useAlternateData) data
+    // for the current rows and cols, every height 0 and every row range the
+    // whole row.  Answers 0, or 1 after one of the "Can't allocate ..."
+    // messages on the error stream (also for counts that are not positive or
+    // exceed MaxNodes).
+    int AllocateArrays();
+
+    // Reads the node block for the current shape from the stream's current
+    // position (the line after the header).  Updates maxHeight/minHeight from
+    // -1e8/1e8.  A block that ends early (end of file or a token that is no
+    // number) gives every remaining node the last value read, with a warning
+    // line, and still answers 0.  A row range outside the row answers 1 with
+    // a message naming the file.  Needs allocated arrays.
+    int ReadNodeData(FILE* in, const std::string& fileName);
+
+    // Recomputes every normal from central differences with heights times
+    // verticalScale.
+    void ComputeNormals(float verticalScale);
+
+    // Punches holes (negates heights) where the nodes of a finer grid lie
+    // over this one.  position/otherPosition are the two objects' current
+    // pose positions.  Does nothing unless this grid's cells are larger.
+    void Fuse(const GutmGrid& other, const double position[3], const double otherPosition[3]);
+
+    // Turns every hole back into terrain.  Answers how many nodes changed.
+    int64_t Restore();
+
+    // Terrain height at scene position (x, y) for an object at position with
+    // scale (0 counts as 1), interpolated on the cell's two triangles;
+    // NoHeight outside the grid.
+    float HeightAt(double x, double y, const double position[3], double scale) const;
+
+    // Area of the grid in square kilometres, as the object information shows.
+    double AreaSqKm() const { return double(cols - 1) * (rows - 1) * double(cellSize) * cellSize * 1e-6; }
+};
+
+#endif

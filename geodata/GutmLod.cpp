@@ -1,0 +1,336 @@
+#include "geodata/GutmLod.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geodata/GutmGrid.h"
+
+namespace {
+
+// Truncation toward zero that cannot overflow an int (footprints of views
+// that graze the plane reach very far).
+int Trunc(double v) {
+    if (!(v == v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    return int(v);
+}
+
+// Largest multiple of s not above v.
+int FloorTo(int v, int s) {
+    if (s <= 1) return v;
+    int q = v / s;
+    if (v % s != 0 && v < 0) --q;
+    return q * s;
+}
+
+struct XY { double x, y; };
+
+// x, y where the line from a to b meets z = pz.
+XY Interp(const double a[3], const double b[3], double pz) {
+    double dz = b[2] - a[2];
+    double t = dz != 0.0 ? (pz - a[2]) / dz : 1.0;
+    return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+}
+
+}  // namespace
+
+int GutmLod::NearStep(double pix, float factor, double hint) {
+    return Trunc(pix * (factor * hint * 18.0 + 2.0)) + 1;
+}
+
+int GutmLod::FarStep(int n, float factor) {
+    int f = Trunc(factor * 16.0f + 2.0f) - 2 * n;
+    if (f <= 2 * n) f = Trunc((factor * 6.5 + 2.0) * n);
+    return f < 1 ? 1 : f;
+}
+
+void GutmLod::DrawInteractive(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                              const double position[3], float factor, double hint, bool highRes) {
+    if (!grid.HasHeights() || !(grid.cellSize > 0.0f)) return;
+    const double pix = view.pixelSize / grid.cellSize;
+    if (highRes) {
+        DrawHighRes(grid, sink, view, position, factor);
+        return;
+    }
+    eyePatchDrawn = false;
+    const int n = NearStep(pix, factor, hint);
+    const int f = FarStep(n, factor);
+    if (!ComputeFootprint(grid, view, position, factor, hint) && !haveFootprint) return;
+    SetupRegion(1);
+    DrawRegion(grid, sink, view, position, 1, n, 0, -1);
+    SetupRegion(2);
+    if (maxRow - minRow > 1.5 * f) DrawRegion(grid, sink, view, position, 2, f, 0, -1);
+}
+
+bool GutmLod::ComputeFootprint(const GutmGrid& grid, const GutmLodView& view, const double position[3],
+                               float factor, double hint) {
+    const double pz = position[2];
+    const double fz = view.eye[2];
+    const auto& C = view.corners;
+    splitAllowed = true;
+    XY p0, p1, p2, p3;
+    // Far side.
+    if (pz > C[3][2]) {
+        if (pz > fz) return false;
+        p0 = Interp(C[2], C[3], pz);
+        p1 = Interp(C[6], C[7], pz);
+    } else if (pz >= C[1][2]) {
+        p0 = Interp(C[3], C[1], pz);
+        p1 = Interp(C[7], C[5], pz);
+    } else {
+        const double s = pz + grid.maxHeight;
+        if (s < fz && s < C[1][2]) return false;
+        if (pz < fz) {
+            if (view.pitch > 0.0) {
+                p0 = {C[3][0], C[3][1]};
+                p1 = {C[7][0], C[7][1]};
+            } else {
+                p0 = {C[1][0], C[1][1]};
+                p1 = {C[5][0], C[5][1]};
+            }
+        } else {
+            p0 = Interp(C[0], C[1], pz);
+            p1 = Interp(C[4], C[5], pz);
+        }
+    }
+    // Near side: the near clipping plane's lower edge, widened by how far
+    // its corners stand above the plane.
+    auto widened = [&](const double a[3], const double b[3]) {
+        double den = 2.0 * (fz - a[2]);
+        double u = den != 0.0 ? (a[2] - pz) / den : 0.0;
+        if (!(u > 0.0)) u = 0.0;
+        double dx = a[0] - b[0], dy = a[1] - b[1];
+        p2 = {a[0] + u * dx, a[1] + u * dy};
+        p3 = {b[0] - u * dx, b[1] - u * dy};
+    };
+    if (view.pitch < 0.0 && view.determinantB > 0.0) {
+        widened(C[6], C[2]);
+    } else if (view.pitch >= 0.0 && view.determinantA < 0.0) {
+        widened(C[4], C[0]);
+    } else {
+        p2 = Interp(C[4], C[5], pz);
+        p3 = Interp(C[0], C[1], pz);
+        splitAllowed = false;
+    }
+    // Into grid cells.
+    const double cs = grid.cellSize;
+    auto cell = [&](const XY& p) {
+        return Point{float((p.x - position[0]) / cs), float((p.y - position[1]) / cs)};
+    };
+    const Point P0 = cell(p0), P1 = cell(p1), P2 = cell(p2), P3 = cell(p3);
+    quads[0][0] = P0; quads[0][1] = P1; quads[0][2] = P2; quads[0][3] = P3;
+    // Split distance in cells.
+    const double ap = std::fabs(view.pitch);
+    double D = (view.ratioB * 2.5 / cs + 90.0 - ap) * (1.0 - (hint * 0.5 + 0.25) * factor);
+    if (D < ap + 20.0) D = ap + 20.0;
+    auto split = [&](const Point& from, const Point& to) {
+        double dx = to.x - from.x, dy = to.y - from.y;
+        double len = std::sqrt(dx * dx + dy * dy);
+        double t = len > 0.0 ? D / len : 2.0;
+        if (t < 1.0 && splitAllowed) return Point{float(from.x + t * dx), float(from.y + t * dy)};
+        return to;
+    };
+    const Point S1 = split(P2, P1);
+    const Point S0 = split(P3, P0);
+    quads[1][0] = S0; quads[1][1] = S1; quads[1][2] = P2; quads[1][3] = P3;
+    quads[2][0] = P0; quads[2][1] = P1; quads[2][2] = S1; quads[2][3] = S0;
+    haveFootprint = true;
+    return true;
+}
+
+void GutmLod::EdgeSlope(int i, int j, float& slope, float& intercept) const {
+    const Point* q = quads[currentQuad];
+    const double xi = q[i].x, yi = q[i].y, xj = q[j].x, yj = q[j].y;
+    const double dy = yj - yi;
+    if (dy == 0.0) {
+        // A level edge: steep in the walker's terms, so its vertices are used.
+        slope = 1e30f;
+        intercept = 0.0f;
+        return;
+    }
+    slope = float((xj - xi) / dy);
+    intercept = float((xi * yj - xj * yi) / dy);
+}
+
+void GutmLod::AdvanceEdge(Edge& e) {
+    e.start = e.end;
+    e.end = (e.end + e.dir + 4) % 4;
+    EdgeSlope(e.start, e.end, e.slope, e.intercept);
+}
+
+void GutmLod::SetupRegion(int k) {
+    currentQuad = k;
+    const Point* q = quads[k];
+    int lowest = 0;
+    float top = q[0].y;
+    for (int i = 1; i < 4; ++i) {
+        if (q[i].y < q[lowest].y || (q[i].y == q[lowest].y && q[i].x < q[lowest].x)) lowest = i;
+        if (q[i].y > top) top = q[i].y;
+    }
+    minRow = Trunc(q[lowest].y);
+    maxRow = Trunc(top);
+    left.start = right.start = lowest;
+    left.end = (lowest + 3) % 4;
+    left.dir = -1;
+    right.end = (lowest + 1) % 4;
+    right.dir = 1;
+    if (q[left.end].x > q[right.end].x) std::swap(left, right);
+    for (Edge* e : {&left, &right}) {
+        if (q[e->end].y == q[lowest].y) {
+            e->start = e->end;
+            e->end = (e->end + e->dir + 4) % 4;
+        }
+        EdgeSlope(e->start, e->end, e->slope, e->intercept);
+    }
+}
+
+void GutmLod::DrawRegion(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                         const double position[3], int k, int s, int fromRow, int toRow) {
+    const int rows = grid.rows, cols = grid.cols;
+    if (s < 1) s = 1;
+    if (toRow < 0 || toRow > rows) toRow = rows;
+    if (fromRow < 0) fromRow = 0;
+    int startRow = std::max(fromRow, minRow);
+    int endRow = std::min(maxRow, toRow - 1);
+    if (endRow < 0) endRow = 0;
+    if (s > 1) {
+        startRow = FloorTo(startRow, s);
+        endRow = FloorTo(endRow, s);
+    }
+    const Point* q = quads[currentQuad];
+    auto advance = [&](int r) {
+        for (int i = 0; i < 4 && r > Trunc(q[left.end].y); ++i) AdvanceEdge(left);
+        for (int i = 0; i < 4 && r > Trunc(q[right.end].y) && right.end != left.end; ++i) AdvanceEdge(right);
+    };
+    auto leftColumn = [&](int r) {
+        if (left.slope > -40.0f && left.slope < 40.0f) return Trunc(double(r) * left.slope + left.intercept);
+        return Trunc(q[left.end].x);
+    };
+    auto rightColumn = [&](int r, bool first) {
+        if (right.slope > -40.0f && right.slope < 40.0f) return Trunc(double(r) * right.slope + right.intercept + s);
+        if (first) return Trunc(q[right.start].x) + s;
+        return std::max(Trunc(q[right.start].x), Trunc(q[right.end].x)) + 1;
+    };
+    advance(startRow);
+    int prevLeft = leftColumn(startRow);
+    int prevRight = rightColumn(startRow, true);
+
+    // The full-resolution patch under the viewer (not for the far region).
+    int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;
+    const bool patch = k != 2;
+    if (patch) {
+        const int ex = Trunc((view.position[0] - position[0]) / grid.cellSize);
+        const int ey = Trunc((view.position[1] - position[1]) / grid.cellSize);
+        pc0 = std::clamp(ex - 3, 0, cols);
+        pc1 = std::clamp(ex + 4, 0, cols);
+        pr0 = std::clamp(ey - 3, 0, rows);
+        pr1 = std::clamp(ey + 3, 0, rows);
+        if (!eyePatchDrawn && pc0 < pc1 && pr0 < pr1) {
+            const bool miss = pr1 <= startRow || pr0 > endRow;
+            for (int r = pr0; r < pr1; ++r)
+                if (miss || r < startRow || r >= endRow) sink.DrawStrip(r, pc0, pc1, 1);
+        }
+        eyePatchDrawn = true;
+    }
+
+    int c0 = std::max(0, std::min(prevLeft, prevRight));
+    int c1 = std::min(std::max(prevLeft, prevRight) + 1, cols);
+    for (int r = startRow; r <= endRow; r += s) {
+        advance(r);
+        const int lc = leftColumn(r);
+        const int rc = rightColumn(r, false);
+        c0 = std::min(lc, prevLeft);
+        c1 = std::max(rc, prevRight);
+        if (s > 1) {
+            c0 = FloorTo(c0, s);
+            c1 = FloorTo(c1, s);
+        }
+        if (c0 > c1) std::swap(c0, c1);
+        if (c0 < 0) c0 = 0;
+        c1 = std::min(c1 + 1, cols);
+        if (patch && r >= pr0 && r < pr1 && pc0 < pc1) {
+            c0 = std::min(c0, pc0);
+            c1 = std::max(c1, pc1);
+        }
+        if (r > 0) sink.DrawStrip(r - s, c0, c1, s);
+        prevLeft = lc;
+        prevRight = rc;
+    }
+    if (s == 1) {
+        if (endRow < rows) sink.DrawStrip(endRow, c0, c1, 1);
+        if (endRow + 1 < rows) sink.DrawStrip(endRow + 1, c0, c1, 1);
+    }
+}
+
+bool GutmLod::DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                              const double position[3], int eye, int dominantEye, double hint, bool highRes) {
+    if (!grid.HasHeights() || !(grid.cellSize > 0.0f)) return true;
+    if (highRes) return HighResProgressive(grid, sink, eye, dominantEye);
+    if (!ComputeFootprint(grid, view, position, 0.0f, hint) && !haveFootprint) return true;
+    SetupRegion(0);
+    if (progressRow <= 0) eyePatchDrawn = false;
+    const double h = std::fabs(view.heading);
+    const bool downwards = h > 90.0 && h < 270.0;
+    int start;
+    if (downwards)
+        start = progressRow > 0 ? progressRow - 10 : std::min(maxRow, grid.rows) - 10;
+    else
+        start = progressRow > 0 ? progressRow : (minRow > 0 ? minRow : 0);
+    DrawRegion(grid, sink, view, position, 0, 1, start, start + 10);
+    const bool advances = eye == dominantEye || eye == 2;
+    if (!advances) return false;
+    // The pass also ends once its band has left the footprint: the rest of
+    // the grid is not in view.
+    if (downwards) {
+        progressRow = start;
+        return start <= 0 || start <= minRow;
+    }
+    progressRow = start + 10;
+    return progressRow >= grid.rows || progressRow > maxRow;
+}
+
+void GutmLod::DrawHighRes(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                          const double position[3], float factor) {
+    const int rows = grid.rows, cols = grid.cols;
+    const double pix = view.pixelSize / grid.cellSize;
+    const double w = (rows + cols) * double(factor) * 0.00125 + 1.0;
+    const double A = w * pix;
+    const int S = std::max(1, Trunc(A));
+    const int C = 6 * S;
+    const int K = Trunc(grid.highResWindow / w);
+    int M = Trunc(K * A);
+    const int r6 = M % 6;
+    M -= r6;
+    if (M < 12) M = 12;
+    const int ex = Trunc((view.position[0] - position[0]) / grid.cellSize);
+    const int ey = Trunc((view.position[1] - position[1]) / grid.cellSize);
+    const int cx = ex + C / 2 - (ex % C);
+    const int cy = ey + C / 2 - (ey % C);
+    int x0 = std::clamp(cx - M + r6, 0, cols);
+    int x1 = cx + M + r6;
+    if (x1 > cols) x1 = cols - 1;
+    if (x1 < 0) x1 = 0;
+    const int y0 = std::clamp(cy - M + r6, 0, rows);
+    const int y1 = std::clamp(cy + M + r6, 0, rows);
+    for (int r = y0; r < y1; r += S) sink.DrawStrip(r, x0, std::min(x1 + 1, cols), S);
+    const int a = x0 % C;
+    const int b = y0 % C;
+    for (int r = b; r < y0; r += C) sink.DrawStrip(r, a, cols, C);
+    for (int r = y1; r < rows - C - 1; r += C) sink.DrawStrip(r, a, cols, C);
+    for (int r = y0; r < y1; r += C) {
+        sink.DrawStrip(r, x1, cols, C);
+        sink.DrawStrip(r, a, std::min(x0 + 1, cols), C);
+    }
+}
+
+bool GutmLod::HighResProgressive(const GutmGrid& grid, GutmStripSink& sink, int eye, int dominantEye) {
+    if (progressRow < 0) progressRow = 0;
+    const int end = std::min(progressRow + 10, grid.rows - 1);
+    for (int r = progressRow; r < end; ++r) sink.DrawStrip(r, 0, grid.cols, 1);
+    if (eye == dominantEye || eye == 2) {
+        progressRow += 10;
+        return end >= grid.rows - 1;
+    }
+    return false;
+}

@@ -1,0 +1,93 @@
+// GutmLod: the level-of-detail drawing of a GUTM grid.  It works out which
+// part of the grid the view can see (the footprint where the view volume
+// meets the grid's plane), splits it into a near region drawn at a fine node
+// step and a far region at a coarse one, adds the full-resolution patch under
+// the viewer, and refines the footprint progressively in bands of ten rows.
+// A highres mode draws a full-resolution window around the viewer instead.
+//
+// The unit emits geometry only through GutmStripSink::DrawStrip, one strip of
+// quads between two rows, so the choice of what to draw is testable without
+// OpenGL; the scene object Gutm supplies the sink that draws.
+#ifndef KV_GEODATA_GUTMLOD_H
+#define KV_GEODATA_GUTMLOD_H
+
+#include <cstdint>
+
+class GutmGrid;
+
+// The view geometry the level of detail needs, as the window's view manager
+// gives it (world coordinates).
+struct GutmLodView {
+    double pixelSize = 1.0;    // world size of one pixel at the focus
+    double ratioB = 2100.0;    // view length 2100 / view scale
+    double corners[8][3] = {}; // 0 bottom-left near, 1 bottom-left far, 2 top-left near, 3 top-left far,
+                               // 4 bottom-right near, 5 bottom-right far, 6 top-right near, 7 top-right far
+    double determinantA = 0.0; // orientation of corners 0, 1, 5 in x-y
+    double determinantB = 0.0; // orientation of corners 2, 6, 3 in x-y (as the view manager computes it)
+    double eye[3] = {};        // eye point
+    double position[3] = {};   // centre of interest (the view's position)
+    double pitch = 0.0;        // degrees
+    double heading = 0.0;      // degrees
+};
+
+class GutmStripSink {
+public:
+    virtual ~GutmStripSink() = default;
+    // One strip between row and row + step over columns [c0, c1) at the
+    // given step (the sink clips row + step to the last row).
+    virtual void DrawStrip(int row, int c0, int c1, int step) = 0;
+};
+
+class GutmLod {
+public:
+    struct Point { float x, y; };
+    struct Edge {
+        int start = 0, end = 0, dir = 1;
+        float slope = 0.0f, intercept = 0.0f;
+    };
+
+    // Node steps of the interactive pass for a cell of pix cells per pixel.
+    static int NearStep(double pix, float factor, double hint);
+    static int FarStep(int nearStep, float factor);
+
+    // One interactive draw.  position is the grid object's pose position
+    // (world), hint the interactivity hint.
+    void DrawInteractive(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                         const double position[3], float factor, double hint, bool highRes);
+
+    // One progressive step for eye (0 left, 1 right, 2 mono); the band only
+    // advances for the dominant eye or mono.  Answers true when done.
+    bool DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                         const double position[3], int eye, int dominantEye, double hint, bool highRes);
+
+    // Starts the progressive pass over.
+    void Restart() { progressRow = 0; }
+
+    // Footprint of the view on the plane z = position[2], in grid cells.
+    // Answers false (the quads keep their contents) when nothing of the grid
+    // can be visible.
+    bool ComputeFootprint(const GutmGrid& grid, const GutmLodView& view, const double position[3],
+                          float factor, double hint);
+    void SetupRegion(int k);
+    void DrawRegion(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                    const double position[3], int k, int step, int fromRow, int toRow);
+    void DrawHighRes(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
+                     const double position[3], float factor);
+    bool HighResProgressive(const GutmGrid& grid, GutmStripSink& sink, int eye, int dominantEye);
+
+    // State, public for the tests.
+    Point quads[3][4] = {};
+    bool haveFootprint = false;
+    int currentQuad = 0;
+    int minRow = 0, maxRow = 0;
+    Edge left, right;
+    bool splitAllowed = false;
+    bool eyePatchDrawn = false;
+    int progressRow = 0;
+
+private:
+    void EdgeSlope(int i, int j, float& slope, float& intercept) const;
+    void AdvanceEdge(Edge& e);
+};
+
+#endif
