@@ -7,8 +7,10 @@
 #define KV_SCENE_RELATIONSHIPMANAGER_H
 
 #include <functional>
+#include <deque>
 #include <list>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "scene/PoseInfo.h"
@@ -102,14 +104,15 @@ private:
     Row* RowOf(const PosableStateBase* state);
     const Row* RowOf(const PosableStateBase* state) const;
 
-    std::vector<Row> rows;
+    std::deque<Row> rows;  // ids are indices; never removed
     int liveCount = 0;
     bool anyPending = false;
     std::vector<PosableStateRelationship*> registry;
     std::function<bool()> sceneReady;
-    // Guards the held masks: worker threads add to them while the Tk thread
-    // flushes.
-    mutable std::mutex pendingLock;
+    // Guards rows and held masks: worker threads register states and hold
+    // masks while the Tk thread flushes.  Never held while a relationship runs.
+    mutable std::recursive_mutex lock;
+    std::thread::id builderThread;
 };
 
 #endif
