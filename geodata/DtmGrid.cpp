@@ -160,7 +160,7 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
 
     // Type B records.
     size_t pos = aLen;
-    std::vector<Profile> list(size_t(profiles));
+    std::vector<Profile> list(static_cast<size_t>(profiles));
     std::vector<int32_t> values;
     bool sameLength = true;
     for (int p = 0; p < profiles; ++p) {
@@ -215,7 +215,7 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
 
     // Profiles of different lengths start at different y: place each by its
     // first elevation's y coordinate.
-    std::vector<int> offset(size_t(profiles), 0);
+    std::vector<int> offset(static_cast<size_t>(profiles), 0);
     int columns = list[0].count;
     if (!sameLength) {
         double minY0 = 0;
@@ -265,8 +265,8 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     // Each profile lands in its row reversed: its first (southern)
     // elevation in the last column.  Voids and the ends of short profiles
     // take the nearest elevation of the same profile.
-    std::vector<float> row(size_t(columns));
-    std::vector<char> known(size_t(columns));
+    std::vector<float> row(static_cast<size_t>(columns));
+    std::vector<char> known(static_cast<size_t>(columns));
     for (int p = 0; p < profiles; ++p) {
         const Profile& pr = list[size_t(p)];
         std::fill(known.begin(), known.end(), 0);
@@ -286,7 +286,7 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
         }
         // Forward pass: the last known value at or below each column, with
         // its distance; backward pass takes the known value above when nearer.
-        std::vector<int> below(size_t(columns), -1);
+        std::vector<int> below(static_cast<size_t>(columns), -1);
         int lastKnown = -1;
         for (int c = 0; c < columns; ++c) {
             if (known[size_t(c)]) lastKnown = c;
