@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "scene/Addressable.h"
+#include "scene/PosableStateBase.h"
 #include "shell/KvSubcommands.h"
 #include "shell/MainWindow.h"
 
@@ -78,3 +80,34 @@ int KvCommand::Dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* co
 }
 
 long KvCommand::NextCouplingNumber() { return couplingCounter++; }
+
+int KvCommand::LookupPosable(const char* name, Addressable** addressable, PosableStateBase** state,
+                             bool required) {
+    if (!name) return 1;
+    DottedAddress* from = name[0] == '.' ? AddressRoot() : PosableGroup();
+    Addressable* found = from->FindAddressable(name);
+    PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found);
+    if (addressable) *addressable = found;
+    if (state) *state = pose;
+    if (!pose && required) {
+        Tcl_AppendResult(KvInterp, "Invalid posable: ", name, nullptr);
+        return 1;
+    }
+    if (!found) {
+        Tcl_AppendResult(KvInterp, "Invalid address: ", name, nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+int KvCommand::ListChildren(DottedAddress* node) {
+    std::string names;
+    for (int i = 0; node; ++i) {
+        DottedAddress* child = node->GetChild(i);
+        if (!child) break;
+        if (!names.empty()) names += ' ';
+        names += child->FullName();
+    }
+    Tcl_SetObjResult(KvInterp, Tcl_NewStringObj(names.c_str(), static_cast<int>(names.size())));
+    return TCL_OK;
+}

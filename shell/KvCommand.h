@@ -7,6 +7,9 @@
 
 class Scene3D;
 class MainWindow;
+class Addressable;
+class DottedAddress;
+class PosableStateBase;
 
 class KvCommand {
 public:
@@ -24,6 +27,15 @@ public:
 
     // Returns the coupling counter and advances it (the first call answers 0).
     static long NextCouplingNumber();
+
+    // Resolves a dotted name: from the root when it begins with '.', else
+    // below "Posable".  Returns 0 with the addressable (and its pose state,
+    // when it is one), or 1 after appending "Invalid posable: " (required) or
+    // "Invalid address: " and the name to KvInterp's result.
+    static int LookupPosable(const char* name, Addressable** addressable, PosableStateBase** state,
+                             bool required);
+    // Sets the result to the full names of node's children, blank-separated.
+    static int ListChildren(DottedAddress* node);
 
     // The one instance, made by the program entry.
     static KvCommand* Instance;

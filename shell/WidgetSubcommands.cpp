@@ -81,14 +81,15 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
     if (!std::strcmp(word, "bgcolor")) {
         const char* colour = Word(objc, objv, 2);
         char* end = nullptr;
-        if (!colour[0] || !colour[1]) return TCL_OK;  // nothing to read: keep the colour
+        if (colour[0] != '#' || !colour[1]) return TCL_OK;  // no #rrggbb: keep the colour
         unsigned long rgb = std::strtoul(colour + 1, &end, 16);
         if (end == colour + 1 || *end) return TCL_OK;  // not hexadecimal: keep the colour
         MakeCurrent(togl);
         BackgroundColour[0] = ((rgb >> 16) & 0xff) / 255.0f;
         BackgroundColour[1] = ((rgb >> 8) & 0xff) / 255.0f;
         BackgroundColour[2] = (rgb & 0xff) / 255.0f;
-        glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
+        if (LastMakeCurrentOk())
+            glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
         return TCL_OK;
     }
     if (!std::strcmp(word, "setPointerForRetrieval")) return TCL_OK;
