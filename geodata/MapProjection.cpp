@@ -24,7 +24,11 @@ void QuietGctp() {
 }
 }  // namespace
 
-long StandardUtmZone(double longitude) { return calc_utm_zone(longitude); }
+long StandardUtmZone(double longitude) {
+    // GCTP converts to an integer unchecked; zone 0 is one it refuses.
+    if (!std::isfinite(longitude) || std::fabs(longitude) > 1e6) return 0;
+    return calc_utm_zone(longitude);
+}
 
 void MapProjection::Wgs84Axes(double* a, double* b) {
     double parm[15] = {0};

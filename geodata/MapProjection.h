@@ -46,7 +46,8 @@ struct MapProjection {
     static void Wgs84Axes(double* a, double* b);
 };
 
-// The UTM zone of a longitude by standard zoning (GCTP's calc_utm_zone).
+// The UTM zone of a longitude by standard zoning (GCTP's calc_utm_zone); 0, a
+// zone GCTP refuses, for a longitude that is not finite or far out of range.
 long StandardUtmZone(double longitude);
 
 // The text of a GCTP status code ("" for codes we do not know).

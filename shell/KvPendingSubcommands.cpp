@@ -9,6 +9,4 @@ static int NotBuilt(Tcl_Interp* interp, Tcl_Obj* word) {
 }
 
 int KvPosable(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
-int KvProjection(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
 int KvAnimator(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
-int KvAddress(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }

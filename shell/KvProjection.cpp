@@ -1,0 +1,172 @@
+// kv projection: the script's access to the named map projections.
+#include "shell/KvProjection.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "geodata/ProjectionSpec.h"
+#include "scene/AddressGroups.h"
+#include "shell/KvAddress.h"
+#include "shell/KvCommand.h"
+
+namespace {
+
+const char* const ProjectionUsage =
+    "Incorrect use of projection subcommand.  Usage options:\n"
+    "kv projection init\n"
+    "kv projection apply <name> <longitude> <latitude>\n"
+    "kv projection invert <name> <easting> <northing>\n"
+    "kv projection create <parent> <newname> <type> <center_long> <center_lat>\n"
+    "kv projection delete <name>\n"
+    "kv projection list [<name>]\n";
+
+int Usage(Tcl_Interp* interp) {
+    Tcl_ResetResult(interp);
+    Tcl_AppendResult(interp, ProjectionUsage, nullptr);
+    return TCL_ERROR;
+}
+
+bool Is(const char* word, const char* name) { return std::strcmp(word, name) == 0; }
+
+// Sets "<a> <b>" with six decimals each as the result.
+void SetPair(Tcl_Interp* interp, double a, double b) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%lf %lf", a, b);
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
+}
+
+// A transform refused by GCTP: the reason, never numbers.
+int Refused(Tcl_Interp* interp, ProjectionSpec* spec, long status) {
+    char code[32];
+    std::snprintf(code, sizeof code, "%ld", status);
+    Tcl_ResetResult(interp);
+    Tcl_AppendResult(interp, "Projection ", spec->AddressName(), " failed: ",
+                     ProjectionSpec::StatusText(status), " (status ", code, ").", nullptr);
+    return TCL_ERROR;
+}
+
+// The kind a type word names, or -1.
+int KindOfType(const char* type) {
+    if (Is(type, "UTM")) return PROJ_UTM;
+    if (Is(type, "Mercator")) return PROJ_MERCATOR;
+    if (Is(type, "Polar")) return PROJ_POLAR;
+    return -1;
+}
+
+int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
+    const char* name = Tcl_GetString(objv[4]);
+    const char* type = Tcl_GetString(objv[5]);
+    int kind = KindOfType(type);
+    if (kind < 0) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "Invalid projection type ", type,
+                         ".  Must be UTM, Mercator, or Polar.\n", nullptr);
+        return TCL_ERROR;
+    }
+    DottedAddress* parentNode = parent->GetAddress();
+    if (!parentNode) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "Invalid projection: ", Tcl_GetString(objv[3]), nullptr);
+        return TCL_ERROR;
+    }
+    double longitude = KvLeadingDouble(Tcl_GetString(objv[6]));
+    double latitude = KvLeadingDouble(Tcl_GetString(objv[7]));
+    ProjectionSpec* spec = new ProjectionSpec(name, false, false);
+    spec->Set(kind, longitude, latitude, 0, 0);
+    parentNode->AddChild(spec->GetAddress());
+    const char* full = spec->GetAddress()->FullName();
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(full ? full : "", -1));
+    return TCL_OK;
+}
+
+}  // namespace
+
+double KvLeadingDouble(const char* word) {
+    if (!word) return 0.0;
+    const char* p = word;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
+    if (*p == '.') {
+        ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
+    }
+    if (!digits) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (std::isdigit(static_cast<unsigned char>(*q))) {
+            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+            p = q;
+        }
+    }
+    // Only the decimal prefix reaches strtod, so "inf", "nan" and hex never do.
+    std::string prefix(start, p);
+    return std::strtod(prefix.c_str(), nullptr);
+}
+
+int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    (void)kv;
+    if (objc < 3) return Usage(interp);
+    const char* op = Tcl_GetString(objv[2]);
+    if (objc == 3) {
+        if (Is(op, "init")) {
+            ProjectionSpec::CreateStandardProjections();
+            Tcl_ResetResult(interp);
+            return TCL_OK;
+        }
+        if (Is(op, "list")) return KvListChildNames(interp, ProjectionGroup());
+        return Usage(interp);
+    }
+    bool create = Is(op, "create"), apply = Is(op, "apply"), invert = Is(op, "invert");
+    bool list = Is(op, "list"), remove = Is(op, "delete");
+    if (!create && !apply && !invert && !list && !remove) return Usage(interp);
+
+    ProjectionSpec::CreateStandardProjections();
+    const char* name = Tcl_GetString(objv[3]);
+    Addressable* thing = name[0] == '.' ? AddressRoot()->FindAddressable(name)
+                                        : ProjectionGroup()->FindAddressable(name);
+    ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing);
+    if (!thing || ((apply || invert || remove) && !spec)) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "Invalid projection: ", name, nullptr);
+        return TCL_ERROR;
+    }
+
+    if (list) {
+        if (objc != 4) return Usage(interp);
+        return KvListChildNames(interp, thing->GetAddress());
+    }
+    if (create) {
+        if (objc != 8) return Usage(interp);
+        return Create(interp, thing, objv);
+    }
+    if (apply || invert) {
+        if (objc != 6) return Usage(interp);
+        double a = KvLeadingDouble(Tcl_GetString(objv[4]));
+        double b = KvLeadingDouble(Tcl_GetString(objv[5]));
+        spec->Activate(false);
+        double outA = 0, outB = 0;
+        long status = apply ? spec->Forward(a, b, &outA, &outB) : spec->Inverse(a, b, &outA, &outB);
+        if (status) return Refused(interp, spec, status);
+        SetPair(interp, outA, outB);
+        return TCL_OK;
+    }
+    // delete
+    if (objc != 4) return Usage(interp);
+    if (spec->IsReadOnly() || spec->InUse()) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "Cannot delete ", name,
+                         spec->IsReadOnly() ? " because it is read-only.\n" : " because it is in use.\n",
+                         nullptr);
+        return TCL_ERROR;
+    }
+    delete spec;
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
