@@ -4,6 +4,7 @@
 #include <tk.h>
 
 #include "shell/KvCommand.h"
+#include "shell/SessionRecorder.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
 
@@ -51,6 +52,7 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
                                      &ToglWindow::DispatchSubcommand};
     if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
     for (const char* word : widgetSubcommands) ToglAdapter::RegisterSubcommand(word);
+    RecordingFilter = &Recorder::FilterWidgetCommand;
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);
     Tcl_LinkVar(interp, "ssstereoflag", reinterpret_cast<char*>(&SsStereoFlag), TCL_LINK_INT);

@@ -1,6 +1,7 @@
 // The main window: both start-up passes, the -f file and per-tick duties.
 #include "shell/MainWindow.h"
 
+#include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
 
 MainWindow* MainWindow::Instance = nullptr;
@@ -38,6 +39,7 @@ void MainWindow::Run(int argc, char** argv) {
     Window3D::Run(argc, argv);
     LinkVar("KorvelVersion", &korvelVersion, TCL_LINK_DOUBLE | TCL_LINK_READ_ONLY);
     LinkVar("KorvelDescriptor", &korvelDescriptorPtr, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
+    Recorder::Instance().LinkVariables(Interp);
     CreateObjectMenus();
 }
 

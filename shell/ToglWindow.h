@@ -85,8 +85,6 @@ public:
     static char* IorFilename; // iorFilename (Tcl-allocated while linked)
     // Background colour of every window, set by the bgcolor sub-command.
     static float BackgroundColour[3];
-    // Delivers deferred pose-change notices during the idle pass.
-    static void (*IdleFlushHook)();
 
     ToglWindow(const ToglWindow&) = delete;
     ToglWindow& operator=(const ToglWindow&) = delete;

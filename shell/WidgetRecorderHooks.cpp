@@ -3,11 +3,12 @@
 
 #include <cstring>
 
-int WidgetRecorderCommand(ToglWindow*, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+#include "shell/SessionRecorder.h"
+
+int WidgetRecorderCommand(ToglWindow* window, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const char* word = Tcl_GetString(objv[1]);
-    if (!std::strcmp(word, "recorder") && objc < 3) {
-        Tcl_ResetResult(interp);
-        return TCL_ERROR;
-    }
-    return TCL_OK;
+    if (!std::strcmp(word, "recorder")) return RecorderWidgetCommand(window, interp, objc, objv);
+    if (!std::strcmp(word, "recordCommand")) return RecordCommandWidgetCommand(window, interp, objc, objv);
+    if (!std::strcmp(word, "recordTimestamp")) return RecordTimestampWidgetCommand(window, interp, objc, objv);
+    return RecordBookmarkWidgetCommand(window, interp, objc, objv);
 }

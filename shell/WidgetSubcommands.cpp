@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "scene/RelationshipManager.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
 #include "shell/WidgetRecorderHooks.h"
@@ -36,8 +37,6 @@ void Dispatch(ToglWindow* window, uint32_t code, int x, int y, intptr_t d1, intp
 
 }  // namespace
 
-void (*ToglWindow::IdleFlushHook)() = nullptr;
-
 int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
     Tcl_Interp* interp = ToglAdapter::Interp(togl) ? ToglAdapter::Interp(togl) : Interp;
     const char* word = Word(objc, objv, 1);
@@ -46,7 +45,7 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
         InteractionEvent tick(IdleTick);
         tick.source = this;
         WindowEventMediator().PostEvent(IdlePassBegin);
-        if (IdleFlushHook) IdleFlushHook();
+        RelationshipManager::Instance().FlushChanges();
         WindowEventMediator().HandleEvent(IdleTick, &tick);
         WindowEventMediator().PostEvent(FrameTick, reinterpret_cast<intptr_t>(interp), 0);
         return TCL_OK;

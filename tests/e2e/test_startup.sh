@@ -110,4 +110,35 @@ kv_run 'puts "argv=<$argv>"
 exit 0' -f
 expect_line "argv=<>"
 
+# 7. While recording, widget commands are written before they run, widget
+#    path first; idle, record, get and plot words and button-2 clicks are not.
+session="$KV_TMP/session.tcl"
+kv_run ".glwindow recorder file [list $session]
+.glwindow recorder record
+.glwindow keyboard 1 2 0 a 0 97
+.glwindow idleCallBack
+.glwindow recordCommand {puts hello}
+.glwindow mouse 3 4 0 2 0
+.glwindow mouse 3 4 0 1 0
+catch {.glwindow getEyepoint}
+catch {.glwindow plotPoint world 0 0 0}
+.glwindow recorder stop
+exit 0"
+expect_rc 0
+KV_OUT=$(grep -v '^#' "$session" 2>/dev/null)
+expect_line ".glwindow keyboard 1 2 0 a 0 97"
+expect_line "puts hello"
+expect_line ".glwindow mouse 3 4 0 1 0"
+expect_no_out "idleCallBack"
+expect_no_out "recordCommand"
+expect_no_out "mouse 3 4 0 2 0"
+expect_no_out "getEyepoint"
+expect_no_out "plotPoint"
+
+# 8. Destroying the main widget ends the program.
+kv_run 'destroy .glwindow
+after 5000 {puts stillhere; exit 9}'
+expect_rc 0
+expect_no_out "stillhere"
+
 finish
