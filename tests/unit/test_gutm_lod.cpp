@@ -1,0 +1,327 @@
+// GUTM level of detail: steps, footprint, regions, bands and highres.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geodata/GutmGrid.h"
+#include "geodata/GutmLod.h"
+
+namespace {
+
+struct Strip { int row, c0, c1, step; };
+
+struct RecordingSink : GutmStripSink {
+    std::vector<Strip> strips;
+    void DrawStrip(int row, int c0, int c1, int step) override { strips.push_back({row, c0, c1, step}); }
+};
+
+GutmGrid Flat(int cols, int rows, float cell, float h = 10.0f) {
+    GutmGrid g;
+    g.cols = cols;
+    g.rows = rows;
+    g.cellSize = cell;
+    EXPECT_EQ(0, g.AllocateArrays());
+    for (float& v : g.heights) v = h;
+    g.maxHeight = h;
+    g.minHeight = h;
+    return g;
+}
+
+void SetCorner(GutmLodView& v, int i, double x, double y, double z) {
+    v.corners[i][0] = x;
+    v.corners[i][1] = y;
+    v.corners[i][2] = z;
+}
+
+double Orientation(const double* p, const double* q, const double* r) {
+    return p[0] * (q[1] - r[1]) + q[0] * (r[1] - p[1]) + r[0] * (p[1] - q[1]);
+}
+
+// A view from (x, y, z) straight down: near plane 1 below the eye, far plane
+// 1000 below, half-widths growing with depth.
+GutmLodView StraightDown(double x, double y, double z) {
+    GutmLodView v;
+    const double n = 1, f = 1000, nw = 0.5, fw = 500;
+    // 0 BL near, 1 BL far, 2 TL near, 3 TL far, 4 BR near, 5 BR far, 6 TR near, 7 TR far
+    SetCorner(v, 0, x - nw, y - nw, z - n);
+    SetCorner(v, 1, x - fw, y - fw, z - f);
+    SetCorner(v, 2, x - nw, y + nw, z - n);
+    SetCorner(v, 3, x - fw, y + fw, z - f);
+    SetCorner(v, 4, x + nw, y - nw, z - n);
+    SetCorner(v, 5, x + fw, y - fw, z - f);
+    SetCorner(v, 6, x + nw, y + nw, z - n);
+    SetCorner(v, 7, x + fw, y + fw, z - f);
+    v.determinantA = Orientation(v.corners[0], v.corners[1], v.corners[5]);
+    v.determinantB = Orientation(v.corners[2], v.corners[6], v.corners[3]);
+    v.eye[0] = x;
+    v.eye[1] = y;
+    v.eye[2] = z;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = 0;
+    v.pitch = 90;
+    v.pixelSize = 1;
+    return v;
+}
+
+// A view from (x, y, z) looking along +y, 10 degrees down; the top of the
+// view rises above the horizon, so the far side lies on the far plane.
+GutmLodView TowardsHorizon(double x, double y, double z) {
+    GutmLodView v;
+    const double pitch = 10 * M_PI / 180;
+    const double fwd[3] = {0, std::cos(pitch), -std::sin(pitch)};
+    const double up[3] = {0, std::sin(pitch), std::cos(pitch)};
+    const double halfAngle = 20 * M_PI / 180;
+    auto corner = [&](int i, double sx, double sy, double dist) {
+        double t = std::tan(halfAngle);
+        double p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = (k == 0 ? x : k == 1 ? y : z) + dist * (fwd[k] + sy * t * up[k]) + (k == 0 ? sx * t * dist : 0);
+        SetCorner(v, i, p[0], p[1], p[2]);
+    };
+    const double n = 5, f = 20000;
+    corner(0, -1, -1, n); corner(1, -1, -1, f);
+    corner(2, -1, 1, n);  corner(3, -1, 1, f);
+    corner(4, 1, -1, n);  corner(5, 1, -1, f);
+    corner(6, 1, 1, n);   corner(7, 1, 1, f);
+    v.determinantA = Orientation(v.corners[0], v.corners[1], v.corners[5]);
+    v.determinantB = Orientation(v.corners[2], v.corners[6], v.corners[3]);
+    v.eye[0] = x;
+    v.eye[1] = y;
+    v.eye[2] = z;
+    v.position[0] = x;
+    v.position[1] = y + 50;
+    v.position[2] = 0;
+    v.pitch = 10;
+    v.heading = 0;
+    v.pixelSize = 1;
+    v.ratioB = 2100;
+    return v;
+}
+
+}  // namespace
+
+TEST(GutmLod, StepsFollowCellsPerPixelAndFactor) {
+    EXPECT_EQ(12, GutmLod::NearStep(1.0, 1.0f, 0.5));
+    EXPECT_EQ(102, GutmLod::FarStep(12, 1.0f));
+    EXPECT_EQ(1, GutmLod::NearStep(0.1, 0.001f, 0.5));
+    EXPECT_EQ(2, GutmLod::FarStep(1, 0.001f));
+}
+
+TEST(GutmLod, StraightDownIsOneNearRegion) {
+    GutmGrid g = Flat(200, 200, 10.0f);
+    GutmLod lod;
+    const double pos[3] = {0, 0, 0};
+    GutmLodView v = StraightDown(1000, 1000, 500);
+    ASSERT_TRUE(lod.ComputeFootprint(g, v, pos, 1.0f, 0.5));
+    EXPECT_FALSE(lod.splitAllowed);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(lod.quads[0][i].x, lod.quads[1][i].x);
+        EXPECT_FLOAT_EQ(lod.quads[0][i].y, lod.quads[1][i].y);
+    }
+    // Half the far width at half the far depth: 250 m around (1000, 1000), in 10 m cells.
+    lod.SetupRegion(0);
+    EXPECT_EQ(75, lod.minRow);
+    EXPECT_EQ(125, lod.maxRow);
+}
+
+TEST(GutmLod, StraightDownDrawsTheFootprintAtTheNearStep) {
+    GutmGrid g = Flat(200, 200, 10.0f);
+    GutmLod lod;
+    RecordingSink sink;
+    const double pos[3] = {0, 0, 0};
+    GutmLodView v = StraightDown(1000, 1000, 500);
+    lod.DrawInteractive(g, sink, v, pos, 0.001f, 0.5, false);
+    ASSERT_FALSE(sink.strips.empty());
+    int minRow = 1 << 30, maxRow = -1;
+    for (const Strip& s : sink.strips) {
+        EXPECT_GE(s.c0, 0);
+        EXPECT_LE(s.c1, 200);
+        minRow = std::min(minRow, s.row);
+        maxRow = std::max(maxRow, s.row);
+        if (s.step == 1) {
+            EXPECT_LE(s.c0, 76);
+            EXPECT_GE(s.c1, 125);
+        }
+    }
+    EXPECT_GE(minRow, 74);
+    EXPECT_LE(maxRow, 126);
+    // No far region without a split.
+    for (const Strip& s : sink.strips) EXPECT_EQ(1, s.step);
+}
+
+TEST(GutmLod, HorizonViewSplitsAtTheSplitDistance) {
+    GutmGrid g = Flat(2000, 2000, 10.0f, 1.0f);
+    GutmLod lod;
+    const double pos[3] = {0, 0, 0};
+    GutmLodView v = TowardsHorizon(10000, 1000, 100);
+    ASSERT_TRUE(lod.ComputeFootprint(g, v, pos, 1.0f, 0.5));
+    EXPECT_TRUE(lod.splitAllowed);
+    // The far side lies where the plane crosses the far clipping plane.
+    EXPECT_GT(lod.quads[0][0].y, 1000);
+    // D = (2100 x 2.5 / 10 + 90 - 10) x (1 - 0.5) = 302.5 cells from the near side.
+    const GutmLod::Point P2 = lod.quads[0][2], S1 = lod.quads[1][1];
+    EXPECT_NEAR(302.5, std::hypot(S1.x - P2.x, S1.y - P2.y), 0.01);
+    EXPECT_FLOAT_EQ(S1.x, lod.quads[2][2].x);
+    EXPECT_FLOAT_EQ(lod.quads[0][0].y, lod.quads[2][0].y);
+
+    RecordingSink sink;
+    lod.DrawInteractive(g, sink, v, pos, 1.0f, 0.5, false);
+    int nearStep = GutmLod::NearStep(0.1, 1.0f, 0.5);
+    int farStep = GutmLod::FarStep(nearStep, 1.0f);
+    bool sawNear = false, sawFar = false;
+    for (const Strip& s : sink.strips) {
+        sawNear |= s.step == nearStep;
+        sawFar |= s.step == farStep;
+        EXPECT_TRUE(s.step == 1 || s.step == nearStep || s.step == farStep) << s.step;
+        EXPECT_LE(s.c1, 2000);
+        EXPECT_GE(s.c0, 0);
+    }
+    EXPECT_TRUE(sawNear);
+    EXPECT_TRUE(sawFar);
+}
+
+TEST(GutmLod, FarRegionOfFewRowsIsSkipped) {
+    // Rows 0..150 with a far step of 102: 150 <= 153, not drawn.
+    GutmLod lod;
+    lod.quads[2][0] = {0, 150};
+    lod.quads[2][1] = {100, 150.5f};
+    lod.quads[2][2] = {100, 0};
+    lod.quads[2][3] = {0, 0};
+    lod.SetupRegion(2);
+    EXPECT_EQ(150, lod.maxRow - lod.minRow);
+    EXPECT_FALSE(lod.maxRow - lod.minRow > 1.5 * 102);
+}
+
+TEST(GutmLod, RegionColumnsFollowTheQuadEdges) {
+    GutmGrid g = Flat(100, 100, 1.0f);
+    GutmLod lod;
+    RecordingSink sink;
+    // A diamond around (50, 50).
+    lod.quads[0][0] = {50, 80};
+    lod.quads[0][1] = {80, 50};
+    lod.quads[0][2] = {50, 20};
+    lod.quads[0][3] = {20, 50};
+    lod.SetupRegion(0);
+    EXPECT_EQ(20, lod.minRow);
+    EXPECT_EQ(80, lod.maxRow);
+    GutmLodView v;
+    v.position[0] = -1000;  // the eye patch is off the grid
+    v.position[1] = -1000;
+    const double pos[3] = {0, 0, 0};
+    lod.DrawRegion(g, sink, v, pos, 0, 1, 0, -1);
+    for (const Strip& s : sink.strips) {
+        const int halfWidth = 30 - std::abs(s.row - 50);
+        EXPECT_LE(s.c0, 50 - halfWidth + 1) << s.row;
+        EXPECT_GE(s.c1, 50 + halfWidth) << s.row;
+        EXPECT_GE(s.c0, 50 - halfWidth - 3) << s.row;
+        EXPECT_LE(s.c1, 50 + halfWidth + 4) << s.row;
+    }
+    EXPECT_EQ(19, sink.strips.front().row);
+    EXPECT_EQ(81, sink.strips.back().row);
+}
+
+TEST(GutmLod, EyePatchIsDrawnOnceAtFullResolution) {
+    GutmGrid g = Flat(100, 100, 1.0f);
+    GutmLod lod;
+    RecordingSink sink;
+    lod.quads[0][0] = {10, 20};
+    lod.quads[0][1] = {20, 20};
+    lod.quads[0][2] = {20, 10};
+    lod.quads[0][3] = {10, 10};
+    lod.SetupRegion(0);
+    GutmLodView v;
+    v.position[0] = 60.5;  // cell (60, 70), away from the region
+    v.position[1] = 70.5;
+    const double pos[3] = {0, 0, 0};
+    lod.DrawRegion(g, sink, v, pos, 0, 4, 0, -1);
+    int patch = 0;
+    for (const Strip& s : sink.strips)
+        if (s.row >= 67 && s.row < 73) {
+            EXPECT_EQ(57, s.c0);
+            EXPECT_EQ(64, s.c1);
+            EXPECT_EQ(1, s.step);
+            ++patch;
+        }
+    EXPECT_EQ(6, patch);
+    EXPECT_TRUE(lod.eyePatchDrawn);
+    sink.strips.clear();
+    lod.SetupRegion(0);
+    lod.DrawRegion(g, sink, v, pos, 0, 4, 0, -1);
+    for (const Strip& s : sink.strips) EXPECT_LT(s.row, 67);
+}
+
+TEST(GutmLod, ProgressiveBandsAdvanceOnlyOnTheDominantEye) {
+    GutmGrid g = Flat(200, 200, 10.0f);
+    GutmLod lod;
+    RecordingSink sink;
+    const double pos[3] = {0, 0, 0};
+    GutmLodView v = StraightDown(1000, 1000, 500);
+    // Stereo, right eye dominant: the left eye draws but does not advance.
+    EXPECT_FALSE(lod.DrawProgressive(g, sink, v, pos, 0, 1, 0.5, false));
+    EXPECT_EQ(0, lod.progressRow);
+    ASSERT_FALSE(sink.strips.empty());
+    const std::vector<Strip> first = sink.strips;
+    sink.strips.clear();
+    EXPECT_FALSE(lod.DrawProgressive(g, sink, v, pos, 1, 1, 0.5, false));
+    EXPECT_EQ(85, lod.progressRow);  // footprint rows from 75, ten at a time
+    ASSERT_EQ(first.size(), sink.strips.size());
+    for (const Strip& s : sink.strips) EXPECT_EQ(1, s.step);
+    // Mono runs the bands up to the top of the footprint.
+    int ticks = 1;
+    while (!lod.DrawProgressive(g, sink, v, pos, 2, 1, 0.5, false) && ticks < 100) ++ticks;
+    EXPECT_EQ(5, ticks);
+    lod.Restart();
+    EXPECT_EQ(0, lod.progressRow);
+}
+
+TEST(GutmLod, ProgressiveRunsDownwardsWhenFacingSouth) {
+    GutmGrid g = Flat(200, 200, 10.0f);
+    GutmLod lod;
+    RecordingSink sink;
+    const double pos[3] = {0, 0, 0};
+    GutmLodView v = StraightDown(1000, 1000, 500);
+    v.heading = 180;
+    lod.DrawProgressive(g, sink, v, pos, 2, 1, 0.5, false);
+    EXPECT_EQ(115, lod.progressRow);  // from the footprint's top row, 125 - 10
+}
+
+TEST(GutmLod, HighResWindowAroundTheViewer) {
+    GutmGrid g = Flat(1000, 1000, 1.0f);
+    g.highResWindow = 200;
+    GutmLod lod;
+    RecordingSink sink;
+    GutmLodView v;
+    v.pixelSize = 1;  // one cell per pixel
+    v.position[0] = 500;
+    v.position[1] = 500;
+    const double pos[3] = {0, 0, 0};
+    lod.DrawInteractive(g, sink, v, pos, 1.0f, 0.5, true);
+    // w = 3.5, fine step 3, coarse 18, M = 198, centre 495: window 298..694.
+    ASSERT_FALSE(sink.strips.empty());
+    EXPECT_EQ(298, sink.strips[0].row);
+    EXPECT_EQ(298, sink.strips[0].c0);
+    EXPECT_EQ(695, sink.strips[0].c1);
+    EXPECT_EQ(3, sink.strips[0].step);
+    int fine = 0, coarse = 0;
+    for (const Strip& s : sink.strips) {
+        if (s.step == 3) ++fine;
+        else if (s.step == 18) ++coarse;
+        else ADD_FAILURE() << s.step;
+    }
+    EXPECT_EQ((694 - 298 + 2) / 3, fine);
+    EXPECT_GT(coarse, 0);
+}
+
+TEST(GutmLod, HighResProgressiveCoversTheWholeWidth) {
+    GutmGrid g = Flat(50, 25, 1.0f);
+    GutmLod lod;
+    RecordingSink sink;
+    EXPECT_FALSE(lod.HighResProgressive(g, sink, 2, 1));
+    EXPECT_EQ(10u, sink.strips.size());
+    EXPECT_EQ(50, sink.strips[0].c1);
+    EXPECT_FALSE(lod.HighResProgressive(g, sink, 2, 1));
+    EXPECT_TRUE(lod.HighResProgressive(g, sink, 2, 1));
+    EXPECT_EQ(24u, sink.strips.size());
+}
