@@ -1,0 +1,520 @@
+// The object base class: keyword loop, naming, placement, projection choice,
+// saving, picking and the shared text commands.  The texture operations are
+// in ObjectTexture.cpp.
+#include "scene/Object.h"
+
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "geodata/ProjectionSpec.h"
+#include "geodata/UtmZoneTable.h"
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
+#include "scene/Scene3D.h"
+#include "scene/TranslatableState.h"
+#include "scene/VerticalScale.h"
+#include "shell/InputMediator.h"
+#include "shell/ToglAdapter.h"
+#include "shell/ToglWindow.h"
+#include "shell/ViewManager.h"
+#include "shell/Window3D.h"
+
+Object* Object::SelectedObject = nullptr;
+int Object::NextObjectId = 0;
+const char* const Object::BaseKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", nullptr};
+
+Object::Object(bool makeDefaultState, PickMask pickMask)
+    : PosableStateUser(nullptr), Pickable(pickMask), id(NextObjectId++) {
+    SetKeywords(BaseKeywords);
+    if (makeDefaultState) state = new TranslatableState(this, nullptr);
+}
+
+Object::~Object() {
+    if (SelectedObject == this) SelectedObject = nullptr;
+    if (projection) projection->RemoveUser();
+    // The PosableStateUser part deletes the state (and with it our node).
+}
+
+const ObjectTypeRecord* Object::RegisterType(const char* className, const char* typeName,
+                                             ObjectFactory factory, const char* menuSpec) {
+    return ObjectTypeRegistry::Register(className, typeName, factory, menuSpec);
+}
+
+const char* Object::ClassNameOfRecord() {
+    const ObjectTypeRecord* r = GetTypeRecord();
+    return (r && r->className) ? r->className : "";
+}
+
+// ---- text commands ----
+
+int Object::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1 || !argv) return PosableStateUser::Tell(argc, argv, interp);
+    std::string word = Tcl_GetString(argv[0]);
+    InputMediator& windows = WindowEventMediator();
+    if (word == "hide") {
+        Hide();
+        windows.PostEvent(EventCode::SceneChanged());
+        return TCL_OK;
+    }
+    if (word == "show") {
+        Show();
+        windows.PostEvent(EventCode::SceneChanged());
+        return TCL_OK;
+    }
+    if (word == "info") {
+        Explain(nullptr, 0);
+        return TCL_OK;
+    }
+    if (word == "reload") {
+        if (Scene3D* scene = Scene3D::Instance()) scene->ReloadObject(this);
+        return TCL_OK;
+    }
+    if (word == "delete") {
+        MarkForDeletion();
+        return TCL_OK;
+    }
+    if (word == "wireframe") {
+        if (argc > 1) {
+            int n = 0;
+            if (Tcl_GetIntFromObj(nullptr, argv[1], &n) != TCL_OK)
+                n = Persistence::LeadingInt(Tcl_GetString(argv[1]));
+            wireframe = static_cast<unsigned char>(n);
+            windows.PostEvent(EventCode::SceneChanged());
+        }
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(wireframe));
+        return TCL_OK;
+    }
+    return PosableStateUser::Tell(argc, argv, interp);
+}
+
+int Object::ListCommands(Tcl_Interp* interp) {
+    Tcl_AppendResult(interp, "hide show info reload delete wireframe list", (char*)nullptr);
+    return TCL_OK;
+}
+
+void Object::StateChanged(PosableStateBase* changed, PoseMask mask) {
+    (void)changed;
+    (void)mask;
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+// ---- placement ----
+
+void Object::SetGeoRefOrigin(const double o[3]) {
+    if (!state) return;
+    float p[3] = {static_cast<float>(geoRef[0] - o[0]), static_cast<float>(geoRef[1] - o[1]),
+                  static_cast<float>(geoRef[2] - o[2])};
+    state->SetPosition(p[0], p[1], p[2], PoseCurrentPosition);
+    state->SetPosition(p[0], p[1], p[2], PoseHome | PosePosition);
+}
+
+void Object::TakeIdFrom(Object* old) {
+    if (!old) return;
+    id = old->id;
+    delete old;
+}
+
+void Object::GetLocalBounds(double out[6]) const {
+    for (int i = 0; i < 6; ++i) out[i] = localBounds[i];
+}
+
+void Object::GetGeoRef(double out[3]) const {
+    for (int i = 0; i < 3; ++i) out[i] = geoRef[i];
+}
+
+void Object::SetGeoRef(const double in[3]) {
+    for (int i = 0; i < 3; ++i) geoRef[i] = in[i];
+}
+
+void Object::GetWorldBounds(double out[6]) {
+    GetLocalBounds(out);
+    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
+    if (!p) return;
+    out[0] += p[1];
+    out[1] += p[1];
+    out[2] += p[0];
+    out[3] += p[0];
+    out[4] += p[2];
+    out[5] += p[2];
+}
+
+// ---- reading ----
+
+int Object::Read() {
+    if (OpenForLoad(nullptr) != 0) return 1;
+    int r = Load(input);
+    CloseInput();
+
+    std::string name = GetName() ? GetName() : "";
+    for (char& c : name)
+        if (c == '.') c = '_';
+    Persistence::SetName(name.c_str());
+    if (state) {
+        state->SetAddress(name.c_str(), true);
+        if (DottedAddress* node = state->GetAddress()) ObjectGroup()->AddChild(node);
+    }
+    return r;
+}
+
+int Object::Load(FILE* stream) {
+    (void)stream;
+    std::printf("Loading %s ... \n", GetFileName() ? GetFileName() : "");
+    std::fflush(stdout);
+    for (;;) {
+        char** fields = ReadLine(true, true);
+        if (!fields) return 0;
+        int index = LookupKeyword(fields[0], true);
+        if (index < 0) {
+            std::fprintf(stderr, "Unexpected keyword %s.\n", fields[0]);
+            return 1;
+        }
+        int r = HandleKeyword(index, fields);
+        if (r == -1) return 0;
+        if (r == 1) return 1;
+    }
+}
+
+int Object::Write(FILE* stream) {
+    (void)stream;
+    return 1;
+}
+
+std::string Object::GetExtension() {
+    const char* file = GetFileName();
+    if (file) {
+        const char* dot = std::strrchr(file, '.');
+        if (dot) return dot + 1;
+    }
+    const ObjectTypeRecord* r = GetTypeRecord();
+    return (r && r->typeName) ? r->typeName : "";
+}
+
+ProjectionSpec* Object::FindProjection(const char* name) {
+    if (!name) return nullptr;
+    ProjectionSpec::CreateStandardProjections();
+    Addressable* found = ProjectionGroup()->FindAddressable(name);
+    if (!dynamic_cast<ProjectionSpec*>(found)) found = AddressRoot()->FindAddressable(name);
+    return dynamic_cast<ProjectionSpec*>(found);
+}
+
+void Object::SetProjection(ProjectionSpec* spec) {
+    if (spec == projection) return;
+    if (projection) projection->RemoveUser();
+    projection = spec;
+    if (projection) projection->AddUser();
+}
+
+namespace {
+const char* FullNameOf(ProjectionSpec* spec) {
+    DottedAddress* node = spec ? spec->GetAddress() : nullptr;
+    const char* name = node ? node->FullName() : nullptr;
+    return name ? name : "";
+}
+}  // namespace
+
+int Object::HandleKeyword(int index, char** fields) {
+    int n = FieldCount();
+    switch (index) {
+        case 2:  // REVERSED_XY
+            reversedXY = true;
+            return 0;
+        case 1: {  // LOCAL_ORIGIN x y [z] [IN projection]
+            int i = 1;
+            NextDouble3(geoRef, i, reversedXY);
+            if (n >= 6 && std::strcmp(fields[4], "IN") == 0) {
+                ProjectionSpec* spec = FindProjection(fields[5]);
+                if (!spec) {
+                    std::fprintf(stderr, "Cannot find projection %s\n", fields[5]);
+                    return 1;
+                }
+                SetProjection(spec);
+                Scene3D* scene = Scene3D::Instance();
+                if (scene && scene->SetProjection(spec, false) != 0) {
+                    std::fprintf(stderr, "Warning: conflicting projections.\n");
+                    std::fprintf(stderr, "%s was requested, but %s is active.\n", FullNameOf(spec),
+                                 FullNameOf(scene->GetProjection()));
+                }
+            }
+            return -1;
+        }
+        case 0: {  // PROJECT projection|AUTO [CENTER lon lat [z]]
+            if (n < 2) {
+                std::fprintf(stderr, "Missing argument(s) on PROJECT line.  Should be\n");
+                std::fprintf(stderr, "PROJECT <projection>\n");
+                return 1;
+            }
+            if (std::strcmp(fields[1], "AUTO") != 0) {
+                ProjectionSpec* spec = FindProjection(fields[1]);
+                if (!spec) {
+                    std::fprintf(stderr, "Cannot find projection %s\n", fields[1]);
+                    return 1;
+                }
+                SetProjection(spec);
+            }
+            projectData = true;
+            if (n > 2 && std::strcmp(fields[2], "CENTER") == 0) {
+                int i = 3;
+                NextDouble3(geoRef, i, reversedXY);
+                centerGiven = true;
+                if (SelectProjection(static_cast<float>(geoRef[0])) != 0) return 1;
+                double x = 0, y = 0;
+                if (projection->Project(geoRef[0], geoRef[1], &x, &y) != 0) {
+                    std::fprintf(stderr, "Cannot project the CENTER point %f %f\n", geoRef[0],
+                                 geoRef[1]);
+                    return 1;
+                }
+                geoRef[0] = x;
+                geoRef[1] = y;
+            }
+            return -1;
+        }
+        default:
+            std::printf("Invalid keyword%s\n", fields && fields[0] ? fields[0] : "");
+            return 1;
+    }
+}
+
+int Object::SelectProjection(float longitude) {
+    if (projection) return 0;
+    Scene3D* scene = Scene3D::Instance();
+    if (scene && scene->GetProjection()) {
+        SetProjection(scene->GetProjection());
+        return 0;
+    }
+    ProjectionSpec::CreateStandardProjections();
+    ProjectionSpec* zone = UtmZoneForLongitude(longitude);
+    if (!zone) {
+        std::fprintf(stderr, "No UTM zone for longitude %f\n", longitude);
+        return 1;
+    }
+    SetProjection(zone);
+    if (scene) scene->SetProjection(zone, false);
+    return 0;
+}
+
+int Object::ProjectData(int n, float* xyz, bool once) {
+    if (n < 1 || !projectData || !xyz) return 0;
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = xyz[3 * i];
+        y[i] = xyz[3 * i + 1];
+    }
+    int r = ProjectXY(n, x.data(), y.data(), once);
+    if (r != 0) return r;
+    for (int i = 0; i < n; ++i) {
+        xyz[3 * i] = x[i];
+        xyz[3 * i + 1] = y[i];
+    }
+    return 0;
+}
+
+int Object::ProjectXY(int n, float* x, float* y, bool once) {
+    if (n < 1 || !projectData || !x || !y) return 0;
+    if (!centerGiven) {
+        int r = SelectProjection(x[0]);
+        if (r != 0) return r;
+    }
+    if (!projection) return 1;
+    projection->Activate(false);
+    // The GeoRef comes from the first point of the first projected batch
+    // only: later batches must share that origin.
+    if (!centerGiven && !geoRefFromData) {
+        double gx = 0, gy = 0;
+        projection->Forward(x[0], y[0], &gx, &gy);
+        geoRef[0] = gx;
+        geoRef[1] = gy;
+        geoRef[2] = 0.0;
+        geoRefFromData = true;
+    }
+    DottedAddress* node = projection->GetAddress();
+    std::printf("Projecting using %s ... \n", node && node->GetName() ? node->GetName() : "");
+    std::fflush(stdout);
+    for (int i = 0; i < n; ++i) {
+        double px = 0, py = 0;
+        if (projection->Forward(x[i], y[i], &px, &py) != 0) continue;
+        x[i] = static_cast<float>(px - geoRef[0]);
+        y[i] = static_cast<float>(py - geoRef[1]);
+    }
+    if (once) projectData = false;
+    return 0;
+}
+
+// ---- naming ----
+
+int Object::SetName(const char* newName) {
+    bool hadNode = state && state->GetAddress();
+    std::string name = newName ? newName : "";
+    for (char& c : name)
+        if (c == '.') c = '_';
+    Persistence::SetName(name.c_str());
+    if (!state) return 1;
+    if (hadNode) {
+        state->GetAddress()->SetName(name.c_str(), true);
+    } else {
+        state->SetAddress(name.c_str(), true);
+        if (DottedAddress* node = state->GetAddress()) ObjectGroup()->AddChild(node);
+    }
+    return 0;
+}
+
+// ---- saving ----
+
+std::string Object::NewSaveName(const char* dir) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string base = dir ? dir : "";
+    base += ClassNameOfRecord();
+    std::string suffix;
+    const char* name = GetName();
+    if (name && std::isalpha(static_cast<unsigned char>(name[0])) &&
+        std::isalpha(static_cast<unsigned char>(name[1]))) {
+        size_t run = 0;
+        while (name[run] && std::isalpha(static_cast<unsigned char>(name[run]))) ++run;
+        suffix = "_" + std::string(name, run - 1);
+    }
+    suffix += "." + GetExtension();
+    char counter[5] = "0000";
+    for (long n = 0; n < 36L * 36 * 36 * 36; ++n) {
+        long v = n;
+        for (int k = 3; k >= 0; --k) {
+            counter[k] = digits[v % 36];
+            v /= 36;
+        }
+        std::string candidate = base + counter + suffix;
+        struct stat info;
+        // Only a name known not to exist is free.
+        if (stat(candidate.c_str(), &info) != 0 && errno == ENOENT) return candidate;
+    }
+    return "";
+}
+
+int Object::Save(const char* dir) {
+    std::string target;
+    if (GetFileName()) {
+        target = GetFullPath();
+    } else {
+        target = NewSaveName(dir);
+        if (target.empty()) {
+            std::fprintf(stderr, "Can't save, no free file name in %s\n", dir ? dir : "");
+            return 1;
+        }
+        SetFilePath(target.c_str());
+    }
+    if (OpenForSave(target.c_str()) != 0) return 1;
+    int r = Write(output);
+    // A failed writer leaves the old file as it was.
+    if (CloseOutput(r == 0) != 0) r = 1;
+    if (r == 0) modified = 0;
+    return r;
+}
+
+int Object::SaveAs(const char* path) {
+    if (SetFilePath(path) != 0) return 1;
+    return Save(nullptr);
+}
+
+// ---- the rest of the slots ----
+
+void Object::Fuse(Object* other) { (void)other; }
+
+void Object::SetVerticalScale(float value) { VerticalScale = value; }
+
+void Object::RestartDraw() { progress = 0; }
+
+void Object::Explain(const uint32_t* hits, int hitCount) {
+    (void)hits;
+    (void)hitCount;
+    Scene3D* scene = Scene3D::Instance();
+    if (!scene) return;
+    char line[512];
+    std::snprintf(line, sizeof line, "Type:\t%s\n", ClassNameOfRecord());
+    scene->AppendObjectInfo(line, false);
+    std::string text = "Name:\t";
+    text += GetName() ? GetName() : "";
+    scene->AppendObjectInfo((text + "\n").c_str(), false);
+    std::string path = GetFullPath();
+    text = "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
+    scene->AppendObjectInfo(text.c_str(), false);
+    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
+    scene->AppendObjectInfo(line, false);
+    text = "Texture:";
+    text += ExplainTextureName();
+    scene->AppendObjectInfo((text + "\n").c_str(), false);
+    scene->AppendObjectInfo("--------------------\n", false);
+}
+
+void Object::Update() {}
+
+void Object::PostMenu(InteractionEvent* event) {
+    if (!event) return;
+    ToglWindow* window = event->source;
+    std::string ident = window ? ToglAdapter::Ident(window->GetTogl()) : "";
+    EvalTclWords({"postObjectMenu", ident, ClassNameOfRecord(), GetName() ? GetName() : "",
+                  std::to_string(event->x), std::to_string(event->y), ""});
+    SelectedObject = this;
+}
+
+void Object::TextureChanged(TextureMap* texture) { (void)texture; }
+
+float Object::HeightAt(float x, float y, float z) {
+    (void)x;
+    (void)y;
+    (void)z;
+    return -1e7f;
+}
+
+void Object::MarkForDeletion() { deletionMark = 1; }
+
+// ---- picking ----
+
+bool Object::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) {
+    (void)hitIndex;
+    switch (kind) {
+        case 1:
+            Explain(hits ? hits + 1 : nullptr, hits ? static_cast<int>(hits[0]) : 0);
+            UserEventMediator().PostEvent(EventCode::ObjectSelected(),
+                                          reinterpret_cast<intptr_t>(this), -1);
+            return true;
+        case 32: {
+            ViewHost* host = event ? dynamic_cast<ViewHost*>(event->source) : nullptr;
+            if (!host) return false;
+            if (ViewManager* vm = host->GetViewManager()) vm->LockToObject(this, -1);
+            return true;
+        }
+        case 512:
+            SelectedObject = this;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Object::DrawForPick(Window3D* window) {
+    if (visible && !deletionMark) {
+        int savedProgress = progress;
+        glPushMatrix();
+        glPushName(0);
+        pickDrawing = true;
+        if (state) state->Apply();
+        DrawInteractive(0.5f, window);
+        pickDrawing = false;
+        progress = savedProgress;
+        glPopName();
+        glPopMatrix();
+    }
+    SelectedObject = nullptr;
+}
+
+int Object::TellSelected(const char* word, Tcl_Interp* interp) {
+    Object* selected = SelectedObject;
+    SelectedObject = nullptr;
+    if (!selected) return TCL_OK;
+    const char* words[1] = {word ? word : ""};
+    return selected->TellStrings(1, words, interp);
+}

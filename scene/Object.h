@@ -1,0 +1,166 @@
+// Object: the abstract base of every scene object.  It owns the posable
+// state that places it, can be picked, reads and writes its keyword file and
+// answers text commands.  It keeps what every object has: an id, visibility
+// and wireframe switches, a georeference, local bounds, a projection, a
+// texture, and the deletion and modification marks the scene uses.
+#ifndef KV_SCENE_OBJECT_H
+#define KV_SCENE_OBJECT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "scene/ObjectTypeRegistry.h"
+#include "scene/Persistence.h"
+#include "scene/PosableStateUser.h"
+#include "shell/Pickable.h"
+
+class ProjectionSpec;
+class TextureMap;
+class Window3D;
+struct InteractionEvent;
+
+class Object : public PosableStateUser, public Pickable, public Persistence {
+public:
+    // Registers the pickable part under pickMask and takes the next id;
+    // with makeDefaultState the object owns a TranslatableState.
+    Object(bool makeDefaultState, PickMask pickMask);
+    ~Object() override;
+
+    // Text commands: hide, show, info, reload, delete, wireframe [n].
+    int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+    int ListCommands(Tcl_Interp* interp) override;
+    // Posts PosableChanged: windows redraw at the next idle tick.
+    void StateChanged(PosableStateBase* changed, PoseMask mask) override;
+
+    // Places the object at geoRef - origin (current and home position).
+    virtual void SetGeoRefOrigin(const double origin[3]);
+    // Opens the file set by SetFilePath, reads it with Load and names the
+    // object in the naming tree (also when reading failed).  0 or 1.
+    virtual int Read();
+    // The shared keyword loop; classes that read their own data call it
+    // first.  0 or 1.
+    virtual int Load(FILE* stream);
+    // Writes the object's file; 1 in the base (the class cannot be saved).
+    virtual int Write(FILE* stream);
+    // The base file name's extension, else the type record's type name.
+    virtual std::string GetExtension();
+    virtual const ObjectTypeRecord* GetTypeRecord() = 0;
+    // The fast pass; factor in [0.001, 1], larger means coarser.
+    virtual void DrawInteractive(float factor, Window3D* window) = 0;
+    // One refinement step; true when nothing is left to refine.
+    virtual bool DrawProgressive(int eye, Window3D* window) = 0;
+    virtual void Fuse(Object* other);
+    // Stores the value in VerticalScale.
+    virtual void SetVerticalScale(float value);
+    // progress := 0.
+    virtual void RestartDraw();
+    // Fills the object-information panel.
+    virtual void Explain(const uint32_t* hits, int hitCount);
+    // Once per idle pass; nothing in the base.
+    virtual void Update();
+    // Posts the object's pop-up menu and selects the object.
+    virtual void PostMenu(InteractionEvent* event);
+    virtual void TextureChanged(TextureMap* texture);
+    // -1e7: no surface here.
+    virtual float HeightAt(float x, float y, float z);
+    virtual void MarkForDeletion();
+    // PROJECT (0), LOCAL_ORIGIN (1), REVERSED_XY (2): -1 header done, 0 next
+    // line, 1 error.
+    virtual int HandleKeyword(int index, char** fields);
+    // Projects geographic points in place to metres relative to geoRef.
+    virtual int ProjectData(int n, float* xyz, bool once);
+    virtual int ProjectXY(int n, float* x, float* y, bool once);
+    // Chooses a projection when none is set: the scene's, else the UTM zone
+    // of the longitude.  0, or 1 when no zone fits the longitude.
+    virtual int SelectProjection(float longitude);
+
+    // Pickable: single click explains and selects (posts ObjectSelected),
+    // kind 32 locks the window's view to the object, kind 512 selects.
+    bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
+    void DrawForPick(Window3D* window) override;
+    // Persistence: renames the object and its naming node ('.' becomes '_').
+    int SetName(const char* name) override;
+
+    int GetId() const { return id; }
+    void Show() { visible = 1; }
+    void Hide() { visible = 0; }
+    bool IsVisible() const { return visible != 0; }
+    int GetWireframe() const { return wireframe; }
+    bool IsMarkedForDeletion() const { return deletionMark != 0; }
+    bool IsModified() const { return modified != 0; }
+    void SetModified(bool on) { modified = on ? 1 : 0; }
+    bool IsPickDrawing() const { return pickDrawing; }
+    int GetProgress() const { return progress; }
+    ProjectionSpec* GetProjection() const { return projection; }
+    void SetProjection(ProjectionSpec* spec);
+    bool ReversedXY() const { return reversedXY; }
+    bool ProjectsData() const { return projectData; }
+
+    // Copies old's id and deletes old (the scene's reload).
+    void TakeIdFrom(Object* old);
+    // Copies old's id only (a reload that deletes old later).
+    void AdoptIdOf(const Object* old) {
+        if (old) id = old->id;
+    }
+    void GetLocalBounds(double out[6]) const;
+    void GetGeoRef(double out[3]) const;
+    void SetGeoRef(const double in[3]);
+    // Local bounds plus the current position (y, x, z pairs).
+    void GetWorldBounds(double out[6]);
+    // SetFilePath(path), then Save with no directory.
+    int SaveAs(const char* path);
+    // Writes the object to its file, or to a new name in dir; 0 or 1.
+    int Save(const char* dir);
+    // The new file name that Save would choose in dir ("" when every
+    // counter value is taken).
+    std::string NewSaveName(const char* dir);
+
+    void SetSceneTextureSlot(TextureMap** slot);
+    void SetOwnTexture(TextureMap* texture);
+    void ApplyTexture();
+    TextureMap* GetTexture() const;
+    TextureMap* GetOwnTexture() const { return ownTexture; }
+    void BindTexture(bool plain);
+    void UnbindTexture();
+    // The chosen colour table's colour for value; opaque white otherwise.
+    void ColourOfValue(float value, uint8_t rgba[4]);
+
+    // The selected object's Tell with one word; clears the selection.
+    static int TellSelected(const char* word, Tcl_Interp* interp);
+    static Object* SelectedObject;
+    static int NextObjectId;
+    // The keyword table every object class begins its own with.
+    static const char* const BaseKeywords[];
+    // Registers a record (kept for the run); see ObjectTypeRegistry.
+    static const ObjectTypeRecord* RegisterType(const char* className, const char* typeName,
+                                                ObjectFactory factory, const char* menuSpec);
+
+protected:
+    // The class name of the type record ("" without one).
+    const char* ClassNameOfRecord();
+    // The own texture's name for Explain, or "<default>".
+    std::string ExplainTextureName() const;
+    // Looks a projection name up below PROJECTION, then from the root.
+    static ProjectionSpec* FindProjection(const char* name);
+
+    bool reversedXY = false;
+    ProjectionSpec* projection = nullptr;
+    bool projectData = false;
+    bool centerGiven = false;
+    unsigned char wireframe = 0;
+    int visible = 1;
+    int id;
+    double localBounds[6] = {0, 0, 0, 0, 0, 0};
+    double geoRef[3] = {0, 0, 0};
+    int progress = 0;
+    TextureMap** sceneTextureSlot = nullptr;
+    TextureMap* ownTexture = nullptr;
+    int deletionMark = 0;
+    int modified = 0;
+    bool pickDrawing = false;
+    // The GeoRef was taken from the first projected data point.
+    bool geoRefFromData = false;
+};
+
+#endif

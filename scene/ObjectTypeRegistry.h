@@ -1,0 +1,46 @@
+// ObjectTypeRecord and ObjectTypeRegistry: the one table through which the
+// program knows its kinds of scene object.  Each record names a class, its
+// type name (also the file extension that selects it), a factory and the
+// pop-up menu the user interface builds for it.
+#ifndef KV_SCENE_OBJECTTYPEREGISTRY_H
+#define KV_SCENE_OBJECTTYPEREGISTRY_H
+
+#include <string>
+
+class Object;
+
+using ObjectFactory = Object* (*)();
+
+struct ObjectTypeRecord {
+    const char* className;  // as the user interface and remote clients give it
+    const char* typeName;   // also the file extension; may be ""
+    ObjectFactory factory;  // null: the class is not part of this build
+    const char* menuSpec;   // Tcl list of {label} command pairs
+};
+
+class ObjectTypeRegistry {
+public:
+    // Number of registered records: the table's records that have a factory,
+    // in table order, then any added through Register.
+    static int Count();
+    // The record at index i (0 .. Count()-1), or null outside.
+    static const ObjectTypeRecord* At(int i);
+    // Appends a record (kept for the whole run) and returns it.
+    static const ObjectTypeRecord* Register(const char* className, const char* typeName,
+                                            ObjectFactory factory, const char* menuSpec);
+
+    // First registered record with this type name (exact, case-sensitive).
+    static const ObjectTypeRecord* FindByType(const std::string& typeName);
+    // First registered record with this class name (exact).
+    static const ObjectTypeRecord* FindByClass(const std::string& className);
+    // The table's own record of a class, registered or not; classes answer
+    // it from GetTypeRecord.
+    static const ObjectTypeRecord* TableRecord(const char* className);
+
+    // The class names, or the type names ("{}" for an empty one), of every
+    // registered record, separated by one blank.
+    static std::string ClassNames();
+    static std::string TypeNames();
+};
+
+#endif

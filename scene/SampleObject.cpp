@@ -1,0 +1,116 @@
+// The sample object; see SampleObject.h.
+#include "scene/SampleObject.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "scene/PoseState.h"
+#include "shell/ToglWindow.h"
+
+namespace {
+const float Pi = 3.1415927f;
+
+// The dominant eye as the script set it (1 when it cannot be read).
+int DominantEye() {
+    int eye = 1;
+    if (ToglWindow::Interp) {
+        Tcl_Obj* v = Tcl_GetVar2Ex(ToglWindow::Interp, "dominantEye", nullptr, TCL_GLOBAL_ONLY);
+        if (v) Tcl_GetIntFromObj(nullptr, v, &eye);
+    }
+    return eye;
+}
+}  // namespace
+
+SampleObject::SampleObject() : Object(false, 0x221), trail(30, 2.0f) {
+    for (auto& p : history) p[0] = p[1] = p[2] = 0.0f;
+    state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);
+}
+
+SampleObject::~SampleObject() = default;
+
+Object* SampleObject::Create() { return new (std::nothrow) SampleObject(); }
+
+const ObjectTypeRecord* SampleObject::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("SampleObject");
+    return record;
+}
+
+int SampleObject::Load(FILE* stream) {
+    if (!stream) stream = input;
+    if (!stream) return 0;
+    char title[160];
+    if (!std::fgets(title, sizeof title, stream)) return 0;
+    // Missing numbers read as 0.
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    for (float& c : v)
+        if (std::fscanf(stream, "%f", &c) != 1) break;
+    geoRef[0] = v[0];
+    geoRef[1] = v[1];
+    geoRef[2] = v[2];
+    return 0;
+}
+
+void SampleObject::DrawInteractive(float factor, Window3D* window) {
+    (void)factor;
+    progress = 0;
+    glEnable(GL_LINE_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glColor3f(0.8f, 0.8f, 0.8f);
+    glBegin(GL_LINES);
+    glVertex3f(5, 0, 0);
+    glVertex3f(-5, 0, 0);
+    glVertex3f(0, 10, 0);
+    glVertex3f(0, -10, 0);
+    glVertex3f(-2, 8, 0);
+    glVertex3f(0, 10, 0);
+    glVertex3f(2, 8, 0);
+    glVertex3f(0, 10, 0);
+    glVertex3f(0, -8, 2);
+    glVertex3f(0, -8, -2);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LINE_SMOOTH);
+    // The trail is in scene coordinates: step out of the object's transform
+    // that the pass pushed, and back in so the caller's pop stays balanced.
+    glPopMatrix();
+    trail.Draw(window);
+    glPushMatrix();
+}
+
+bool SampleObject::DrawProgressive(int eye, Window3D* window) {
+    (void)window;
+    DrawInteractive(0.0f, nullptr);
+    if (eye == 2 || eye == DominantEye()) progress = 1;
+    return true;
+}
+
+void SampleObject::StateChanged(PosableStateBase* changed, PoseMask mask) {
+    if ((mask & PosePosition) && state) {
+        const float* current = state->GetPosition(PoseCurrentPosition);
+        if (current) {
+            float p[3] = {current[0], current[1], current[2]};
+            trail.Add(p);
+            float m[3] = {0.0f, 0.0f, 0.0f};
+            for (int c = 0; c < 3; ++c) {
+                for (const auto& h : history) m[c] += h[c];
+                m[c] *= 0.1f;
+            }
+            float d[3] = {p[0] - m[0], p[1] - m[1], p[2] - m[2]};
+            float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            // Standing on the mean leaves the direction undefined: keep it.
+            if (length > 0.0f) {
+                float heading = std::atan2(d[0], d[1]) * 180.0f / Pi;
+                float ratio = std::fmax(-1.0f, std::fmin(1.0f, d[2] / length));
+                float pitch = std::asin(ratio) * -180.0f / Pi;
+                state->SetPitchHeading(pitch, heading, PoseCurrentOrientation);
+            }
+            for (int i = 0; i < 9; ++i)
+                for (int c = 0; c < 3; ++c) history[i][c] = history[i + 1][c];
+            for (int c = 0; c < 3; ++c) history[9][c] = p[c];
+        }
+    }
+    Object::StateChanged(changed, mask);
+}

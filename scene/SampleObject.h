@@ -1,0 +1,36 @@
+// SampleObject: the smallest complete scene object ("sample" files).  It
+// draws a small line arrow along its own +y axis, turns to face the way it
+// moves, and leaves a fading trail.  Its reader (a title line, then the
+// origin x y z) also serves the vehicle objects.
+#ifndef KV_SCENE_SAMPLEOBJECT_H
+#define KV_SCENE_SAMPLEOBJECT_H
+
+#include "scene/Object.h"
+#include "scene/Trail.h"
+
+class SampleObject : public Object {
+public:
+    SampleObject();
+    ~SampleObject() override;
+
+    // The registry's factory.
+    static Object* Create();
+
+    const ObjectTypeRecord* GetTypeRecord() override;
+    // Skips the title line and reads the origin; answers 0.
+    int Load(FILE* stream) override;
+    void DrawInteractive(float factor, Window3D* window) override;
+    // Draws once more; progress 1 for the dominant eye or a mono view.
+    bool DrawProgressive(int eye, Window3D* window) override;
+    // Position changes extend the trail and turn the arrow along the move.
+    void StateChanged(PosableStateBase* changed, PoseMask mask) override;
+
+    const Trail& GetTrail() const { return trail; }
+    const float* History(int i) const { return history[i]; }
+
+private:
+    Trail trail;
+    float history[10][3];
+};
+
+#endif

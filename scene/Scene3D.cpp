@@ -1,0 +1,551 @@
+// The scene: object list, loading, passes, the frame governor and the script
+// calls.  The texture list is in Scene3DTextures.cpp.
+#include "scene/Scene3D.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "geodata/ProjectionSpec.h"
+#include "scene/DottedAddress.h"
+#include "scene/Object.h"
+#include "scene/ObjectTypeRegistry.h"
+#include "scene/PosableStateBase.h"
+#include "scene/SceneClock.h"
+#include "shell/InputMediator.h"
+#include "shell/SessionRecorder.h"
+#include "shell/ToglWindow.h"
+
+double InteractivityHint = 0.5;
+int FrameMilliseconds = 0;
+
+void (*Scene3D::SceneFileLoader)(Scene3D&, const char*, Tcl_Interp*) = nullptr;
+void (*Scene3D::OpenFollowingSubWindow)(Window3D*, Object*) = nullptr;
+bool (*Scene3D::RecorderBusy)() = nullptr;
+
+namespace {
+Scene3D* theScene = nullptr;
+int previousIdleInterval = 30;
+
+// The running program's frame clock.
+class ProgramFrameClock : public FrameClock {
+public:
+    void Finish() override { glFinish(); }
+    double Tick() override {
+        SceneClock::Instance().Tick();
+        return SceneClock::Instance().GetInterval();
+    }
+    void Lap() override { SceneClock::Instance().Lap(true); }
+    void Sleep(int ms) override { Tcl_Sleep(ms); }
+};
+}  // namespace
+
+FrameClock& DefaultFrameClock() {
+    static ProgramFrameClock clock;
+    return clock;
+}
+
+Scene3D::Scene3D() : Interactor(0) { theScene = this; }
+
+Scene3D::~Scene3D() {
+    if (theScene == this) theScene = nullptr;
+    DeleteRetired();
+    if (linkedInterp && linkedProjectionName) Tcl_UnlinkVar(linkedInterp, "currentProjection");
+    if (linkedProjectionName) Tcl_Free(linkedProjectionName);
+}
+
+Scene3D* Scene3D::Instance() { return theScene; }
+
+void Scene3D::SetFrameClock(FrameClock* c) { clock = c; }
+
+// ---- the object list ----
+
+int Scene3D::AddObject(Object* object, Tcl_Interp* interp) {
+    if (!object) return 1;
+    Node* node = new (std::nothrow) Node{object, nullptr, tail};
+    if (!node) return 1;
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    if (!restartNode) restartNode = node;
+    if (interp) {
+        std::string entry = std::to_string(object->GetId()) + " - " +
+                            (object->GetName() ? object->GetName() : "");
+        EvalTclWords({"addobj", entry});
+    }
+    WindowEventMediator().PostEvent(EventCode::ObjectAdded());
+    return 0;
+}
+
+int Scene3D::ObjectCount() const {
+    int n = 0;
+    for (Node* p = head; p; p = p->next) ++n;
+    return n;
+}
+
+void Scene3D::Unlink(Node* node) {
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        head = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        tail = node->previous;
+    if (passCursor == node) passCursor = nullptr;
+    if (iterCursor == node) iterCursor = nullptr;
+    if (restartNode == node) restartNode = nullptr;
+    delete node;
+}
+
+void Scene3D::RemoveObjects(Object* keep, bool notify) {
+    bool removed = false;
+    for (Node* p = head; p;) {
+        Node* next = p->next;
+        Object* object = p->object;
+        if (object && (object->IsMarkedForDeletion() || object == keep)) {
+            if (notify) EvalTclWords({"removeobj", std::to_string(object->GetId())});
+            if (object != keep) delete object;
+            Unlink(p);
+            removed = true;
+        }
+        p = next;
+    }
+    if (removed && !head) {
+        WindowEventMediator().PostEvent(EventCode::SceneChanged());
+        empty = 1;
+        WindowEventMediator().PostEvent(EventCode::SceneCleared());
+    }
+}
+
+void Scene3D::PurgeMarked(bool notify) {
+    restartNode = nullptr;
+    RemoveObjects(nullptr, notify);
+    DeleteRetired();
+}
+
+void Scene3D::DeleteRetired() {
+    std::vector<Object*> dying;
+    dying.swap(retired);
+    for (Object* o : dying) delete o;
+}
+
+Object* Scene3D::GetObject(int id) {
+    for (Node* p = head; p; p = p->next)
+        if (p->object && p->object->GetId() == id) return p->object;
+    return nullptr;
+}
+
+void Scene3D::ShowObject(int id) {
+    if (Object* o = GetObject(id)) {
+        o->Show();
+        WindowEventMediator().PostEvent(EventCode::SceneChanged());
+    }
+}
+
+void Scene3D::HideObject(int id) {
+    if (Object* o = GetObject(id)) {
+        o->Hide();
+        WindowEventMediator().PostEvent(EventCode::SceneChanged());
+    }
+}
+
+int Scene3D::SaveObject(int id, const char* path) {
+    Object* o = GetObject(id);
+    return o ? o->SaveAs(path) : 1;
+}
+
+bool Scene3D::ObjectExtension(int id, std::string& out) {
+    Object* o = GetObject(id);
+    if (!o) return false;
+    out = o->GetExtension();
+    return true;
+}
+
+bool Scene3D::Rewind() {
+    iterCursor = head;
+    return head == nullptr;
+}
+
+Object* Scene3D::NextObject() {
+    if (iterCursor) iterCursor = iterCursor->next;
+    return iterCursor ? iterCursor->object : nullptr;
+}
+
+Object* Scene3D::CurrentObject() { return iterCursor ? iterCursor->object : nullptr; }
+
+const char* Scene3D::GetObjectTypes() {
+    if (cachedTypeCount != ObjectTypeRegistry::Count()) {
+        typeList = ObjectTypeRegistry::ClassNames();
+        extensionList = ObjectTypeRegistry::TypeNames();
+        cachedTypeCount = ObjectTypeRegistry::Count();
+    }
+    return typeList.c_str();
+}
+
+const char* Scene3D::GetObjectExtensions() {
+    GetObjectTypes();
+    return extensionList.c_str();
+}
+
+void Scene3D::ClearObjectInfo() { EvalTclWords({"clearObjectInfo"}); }
+
+void Scene3D::AppendObjectInfo(const char* text, bool newline) {
+    std::string t = text ? text : "";
+    if (newline) t += "\n";
+    EvalTclWords({"appendObjectInfo", t});
+}
+
+void Scene3D::GetBounds(double out[6]) const {
+    for (int i = 0; i < 6; ++i) out[i] = bounds[i];
+}
+
+// ---- loading ----
+
+void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
+    if (empty) {
+        object->GetLocalBounds(bounds);
+        object->GetGeoRef(origin);
+        object->SetGeoRefOrigin(origin);
+        if (applyTexture) object->ApplyTexture();
+        empty = 0;
+    } else {
+        object->SetGeoRefOrigin(origin);
+    }
+}
+
+Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name) {
+    const char* dot = file ? std::strrchr(file, '.') : nullptr;
+    if (!dot) {
+        std::fprintf(stderr, "No object loaded!\n");
+        return nullptr;
+    }
+    std::string extension = dot + 1;
+    if (extension == "zeb") {
+        LoadScene(file, interp);
+        return nullptr;
+    }
+    if (LoadTexture(file, interp)) return nullptr;
+
+    const ObjectTypeRecord* record = ObjectTypeRegistry::FindByType(extension);
+    Object* object = (record && record->factory) ? record->factory() : nullptr;
+    if (!object) {
+        std::fprintf(stderr, "No object loaded!\n");
+        return nullptr;
+    }
+    if (object->SetFilePath(file) != 0) {
+        delete object;
+        return nullptr;
+    }
+    object->SetSceneTextureSlot(&currentTexture);
+    object->Show();
+    if (object->Read() != 0) {
+        delete object;
+        return nullptr;
+    }
+    if (name) object->SetName(name);
+    AddObject(object, interp);
+    PlaceNewObject(object, true);
+    return object;
+}
+
+Object* Scene3D::NewObject(const char* type, Tcl_Interp* interp, const char* name, double x,
+                           double y, double z) {
+    const ObjectTypeRecord* record = nullptr;
+    if (type && type[0] == '.')
+        record = ObjectTypeRegistry::FindByType(type + 1);
+    else if (type)
+        record = ObjectTypeRegistry::FindByClass(type);
+    Object* object = (record && record->factory) ? record->factory() : nullptr;
+    if (!object) {
+        std::fprintf(stderr, "No object created!\n");
+        return nullptr;
+    }
+    if (name) object->SetName(name);
+    object->SetSceneTextureSlot(&currentTexture);
+    object->Show();
+    double g[3] = {x, y, z};
+    object->SetGeoRef(g);
+    AddObject(object, interp);
+    PlaceNewObject(object, true);
+    return object;
+}
+
+void Scene3D::LoadScene(const char* file, Tcl_Interp* interp) {
+    if (SceneFileLoader)
+        SceneFileLoader(*this, file, interp);
+    else
+        std::fprintf(stderr, "Cannot read scene file %s: no scene-file reader\n", file ? file : "");
+}
+
+int Scene3D::ReloadObject(Object* only) {
+    if (only && only->IsMarkedForDeletion()) return 1;
+    bool found = false;
+    bool replaced = false;
+    for (Node* p = head; p; p = p->next) {
+        Object* old = p->object;
+        if (!old || (only && old != only)) continue;
+        found = true;
+        const ObjectTypeRecord* record = old->GetTypeRecord();
+        Object* fresh = (record && record->factory) ? record->factory() : nullptr;
+        if (!fresh) continue;
+        std::string path = old->GetFullPath();
+        if (path.empty() || fresh->SetFilePath(path.c_str()) != 0) {
+            std::fprintf(stderr, "Error finding original file!\n");
+            delete fresh;
+            continue;
+        }
+        fresh->SetSceneTextureSlot(&currentTexture);
+        fresh->SetOwnTexture(old->GetOwnTexture());
+        if (old->IsVisible())
+            fresh->Show();
+        else
+            fresh->Hide();
+        if (fresh->Read() != 0) {
+            std::fprintf(stderr, "Error reloading object!\n");
+            delete fresh;
+            continue;
+        }
+        // The old object leaves the naming tree now, so the name reaches the
+        // new one, but is deleted only at the next frame tick: its own Tell
+        // ("reload") may be what called us.
+        std::string oldName = old->GetName() ? old->GetName() : "";
+        if (PosableStateBase* s = old->GetPosableState())
+            if (DottedAddress* n = s->GetAddress()) s->ClearNode(n);
+        fresh->SetName(oldName.c_str());
+        fresh->SetGeoRefOrigin(origin);
+        fresh->AdoptIdOf(old);
+        old->MarkForDeletion();
+        if (Object::SelectedObject == old) Object::SelectedObject = nullptr;
+        retired.push_back(old);
+        p->object = fresh;
+        replaced = true;
+    }
+    if (replaced) WindowEventMediator().PostEvent(EventCode::SceneChanged());
+    return (only && !found) ? 1 : 0;
+}
+
+void Scene3D::FuseGutms(Object* only) {
+    std::vector<Object*> grids;
+    for (Node* p = head; p; p = p->next)
+        if (p->object && p->object->GetExtension() == "gutm") grids.push_back(p->object);
+    for (Object* a : grids)
+        for (Object* b : grids) {
+            if (a == b) continue;
+            if (only && a != only && b != only) continue;
+            double ba[6], bb[6];
+            a->GetWorldBounds(ba);
+            b->GetWorldBounds(bb);
+            bool overlapY = ba[1] <= bb[0] && bb[1] <= ba[0];
+            bool overlapX = ba[3] <= bb[2] && bb[3] <= ba[2];
+            if (overlapX && overlapY) {
+                a->Fuse(b);
+                std::fprintf(stderr, "%s %s\n", a->GetFileName() ? a->GetFileName() : "",
+                             b->GetFileName() ? b->GetFileName() : "");
+            }
+        }
+    WindowEventMediator().PostEvent(EventCode::SceneChanged());
+}
+
+void Scene3D::SetVerticalScale(float value) {
+    for (Node* p = head; p; p = p->next)
+        if (p->object) p->object->SetVerticalScale(value);
+    WindowEventMediator().PostEvent(EventCode::SceneChanged());
+}
+
+// ---- passes ----
+
+void Scene3D::UpdateAll() {
+    if (!head) return;
+    for (passCursor = head; passCursor;) {
+        Node* node = passCursor;
+        if (node->object && !node->object->IsMarkedForDeletion()) node->object->Update();
+        // The cursor is cleared when its node went away during the update.
+        passCursor = (passCursor == node) ? node->next : nullptr;
+    }
+    UpdateTextures();
+}
+
+void Scene3D::DrawObjects(Window3D* window) {
+    if (!head) {
+        drewLowRes = 1;
+        return;
+    }
+    if (interactivityFactor > 1.0f) interactivityFactor = 1.0f;
+    if (interactivityFactor < 0.001f) interactivityFactor = 0.001f;
+    for (passCursor = head; passCursor;) {
+        Node* node = passCursor;
+        Object* o = node->object;
+        if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
+            glPushMatrix();
+            if (PosableStateBase* s = o->GetPosableState()) s->Apply();
+            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            o->DrawInteractive(interactivityFactor, window);
+            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glPopMatrix();
+        }
+        passCursor = (passCursor == node) ? node->next : nullptr;
+    }
+    drewLowRes = 1;
+}
+
+bool Scene3D::DrawObjectsProgressive(int eye, Window3D* window) {
+    if (!head) {
+        progressiveRan = 1;
+        return true;
+    }
+    bool done = true;
+    for (passCursor = head; passCursor;) {
+        Node* node = passCursor;
+        Object* o = node->object;
+        if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
+            glPushMatrix();
+            if (PosableStateBase* s = o->GetPosableState()) s->Apply();
+            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            bool finished = o->DrawProgressive(eye, window);
+            done = done && finished;
+            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glPopMatrix();
+        }
+        passCursor = (passCursor == node) ? node->next : nullptr;
+    }
+    progressiveRan = 1;
+    return done;
+}
+
+void Scene3D::RestartDraw(Node* start) {
+    for (Node* p = start ? start : head; p; p = p->next)
+        if (p->object) p->object->RestartDraw();
+}
+
+bool Scene3D::AcquireHighRes(Window3D* window) {
+    if (!highResHolder || highResHolder == window) {
+        highResHolder = window;
+        highResHolderValue = reinterpret_cast<intptr_t>(window);
+        return true;
+    }
+    return false;
+}
+
+bool Scene3D::ReleaseHighRes(Window3D* window) {
+    if (!window || window != highResHolder) return false;
+    highResHolder = nullptr;
+    highResHolderValue = 0;
+    if (restartNode) RestartDraw(restartNode);
+    return true;
+}
+
+// ---- projection and Tcl variables ----
+
+void Scene3D::UpdateProjectionName() {
+    const char* full = nullptr;
+    if (projection && projection->GetAddress()) full = projection->GetAddress()->FullName();
+    if (!projection)
+        projectionName = "<unknown>";
+    else if (full && std::strlen(full) > 12)
+        projectionName = full + 12;  // without the leading ".PROJECTION."
+    else
+        projectionName = full ? full : "";
+    if (linkedInterp) {
+        char* copy = Tcl_Alloc(static_cast<unsigned>(projectionName.size() + 1));
+        std::memcpy(copy, projectionName.c_str(), projectionName.size() + 1);
+        char* old = linkedProjectionName;
+        linkedProjectionName = copy;
+        Tcl_UpdateLinkedVar(linkedInterp, "currentProjection");
+        if (old) Tcl_Free(old);
+    }
+}
+
+int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
+    if (spec == projection) return 0;
+    if (projection && !force) return 1;
+    if (projection) projection->RemoveUser();
+    projection = spec;
+    if (projection) projection->AddUser();
+    UpdateProjectionName();
+    return 0;
+}
+
+void Scene3D::CreateTclVariables(Tcl_Interp* interp, ToglWindow* linker) {
+    if (!interp) return;
+    auto link = [&](const char* name, void* address, int type) {
+        if (linker)
+            linker->LinkVar(name, address, type);
+        else
+            Tcl_LinkVar(interp, name, static_cast<char*>(address), type);
+    };
+    // The holder is a window pointer: scripts may read it, never write it.
+    link("highResMutexHolder", &highResHolderValue, TCL_LINK_WIDE_INT | TCL_LINK_READ_ONLY);
+    link("drewLowRes", &drewLowRes, TCL_LINK_INT);
+    link("interactivityHint", &InteractivityHint, TCL_LINK_DOUBLE);
+    linkedProjectionName = Tcl_Alloc(static_cast<unsigned>(projectionName.size() + 1));
+    std::memcpy(linkedProjectionName, projectionName.c_str(), projectionName.size() + 1);
+    link("currentProjection", &linkedProjectionName, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
+    linkedInterp = interp;
+    EvalTcl(
+        "addOption {Interactivity Hint} cascade {{ Best Interactivity} 1.0\t\t\t\t\t\t\t"
+        "{ High Interactivity} 0.75\t\t\t\t\t\t\t{ Balanced}           0.5\t\t\t\t\t\t\t"
+        "{ High Resolution}  0.25\t\t\t\t\t\t\t{ Best Resolution}    0.0} interactivityHint");
+}
+
+// ---- follow requests ----
+
+void Scene3D::QueueFollowingSubWindow(Object* object, Window3D* window) {
+    followRequests.insert(followRequests.begin(), FollowRequest{window, object});
+}
+
+void Scene3D::OpenFollowingSubWindows() {
+    std::vector<FollowRequest> requests;
+    requests.swap(followRequests);
+    for (const FollowRequest& r : requests)
+        if (OpenFollowingSubWindow && r.window && r.object) OpenFollowingSubWindow(r.window, r.object);
+}
+
+// ---- events and the frame governor ----
+
+int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if (!(code & EV_APPLICATION)) return 0;
+    if (code == IdlePassBegin) {
+        drewLowRes = 0;
+        progressiveRan = 0;
+        OpenFollowingSubWindows();
+        UpdateAll();
+        return 1;
+    }
+    if (code == FrameTick) {
+        FrameTickGovernor(event);
+        return 1;
+    }
+    if (code == EventCode::TextureChanged()) {
+        RefreshTextureUsers(event ? reinterpret_cast<TextureMap*>(event->datum1) : nullptr);
+        return 0;
+    }
+    return 0;
+}
+
+void Scene3D::FrameTickGovernor(InteractionEvent* event) {
+    FrameClock& c = clock ? *clock : DefaultFrameClock();
+    c.Finish();
+    FrameMilliseconds = static_cast<int>(c.Tick() * 1000.0);
+    if (!progressiveRan) PurgeMarked(event && event->datum1 != 0);
+    if (!drewLowRes || !head) return;
+    int sleep = FrameGovernor::AdjustInteractivity(FrameMilliseconds, interactivityFactor);
+    if (sleep > 0) {
+        c.Sleep(sleep);
+        c.Lap();
+        FrameMilliseconds = FrameGovernor::PaddedFrameMs;
+    }
+}
+
+int Scene3D::IdleInterval() {
+    bool busy = RecorderBusy ? RecorderBusy() : Recorder::Instance().GetState() != Recorder::Idle;
+    if (busy) return 40;
+    previousIdleInterval = FrameGovernor::NextIdleInterval(FrameMilliseconds, previousIdleInterval);
+    return previousIdleInterval;
+}
+
+void Scene3D::ResetIdleInterval() { previousIdleInterval = 30; }

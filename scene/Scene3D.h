@@ -1,0 +1,193 @@
+// Scene3D: the one scene.  It owns the loaded objects and the textures,
+// fixes the scene origin and projection from the first object, loads files
+// by extension, draws the objects in the interactive and the progressive
+// pass, updates them once per idle pass, and on every frame tick measures the
+// frame, pads short frames, adapts the interactivity factor and removes the
+// objects marked for deletion.  It tells the user-interface script of added
+// and removed objects and textures.
+#ifndef KV_SCENE_SCENE3D_H
+#define KV_SCENE_SCENE3D_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <tcl.h>
+
+#include "scene/FrameGovernor.h"
+#include "shell/Interactor.h"
+
+class Object;
+class TextureMap;
+class ProjectionSpec;
+class ToglWindow;
+class Window3D;
+
+// Read by the terrain grid's level of detail; linked as interactivityHint.
+extern double InteractivityHint;
+// The last frame time in ms (0 at start).
+extern int FrameMilliseconds;
+
+class Scene3D : public Interactor {
+public:
+    struct Node {
+        Object* object;
+        Node* next;
+        Node* previous;
+    };
+
+    Scene3D();
+    ~Scene3D() override;
+
+    // The one scene of the program (the last one built), or null.
+    static Scene3D* Instance();
+
+    // Lists and lookup.  Ids are object ids and texture serial ids.
+    int AddObject(Object* object, Tcl_Interp* interp);
+    void RemoveObjects(Object* keep, bool notify);
+    void PurgeMarked(bool notify);
+    bool IsEmpty() const { return head == nullptr; }
+    int ObjectCount() const;
+    Object* GetObject(int id);
+    void ShowObject(int id);
+    void HideObject(int id);
+    int SaveObject(int id, const char* path);
+    // False when no object has the id.
+    bool ObjectExtension(int id, std::string& out);
+    void ClearObjectTexture(int id);
+    void SetObjectTexture(int objectId, int textureId);
+    bool Rewind();
+    Object* NextObject();
+    Object* CurrentObject();
+
+    int AddTexture(TextureMap* texture, Tcl_Interp* interp);
+    int RemoveTexture(int id);
+    TextureMap* GetTexture(int id);
+    TextureMap* GetTextureAt(int index);
+    TextureMap* FindTexture(const char* name);
+    TextureMap* GetCurrentTexture() const { return currentTexture; }
+    TextureMap** CurrentTextureSlot() { return &currentTexture; }
+    void SetCurrentTexture(int id);
+    void RefreshTextureUsers(TextureMap* texture);
+    int SaveTexture(const char* path, const char* idText);
+    void ShowClut(Tcl_Interp* interp, int textureId, float low, float high, const char* widget);
+    void CreateDefaultClut(Tcl_Interp* interp);
+
+    // The registered class names / type names, one blank between them.
+    const char* GetObjectTypes();
+    const char* GetObjectExtensions();
+    void ClearObjectInfo();
+    void AppendObjectInfo(const char* text, bool newline);
+
+    // Loading.
+    Object* LoadObject(const char* file, Tcl_Interp* interp, const char* name);
+    Object* NewObject(const char* type, Tcl_Interp* interp, const char* name, double x, double y,
+                      double z);
+    TextureMap* LoadTexture(const char* file, Tcl_Interp* interp);
+    // Reads a scene file through SceneFileLoader.
+    void LoadScene(const char* file, Tcl_Interp* interp);
+    int ReloadObject(Object* object);
+    void FuseGutms(Object* only);
+    void SetVerticalScale(float value);
+
+    // Passes.
+    void UpdateAll();
+    void DrawObjects(Window3D* window);
+    bool DrawObjectsProgressive(int eye, Window3D* window);
+    // Object::RestartDraw from start (the first object when null).
+    void RestartDraw(Node* start = nullptr);
+    bool AcquireHighRes(Window3D* window);
+    bool ReleaseHighRes(Window3D* window);
+    Window3D* HighResHolder() const { return highResHolder; }
+
+    int SetProjection(ProjectionSpec* spec, bool force);
+    ProjectionSpec* GetProjection() const { return projection; }
+    const std::string& ProjectionName() const { return projectionName; }
+    const double* GetOrigin() const { return origin; }
+    void GetBounds(double out[6]) const;
+    float GetInteractivityFactor() const { return interactivityFactor; }
+    void SetInteractivityFactor(float f) { interactivityFactor = f; }
+    bool DrewLowRes() const { return drewLowRes != 0; }
+    bool ProgressiveRan() const { return progressiveRan != 0; }
+
+    // Links highResMutexHolder, drewLowRes, interactivityHint and
+    // currentProjection (through linker's LinkVar when given) and adds the
+    // interactivity option to the script's menu.
+    void CreateTclVariables(Tcl_Interp* interp, ToglWindow* linker = nullptr);
+    int* WidgetsVisibleFlag() { return &widgetsVisible; }
+    int WidgetsVisible() const { return widgetsVisible; }
+
+    void QueueFollowingSubWindow(Object* object, Window3D* window);
+    void OpenFollowingSubWindows();
+
+    // IdlePassBegin, FrameTick (the governor) and TextureChanged.
+    int HandleEvent(uint32_t code, InteractionEvent* event) override;
+    // The delay of the next idle call of tools and playback.
+    static int IdleInterval();
+    // Sets the previous interval back to 30 (tests).
+    static void ResetIdleInterval();
+
+    // The clock of the frame governor (tests pass their own; null restores
+    // the program's clock).
+    void SetFrameClock(FrameClock* clock);
+
+    // Hooks filled by the parts that own what they do.
+    // Reads a scene file (the scene-file reader).
+    static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
+    // Opens a sub-window of window whose view follows object.
+    static void (*OpenFollowingSubWindow)(Window3D* window, Object* object);
+    // True while the recorder records or plays back (tests; null asks the
+    // recorder itself).
+    static bool (*RecorderBusy)();
+
+    Node* Head() const { return head; }
+    Node* RestartNode() const { return restartNode; }
+
+    Scene3D(const Scene3D&) = delete;
+    Scene3D& operator=(const Scene3D&) = delete;
+
+private:
+    void FrameTickGovernor(InteractionEvent* event);
+    // Unlinks node, fixing the cursors; frees it.
+    void Unlink(Node* node);
+    // The origin rule for an object just added: the first object of an empty
+    // scene fixes the origin and bounds.
+    void PlaceNewObject(Object* object, bool applyTexture);
+    void UpdateProjectionName();
+    // Old objects replaced by a reload, deleted at the next frame tick (their
+    // Tell may still be on the stack).
+    void DeleteRetired();
+    // Every texture's UpdateFrame; a new movie frame posts PosableChanged.
+    void UpdateTextures();
+
+    Node* head = nullptr;
+    Node* tail = nullptr;
+    Node* passCursor = nullptr;
+    Node* iterCursor = nullptr;
+    Node* restartNode = nullptr;
+    std::string typeList, extensionList;
+    int cachedTypeCount = -1;
+    int empty = 1;
+    std::vector<TextureMap*> textures;
+    TextureMap* currentTexture = nullptr;
+    double origin[3] = {0, 0, 0};
+    double bounds[6] = {0, 0, 0, 0, 0, 0};
+    ProjectionSpec* projection = nullptr;
+    std::string projectionName = "<unknown>";
+    char* linkedProjectionName = nullptr;  // the Tcl-linked copy
+    Tcl_Interp* linkedInterp = nullptr;
+    float interactivityFactor = 1.0f;
+    int drewLowRes = 0;
+    int progressiveRan = 0;
+    int widgetsVisible = 1;
+    Window3D* highResHolder = nullptr;
+    Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
+    struct FollowRequest {
+        Window3D* window;
+        Object* object;
+    };
+    std::vector<FollowRequest> followRequests;  // newest first
+    std::vector<Object*> retired;
+    FrameClock* clock = nullptr;
+};
+
+#endif
