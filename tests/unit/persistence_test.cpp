@@ -1,0 +1,585 @@
+// Keyword text files: splitting lines, header checks, field readers, paths
+// and saving.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "scene/Persistence.h"
+
+namespace {
+
+const char* const kObjectKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "COLOR", "NAME", nullptr};
+
+// A scratch directory removed with its files at the end of each test.
+class PersistenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_persist_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return path;
+    }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir;
+};
+
+std::vector<std::string> FieldsOf(Persistence& p)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < p.FieldCount(); ++i)
+        out.push_back(p.Field(i) ? p.Field(i) : "<null>");
+    return out;
+}
+
+struct SplitCase {
+    const char* line;
+    bool upcase;
+    std::vector<std::string> fields;
+    int status;
+    const char* message;  // expected on the error stream, "" for none
+};
+
+TEST(PersistenceSplit, TableOfLines)
+{
+    std::string twenty, twentyOne;
+    std::vector<std::string> twentyFields;
+    for (int i = 0; i < 20; ++i) {
+        twenty += "f" + std::to_string(i) + " ";
+        twentyFields.push_back("f" + std::to_string(i));
+    }
+    twentyOne = twenty + "extra";
+    const SplitCase cases[] = {
+        {"a bc  d", true, {"A", "BC", "D"}, 0, ""},
+        {"a bc  d", false, {"a", "bc", "d"}, 0, ""},
+        {"\tx\vy\fz\r\n", false, {"x", "y", "z"}, 0, ""},
+        {"abc%comment here", true, {"ABC"}, 0, ""},
+        {"   % only a comment", true, {}, 0, ""},
+        {"", true, {}, 0, ""},
+        {"key \"Mixed Case %kept\" tail", true, {"KEY", "Mixed Case %kept", "TAIL"}, 0, ""},
+        {"\"abc\"def", true, {"abc", "DEF"}, 0, ""},
+        {"\"\"", true, {""}, 0, ""},
+        {"ab\"cd x", false, {"ab\"cd", "x"}, 0, ""},
+        {"1.5e3 -2 +.5", true, {"1.5E3", "-2", "+.5"}, 0, ""},
+        {twenty.c_str(), false, twentyFields, 0, ""},
+        {twentyOne.c_str(), false, twentyFields, 2, "Too many fields in a single input file line!\n"},
+        {"open \"never closed", false, {"open"}, 3, "Unmatched quote at \"never closed\n"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Persistence p;
+        int status = 0;
+        testing::internal::CaptureStderr();
+        int n = p.Tokenize(c.line, status, false, true, c.upcase);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(n, static_cast<int>(c.fields.size()));
+        EXPECT_EQ(FieldsOf(p), c.fields);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.message);
+        if (n > 0)
+            EXPECT_EQ(p.Fields()[n], nullptr);
+        else
+            EXPECT_EQ(p.Fields(), nullptr);
+    }
+}
+
+TEST(PersistenceSplit, QuietWhenNotVerbose)
+{
+    Persistence p;
+    int status = 0;
+    testing::internal::CaptureStderr();
+    p.Tokenize("\"open", status, false, false, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(status, 3);
+}
+
+TEST(PersistenceSplit, KeywordCheckOnFirstField)
+{
+    struct Case {
+        const char* line;
+        int status;
+        int count;
+        const char* message;
+    } cases[] = {
+        {"LOCAL_ORIGIN 1 2 3", 0, 4, ""},
+        {"-5 1", 0, 2, ""},
+        {"+3", 0, 1, ""},
+        {".5 x", 0, 2, ""},
+        {"7", 0, 1, ""},
+        {"BOGUS 1 2", 1, 0, "Invalid keyword BOGUS in x.sample!\n"},
+        {"\"NAME\" later", 0, 2, ""},
+        {"project", 1, 0, "Invalid keyword project in x.sample!\n"},  // no upcase asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Persistence p;
+        p.SetKeywords(kObjectKeywords);
+        p.SetFilePath("dir/x.sample");
+        int status = 0;
+        testing::internal::CaptureStderr();
+        int n = p.Tokenize(c.line, status, true, true, false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(n, c.count);
+    }
+}
+
+TEST(PersistenceKeywords, LookupAndTableEnd)
+{
+    const char* const table[] = {"PROJECT", "LOCAL_ORIGIN", "", "HIDDEN"};
+    Persistence p;
+    p.SetKeywords(table);
+    EXPECT_EQ(p.GetKeywordCount(), 2);  // "" ends the table
+    EXPECT_EQ(p.LookupKeyword("LOCAL_ORIGIN", true), 1);
+    EXPECT_EQ(p.LookupKeyword("-1", true), 0);
+    EXPECT_EQ(p.LookupKeyword(nullptr, true), -1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.LookupKeyword("HIDDEN", false), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PersistenceTest, QuotedLiteralOverThreeLinesKeepsLineBreaks)
+{
+    std::string path = Write("q.sample", "name \"First line\n  second % not a comment\r\nthird\"after x\nnext 1\n");
+    Persistence p;
+    p.SetFilePath(path.c_str());
+    ASSERT_EQ(p.OpenForLoad(nullptr), 0);
+    char** f = p.ReadLine(false, true);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FieldsOf(p), (std::vector<std::string>{"NAME", "First line\n  second % not a comment\nthird", "AFTER", "X"}));
+    f = p.ReadLine(false, true);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FieldsOf(p), (std::vector<std::string>{"NEXT", "1"}));
+    EXPECT_EQ(p.ReadLine(false, true), nullptr);
+    p.CloseInput();
+}
+
+TEST_F(PersistenceTest, UnmatchedQuoteAtEndOfFile)
+{
+    std::string path = Write("u.sample", "a 1\nb \"open\nstill open\n");
+    Persistence p;
+    p.SetFilePath(path.c_str());
+    ASSERT_EQ(p.OpenForLoad(nullptr), 0);
+    ASSERT_NE(p.ReadLine(false, true), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.ReadLine(false, true), nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Unmatched quote at \"open\nstill open\n"), std::string::npos) << err;
+    EXPECT_EQ(p.FieldCount(), 0);
+}
+
+TEST_F(PersistenceTest, QuotedLiteralTooLong)
+{
+    std::string text = "x \"";
+    for (int i = 0; i < 30; ++i)
+        text += std::string(500, 'a') + "\n";
+    text += "end\"\n";
+    std::string path = Write("long.sample", text);
+    Persistence p;
+    p.SetFilePath(path.c_str());
+    ASSERT_EQ(p.OpenForLoad(nullptr), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.ReadLine(false, true), nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Quoted literal too long (greater than 10000 at \"aaaa", 0), 0u) << err.substr(0, 80);
+}
+
+TEST_F(PersistenceTest, ReadLineSkipsEmptyLinesAndStopsOnBadLines)
+{
+    std::string many;
+    for (int i = 0; i < 21; ++i)
+        many += " v";
+    std::string path = Write("r.sample", "\n   \n% comment\nlocal_origin 1 2 3 % trailing\n" + many + "\nname 2\n");
+    Persistence p;
+    p.SetKeywords(kObjectKeywords);
+    p.SetFilePath(path.c_str());
+    ASSERT_EQ(p.OpenForLoad(nullptr), 0);
+    ASSERT_NE(p.ReadLine(true, true), nullptr);
+    EXPECT_EQ(FieldsOf(p), (std::vector<std::string>{"LOCAL_ORIGIN", "1", "2", "3"}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.ReadLine(false, true), nullptr);  // 21 fields
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Too many fields in a single input file line!\n");
+    ASSERT_NE(p.ReadLine(true, true), nullptr);  // the input stays open
+    EXPECT_EQ(FieldsOf(p), (std::vector<std::string>{"NAME", "2"}));
+}
+
+TEST_F(PersistenceTest, LongLineIsReadAsTwoPieces)
+{
+    std::string path = Write("l.sample", std::string(9999, 'a') + "bc\n");
+    Persistence p;
+    p.SetFilePath(path.c_str());
+    ASSERT_EQ(p.OpenForLoad(nullptr), 0);
+    ASSERT_NE(p.ReadLine(false, false), nullptr);
+    EXPECT_EQ(std::string(p.Field(0)).size(), 9999u);
+    ASSERT_NE(p.ReadLine(false, false), nullptr);
+    EXPECT_STREQ(p.Field(0), "bc");
+}
+
+struct HeaderCase {
+    const char* text;
+    int result;
+    const char* message;
+};
+
+TEST_F(PersistenceTest, HeaderChecks)
+{
+    const HeaderCase cases[] = {
+        {"BEGIN GUTM 1.1\n", 0, ""},
+        {"free text\nmore text\nbegin gutm 1.1\n", 0, ""},
+        {"BEGIN GUTM 1.1 extra fields\r\n", 0, ""},
+        {"BEGIN GUTM 1.0\n", 0, ""},
+        {"BEGIN GUTM 1\n", 0, ""},
+        {"BEGIN GUTM 0.9\n", 0, ""},
+        {"BEGIN\tGUTM\t1.\n", 0, ""},
+        {"BEGIN GUTM x1.5\n", 0, ""},
+        {"BEGIN GUTM 1.2\n", 1, "Incorrect version or revision! Expecting 1.1 in t.gutm!\n"},
+        {"BEGIN GUTM 2.0\n", 1, "Incorrect version or revision! Expecting 1.1 in t.gutm!\n"},
+        {"BEGIN GUTM 1.10\n", 1, "Incorrect version or revision! Expecting 1.1 in t.gutm!\n"},
+        {"BEGIN GUTM 99999999999999999999.0\n", 1, "Incorrect version or revision! Expecting 1.1 in t.gutm!\n"},
+        {"BEGIN CLUT 1.0\n", 1, "Incorrect file type! Expecting GUTM in t.gutm!\n"},
+        {"BEGINNING GUTM 1.0\n", 1, "Incorrect file type! Expecting GUTM in t.gutm!\n"},
+        {"BEGIN GUTM\n", 1, "Missing file type and/or version after BEGIN in t.gutm!\n"},
+        {"BEGIN\n", 1, "Missing file type and/or version after BEGIN in t.gutm!\n"},
+        {" BEGIN GUTM 1.1\n", 1, "Unexpected end of file looking for BEGIN in t.gutm!\n"},
+        {"", 1, "Unexpected end of file looking for BEGIN in t.gutm!\n"},
+        {"BEG\nIN\n", 1, "Unexpected end of file looking for BEGIN in t.gutm!\n"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string path = Write("t.gutm", c.text);
+        Persistence p;
+        p.SetFileType("GUTM", 1, 1);
+        testing::internal::CaptureStderr();
+        int result = p.OpenForLoad(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(p.FieldCount(), 0);
+        p.CloseInput();
+    }
+}
+
+TEST_F(PersistenceTest, HeaderThenKeywordLines)
+{
+    std::string path = Write("h.gutm", "BEGIN GUTM 1.1\nlocal_origin 1 2\n");
+    Persistence p;
+    p.SetFileType("GUTM", 1, 1);
+    p.SetKeywords(kObjectKeywords);
+    ASSERT_EQ(p.OpenForLoad(path.c_str()), 0);
+    ASSERT_NE(p.ReadLine(true, true), nullptr);
+    EXPECT_STREQ(p.Field(0), "LOCAL_ORIGIN");
+}
+
+TEST_F(PersistenceTest, WithoutFileTypeBeginIsAnOrdinaryLine)
+{
+    for (const char* type : {static_cast<const char*>(nullptr), ""}) {
+        std::string path = Write("n.sample", "BEGIN GUTM 1.1\n");
+        Persistence p;
+        p.SetFileType(type, 1, 0);
+        ASSERT_EQ(p.OpenForLoad(path.c_str()), 0);
+        ASSERT_NE(p.ReadLine(false, true), nullptr);
+        EXPECT_EQ(FieldsOf(p), (std::vector<std::string>{"BEGIN", "GUTM", "1.1"}));
+    }
+}
+
+TEST(PersistenceVersion, Table)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"1.1", true}, {"1.0", true}, {"1", true}, {"0.9", true}, {"1.", true}, {"1.2", false},
+        {"2.0", false}, {"1.10", false}, {"a.5", true}, {"2a.0", true}, {"", true}, {"-1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Persistence::VersionAccepted(c.text, 1, 1), c.accepted) << c.text;
+}
+
+TEST_F(PersistenceTest, OpenInputFailures)
+{
+    Persistence p;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.OpenInput(nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, no filename specified!\n");
+    std::string missing = dir + "/missing.sample";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.OpenForLoad(missing.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: " + missing + "\n");
+}
+
+TEST(PersistenceFields, Readers)
+{
+    Persistence p;
+    int status = 0;
+    p.Tokenize("12abc -3.5e1x none 7", status, false, false, false);
+    int i = 0;
+    EXPECT_EQ(p.NextInt(i), 12);
+    EXPECT_EQ(i, 1);
+    EXPECT_DOUBLE_EQ(p.NextDouble(i), -35.0);
+    EXPECT_DOUBLE_EQ(p.NextDouble(i), 0.0);  // no leading number
+    EXPECT_EQ(i, 3);
+    EXPECT_DOUBLE_EQ(p.ScanDouble(i), 7.0);
+    EXPECT_EQ(i, 4);
+    EXPECT_EQ(p.NextInt(i), 0);  // past the end: i stays
+    EXPECT_EQ(i, 4);
+    EXPECT_DOUBLE_EQ(p.FieldAsDouble(1), -35.0);
+    EXPECT_DOUBLE_EQ(p.FieldAsDouble(-1), 0.0);
+    int bad = -3;
+    EXPECT_EQ(p.NextInt(bad), 0);
+    EXPECT_EQ(bad, -3);
+
+    EXPECT_EQ(p.TakeField(2), "none");
+    EXPECT_EQ(p.Field(2), nullptr);
+    i = 2;
+    EXPECT_DOUBLE_EQ(p.NextDouble(i), 0.0);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(p.TakeField(2), "");
+    EXPECT_EQ(p.TakeField(99), "");
+}
+
+TEST(PersistenceFields, Float3AndDouble3)
+{
+    Persistence p;
+    int status = 0;
+    p.Tokenize("10 20", status, false, false, false);
+    float f[3] = {9, 9, 9};
+    int i = 0;
+    p.NextFloat3(f, i, true);
+    EXPECT_EQ(i, 2);
+    EXPECT_FLOAT_EQ(f[0], 20);
+    EXPECT_FLOAT_EQ(f[1], 10);
+    EXPECT_FLOAT_EQ(f[2], 0);
+    p.Tokenize("LOCAL_ORIGIN 4000 3000 5", status, false, false, false);
+    double d[3];
+    i = 1;
+    p.NextDouble3(d, i, false);
+    EXPECT_EQ(i, 4);
+    EXPECT_DOUBLE_EQ(d[0], 4000);
+    EXPECT_DOUBLE_EQ(d[1], 3000);
+    EXPECT_DOUBLE_EQ(d[2], 5);
+}
+
+TEST(PersistenceFields, ColorTable)
+{
+    struct Case {
+        const char* line;
+        uint8_t rgba[4];
+    } cases[] = {
+        {"0.5 1", {127, 255, 0, 255}},
+        {"1 1 1 0.5", {255, 255, 255, 127}},
+        {"0.2 0.4 0.6", {51, 102, 153, 255}},
+        {"", {0, 0, 0, 255}},
+        {"2 0 0 1", {254, 0, 0, 255}},  // wraps, not clamped
+        {"1e30 0 0 1", {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Persistence p;
+        int status = 0;
+        p.Tokenize(c.line, status, false, false, false);
+        uint8_t out[4] = {1, 2, 3, 4};
+        int i = 0;
+        p.NextColor(out, i);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(out[k], c.rgba[k]) << k;
+    }
+}
+
+TEST(PersistenceFields, NumbersIgnoreTheLocale)
+{
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = true;
+            break;
+        }
+    EXPECT_DOUBLE_EQ(Persistence::LeadingDouble("2.75"), 2.75);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+}
+
+struct PathCase {
+    const char* path;
+    const char* directory;  // null for none
+    const char* fileName;
+};
+
+TEST(PersistencePaths, SetFilePathTable)
+{
+    const PathCase cases[] = {
+        {"data/x.gutm", "data/", "x.gutm"},
+        {"x.gutm", nullptr, "x.gutm"},
+        {"a\\b/c.x", "a\\b/", "c.x"},
+        {"a\\b\\c.x", "a\\b\\", "c.x"},
+        {"/abs/dir/", "/abs/dir/", ""},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        Persistence p;
+        EXPECT_EQ(p.SetFilePath(c.path), 0);
+        EXPECT_STREQ(p.GetFileName(), c.fileName);
+        if (c.directory)
+            EXPECT_STREQ(p.GetDirectory(), c.directory);
+        else
+            EXPECT_EQ(p.GetDirectory(), nullptr);
+        EXPECT_STREQ(p.GetName(), c.fileName);
+        EXPECT_EQ(p.GetFullPath(), std::string(c.directory ? c.directory : "") + c.fileName);
+    }
+}
+
+TEST(PersistencePaths, NameIsKeptAndNullPathFails)
+{
+    Persistence p;
+    p.SetName("Mine");
+    p.SetFilePath("d/first.sample");
+    EXPECT_STREQ(p.GetName(), "Mine");
+    EXPECT_EQ(p.SetFilePath(nullptr), 1);
+    EXPECT_EQ(p.GetFileName(), nullptr);
+    EXPECT_EQ(p.GetDirectory(), nullptr);
+    EXPECT_EQ(p.GetFullPath(), "");
+    EXPECT_EQ(p.GetRelativePath("/x/"), "");
+
+    Persistence q;
+    q.SetFilePath("first.sample");
+    q.SetFilePath("second.sample");
+    EXPECT_STREQ(q.GetName(), "first.sample");  // only the first path names it
+}
+
+TEST(PersistencePaths, RelativePath)
+{
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* relative;
+    } cases[] = {
+        {"/data/sub/x.gutm", "/data/", "sub/x.gutm"},
+        {"/data/x.gutm", "/data/", "x.gutm"},
+        {"/datum/x.gutm", "/data/", "um/x.gutm"},  // characters, not components
+        {"/data/x.gutm", "/other/", "data/x.gutm"},
+        {"x.gutm", "/data/", "x.gutm"},
+        {"/data/x.gutm", nullptr, "/data/x.gutm"},
+    };
+    for (const Case& c : cases) {
+        Persistence p;
+        p.SetFilePath(c.path);
+        EXPECT_EQ(p.GetRelativePath(c.dir), c.relative) << c.path;
+    }
+}
+
+TEST_F(PersistenceTest, SaveReplacesTheWholeFileAndRoundTrips)
+{
+    std::string path = Write("out.gutm", std::string(5000, 'z') + "\n");
+    Persistence writer;
+    writer.SetFileType("GUTM", 1, 1);
+    writer.SetFilePath(path.c_str());
+    ASSERT_EQ(writer.OpenForSave(nullptr), 0);
+    EXPECT_STREQ(writer.GetSaveFileName(), path.c_str());
+    EXPECT_EQ(writer.WriteHeader(), 0);
+    std::fprintf(writer.GetOutput(), "LOCAL_ORIGIN %f %f %f\n", 1.5, 2.0, 3.0);
+    EXPECT_EQ(writer.CloseOutput(), 0);
+    EXPECT_EQ(Slurp(path), "BEGIN GUTM 1.1\nLOCAL_ORIGIN 1.500000 2.000000 3.000000\n");
+
+    Persistence reader;
+    reader.SetFileType("GUTM", 1, 1);
+    reader.SetKeywords(kObjectKeywords);
+    ASSERT_EQ(reader.OpenForLoad(path.c_str()), 0);
+    ASSERT_NE(reader.ReadLine(true, true), nullptr);
+    int i = 1;
+    double d[3];
+    reader.NextDouble3(d, i, false);
+    EXPECT_DOUBLE_EQ(d[0], 1.5);
+
+    // No temporary file is left behind.
+    std::string listing = dir + "/out.gutm.tmp*";
+    EXPECT_NE(std::system(("ls " + listing + " >/dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(PersistenceTest, FailedWriterLeavesTheOldFile)
+{
+    std::string path = Write("keep.sample", "old contents\n");
+    Persistence p;
+    ASSERT_EQ(p.OpenForSave(path.c_str()), 0);
+    std::fprintf(p.GetOutput(), "half written");
+    EXPECT_EQ(p.CloseOutput(false), 0);
+    EXPECT_EQ(Slurp(path), "old contents\n");
+    EXPECT_NE(std::system(("ls " + dir + "/keep.sample.tmp* >/dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(PersistenceTest, SaveFailures)
+{
+    Persistence p;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.OpenForSave(nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't save, no filename!\n");
+    std::string bad = dir + "/no/such/dir/x.sample";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.OpenForSave(bad.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't save, error opening file: " + bad + "\n");
+    EXPECT_EQ(p.GetOutput(), nullptr);
+    EXPECT_EQ(p.CloseOutput(), 0);
+}
+
+TEST_F(PersistenceTest, SaveUsesLastSavePathThenOwnPath)
+{
+    Persistence p;
+    p.SetFilePath((dir + "/own.sample").c_str());
+    std::string other = dir + "/other.sample";
+    ASSERT_EQ(p.OpenForSave(other.c_str()), 0);
+    p.CloseOutput();
+    ASSERT_EQ(p.OpenForSave(nullptr), 0);  // the last save path again
+    std::fprintf(p.GetOutput(), "second\n");
+    p.CloseOutput();
+    EXPECT_EQ(Slurp(other), "second\n");
+    struct stat st;
+    EXPECT_NE(stat((dir + "/own.sample").c_str(), &st), 0);
+}
+
+TEST_F(PersistenceTest, NestedSectionSharesTheInput)
+{
+    std::string path = Write("nest.gutm", "BEGIN GUTM 1.1\nouter 1\ninner 2\nouter 3\n");
+    Persistence outer;
+    outer.SetFileType("GUTM", 1, 1);
+    ASSERT_EQ(outer.OpenForLoad(path.c_str()), 0);
+    ASSERT_NE(outer.ReadLine(false, true), nullptr);
+    {
+        Persistence inner;
+        inner.CopyFileInfo(outer);
+        EXPECT_STREQ(inner.GetFileName(), "nest.gutm");
+        ASSERT_NE(inner.ReadLine(false, true), nullptr);
+        EXPECT_STREQ(inner.Field(0), "INNER");
+        inner.ForgetFileInfo();
+        EXPECT_EQ(inner.GetInput(), nullptr);
+    }
+    ASSERT_NE(outer.ReadLine(false, true), nullptr);
+    EXPECT_STREQ(outer.Field(1), "3");
+    outer.CloseInput();
+}
+
+}  // namespace
