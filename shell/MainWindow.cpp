@@ -1,6 +1,7 @@
 // The main window: both start-up passes, the -f file and per-tick duties.
 #include "shell/MainWindow.h"
 
+#include "scene/ObjectTypeRegistry.h"
 #include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
 
@@ -47,7 +48,14 @@ void MainWindow::Init(Tcl_Interp*) { Tcl_CreateExitHandler(NoteExit, nullptr); }
 
 void MainWindow::SetScene(Scene3D* s) { scene = s; }
 
-void MainWindow::CreateObjectMenus() {}
+void MainWindow::CreateObjectMenus() {
+    // The class names and menu specifications are the registry's own
+    // constants, so the text is composed as the script expects it.
+    for (int i = 0; i < ObjectTypeRegistry::Count(); ++i) {
+        const ObjectTypeRecord* record = ObjectTypeRegistry::At(i);
+        EvalTcl(std::string("createObjectMenu ") + record->className + " " + record->menuSpec);
+    }
+}
 
 int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code == IdleTick && pendingFile) {

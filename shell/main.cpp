@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <unistd.h>
 
+#include "scene/AddressGroups.h"
 #include "shell/KvCommand.h"
 #include "shell/MainWindow.h"
 
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
     SDL_Init(SDL_INIT_NOPARACHUTE);
 
+    // Root groups in their fixed order: Posable (Object, Window), PROJECTION,
+    // Conversion, Animator, Coupling.
+    LinkAddressGroups();
     MainWindow::Instance = new MainWindow();
     KvCommand kv;
     MainWindow::Instance->Run(argc, argv);
