@@ -281,6 +281,17 @@ void ZEB_QuadTree::MarkDirty(QuadNode* node)
     for (; node && !node->dirty; node = node->parent) node->dirty = 1;
 }
 
+// Soundings arrive along swaths, so a point missing the last cell usually
+// lies in one of its four neighbours: returns that neighbour, or none.
+QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
+{
+    if (!lastCell) return nullptr;
+    QuadNode* const around[4] = {lastCell->east, lastCell->west, lastCell->north, lastCell->south};
+    for (QuadNode* n : around)
+        if (n && Contains(n, x, y)) return n;
+    return nullptr;
+}
+
 void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
 {
     if (!record || !std::isfinite(x) || !std::isfinite(y)) return;
@@ -289,6 +300,8 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
         cell = StartTree(x, y);
     } else if (lastCell && Contains(lastCell, x, y)) {
         cell = lastCell;
+    } else if (QuadNode* next = NearLastCell(x, y)) {
+        cell = next;
     } else {
         if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
         cell = root;

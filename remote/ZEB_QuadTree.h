@@ -108,6 +108,7 @@ private:
     QuadNode* NewNode();
     void FreeNode(QuadNode* node);
     bool Contains(const QuadNode* node, double x, double y) const;
+    QuadNode* NearLastCell(double x, double y) const;
     static int Quadrant(const QuadNode* node, double x, double y);
     QuadNode* Child(QuadNode* node, int quadrant);
     QuadNode* StartTree(double x, double y);

@@ -1,0 +1,315 @@
+// Sounding benchmark: inserts 1, 4 and 16 million soundings into the sounding
+// quadtree with each aggregator ("s", "sa", "min", "swa") and grids the same
+// soundings with GMT's blockmean and blockmedian at the same cell size.
+// Prints a Markdown report on standard output.
+//
+// Usage: bench_soundings [--cell SIZE] [--gmt PATH] [--tmp DIR] [MILLIONS ...]
+//
+// The soundings imitate a multibeam survey: lawnmower lines along x, a ping
+// every 0.5 m with 128 beams 0.5 m apart across a 64 m swath, so 4 soundings
+// per square metre over a square area that grows with the count; heights are
+// a smooth sea floor with noise.  Each aggregator runs in a child process of
+// its own so that its memory is measured alone.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "remote/ZEB_Data.h"
+#include "remote/ZEB_QuadTree.h"
+
+namespace {
+
+struct Sounding {
+    float x, y, z;
+};
+
+struct Bounds {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+
+// A small deterministic generator (xorshift64*), so every run grids the same data.
+struct Random {
+    uint64_t state;
+    explicit Random(uint64_t seed) : state(seed) {}
+    double Uniform()
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return static_cast<double>((state * 2685821657736338717ULL) >> 11) / 9007199254740992.0;
+    }
+};
+
+std::vector<Sounding> MakeSurvey(size_t n, Bounds& bounds)
+{
+    const int beams = 128;
+    const double spacing = 0.5, swath = beams * spacing;
+    const double side = std::sqrt(n / 4.0);
+    const size_t pingsPerLine = static_cast<size_t>(std::ceil(side / spacing));
+    std::vector<Sounding> out;
+    out.reserve(n);
+    Random random(12345);
+    for (size_t line = 0; out.size() < n; ++line) {
+        const double yc = line * swath + swath / 2;
+        const bool forward = line % 2 == 0;
+        for (size_t ping = 0; ping < pingsPerLine && out.size() < n; ++ping) {
+            const double along = (forward ? ping : pingsPerLine - 1 - ping) * spacing;
+            for (int b = 0; b < beams && out.size() < n; ++b) {
+                const double x = along + (random.Uniform() - 0.5) * 0.3;
+                const double y = yc + (b - beams / 2 + 0.5) * spacing + (random.Uniform() - 0.5) * 0.3;
+                const double z = -50 + 10 * std::sin(x / 100) * std::cos(y / 80) + (random.Uniform() - 0.5) * 0.4;
+                Sounding s{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+                bounds.x0 = std::min(bounds.x0, double(s.x));
+                bounds.x1 = std::max(bounds.x1, double(s.x));
+                bounds.y0 = std::min(bounds.y0, double(s.y));
+                bounds.y1 = std::max(bounds.y1, double(s.y));
+                out.push_back(s);
+            }
+        }
+    }
+    return out;
+}
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Resident set of this process in bytes.
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+struct Measure {
+    double seconds = 0;
+    double bytes = 0;  // memory added by the gridding
+    bool ok = false;
+};
+
+// Inserts every sounding with the handler's record class (in a child process)
+// and returns the time and the resident memory it added.
+Measure RunTree(const std::vector<Sounding>& data, const std::string& handler, double cell)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        volatile double touch = 0;
+        for (const Sounding& s : data) touch = touch + s.z;  // the input is resident before we count
+        const long before = ResidentBytes();
+        const double t0 = Now();
+        {
+            auto* tree = new ZEB_QuadTree(cell);
+            if (handler == "s") {
+                for (const Sounding& s : data) {
+                    TERN_LAB::XYZPoint r(s.x, s.y, s.z);
+                    tree->Insert(&r, s.x, s.y);
+                }
+            } else if (handler == "sa") {
+                for (const Sounding& s : data) {
+                    XYZPointAvg r(s.x, s.y, s.z);
+                    tree->Insert(&r, s.x, s.y);
+                }
+            } else if (handler == "min") {
+                for (const Sounding& s : data) {
+                    XYZPointMin r(s.x, s.y, s.z);
+                    tree->Insert(&r, s.x, s.y);
+                }
+            } else {
+                const double radius = cell;  // the streams' default radius
+                for (const Sounding& s : data) {
+                    XYZPointWA r(s.x, s.y, s.z, radius);
+                    tree->InsertArea(&r, s.x - radius, s.y - radius, s.x + radius, s.y + radius);
+                }
+            }
+            tree->UpdateValues();  // values and normals ready to draw
+            Measure m;
+            m.seconds = Now() - t0;
+            m.bytes = static_cast<double>(ResidentBytes() - before);
+            m.ok = true;
+            if (write(fds[1], &m, sizeof m) != sizeof m) _exit(1);
+            _exit(0);  // the tree is not freed: the process ends
+        }
+    }
+    close(fds[1]);
+    Measure m;
+    if (pid < 0 || read(fds[0], &m, sizeof m) != sizeof m) m.ok = false;
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return m;
+}
+
+struct GmtRun {
+    double seconds = 0;
+    long maxRssKb = 0;
+    bool ok = false;
+};
+
+// Runs "gmt MODULE -bi3d -bo3d -R... -I<cell> -r FILE" with its output
+// discarded; returns its wall time and peak resident set.
+GmtRun RunGmt(const std::string& gmt, const char* module, const std::string& file, const Bounds& b, double cell,
+              const std::string& workDir)
+{
+    // A region of whole cells around the data, as GMT requires.
+    const double x0 = std::floor(b.x0 / cell) * cell, y0 = std::floor(b.y0 / cell) * cell;
+    const double x1 = x0 + (std::floor((b.x1 - x0) / cell) + 1) * cell;
+    const double y1 = y0 + (std::floor((b.y1 - y0) / cell) + 1) * cell;
+    char region[256], increment[64];
+    std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f", x0, x1, y0, y1);
+    std::snprintf(increment, sizeof increment, "-I%g", cell);
+    const double t0 = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(workDir.c_str()) != 0) _exit(127);
+        FILE* devnull = std::fopen("/dev/null", "w");
+        if (devnull) dup2(fileno(devnull), 1);
+        execlp(gmt.c_str(), gmt.c_str(), module, "-bi3d", "-bo3d", region, increment, "-r", file.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    GmtRun run;
+    if (pid < 0) return run;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0) return run;
+    run.seconds = Now() - t0;
+    run.maxRssKb = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+bool WriteBinary(const std::string& path, const std::vector<Sounding>& data)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::vector<double> buffer;
+    buffer.reserve(3 * 65536);
+    bool ok = true;
+    for (size_t i = 0; i < data.size() && ok; i += 65536) {
+        buffer.clear();
+        for (size_t j = i; j < data.size() && j < i + 65536; ++j) {
+            buffer.push_back(data[j].x);
+            buffer.push_back(data[j].y);
+            buffer.push_back(data[j].z);
+        }
+        ok = std::fwrite(buffer.data(), sizeof(double), buffer.size(), f) == buffer.size();
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double cell = 2.0;
+    std::string gmt = "gmt", tmp = "/dev/shm";
+    std::vector<double> millions;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cell") && i + 1 < argc) cell = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--gmt") && i + 1 < argc) gmt = argv[++i];
+        else if (!std::strcmp(argv[i], "--tmp") && i + 1 < argc) tmp = argv[++i];
+        else millions.push_back(std::atof(argv[i]));
+    }
+    if (millions.empty()) millions = {1, 4, 16};
+    if (!(cell > 0)) {
+        std::fprintf(stderr, "bench_soundings: the cell size must be positive\n");
+        return 2;
+    }
+    char dirTemplate[4096];
+    std::snprintf(dirTemplate, sizeof dirTemplate, "%s/kv-bench-XXXXXX", tmp.c_str());
+    if (!mkdtemp(dirTemplate)) {
+        std::perror("bench_soundings: mkdtemp");
+        return 2;
+    }
+    const std::string work = dirTemplate;
+
+    // GMT's own footprint, measured on a tiny input, is taken off its peaks.
+    Bounds tinyBounds;
+    const std::vector<Sounding> tiny = MakeSurvey(1000, tinyBounds);
+    const std::string tinyFile = work + "/tiny.bin";
+    long gmtBaseMean = 0, gmtBaseMedian = 0;
+    if (WriteBinary(tinyFile, tiny)) {
+        const GmtRun mean = RunGmt(gmt, "blockmean", tinyFile, tinyBounds, cell, work);
+        const GmtRun median = RunGmt(gmt, "blockmedian", tinyFile, tinyBounds, cell, work);
+        if (!mean.ok || !median.ok) std::fprintf(stderr, "bench_soundings: gmt failed on the small input\n");
+        gmtBaseMean = mean.ok ? mean.maxRssKb : 0;
+        gmtBaseMedian = median.ok ? median.maxRssKb : 0;
+    }
+    std::remove(tinyFile.c_str());
+
+    std::printf("# Sounding quadtree benchmark\n\n");
+    std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
+                "node record %zu bytes.\n\n",
+                cell, 4 * cell * cell, sizeof(QuadNode));
+    std::printf("Rates are soundings per second (ns per sounding in brackets); memory is resident bytes "
+                "added per sounding.  The tree's time covers every insertion and the final update of values "
+                "and normals, from soundings in memory; GMT's covers the whole run of the module on a binary "
+                "file of doubles in %s (reading included, output discarded); GMT memory is its peak resident "
+                "set less its peak on a 1000-sounding input (%ld KB for blockmean, %ld KB for blockmedian).\n\n",
+                tmp.c_str(), gmtBaseMean, gmtBaseMedian);
+    std::printf("| soundings | s (median) | sa (mean) | min | swa (radius %g) | blockmean | blockmedian | "
+                "sa / blockmean | s / blockmedian |\n",
+                cell);
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::string memoryTable;
+    for (double m : millions) {
+        const size_t n = static_cast<size_t>(m * 1e6);
+        Bounds bounds;
+        std::vector<Sounding> data = MakeSurvey(n, bounds);
+        const char* names[4] = {"s", "sa", "min", "swa"};
+        Measure tree[4];
+        for (int h = 0; h < 4; ++h) tree[h] = RunTree(data, names[h], cell);
+        const std::string file = work + "/soundings.bin";
+        GmtRun mean, median;
+        if (WriteBinary(file, data)) {
+            mean = RunGmt(gmt, "blockmean", file, bounds, cell, work);
+            median = RunGmt(gmt, "blockmedian", file, bounds, cell, work);
+        }
+        std::remove(file.c_str());
+        auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };
+        auto cellText = [&](bool ok, double seconds) {
+            char text[64];
+            if (!ok) std::snprintf(text, sizeof text, "failed");
+            else std::snprintf(text, sizeof text, "%.2fM (%.0f ns)", rate(seconds) / 1e6, seconds / n * 1e9);
+            return std::string(text);
+        };
+        std::printf("| %gM | %s | %s | %s | %s | %s | %s | %.2f | %.2f |\n", m,
+                    cellText(tree[0].ok, tree[0].seconds).c_str(), cellText(tree[1].ok, tree[1].seconds).c_str(),
+                    cellText(tree[2].ok, tree[2].seconds).c_str(), cellText(tree[3].ok, tree[3].seconds).c_str(),
+                    cellText(mean.ok, mean.seconds).c_str(), cellText(median.ok, median.seconds).c_str(),
+                    mean.ok && tree[1].ok ? mean.seconds / tree[1].seconds : 0.0,
+                    median.ok && tree[0].ok ? median.seconds / tree[0].seconds : 0.0);
+        std::fflush(stdout);
+        char row[512];
+        std::snprintf(row, sizeof row, "| %gM | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", m,
+                      tree[0].bytes / n, tree[1].bytes / n, tree[2].bytes / n, tree[3].bytes / n,
+                      mean.ok ? (mean.maxRssKb - gmtBaseMean) * 1024.0 / n : 0.0,
+                      median.ok ? (median.maxRssKb - gmtBaseMedian) * 1024.0 / n : 0.0,
+                      median.ok && median.maxRssKb > gmtBaseMedian
+                          ? tree[0].bytes / ((median.maxRssKb - gmtBaseMedian) * 1024.0)
+                          : 0.0);
+        memoryTable += row;
+    }
+    std::printf("\nMemory per sounding (bytes):\n\n");
+    std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | s / blockmedian |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
+    rmdir(work.c_str());
+    return 0;
+}

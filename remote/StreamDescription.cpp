@@ -1,0 +1,62 @@
+// StreamDescription: the keyword lines of the stream description files.
+#include "remote/StreamDescription.h"
+
+#include <cstring>
+
+namespace {
+// Reads one line of at most 499 characters into buf; answers false at end of
+// file and for a last line without a line end.  A "\r\n" ending is dropped.
+bool NextLine(FILE* f, char (&buf)[500], bool& ended)
+{
+    if (!std::fgets(buf, sizeof buf, f)) return false;
+    size_t n = std::strlen(buf);
+    ended = n > 0 && buf[n - 1] == '\n';
+    if (!ended && (n + 1 < sizeof buf)) return false;  // the file ended inside the line
+    if (ended) buf[--n] = '\0';
+    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+    return true;
+}
+}  // namespace
+
+void StreamDescription::ParseLine(const char* line)
+{
+    char text[500];
+    double number;
+    int integer;
+    if (std::sscanf(line, "FNAME %499s ", text) == 1) fileName = text;
+    if (std::sscanf(line, "FTYPE %99s ", text) == 1) fileType = text;
+    if (std::sscanf(line, "RESOLUTION %lf ", &number) == 1) resolution = number;
+    if (std::sscanf(line, "RADIUS %lf ", &number) == 1) radius = number;
+    if (std::sscanf(line, "HANDLER %99s ", text) == 1) handler = text;
+    if (std::sscanf(line, "POSITIVE_DEPTH %i ", &integer) == 1) positiveDepth = integer;
+}
+
+bool StreamDescription::Read(FILE* f, const char* beginLine)
+{
+    char buf[500];
+    bool ended = false;
+    begun = false;
+    if (!f) return false;
+    // A piece of an over-long line is not the end of a line: only a piece that
+    // begins a line can hold the header.
+    bool lineStart = true;
+    while (NextLine(f, buf, ended)) {
+        const bool startedHere = lineStart;
+        lineStart = ended;
+        if (!startedHere) continue;
+        if (std::strstr(buf, beginLine) && ended) {
+            const char* at = std::strstr(buf, beginLine);
+            if (at[std::strlen(beginLine)] == '\0') {
+                begun = true;
+                break;
+            }
+        }
+    }
+    if (!begun) return false;
+    lineStart = true;
+    while (NextLine(f, buf, ended)) {
+        if (lineStart) ParseLine(buf);
+        lineStart = ended;
+    }
+    return true;
+}
