@@ -8,5 +8,4 @@ static int NotBuilt(Tcl_Interp* interp, Tcl_Obj* word) {
     return TCL_ERROR;
 }
 
-int KvPosable(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }
 int KvAnimator(KvCommand&, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) { return NotBuilt(interp, objv[1]); }

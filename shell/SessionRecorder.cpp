@@ -2,8 +2,6 @@
 // text into a session file, and playing such a file back at its pace.
 #include "shell/SessionRecorder.h"
 
-#include <sys/time.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,17 +13,6 @@ namespace {
 // Lines longer than this end the playback instead of being read whole.
 const size_t MaxSessionLine = 1 << 20;
 
-void Now(long& sec, long& ms) {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    sec = long(tv.tv_sec);
-    ms = long(tv.tv_usec / 1000);
-}
-
-double Difference(long sec1, long ms1, long sec0, long ms0) {
-    return double(sec1 - sec0) + double(ms1 - ms0) * 0.001;
-}
-
 void Bells(int n) {
     for (int i = 0; i < n; ++i) std::fputc('\a', stderr);
     std::fflush(stderr);
@@ -35,57 +22,6 @@ bool StartsWith(const char* s, const char* prefix) {
     return !std::strncmp(s, prefix, std::strlen(prefix));
 }
 }  // namespace
-
-// ---- the clocks (wall-clock seconds and milliseconds, as a stopwatch) ----
-
-void Recorder::Clock::Start() {
-    Now(startSec, startMs);
-    lapSec = startSec;
-    lapMs = startMs;
-    state = 1;
-}
-
-double Recorder::Clock::Elapsed() {
-    if (state == 0) return -1.0;
-    if (state == 1) Now(lapSec, lapMs);
-    return Difference(lapSec, lapMs, startSec, startMs);
-}
-
-double Recorder::Clock::Lap(bool reset) {
-    if (state == 0) return -1.0;
-    if (state == 2) return Elapsed();
-    long sec, ms;
-    Now(sec, ms);
-    double lap = Difference(sec, ms, lapSec, lapMs);
-    if (reset) {
-        lapSec = sec;
-        lapMs = ms;
-    }
-    return lap;
-}
-
-double Recorder::Clock::Stop() {
-    double elapsed = Elapsed();
-    state = 2;
-    return elapsed;
-}
-
-void Recorder::Clock::Resume() {
-    if (state == 0) {
-        Start();
-        return;
-    }
-    if (state == 1) return;
-    long sec, ms;
-    Now(sec, ms);
-    // The pause moves the start mark forward so that elapsed time excludes it.
-    long pauseMs = (sec - lapSec) * 1000 + (ms - lapMs);
-    startSec += pauseMs / 1000;
-    startMs += pauseMs % 1000;
-    lapSec = sec;
-    lapMs = ms;
-    state = 1;
-}
 
 // ---- the recorder ----
 
@@ -301,7 +237,7 @@ int Recorder::PlaybackLoop() {
         do {
             Eval(".glwindow idleCallBack");
             Eval("update");
-        } while (sessionClock.state == 1 && int(sessionClock.Lap(false) * 1000) < recorderResolution &&
+        } while (sessionClock.GetState() == Stopwatch::Running && int(sessionClock.Lap(false) * 1000) < recorderResolution &&
                  (recordingState & Playing));
         sessionClock.Lap(true);
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <tcl.h>
 
+#include "scene/Stopwatch.h"
+
 class Interactor;
 class ToglWindow;
 
@@ -80,25 +82,14 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
 private:
-    struct Clock {
-        // Wall-clock seconds and milliseconds, as the stopwatch keeps them.
-        long startSec = 0, startMs = 0, lapSec = 0, lapMs = 0;
-        int state = 0;  // 0 idle, 1 running, 2 stopped
-        void Start();
-        double Elapsed();
-        double Lap(bool reset);
-        double Stop();
-        void Resume();
-    };
-
     void WriteLine(const std::string& line);
     void WriteTimeLine(const std::string& suffix);
     // Evaluates a script; an error goes to bgerror.  Answers 0 or 1.
     int Eval(const char* script);
     int PlaybackLoop();
 
-    Clock sessionClock;
-    Clock pauseClock;
+    Stopwatch sessionClock;  // time written into the file; paces playback
+    Stopwatch pauseClock;    // length of the current pause
     int recordingState = Idle;
     std::string fileName;
     FILE* stream = nullptr;

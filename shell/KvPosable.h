@@ -1,0 +1,24 @@
+// "kv posable": the script's (and the session file's) access to pose
+// states: get, set, offset and unset components through a value
+// descriptor; list, type, create, substitute and delete states; couple two
+// states.
+#ifndef KV_SHELL_KVPOSABLE_H
+#define KV_SHELL_KVPOSABLE_H
+
+#include <tcl.h>
+
+class KvCommand;
+class PosableStateBase;
+
+// objv[0] is "kv", objv[1] "posable", objv[2] the operation.
+int KvPosable(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+
+// The kind "translate_wrapper" (create and type) belongs to the wrapper
+// unit, which installs its constructor and its class test here.
+struct TranslateWrapperKind {
+    PosableStateBase* (*create)() = nullptr;
+    bool (*is)(PosableStateBase* state) = nullptr;
+};
+TranslateWrapperKind& TranslateWrapperHooks();
+
+#endif
