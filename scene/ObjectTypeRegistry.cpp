@@ -8,6 +8,8 @@
 #include <deque>
 #include <vector>
 
+#include "geodata/Dtm.h"
+#include "geodata/Gutm.h"
 #include "scene/SampleObject.h"
 
 namespace {
@@ -22,8 +24,8 @@ const ObjectTypeRecord kTable[] = {
     {"AveragingOverview", "avov", nullptr, kHideMenu},
     {"TextureScreen", "screen", nullptr, "{{Hide} hide {Play} play {Stop} stop {Pause} pause }"},
     {"Curtain", "ctn", nullptr, kHideMenu},
-    {"Dtm", "dem", nullptr, kHideMenu},
-    {"Gutm", "gutm", nullptr, "{{Hide} hide {Fuse} fuse {Restore holes} restore}"},
+    {"Dtm", "dem", &Dtm::Create, kHideMenu},
+    {"Gutm", "gutm", &Gutm::Create, "{{Hide} hide {Fuse} fuse {Restore holes} restore}"},
     {"Points", "point", nullptr, kHideMenu},
     {"Triangles", "strip", nullptr, kHideMenu},
     {"Tube", "tube", nullptr, kHideMenu},

@@ -1,0 +1,323 @@
+// The GUTM terrain object; see Gutm.h.
+#include "geodata/Gutm.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "geodata/GutmLodGl.h"
+#include "scene/PoseState.h"
+#include "scene/Scene3D.h"
+#include "scene/VerticalScale.h"
+#include "shell/InputMediator.h"
+#include "shell/ToglWindow.h"
+#include "shell/ViewManager.h"
+#include "shell/Window3D.h"
+
+bool Gutm::HighResFlag = false;
+
+const char* const Gutm::Keywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "COLS_ROWS", "CELLSIZE",
+                                      "SHAPE", "FULLGRID", "PARTIAL", "USE_ALTERNATE_DATA", nullptr};
+
+namespace {
+enum { kProject = 0, kColsRows = 3, kCellSize = 4, kShape = 5, kUseAlternateData = 8 };
+}  // namespace
+
+Gutm::Gutm() : Object(true, 0x221) {
+    SetFileType("GUTM", 1, 1);
+    SetKeywords(Keywords);
+}
+
+Gutm::~Gutm() = default;
+
+Object* Gutm::Create() { return new (std::nothrow) Gutm(); }
+
+const ObjectTypeRecord* Gutm::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Gutm");
+    return record;
+}
+
+// ---- reading ----
+
+int Gutm::HandleKeyword(int index, char** fields) {
+    int i = 1;
+    switch (index) {
+        case kProject:
+            return HandleProject(fields);
+        case kColsRows:
+            grid.cols = NextInt(i);
+            grid.rows = NextInt(i);
+            return 0;
+        case kCellSize:
+            grid.cellSize = float(NextDouble(i));
+            return 0;
+        case kShape: {
+            int shape = FieldCount() > 1 ? LookupKeyword(fields[1], false) : -1;
+            if (shape != GutmGrid::FullGrid && shape != GutmGrid::Partial) {
+                std::fprintf(stderr, "Unknown SHAPE %s in %s; should be FULLGRID or PARTIAL\n",
+                             FieldCount() > 1 ? fields[1] : "", GetFileName() ? GetFileName() : "");
+                return 1;
+            }
+            grid.shape = shape;
+            return 0;
+        }
+        case kUseAlternateData:
+            grid.useAlternateData = true;
+            return 0;
+        default:
+            return Object::HandleKeyword(index, fields);
+    }
+}
+
+int Gutm::HandleProject(char** fields) {
+    if (FieldCount() < 3) {
+        std::fputs("Wrong format for PROJECT line.  Should be\n", stderr);
+        std::fputs("PROJECT <projection> <conversion-method> <args...>\n", stderr);
+        return 1;
+    }
+    (void)fields;
+    std::fprintf(stderr, "Conversion grids are not available in this build\n");
+    return 1;
+}
+
+int Gutm::AllocateArrays() { return grid.AllocateArrays(); }
+
+void Gutm::ComputeNormals(float v) { grid.ComputeNormals(v); }
+
+int Gutm::Load(FILE* stream) {
+    if (Object::Load(stream) != 0) return 1;
+    if (grid.normals.empty()) {
+        if (AllocateArrays() != 0) return 1;
+        grid.maxHeight = -1e8f;
+        grid.minHeight = 1e8f;
+        if (grid.ReadNodeData(input, GetFileName() ? GetFileName() : "") != 0) return 1;
+        std::printf("\nDone loading.\n");
+    }
+    const double bottom = grid.minHeight > 0.0f ? grid.minHeight : 0.0;
+    localBounds[0] = double(grid.rows) * grid.cellSize;
+    localBounds[1] = 0.0;
+    localBounds[2] = double(grid.cols) * grid.cellSize;
+    localBounds[3] = 0.0;
+    localBounds[4] = grid.maxHeight;
+    localBounds[5] = bottom;
+    std::printf("Bottom  :%g\n", bottom);
+    std::printf("Calculating normals...");
+    std::fflush(stdout);
+    ComputeNormals(VerticalScale);
+    std::printf("Done.\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void Gutm::SetLocalBounds(const double bounds[6]) {
+    for (int i = 0; i < 6; ++i) localBounds[i] = bounds[i];
+}
+
+// ---- pose ----
+
+void Gutm::PosePosition(double out[3]) {
+    out[0] = out[1] = out[2] = 0.0;
+    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
+    if (!p) return;
+    for (int i = 0; i < 3; ++i) out[i] = p[i];
+}
+
+double Gutm::PoseScale() {
+    double s = state ? state->GetScale(PoseCurrentScale) : 1.0;
+    return s == 0.0 ? 1.0 : s;
+}
+
+// ---- holes and heights ----
+
+void Gutm::Fuse(Object* other) {
+    Gutm* finer = dynamic_cast<Gutm*>(other);
+    if (!finer || finer == this) return;
+    double P[3], Q[3];
+    PosePosition(P);
+    finer->PosePosition(Q);
+    grid.Fuse(finer->grid, P, Q);
+}
+
+void Gutm::Restore() {
+    grid.Restore();
+    WindowEventMediator().PostEvent(EventCode::SceneChanged());
+}
+
+float Gutm::HeightAt(float x, float y, float z) {
+    (void)z;
+    double P[3];
+    PosePosition(P);
+    return grid.HeightAt(x, y, P, PoseScale());
+}
+
+void Gutm::SetVerticalScale(float value) {
+    Object::SetVerticalScale(value);
+    if (grid.HasHeights()) ComputeNormals(value);
+}
+
+void Gutm::RestartDraw() {
+    lod.Restart();
+    progress = 0;
+}
+
+// ---- information and commands ----
+
+void Gutm::Explain(const uint32_t* hits, int hitCount) {
+    (void)hits;
+    (void)hitCount;
+    Scene3D* scene = Scene3D::Instance();
+    if (!scene) return;
+    char line[512];
+    std::snprintf(line, sizeof line, "Type:\t%s\n", ClassNameOfRecord());
+    scene->AppendObjectInfo(line, false);
+    std::string text = std::string("Name:\t") + (GetName() ? GetName() : "") + "\n";
+    scene->AppendObjectInfo(text.c_str(), false);
+    std::string path = GetFullPath();
+    text = "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
+    scene->AppendObjectInfo(text.c_str(), false);
+    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
+    scene->AppendObjectInfo(line, false);
+    std::snprintf(line, sizeof line, "Row x Col:  %i x %i\n", grid.rows, grid.cols);
+    scene->AppendObjectInfo(line, false);
+    std::snprintf(line, sizeof line, "Resolution: %.2f m\n", grid.cellSize);
+    scene->AppendObjectInfo(line, false);
+    std::snprintf(line, sizeof line, "Area:\t%.2f sq.km\n", grid.AreaSqKm());
+    scene->AppendObjectInfo(line, false);
+    text = "Texture:" + ExplainTextureName() + "\n";
+    scene->AppendObjectInfo(text.c_str(), false);
+    scene->AppendObjectInfo("--------------------\n", false);
+}
+
+int Gutm::ListCommands(Tcl_Interp* interp) {
+    Tcl_AppendResult(interp, "fuse restore highres getat ", (char*)nullptr);
+    return Object::ListCommands(interp);
+}
+
+int Gutm::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1 || !argv) return Object::Tell(argc, argv, interp);
+    const std::string word = Tcl_GetString(argv[0]);
+    if (word == "fuse") {
+        if (Scene3D* scene = Scene3D::Instance()) scene->FuseGutms(this);
+        return TCL_OK;
+    }
+    if (word == "restore") {
+        Restore();
+        return TCL_OK;
+    }
+    if (word == "getat") {
+        double x = 0, y = 0;
+        if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
+            Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
+            Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
+            return TCL_ERROR;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", HeightAt(float(x), float(y), 0.0f));
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
+        return TCL_OK;
+    }
+    if (word == "highres" && argc >= 2) {
+        const std::string what = Tcl_GetString(argv[1]);
+        int n = 0;
+        if (what == "on") {
+            HighResFlag = true;
+        } else if (what == "off") {
+            HighResFlag = false;
+        } else if (Tcl_GetIntFromObj(nullptr, argv[1], &n) == TCL_OK && n > 0) {
+            grid.highResWindow = n;
+            HighResFlag = true;
+        } else {
+            Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: highres on|off|<window size in nodes>", -1));
+            return TCL_ERROR;
+        }
+        WindowEventMediator().PostEvent(EventCode::SceneChanged());
+        return TCL_OK;
+    }
+    return Object::Tell(argc, argv, interp);
+}
+
+// ---- drawing ----
+
+bool Gutm::ViewOf(Window3D* window, GutmLodView& v) {
+    ViewHost* host = dynamic_cast<ViewHost*>(window);
+    ViewManager* vm = host ? host->GetViewManager() : nullptr;
+    if (!vm) return false;
+    v.pixelSize = vm->GetPixelSize();
+    v.ratioB = vm->GetGeometryRatioB();
+    for (int i = 0; i < 8; ++i) {
+        const double* c = vm->GetCornerRay(i);
+        if (!c) return false;
+        for (int k = 0; k < 3; ++k) v.corners[i][k] = c[k];
+    }
+    v.determinantA = vm->GetVolumeDeterminantA();
+    v.determinantB = vm->GetVolumeDeterminantB();
+    const double* pos = vm->GetViewPosition();
+    for (int k = 0; k < 3; ++k) v.position[k] = pos ? pos[k] : 0.0;
+    const double* eye = vm->GetEyePoint();
+    if (eye) {
+        for (int k = 0; k < 3; ++k) v.eye[k] = eye[k];
+    } else {
+        // Without a drawn centre the eye lies above the centre of interest.
+        for (int k = 0; k < 3; ++k) v.eye[k] = v.position[k];
+        v.eye[2] += v.ratioB;
+    }
+    PosableStateBase* viewState = vm->GetViewState();
+    const float* angles = viewState ? viewState->GetAngles(PoseCurrentOrientation) : nullptr;
+    v.pitch = angles ? angles[0] : 0.0;
+    v.heading = angles ? angles[1] : 0.0;
+    return true;
+}
+
+void Gutm::DrawWithView(float factor, const GutmLodView& view, const double position[3]) {
+    GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
+    lod.DrawInteractive(grid, strips, view, position, factor, InteractivityHint, HighResFlag);
+}
+
+void Gutm::DrawWithoutView(float factor) {
+    GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
+    const double nodes = double(grid.rows) * grid.cols;
+    int step = int(std::sqrt(nodes / 250000.0) * (1.0 + 3.0 * factor));
+    if (step < 1) step = 1;
+    for (int r = 0; r < grid.rows - 1; r += step) strips.DrawStrip(r, 0, grid.cols, step);
+}
+
+void Gutm::DrawInteractive(float factor, Window3D* window) {
+    if (!grid.HasHeights()) return;
+    glShadeModel(GL_SMOOTH);
+    BindTexture(false);
+    GutmLodView view;
+    if (ViewOf(window, view)) {
+        double P[3];
+        PosePosition(P);
+        DrawWithView(factor, view, P);
+    } else {
+        DrawWithoutView(factor);
+    }
+    UnbindTexture();
+}
+
+bool Gutm::DrawProgressive(int eye, Window3D* window) {
+    if (!visible || progress == 1 || !grid.HasHeights()) {
+        progress = 1;
+        return true;
+    }
+    GutmLodView view;
+    if (!ViewOf(window, view)) {
+        progress = 1;  // nothing to refine without a view to plan with
+        return true;
+    }
+    glShadeModel(GL_SMOOTH);
+    BindTexture(false);
+    double P[3];
+    PosePosition(P);
+    GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
+    bool done = lod.DrawProgressive(grid, strips, view, P, eye, ToglWindow::DominantEye, InteractivityHint,
+                                    HighResFlag);
+    UnbindTexture();
+    if (done) progress = 1;
+    return done;
+}
