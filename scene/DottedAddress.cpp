@@ -17,8 +17,10 @@ DottedAddress::DottedAddress(Addressable* object, const char* name, bool nameIsS
     }
 }
 
-// Unbinds the object (left without a node), leaves the parent and destroys
-// the children, each of which unbinds its own object in turn.
+// Unbinds the object (left without a node), leaves the parent (and every
+// node that lists it as an alias) and destroys the children, each of which
+// unbinds its own object in turn.  Children listed here only as aliases are
+// unlinked, not destroyed: they live under their own parent.
 DottedAddress::~DottedAddress()
 {
     dying = true;
@@ -31,12 +33,19 @@ DottedAddress::~DottedAddress()
         parent = nullptr;
         p->RemoveChild(this);
     }
+    while (!aliasParents.empty()) {
+        DottedAddress* p = aliasParents.back();
+        aliasParents.pop_back();
+        p->RemoveChild(this);
+    }
     while (!children.empty()) {
         DottedAddress* child = children.back();
         children.pop_back();
         if (child->parent == this) {
             child->parent = nullptr;
             delete child;
+        } else {
+            child->DropAliasParent(this);
         }
     }
 }
@@ -110,35 +119,56 @@ DottedAddress* DottedAddress::GetChild(int i) const
     return children[static_cast<size_t>(i)];
 }
 
-// Appends child and becomes its parent.  A node is kept in one place only:
-// a child already here is not added twice, a child of another node moves
-// here, and a node never becomes a child of itself or its own descendant
-// (answers null then), so that destruction and full names stay finite.
+void DottedAddress::DropAliasParent(DottedAddress* up)
+{
+    auto it = std::find(aliasParents.begin(), aliasParents.end(), up);
+    if (it != aliasParents.end())
+        aliasParents.erase(it);
+}
+
+bool DottedAddress::HasAncestor(const DottedAddress* node) const
+{
+    if (node == this)
+        return true;
+    if (parent && parent->HasAncestor(node))
+        return true;
+    for (const DottedAddress* up : aliasParents)
+        if (up->HasAncestor(node))
+            return true;
+    return false;
+}
+
+// Appends child; becomes its parent when it has none, else lists it as an
+// alias.  Refuses what would make a cycle and never lists a child twice, so
+// that destruction and full names stay finite and nothing is freed twice.
 DottedAddress* DottedAddress::AddChild(DottedAddress* child)
 {
-    if (child == nullptr)
+    if (child == nullptr || HasAncestor(child))
         return nullptr;
-    for (DottedAddress* up = this; up; up = up->parent)
-        if (up == child)
-            return nullptr;
-    if (child->parent == this) {
-        if (std::find(children.begin(), children.end(), child) == children.end())
-            children.push_back(child);
+    if (std::find(children.begin(), children.end(), child) != children.end()) {
+        // Already listed as an alias of an orphan: we become its parent.
+        if (child->parent == nullptr) {
+            child->DropAliasParent(this);
+            child->parent = this;
+            child->ClearFullNames();
+        }
         return child;
     }
-    if (child->parent)
-        child->parent->RemoveChild(child);
     // Grow in steps of five, as the tree always has.
     if (children.size() == children.capacity())
         children.reserve(children.size() + 5);
     children.push_back(child);
-    child->parent = this;
-    child->ClearFullNames();
+    if (child->parent == nullptr) {
+        child->parent = this;
+        child->ClearFullNames();
+    } else {
+        child->aliasParents.push_back(this);
+    }
     return child;
 }
 
-// Removes the first occurrence (the last child moves into its slot); the
-// removed child has no parent afterwards.  This node may then delete itself.
+// Removes child from our list (the last child moves into its slot) and
+// unlinks it from us.  This node may then delete itself.
 void DottedAddress::RemoveChild(DottedAddress* child)
 {
     auto it = std::find(children.begin(), children.end(), child);
@@ -149,6 +179,8 @@ void DottedAddress::RemoveChild(DottedAddress* child)
     if (child->parent == this) {
         child->parent = nullptr;
         child->ClearFullNames();
+    } else {
+        child->DropAliasParent(this);
     }
     DeleteIfUnused();
 }
@@ -158,9 +190,8 @@ void DottedAddress::RemoveChild(DottedAddress* child)
 // lies in this node's own subtree.
 void DottedAddress::Reparent(DottedAddress* newParent)
 {
-    for (DottedAddress* up = newParent; up; up = up->parent)
-        if (up == this)
-            return;
+    if (newParent && newParent->HasAncestor(this))
+        return;
     ++pinCount;  // leaving the old parent must not take us with it
     if (parent)
         parent->RemoveChild(this);

@@ -41,12 +41,18 @@ public:
     Addressable* GetObject() const { return object; }
     DottedAddress* GetParent() const { return parent; }
 
-    // Appends child (also when it is already there); takes it as our child
-    // when it has no parent.  Answers child.
+    // Appends child and becomes its parent when it has none.  A child that
+    // has a parent already is listed here as well (an alias: its full name
+    // still follows its parent).  Answers child; a child already listed here
+    // is not listed twice; null (nothing changes) when child is this node or
+    // one of its ancestors, which would make the tree endless.
     DottedAddress* AddChild(DottedAddress* child);
-    // Removes the first occurrence; the last child moves into its slot.  May
-    // delete this node (no object and no children left).
+    // Removes child from our list; the last child moves into its slot.  A
+    // child whose parent we were has no parent afterwards.  May delete this
+    // node (no object and no children left).
     void RemoveChild(DottedAddress* child);
+    // True when node is this node or lies above it (through any parent).
+    bool HasAncestor(const DottedAddress* node) const;
     // Leaves the current parent and is appended to newParent (may be null).
     void Reparent(DottedAddress* newParent);
     // Drops the cached full names of this node and its whole subtree.
@@ -70,6 +76,7 @@ private:
     friend class Addressable;
     // Deletes this node when nothing holds it any more.
     void DeleteIfUnused();
+    void DropAliasParent(DottedAddress* up);
 
     std::string name;
     bool hasName;
@@ -77,6 +84,7 @@ private:
     std::string fullName;
     bool fullNameValid = false;
     DottedAddress* parent = nullptr;
+    std::vector<DottedAddress*> aliasParents;  // others that list us as a child
     std::vector<DottedAddress*> children;
     Addressable* object = nullptr;
     int pinCount = 0;      // > 0 while an operation must not see us vanish

@@ -207,22 +207,56 @@ TEST_F(NamingTree, TakingOverANode)
     EXPECT_EQ(node->GetObject(), other);
 }
 
-TEST_F(NamingTree, ChildrenStayInOnePlaceWithoutCycles)
+TEST_F(NamingTree, NoCyclesAndNoDoubleEntries)
 {
     Addressable* a = Add(root, "A");
     Addressable* b = Add(a->GetAddress(), "B");
-    Addressable* c = Add(root, "C");
     EXPECT_EQ(a->GetAddress()->AddChild(a->GetAddress()), nullptr);
     EXPECT_EQ(b->GetAddress()->AddChild(a->GetAddress()), nullptr);
     EXPECT_EQ(b->GetAddress()->AddChild(root), nullptr);
     a->GetAddress()->Reparent(b->GetAddress());  // into its own subtree: refused
     EXPECT_EQ(a->GetAddress()->GetParent(), root);
-    // Adding twice keeps one entry; adding elsewhere moves the child.
-    a->GetAddress()->AddChild(b->GetAddress());
+    EXPECT_EQ(a->GetAddress()->AddChild(b->GetAddress()), b->GetAddress());
     EXPECT_EQ(a->GetAddress()->GetChildCount(), 1);
-    EXPECT_EQ(c->GetAddress()->AddChild(b->GetAddress()), b->GetAddress());
+}
+
+TEST_F(NamingTree, AChildWithAParentIsListedAsAnAlias)
+{
+    Addressable* a = Add(root, "A");
+    Addressable* b = Add(a->GetAddress(), "B");
+    Addressable* c = Add(root, "C");
+    DottedAddress* bNode = b->GetAddress();
+    EXPECT_EQ(c->GetAddress()->AddChild(bNode), bNode);
+    EXPECT_EQ(bNode->GetParent(), a->GetAddress());  // the parent stays
+    EXPECT_STREQ(bNode->FullName(), ".A.B");
+    EXPECT_EQ(root->Find("C.B"), bNode);
+    EXPECT_EQ(root->Find("A.B"), bNode);
+    // A cycle through the alias is refused too.
+    EXPECT_EQ(bNode->AddChild(c->GetAddress()), nullptr);
+
+    // Destroying the node takes it off both lists.
+    delete bNode;
+    EXPECT_EQ(b->GetAddress(), nullptr);
     EXPECT_EQ(a->GetAddress()->GetChildCount(), 0);
-    EXPECT_STREQ(b->GetAddress()->FullName(), ".C.B");
+    EXPECT_EQ(c->GetAddress()->GetChildCount(), 0);
+
+    // Destroying an alias parent unlinks the alias but keeps it alive.
+    Addressable* d = Add(a->GetAddress(), "D");
+    c->GetAddress()->AddChild(d->GetAddress());
+    delete c->GetAddress();
+    ASSERT_NE(d->GetAddress(), nullptr);
+    EXPECT_EQ(root->Find("A.D"), d->GetAddress());
+
+    // Removed from its parent, the node keeps its alias listing; listed
+    // again where it is an alias, that node becomes its parent.
+    Addressable* e = Add(root, "E");
+    e->GetAddress()->AddChild(d->GetAddress());
+    a->GetAddress()->RemoveChild(d->GetAddress());
+    EXPECT_EQ(d->GetAddress()->GetParent(), nullptr);
+    e->GetAddress()->AddChild(d->GetAddress());
+    EXPECT_EQ(d->GetAddress()->GetParent(), e->GetAddress());
+    EXPECT_STREQ(d->GetAddress()->FullName(), ".E.D");
+    EXPECT_EQ(e->GetAddress()->GetChildCount(), 1);
 }
 
 TEST_F(NamingTree, PermanentNodeSurvivesItsHolder)
