@@ -1,0 +1,337 @@
+// The colour table's data side: look-ups, the clut1.0 file, edits and the
+// texel table, checked without an OpenGL context (the texel buffer is filled
+// through FillTexels, which Build also uses).
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/InputMediator.h"
+#include "textures/Clut.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/kv_clut_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    return dir + "/" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The entries as "value r g b a" lines.
+std::vector<std::string> Entries(const Clut& clut) {
+    std::vector<std::string> out;
+    for (ClutEntry* e = clut.FirstEntry(); e; e = e->next) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%g %d %d %d %d", e->value, e->rgba[0], e->rgba[1], e->rgba[2],
+                      e->rgba[3]);
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Counts one application code sent to the window mediator.
+struct CodeCounter : Interactor {
+    uint32_t code;
+    int count = 0;
+    intptr_t datum = 0;
+    explicit CodeCounter(uint32_t c) : code(c) { WindowEventMediator().Add(this, 0); }
+    ~CodeCounter() override { WindowEventMediator().Remove(this, -1); }
+    int HandleEvent(uint32_t c, InteractionEvent* event) override {
+        if (c == code) {
+            ++count;
+            datum = event ? event->datum1 : 0;
+        }
+        return 0;
+    }
+};
+
+const char* const BuiltInFile =
+    "clut1.0\n"
+    "0.000000 100 255 255 255\n"
+    "100.000000 160 100 160 255\n"
+    "200.000000 50 130 180 255\n"
+    "300.000000 50 160 200 255\n"
+    "400.000000 30 200 200 255\n"
+    "500.000000 160 250 160 255\n"
+    "600.000000 230 230 40 255\n"
+    "700.000000 255 190 40 255\n"
+    "800.000000 255 220 220 255\n"
+    "900.000000 255 160 160 255\n"
+    "1000.000000 255 160 60 255\n"
+    "done\n";
+
+}  // namespace
+
+TEST(Clut, BuiltInTableLookups) {
+    Clut clut;
+    EXPECT_EQ(clut.GetKind(), TEXTURE_CLUT);
+    EXPECT_EQ(clut.EntryCount(), 11);
+    EXPECT_EQ(clut.GetMin(), 0.0f);
+    EXPECT_EQ(clut.GetMax(), 1000.0f);
+    EXPECT_EQ(clut.GetRange(), 1000.0f);
+    struct Case { float v; uint8_t rgba[4]; } cases[] = {
+        {0, {100, 255, 255, 255}},     {-50, {100, 255, 255, 255}}, {150, {50, 130, 180, 255}},
+        {200, {50, 130, 180, 255}},    {200.01f, {50, 160, 200, 255}},
+        {1000, {255, 160, 60, 255}},   {5000, {255, 160, 60, 255}}};
+    for (const Case& c : cases)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(clut.Lookup(c.v, k), c.rgba[k]) << c.v << " component " << k;
+    EXPECT_EQ(clut.Lookup(0, 4), 0);
+    EXPECT_EQ(clut.EntryColour(10)[2], 60);
+    EXPECT_EQ(clut.EntryColour(11), nullptr);
+    EXPECT_EQ(clut.EntryColour(-1), nullptr);
+}
+
+TEST(Clut, SaveWritesTheFormatAndReadsBackEqual) {
+    Clut clut;
+    std::string path = TempPath("builtin.clut");
+    ASSERT_EQ(clut.Save(path.c_str()), 0);
+    EXPECT_EQ(ReadFile(path), BuiltInFile);
+
+    Clut again;
+    again.Destroy();
+    ASSERT_EQ(again.EntryCount(), 0);
+    ASSERT_EQ(again.SetFilePath(path.c_str()), 0);
+    ASSERT_EQ(again.Load(), 0);
+    EXPECT_EQ(Entries(again), Entries(clut));
+    EXPECT_EQ(again.GetMax(), 1000.0f);
+
+    // Saving into a directory that does not exist fails and leaves nothing.
+    EXPECT_EQ(clut.Save(TempPath("missing/dir.clut").c_str()), 1);
+}
+
+TEST(Clut, ReaderAcceptsAndRefuses) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int result;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"word anywhere in the header", "# clut1.0 table\r\n10 1 2 3 4\r\ndone\r\n", 0, {"10 1 2 3 4"}},
+        {"done ends the table", "clut1.0\n0 0 0 0 255 done\n5 1 1 1 1\n", 0, {}},
+        {"components keep their low 8 bits", "clut1.0\n1 256 257 -1 300\ndone\n", 0, {"1 0 1 255 44"}},
+        {"unsorted lines are sorted, equal values replaced",
+         "clut1.0\n50 1 1 1 1\n-5 2 2 2 2\n50 3 3 3 3\ndone\n", 0, {"-5 2 2 2 2", "50 3 3 3 3"}},
+        {"bad and short lines add nothing", "clut1.0\nhello\n7 1 2\nnan 1 1 1 1\n8 1 2 3 4\ndone\n", 0,
+         {"8 1 2 3 4"}},
+        {"no done: entries up to the end", "clut1.0\n1 1 1 1 1\n2 2 2 2 2", 0, {"1 1 1 1 1", "2 2 2 2 2"}},
+        {"empty file", "", 1, {}},
+        {"wrong header", "clut2.0\n1 1 1 1 1\ndone\n", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = TempPath("case.clut");
+        WriteFile(path, c.text);
+        Clut clut;
+        clut.SetFilePath(path.c_str());
+        EXPECT_EQ(clut.Load(), c.result);
+        EXPECT_EQ(Entries(clut), c.entries);
+    }
+
+    // A file that cannot be opened leaves the table as it was.
+    Clut clut;
+    clut.SetFilePath(TempPath("absent.clut").c_str());
+    EXPECT_EQ(clut.Load(), 1);
+    EXPECT_EQ(clut.EntryCount(), 11);
+    // The fallback makes the built-in table.
+    WriteFile(TempPath("bad.clut"), "nothing\n");
+    clut.SetFilePath(TempPath("bad.clut").c_str());
+    EXPECT_EQ(clut.LoadOrCreateDefault(), 1);
+    EXPECT_EQ(clut.EntryCount(), 11);
+}
+
+TEST(Clut, StripLineEnd) {
+    char a[] = "clut1.0\r\n\f\n";
+    Clut::StripLineEnd(a);
+    EXPECT_STREQ(a, "clut1.0");
+    char b[] = "";
+    Clut::StripLineEnd(b);
+    EXPECT_STREQ(b, "");
+    char c[] = "\n\r";
+    Clut::StripLineEnd(c);
+    EXPECT_STREQ(c, "");
+}
+
+TEST(Clut, InsertRemoveReinsert) {
+    Clut clut;
+    clut.Insert(new ClutEntry(300, 1, 2, 3, 4));
+    EXPECT_EQ(clut.EntryCount(), 11);
+    EXPECT_EQ(clut.Lookup(300, 0), 1);
+    clut.Insert(new ClutEntry(-100, 9, 9, 9, 9));
+    EXPECT_EQ(clut.GetMin(), -100.0f);
+    EXPECT_EQ(clut.FirstEntry()->value, -100);
+
+    // Move the lowest entry to the top.
+    ClutEntry* first = clut.FirstEntry();
+    first->value = 1500;
+    clut.Reinsert(first);
+    EXPECT_EQ(clut.GetMin(), 0.0f);
+    EXPECT_EQ(clut.GetMax(), 1500.0f);
+    EXPECT_EQ(clut.Lookup(1200, 0), 9);
+
+    ClutEntry* answer = clut.Remove(clut.FindEntryAtOrAbove(1500));
+    EXPECT_EQ(answer, clut.FirstEntry());
+    EXPECT_EQ(clut.GetMax(), 1000.0f);
+
+    ClutEntry foreign(50, 0, 0, 0, 0);
+    clut.Remove(&foreign);  // not in the table: nothing happens
+    EXPECT_EQ(clut.EntryCount(), 11);
+
+    clut.ResetToSingle();
+    EXPECT_EQ(clut.EntryCount(), 1);
+    EXPECT_EQ(clut.GetMin(), 0.0f);
+    EXPECT_EQ(clut.GetMax(), 0.0f);
+    EXPECT_EQ(clut.GetRange(), 0.0f);
+    EXPECT_EQ(clut.Lookup(77, 2), 255);
+    clut.Remove(clut.FirstEntry());  // the only entry stays
+    EXPECT_EQ(clut.EntryCount(), 1);
+    clut.Reinsert(clut.FirstEntry());
+    EXPECT_EQ(clut.EntryCount(), 1);
+}
+
+TEST(Clut, TexelTable) {
+    Clut clut;
+    clut.FillTexels(2048);
+    ASSERT_EQ(clut.GetTextureWidth(), 2048);
+    const uint8_t* base = clut.GetTexels();
+    EXPECT_EQ(clut.TexelFor(1000), base + 2047 * 4);
+    EXPECT_EQ(clut.TexelFor(0), base);
+    EXPECT_EQ(clut.TexelFor(-0.1f), base);
+    EXPECT_EQ(clut.TexelFor(-1), nullptr);
+    EXPECT_EQ(clut.TexelFor(1001), nullptr);
+    EXPECT_EQ(clut.TexelFor(NAN), nullptr);
+    // Texel 0 has minValue's colour, the last texel maxValue's.
+    EXPECT_EQ(base[0], 100);
+    EXPECT_EQ(base[2047 * 4 + 2], 60);
+    // Texel i holds the colour of i x 1000 / 2047.
+    EXPECT_EQ(clut.TexelFor(150)[0], 50);
+    const uint8_t* mid = base + 1024 * 4;  // value 500.24: the 600 entry
+    EXPECT_EQ(mid[0], 230);
+}
+
+TEST(Clut, AddRampBlendsTheOldTable) {
+    Clut clut;
+    clut.AddRamp(100, 0, 25);
+    std::vector<double> values;
+    for (ClutEntry* e = clut.FirstEntry(); e && e->value <= 100; e = e->next) values.push_back(e->value);
+    EXPECT_EQ(values, (std::vector<double>{0, 25, 50, 75, 100}));
+    ClutEntry* e25 = clut.FindEntryAtOrAbove(25);
+    // 0.75 x (100, 255, 255, 255) + 0.25 x (160, 100, 160, 255), each term truncated.
+    EXPECT_EQ(e25->rgba[0], 75 + 40);
+    EXPECT_EQ(e25->rgba[1], 191 + 25);
+    EXPECT_EQ(e25->rgba[2], 191 + 40);
+    EXPECT_EQ(e25->rgba[3], 191 + 63);
+    EXPECT_EQ(clut.EntryCount(), 14);
+
+    // A step that is not positive adds the start entry only.
+    Clut other;
+    other.AddRamp(500, 50, 0);
+    EXPECT_EQ(other.EntryCount(), 12);
+    other.AddRamp(500, 60, -5);
+    EXPECT_EQ(other.EntryCount(), 13);
+    // A step lost in rounding ends the ramp instead of looping.
+    Clut tiny;
+    tiny.AddRamp(2e7f, 1e7f, 0.1f);
+    EXPECT_EQ(tiny.EntryCount(), 12);
+}
+
+TEST(Clut, RescaleAnnouncesRangeOnce) {
+    CodeCounter changed(EventCode::TextureChanged());
+    Clut clut;
+    clut.Build();  // no context here: the data side is what counts
+    ASSERT_TRUE(clut.IsBuilt());
+    clut.Rescale(2, 10);
+    EXPECT_EQ(clut.GetMin(), 10.0f);
+    EXPECT_EQ(clut.GetMax(), 2010.0f);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(changed.datum, reinterpret_cast<intptr_t>(&clut));
+    EXPECT_NEAR(clut.GetTexScale(), 1.0 / 2000.0, 1e-12);
+
+    // A colour-only change is not announced.
+    clut.FirstEntry()->rgba[0] = 1;
+    clut.Build();
+    EXPECT_EQ(changed.count, 1);
+
+    // A negative scale keeps the table in ascending order.
+    clut.Rescale(-1, 0);
+    EXPECT_EQ(clut.GetMin(), -2010.0f);
+    EXPECT_EQ(clut.GetMax(), -10.0f);
+    EXPECT_EQ(clut.Lookup(-2010, 2), 60);
+    EXPECT_EQ(changed.count, 2);
+}
+
+TEST(Clut, EditorCanvasCommands) {
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    // Stand-ins for the editor's widgets record what they are asked.
+    ASSERT_EQ(Tcl_Eval(interp,
+                       "set log {}\n"
+                       "proc .cluted.ed.max args {lappend ::log [linsert $args 0 max]}\n"
+                       "proc .cluted.ed.min args {lappend ::log [linsert $args 0 min]}\n"
+                       "proc .cluted.ed.clut args {lappend ::log [linsert $args 0 clut]}\n"),
+              TCL_OK)
+        << Tcl_GetStringResult(interp);
+    Clut clut;
+    clut.ResetToSingle();
+    clut.Insert(new ClutEntry(100, 255, 0, 16, 255));
+    clut.Insert(new ClutEntry(200, 1, 2, 3, 255));
+    clut.UpdateEditor(interp, 0, 0, "ed");
+    Tcl_Eval(interp, "join $log \\n");
+    std::string log = Tcl_GetStringResult(interp);
+    EXPECT_EQ(log,
+              "max configure -text 220.000000\n"
+              "min configure -text -20.000000\n"
+              "clut create rectangle 0 458.333333 50 500.000000 -fill #0000ff -tags t0.000000\n"
+              "clut create rectangle 0 250.000000 50 458.333333 -fill #ff0010 -tags t100.000000\n"
+              "clut create rectangle 0 0.000000 50 250.000000 -fill #010203 -tags t200.000000");
+    Tcl_DeleteInterp(interp);
+}
+
+TEST(TextureMap, FactoryByExtension) {
+    struct Case { const char* name; bool clut; } cases[] = {
+        {"heights.clut", true},   {"a.b.clut", true},  {".clut", false}, {"clut", false},
+        {"x.CLUT", false},        {"x.Clut", false},   {"x.", false},    {nullptr, false}};
+    for (const Case& c : cases) {
+        TextureMap* t = TextureMap::CreateForFile(c.name);
+        EXPECT_EQ(t != nullptr, c.clut) << (c.name ? c.name : "null");
+        if (t) {
+            EXPECT_EQ(t->GetKind(), TEXTURE_CLUT);
+        }
+        delete t;
+    }
+    // Kinds whose classes are not in this build answer null rather than a
+    // texture of another kind.
+    for (const char* name : {"a.JPG", "a.Jpg", "a.xyz"}) EXPECT_EQ(TextureMap::CreateForFile(name), nullptr);
+}
+
+TEST(TextureMap, SerialIdsAndCoordinates) {
+    Clut a, b, c;
+    EXPECT_EQ(b.GetSerialId(), a.GetSerialId() + 1);
+    EXPECT_EQ(c.GetSerialId(), b.GetSerialId() + 1);
+    EXPECT_EQ(TextureSerialCounter, c.GetSerialId() + 1);
+    EXPECT_DOUBLE_EQ(a.TexCoordT(0.25f), 0.25 * a.GetScaleT());
+}
+
+TEST(TextureMap, ThresholdRedrawsEveryWindow) {
+    CodeCounter redraw(EventCode::SceneChanged());
+    TextureMap::SetTransparentBlendThreshold(0.5f);
+    EXPECT_EQ(TransparentBlendThreshold, 0.5f);
+    EXPECT_EQ(redraw.count, 1);
+    TextureMap::SetTransparentBlendThreshold(0.0f);
+}

@@ -1,0 +1,432 @@
+// The colour look-up table: its entry list, the clut1.0 file, the 1-D
+// texture with height-driven coordinate generation, and the editing
+// operations of the colour-table editor.
+#include "textures/Clut.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "shell/InputMediator.h"
+
+namespace {
+
+// The built-in table: value, red, green, blue, alpha.
+const struct {
+    double value;
+    uint8_t r, g, b, a;
+} BuiltInTable[] = {
+    {0, 100, 255, 255, 255},   {100, 160, 100, 160, 255}, {200, 50, 130, 180, 255},
+    {300, 50, 160, 200, 255},  {400, 30, 200, 200, 255},  {500, 160, 250, 160, 255},
+    {600, 230, 230, 40, 255},  {700, 255, 190, 40, 255},  {800, 255, 220, 220, 255},
+    {900, 255, 160, 160, 255}, {1000, 255, 160, 60, 255},
+};
+
+// A ramp never makes more entries than this, whatever its step.
+const int MaxRampEntries = 65536;
+
+// Evaluates one command given as words; the words are never re-parsed.
+void EvalWords(Tcl_Interp* interp, const std::vector<std::string>& words) {
+    std::vector<Tcl_Obj*> objs;
+    for (const std::string& w : words) {
+        Tcl_Obj* o = Tcl_NewStringObj(w.c_str(), static_cast<int>(w.size()));
+        Tcl_IncrRefCount(o);
+        objs.push_back(o);
+    }
+    Tcl_EvalObjv(interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+Clut::Clut() {
+    kind = TEXTURE_CLUT;
+    SetFileType("", 1, 0);
+    CreateDefault();
+}
+
+Clut::~Clut() { FreeEntries(); }
+
+void Clut::FreeEntries() {
+    while (entries) {
+        ClutEntry* next = entries->next;
+        delete entries;
+        entries = next;
+    }
+}
+
+void Clut::StripLineEnd(char* line) {
+    if (!line) return;
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == 10 || line[n - 1] == 12 || line[n - 1] == 13)) line[--n] = 0;
+}
+
+int Clut::Load() {
+    if (OpenForLoad(nullptr)) return 1;
+    Destroy();
+    char line[1000];
+    if (!std::fgets(line, sizeof line, input)) {
+        std::fprintf(stderr, "Load error, can't read file!\n");
+        CloseInput();
+        return 1;
+    }
+    StripLineEnd(line);
+    if (!std::strstr(line, "clut1.0")) {
+        std::fprintf(stderr, "Load error, header error!\n");
+        CloseInput();
+        return 1;
+    }
+    // The table ends at a line holding "done", or at the end of the file
+    // with the entries read so far.
+    while (std::fgets(line, sizeof line, input)) {
+        if (std::strstr(line, "done")) break;
+        double value = 0;
+        int r = 0, g = 0, b = 0, a = 0;
+        // A line without a value and four components adds nothing.
+        if (std::sscanf(line, "%lf %d %d %d %d", &value, &r, &g, &b, &a) != 5) continue;
+        if (!std::isfinite(value)) continue;
+        ClutEntry* entry = new (std::nothrow)
+            ClutEntry(value, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                      static_cast<uint8_t>(a));
+        if (entry) Insert(entry);
+    }
+    UpdateRange();
+    CloseInput();
+    return 0;
+}
+
+int Clut::LoadOrCreateDefault() {
+    Destroy();
+    if (!GetFileName()) SetFilePath("default.clut");
+    if (Load() == 0) return 0;
+    std::fprintf(stderr, "Creating default clut\n");
+    CreateDefault();
+    return 1;
+}
+
+int Clut::Save(const char* path) {
+    if (OpenForSave(path)) return 1;
+    FILE* out = GetOutput();
+    std::fprintf(out, "clut1.0\n");
+    for (ClutEntry* e = entries; e; e = e->next)
+        std::fprintf(out, "%f %i %i %i %i\n", e->value, e->rgba[0], e->rgba[1], e->rgba[2], e->rgba[3]);
+    std::fprintf(out, "done\n");
+    if (std::ferror(out)) {
+        CloseOutput(false);
+        return 1;
+    }
+    return CloseOutput(true);
+}
+
+void Clut::CreateDefault() {
+    for (const auto& row : BuiltInTable) {
+        ClutEntry* entry = new (std::nothrow) ClutEntry(row.value, row.r, row.g, row.b, row.a);
+        if (entry) Insert(entry);
+    }
+}
+
+void Clut::Destroy() {
+    FreeEntries();
+    RenewTextureName();
+}
+
+void Clut::Print() {
+    for (ClutEntry* e = entries; e; e = e->next)
+        std::printf("%f %i %i %i %i\n", e->value, e->rgba[0], e->rgba[1], e->rgba[2], e->rgba[3]);
+    std::fflush(stdout);
+}
+
+void Clut::Display() {
+    if (!texels) return;
+    glViewport(0, 0, imageWidth, 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, imageWidth, 0, 100, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (int row = 0; row < 100; ++row) {
+        glRasterPos2i(0, row);
+        glDrawPixels(imageWidth, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+    }
+}
+
+// ---- the entry list ------------------------------------------------------
+
+void Clut::Insert(ClutEntry* entry) {
+    if (!entry) return;
+    ClutEntry** link = &entries;
+    while (*link && (*link)->value < entry->value) link = &(*link)->next;
+    entry->next = *link;
+    *link = entry;
+    // A new entry replaces an old one of the same value.
+    if (entry->next && entry->next->value == entry->value) {
+        ClutEntry* old = entry->next;
+        entry->next = old->next;
+        delete old;
+    }
+    UpdateRange();
+}
+
+bool Clut::Unlink(ClutEntry* entry) {
+    for (ClutEntry** link = &entries; *link; link = &(*link)->next)
+        if (*link == entry) {
+            *link = entry->next;
+            entry->next = nullptr;
+            return true;
+        }
+    return false;
+}
+
+void Clut::Reinsert(ClutEntry* entry) {
+    if (!entries || !entries->next) return;
+    if (!Unlink(entry)) return;
+    Insert(entry);
+}
+
+ClutEntry* Clut::Remove(ClutEntry* entry) {
+    if (entries && entries->next && Unlink(entry)) delete entry;
+    UpdateRange();
+    return entries;
+}
+
+ClutEntry* Clut::FindEntryAtOrAbove(float v) const {
+    ClutEntry* e = entries;
+    if (!e || v <= e->value) return e;
+    while (v > e->value && e->next) e = e->next;
+    return e;
+}
+
+uint8_t Clut::Lookup(float v, int component) const {
+    if (component < 0 || component > 3) return 0;
+    ClutEntry* e = FindEntryAtOrAbove(v);
+    return e ? e->rgba[component] : 0;
+}
+
+uint8_t Clut::InterpolatedComponent(float v, int k) const {
+    if (k < 0 || k > 3 || !entries) return 0;
+    ClutEntry* upper = entries;
+    if (v <= upper->value) return upper->rgba[k];
+    ClutEntry* lower = nullptr;
+    while (v > upper->value && upper->next) {
+        lower = upper;
+        upper = upper->next;
+    }
+    if (!lower || !(v < upper->value)) return upper->rgba[k];
+    double r = upper->value - lower->value;
+    double above = (v - lower->value) / r;
+    double below = (upper->value - v) / r;
+    std::cerr << "Range: " << r << " ratio: " << above << ":" << below << "\t"
+              << static_cast<int>(lower->rgba[k]) << ":" << static_cast<int>(upper->rgba[k]) << "\n";
+    int sum = static_cast<int>(above * upper->rgba[k]) + static_cast<int>(below * lower->rgba[k]);
+    return static_cast<uint8_t>(sum);
+}
+
+int Clut::EntryCount() const {
+    int n = 0;
+    for (ClutEntry* e = entries; e; e = e->next) ++n;
+    return n;
+}
+
+const uint8_t* Clut::EntryColour(int i) const {
+    if (i < 0) return nullptr;
+    for (ClutEntry* e = entries; e; e = e->next, --i)
+        if (i == 0) return e->rgba;
+    return nullptr;
+}
+
+void Clut::UpdateRange() {
+    float oldMin = minValue, oldMax = maxValue;
+    if (entries) {
+        ClutEntry* last = entries;
+        while (last->next) last = last->next;
+        minValue = static_cast<float>(entries->value);
+        maxValue = static_cast<float>(last->value);
+        range = maxValue - minValue;
+    }
+    if ((minValue != oldMin || maxValue != oldMax) && built) rangeChanged = true;
+}
+
+// ---- the texture ---------------------------------------------------------
+
+int Clut::ChooseTextureWidth() {
+    for (int width = 2048; width > 1; width /= 2) {
+        glTexImage1D(GL_PROXY_TEXTURE_1D, 0, GL_RGBA, width, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLint accepted = 0;
+        glGetTexLevelParameteriv(GL_PROXY_TEXTURE_1D, 0, GL_TEXTURE_WIDTH, &accepted);
+        if (accepted != 0) return width;
+    }
+    return 1;
+}
+
+void Clut::FillTexels(int width) {
+    if (width < 1) width = 1;
+    if (!texels || width != textureWidth) {
+        texels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * 4]);
+        if (!texels) return;
+    }
+    textureWidth = width;
+    textureHeight = 1;
+    imageWidth = width;
+    imageHeight = 1;
+    uint8_t* t = texels.get();
+    for (int i = 0; i < width; ++i, t += 4) {
+        float v = width > 1 ? i * range / (width - 1) + minValue : minValue;
+        for (int k = 0; k < 4; ++k) t[k] = Lookup(v, k);
+    }
+}
+
+void Clut::Build() {
+    if (!entries) return;
+    FillTexels(texels ? textureWidth : ChooseTextureWidth());
+    if (!texels) return;
+    glBindTexture(GL_TEXTURE_1D, textureName);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, textureWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    // A table of one value colours every height with texel 0.
+    texScale = range != 0 ? 1.0 / range : 0.0;
+    texOffset = range / (2.0 * textureWidth) + range - maxValue;
+    if (rangeChanged) {
+        rangeChanged = false;
+        WindowEventMediator().PostEvent(EventCode::TextureChanged(), reinterpret_cast<intptr_t>(this), 0);
+    }
+    built = 1;
+}
+
+void Clut::Bind() {
+    if (!built) Build();
+    glEnable(GL_TEXTURE_1D);
+    glBindTexture(GL_TEXTURE_1D, textureName);
+    glDisable(GL_TEXTURE_GEN_S);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void Clut::BindWithTexGen(const double geoRef[3], const float position[3]) {
+    (void)position;
+    if (!built) Build();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_1D);
+    glBindTexture(GL_TEXTURE_1D, textureName);
+    // s from the local z, scaled so that the world height runs over the table.
+    static const GLfloat zPlane[4] = {0, 0, 1, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, zPlane);
+    PushTextureMatrix();
+    glLoadIdentity();
+    glScaled(texScale, 1, 1);
+    glTranslated(texOffset + (geoRef ? geoRef[2] : 0.0), 0, 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void Clut::Unbind() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_1D);
+    RestoreTextureMatrix();
+}
+
+const uint8_t* Clut::TexelFor(float v) {
+    if (!texels) Build();
+    if (!texels || textureWidth < 1 || !std::isfinite(v)) return nullptr;
+    if (range == 0) return texels.get();
+    float index = (v - minValue) * textureWidth / range;
+    // Truncation toward zero: a value less than a texel below minValue
+    // still lands on texel 0, and maxValue itself on the last texel.
+    if (!(index > -1.0f) || !(index < textureWidth + 1.0f)) return nullptr;
+    int i = static_cast<int>(index);
+    if (i == textureWidth) i = textureWidth - 1;
+    return texels.get() + static_cast<size_t>(i) * 4;
+}
+
+// ---- the editor ----------------------------------------------------------
+
+void Clut::UpdateEditor(Tcl_Interp* interp, float low, float high, const char* widget) {
+    if (!interp || !widget) return;
+    if (low == 0 && high == 0) {
+        low = minValue - 0.1f * range;
+        high = maxValue + 0.1f * range;
+    }
+    std::string base = std::string(".cluted.") + widget;
+    EvalWords(interp, {base + ".max", "configure", "-text", Format("%f", high)});
+    EvalWords(interp, {base + ".min", "configure", "-text", Format("%f", low)});
+    if (EntryCount() < 2 || high == low) return;
+
+    auto y = [low, high](double v) { return 500.0 - (v - low) / (high - low) * 500.0; };
+    std::string canvas = base + ".clut";
+    for (ClutEntry* e = entries, *previous = nullptr; e; previous = e, e = e->next) {
+        double y1, y2;
+        if (!previous) {
+            y1 = y(e->value);
+            y2 = 500.0;
+        } else if (e->next) {
+            y1 = y(e->value);
+            y2 = y(previous->value);
+        } else {
+            y1 = 0.0;
+            y2 = y(previous->value);
+        }
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%02x%02x%02x", e->rgba[0], e->rgba[1], e->rgba[2]);
+        EvalWords(interp, {canvas, "create", "rectangle", "0", Format("%f", y1), "50", Format("%f", y2),
+                           "-fill", std::string("#") + colour, "-tags", Format("t%f", e->value)});
+    }
+}
+
+// ---- editing operations --------------------------------------------------
+
+void Clut::Rescale(float scale, float offset) {
+    if (!std::isfinite(scale) || !std::isfinite(offset)) return;
+    // Insert again from scratch: a negative or zero scale would otherwise
+    // leave the values out of order or equal.
+    ClutEntry* list = entries;
+    entries = nullptr;
+    while (list) {
+        ClutEntry* next = list->next;
+        list->value = scale * list->value + offset;
+        list->next = nullptr;
+        Insert(list);
+        list = next;
+    }
+    UpdateRange();
+    Build();
+}
+
+void Clut::AddRamp(float end, float start, float step) {
+    if (!std::isfinite(start) || !std::isfinite(end) || std::isnan(step)) return;
+    std::vector<ClutEntry*> ramp;
+    float value = start;
+    for (;;) {
+        ClutEntry* entry = new (std::nothrow) ClutEntry();
+        if (!entry) break;
+        entry->value = value;
+        for (int k = 0; k < 4; ++k) entry->rgba[k] = InterpolatedComponent(value, k);
+        if (!ramp.empty()) std::cerr << value << "\n";
+        ramp.push_back(entry);
+        if (!(step > 0) || static_cast<int>(ramp.size()) >= MaxRampEntries) break;
+        float next = value + step;
+        if (!(next > value) || !(next <= end)) break;  // a step lost in rounding ends it too
+        value = next;
+    }
+    for (ClutEntry* entry : ramp) Insert(entry);
+    UpdateRange();
+    Build();
+}
+
+void Clut::ResetToSingle() {
+    FreeEntries();
+    ClutEntry* entry = new (std::nothrow) ClutEntry(0, 0, 0, 255, 255);
+    if (entry) Insert(entry);
+    UpdateRange();
+    Build();
+}

@@ -1,0 +1,81 @@
+// The texture base: serial ids, texture names, the binding discipline, the
+// transparent-blend threshold and the factory by file extension.
+#include "textures/TextureMap.h"
+
+#include <cstring>
+#include <new>
+#include "shell/InputMediator.h"
+#include "textures/Clut.h"
+
+int32_t TextureSerialCounter = 0;
+float TransparentBlendThreshold = 0.0f;
+
+namespace {
+
+typedef TextureMap* (*TextureFactory)();
+
+TextureMap* NewClut() { return new (std::nothrow) Clut(); }
+
+// Extensions in the order they are compared.  A class that is not part of
+// the build has no factory yet: to add one, include its header above and
+// name its factory in its rows.
+struct ExtensionEntry {
+    const char* extension;
+    TextureKind kind;
+    TextureFactory factory;
+};
+
+const ExtensionEntry Extensions[] = {
+    {"clut", TEXTURE_CLUT, NewClut},    {"grid", TEXTURE_GRID, nullptr},
+    {"lat", TEXTURE_LATTICE, nullptr},  {"tfw", TEXTURE_IMAGE, nullptr},
+    {"jgw", TEXTURE_IMAGE, nullptr},    {"jpg", TEXTURE_IMAGE, nullptr},
+    {"tif", TEXTURE_IMAGE, nullptr},    {"mgw", TEXTURE_MOVIE, nullptr},
+    {"mpg", TEXTURE_MOVIE, nullptr},    {"mp3", TEXTURE_MOVIE, nullptr},
+};
+
+}  // namespace
+
+TextureMap::TextureMap() : serialId(TextureSerialCounter++) { glGenTextures(1, &textureName); }
+
+TextureMap::~TextureMap() {
+    FreeTexels();
+    if (textureName) glDeleteTextures(1, &textureName);
+}
+
+void TextureMap::RenewTextureName() {
+    if (textureName) glDeleteTextures(1, &textureName);
+    textureName = 0;
+    glGenTextures(1, &textureName);
+    built = 0;
+}
+
+void TextureMap::PushTextureMatrix() {
+    glMatrixMode(GL_TEXTURE);
+    if (!textureMatrixPushed) glPushMatrix();
+    textureMatrixPushed = true;
+}
+
+void TextureMap::RestoreTextureMatrix() {
+    if (textureMatrixPushed) {
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        textureMatrixPushed = false;
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+TextureMap* TextureMap::CreateForFile(const char* name) {
+    if (!name) return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name) return nullptr;
+    const char* extension = dot + 1;
+    for (const ExtensionEntry& entry : Extensions)
+        if (!std::strcmp(extension, entry.extension))
+            return entry.factory ? entry.factory() : nullptr;
+    return nullptr;
+}
+
+void TextureMap::SetTransparentBlendThreshold(float value) {
+    TransparentBlendThreshold = value;
+    WindowEventMediator().PostEvent(EventCode::SceneChanged(), 0, 0);
+}

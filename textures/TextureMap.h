@@ -1,0 +1,130 @@
+// TextureMap: a texture of the scene, one OpenGL texture object with the file
+// that describes it and the texels that fill it.  Colour tables, image,
+// movie, lattice and grid textures derive from it; CreateForFile picks the
+// class by the file's extension.  Serial ids number the textures of a run
+// from 0 (the scene's default colour table) and are the ids the scene and the
+// colour-table editor use.
+#ifndef KV_TEXTURES_TEXTUREMAP_H
+#define KV_TEXTURES_TEXTUREMAP_H
+
+#include <GL/gl.h>
+#include <cstdint>
+#include <memory>
+#include <tcl.h>
+#include "scene/Persistence.h"
+
+enum TextureKind {
+    TEXTURE_CLUT = 0,
+    TEXTURE_GRID = 1,
+    TEXTURE_IMAGE = 2,
+    TEXTURE_LATTICE = 3,
+    TEXTURE_MOVIE = 4
+};
+
+// The serial id the next texture gets (0 at start).
+extern int32_t TextureSerialCounter;
+// Lattice and grid textures with a transparent background draw only texels
+// whose alpha is greater than this (0.0 at start).
+extern float TransparentBlendThreshold;
+
+class TextureMap : public Persistence {
+public:
+    // Takes the next serial id and a new OpenGL texture name.
+    TextureMap();
+    // Frees the texels and deletes the texture name.
+    ~TextureMap() override;
+
+    // Reads the file of the Persistence part; 0 on success.  A load that got
+    // past opening its file has destroyed the old content.
+    virtual int Load() = 0;
+    // Destroy, the class's default file name when there is none, Load, and the
+    // built-in content when that fails.  The texture is usable afterwards;
+    // answers 0 when the file loaded and 1 when the default was created.
+    virtual int LoadOrCreateDefault() = 0;
+    // Writes the description file; 0 on success (1 for classes that cannot).
+    virtual int Save(const char* path) = 0;
+    // Makes the texture current for geometry with explicit coordinates; does
+    // not touch the texture matrix.
+    virtual void Bind() = 0;
+    // Makes the texture current with object-linear coordinate generation for
+    // geometry drawn in an object's local frame; pushes the texture matrix.
+    virtual void BindWithTexGen(const double geoRef[3], const float position[3]) = 0;
+    // Undoes Bind or BindWithTexGen (popping the texture matrix only after
+    // the latter) and returns to the modelview matrix mode.
+    virtual void Unbind() = 0;
+    // Uploads the texels; built := 1.
+    virtual void Build() = 0;
+    // Frees texels and own data, renews the texture name, built := 0.
+    virtual void Destroy() = 0;
+    // Fills the texture with the class's built-in content.
+    virtual void CreateDefault() = 0;
+    // Describes the texture on standard output.
+    virtual void Print() = 0;
+    // Draws the texel buffer from the window's lower-left corner.
+    virtual void Display() = 0;
+    // Redraws the colour-table editor's canvas (colour tables only).
+    virtual void UpdateEditor(Tcl_Interp* interp, float low, float high, const char* widget) = 0;
+    // Called once per idle pass; non-zero when the texels changed.
+    virtual int UpdateFrame() { return 0; }
+    // Movie control; no-ops but for movies.
+    virtual bool IsPlaying() { return false; }
+    virtual void Play() {}
+    virtual void Stop() {}
+    virtual void Pause() {}
+    virtual void SetLoop(bool loop) { (void)loop; }
+    // The coordinate t at which a picture parameter t (0 .. 1) lies.
+    virtual double TexCoordT(float t) { return t * scaleT; }
+
+    // A new, empty texture of the class the name's extension selects (exact
+    // comparison of the text after the last '.'), or null: no extension, an
+    // unknown one, a class not in this build, or no memory.
+    static TextureMap* CreateForFile(const char* name);
+    // Stores the threshold and makes every window redraw (SceneChanged).
+    static void SetTransparentBlendThreshold(float value);
+
+    TextureKind GetKind() const { return static_cast<TextureKind>(kind); }
+    int GetSerialId() const { return serialId; }
+    GLuint GetTextureName() const { return textureName; }
+    bool IsBuilt() const { return built != 0; }
+    int GetTextureWidth() const { return textureWidth; }
+    int GetTextureHeight() const { return textureHeight; }
+    int GetImageWidth() const { return imageWidth; }
+    int GetImageHeight() const { return imageHeight; }
+    float GetWorldWidth() const { return worldWidth; }
+    float GetWorldHeight() const { return worldHeight; }
+    float GetScaleS() const { return scaleS; }
+    float GetScaleT() const { return scaleT; }
+    // The texel buffer (RGBA, rows bottom first) or null.
+    const uint8_t* GetTexels() const { return texels.get(); }
+
+protected:
+    // Frees the texel buffer.
+    void FreeTexels() { texels.reset(); }
+    // Deletes the texture name and generates a new one; built := 0.
+    void RenewTextureName();
+    // Enters the texture matrix mode and pushes the matrix, unless a binding
+    // not yet undone pushed it already (so the stack depth stays balanced).
+    void PushTextureMatrix();
+    // Pops the texture matrix when a binding pushed it; returns to the
+    // modelview mode.
+    void RestoreTextureMatrix();
+
+    int32_t kind = 0;
+    int32_t built = 0;
+    int32_t serialId;
+    GLuint textureName = 0;
+    std::unique_ptr<uint8_t[]> texels;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    float worldWidth = 0;
+    float worldHeight = 0;
+    int32_t imageWidth = 0;
+    int32_t imageHeight = 0;
+    float scaleS = 1.0f;
+    float scaleT = 1.0f;
+
+private:
+    bool textureMatrixPushed = false;
+};
+
+#endif
