@@ -1,11 +1,14 @@
 // USGS DEM reader: placement, scaling, array size, variants and refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "geodata/Dtm.h"
 #include "geodata/DtmGrid.h"
 
 namespace {
@@ -271,4 +274,33 @@ TEST(DtmGrid, InteractiveStepAndProgressiveBands) {
     b = DtmGrid::ProgressiveBand(20, 25);
     EXPECT_EQ(24, b.end);
     EXPECT_TRUE(b.last);
+}
+
+TEST(Dtm, ObjectTakesBoundsAndGeoRefFromTheFile) {
+    char path[] = "/tmp/kv_dem_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string text = Join(DemBlocks(Fixture()), "\r\n", false);
+    ASSERT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
+    close(fd);
+    Dtm d;
+    d.SetFilePath(path);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, d.Read());
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    unlink(path);
+    EXPECT_EQ(0u, out.find(std::string("Loading ") + d.GetFileName() + " ... \n"));
+    double b[6], geo[3];
+    d.GetLocalBounds(b);
+    d.GetGeoRef(geo);
+    EXPECT_DOUBLE_EQ(162006, b[0]);
+    EXPECT_DOUBLE_EQ(-432000, b[3]);
+    EXPECT_DOUBLE_EQ(-54000, geo[0]);
+    EXPECT_DOUBLE_EQ(-144000, geo[1]);
+    EXPECT_EQ(4, d.Grid().profileCount);
+    d.RestartDraw();
+    EXPECT_EQ(0, d.ProgressRow());
+    EXPECT_EQ(0, d.GetProgress());
 }
