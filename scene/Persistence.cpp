@@ -525,6 +525,12 @@ int Persistence::OpenForSave(const char* path)
     }
     if (output)
         CloseOutput(true);
+    // A target that exists but may not be written stays as it is, as it
+    // would if we opened it directly.
+    if (access(saveFileName.c_str(), F_OK) == 0 && access(saveFileName.c_str(), W_OK) != 0) {
+        Message("Can't save, error opening file: " + saveFileName);
+        return 1;
+    }
     int fd = -1;
     std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -551,6 +557,20 @@ int Persistence::OpenForSave(const char* path)
     outputTemp = temp;
     outputTarget = saveFileName;
     return 0;
+}
+
+std::string Persistence::FieldText(const std::string& text)
+{
+    bool plain = !text.empty() && text[0] != '"';
+    for (char c : text)
+        if (IsFieldSpace(c) || c == '%')
+            plain = false;
+    if (plain)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? '\'' : c;
+    return quoted + "\"";
 }
 
 int Persistence::WriteHeader()

@@ -135,6 +135,10 @@ public:
     // them under the "C" locale.
     static int LeadingInt(const char* text);
     static double LeadingDouble(const char* text);
+    // The text as one field that this reader gives back unchanged: plain when
+    // it has no blank, '%' or leading quote, else in double quotes.  A quote
+    // inside such text cannot be written in this format and becomes '\''.
+    static std::string FieldText(const std::string& text);
     // Version check of "M.m" against (version, revision): true when accepted.
     static bool VersionAccepted(const char* text, int version, int revision);
 

@@ -546,6 +546,41 @@ TEST_F(PersistenceTest, SaveFailures)
     EXPECT_EQ(p.CloseOutput(), 0);
 }
 
+TEST_F(PersistenceTest, ReadOnlyTargetIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    std::string path = Write("ro.sample", "old\n");
+    chmod(path.c_str(), 0444);
+    Persistence p;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.OpenForSave(path.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't save, error opening file: " + path + "\n");
+    EXPECT_EQ(Slurp(path), "old\n");
+}
+
+TEST_F(PersistenceTest, WrittenFieldsReadBackUnchanged)
+{
+    const std::string texts[] = {"plain", "two words", "50%", "\"quoted", "", "tab\there", "a\"b c"};
+    std::string path = dir + "/fields.sample";
+    Persistence writer;
+    ASSERT_EQ(writer.OpenForSave(path.c_str()), 0);
+    for (const std::string& t : texts)
+        std::fprintf(writer.GetOutput(), "NAME %s x\n", Persistence::FieldText(t).c_str());
+    ASSERT_EQ(writer.CloseOutput(), 0);
+    Persistence reader;
+    ASSERT_EQ(reader.OpenForLoad(path.c_str()), 0);
+    for (const std::string& t : texts) {
+        ASSERT_NE(reader.ReadLine(false, false), nullptr) << t;
+        EXPECT_EQ(reader.FieldCount(), 3) << t;
+        std::string expected = t;
+        for (char& c : expected)
+            if (c == '"')
+                c = '\'';  // no way to write a quote inside a literal
+        EXPECT_EQ(reader.Field(1), expected);
+    }
+}
+
 TEST_F(PersistenceTest, SaveUsesLastSavePathThenOwnPath)
 {
     Persistence p;
