@@ -155,10 +155,11 @@ bool Persistence::ReadPiece(std::string& piece, size_t maxChars)
     piece.clear();
     if (!input || maxChars == 0)
         return false;
-    std::vector<char> buffer(maxChars + 1);
-    if (!std::fgets(buffer.data(), static_cast<int>(maxChars + 1), input))
+    if (readBuffer.size() < maxChars + 1)
+        readBuffer.resize(maxChars + 1);
+    if (!std::fgets(readBuffer.data(), static_cast<int>(maxChars + 1), input))
         return false;
-    piece.assign(buffer.data());
+    piece.assign(readBuffer.data());
     size_t n = piece.size();
     if (n >= 2 && piece[n - 2] == '\r' && piece[n - 1] == '\n')
         piece.erase(n - 2, 1);

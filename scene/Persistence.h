@@ -171,6 +171,8 @@ private:
     const char* const* keywords = nullptr;
     int keywordCount = 0;
 
+    std::vector<char> readBuffer;  // one line piece
+
     // The temporary file being written and the path it will replace.
     std::string outputTemp;
     std::string outputTarget;
