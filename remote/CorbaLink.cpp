@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "remote/RemoteServant.h"
 #include "remote/TkThreadQueue.h"
 #include "shell/ToglWindow.h"
 
@@ -178,4 +179,5 @@ void CorbaLink::Shutdown() {
     } catch (const CORBA::Exception&) {
     }
     orb = CORBA::ORB::_nil();
+    RemoteServants::Instance().Clear();  // the POA has released every servant
 }

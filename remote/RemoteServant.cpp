@@ -1,0 +1,82 @@
+// RemoteServant and RemoteServants: the Tk-thread hand-off of the TERN_LAB
+// servants and the registry that ends them with their targets.
+#include "remote/RemoteServant.h"
+
+#include <memory>
+
+#include "remote/TkThreadQueue.h"
+#include "shell/InputMediator.h"
+#include "shell/InteractionEvent.h"
+
+void RemoteServant::OnTkThread(std::function<void()> job) {
+    PortableServer::ServantBase* self = AsServant();
+    self->_add_ref();
+    std::shared_ptr<PortableServer::ServantBase> hold(self, [](PortableServer::ServantBase* s) { s->_remove_ref(); });
+    TkThreadQueue::Outcome outcome = TkThreadQueue::Shared().Run([hold, job] { job(); });
+    if (outcome == TkThreadQueue::Outcome::Refused) throw CORBA::TRANSIENT(0, CORBA::COMPLETED_NO);
+    if (outcome == TkThreadQueue::Outcome::Abandoned) throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
+}
+
+void RemoteServant::RequireTarget() const {
+    if (!alive) throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
+}
+
+RemoteServants& RemoteServants::Instance() {
+    static RemoteServants* registry = new RemoteServants;  // lives as long as the POA may call
+    return *registry;
+}
+
+RemoteServant* RemoteServants::Find(const void* target, RemoteServant::Kind kind) const {
+    for (const Entry& e : entries)
+        if (e.servant->Target() == target && e.servant->GetKind() == kind) return e.servant;
+    return nullptr;
+}
+
+// Activates servant in its default (root) POA and answers its reference.
+CORBA::Object_ptr RemoteServants::Activate(RemoteServant* servant) {
+    PortableServer::ServantBase* base = servant->AsServant();
+    if (RemoteServant* known = Find(servant->Target(), servant->GetKind())) {
+        base->_remove_ref();
+        base = known->AsServant();
+        PortableServer::POA_var poa = base->_default_POA();
+        return poa->servant_to_reference(base);
+    }
+    if (!listening) {
+        // Asked first, so no other interactor can keep the notice from us.
+        WindowEventMediator().FrontMediator()->Add(this, -1);
+        listening = true;
+    }
+    PortableServer::POA_var poa = base->_default_POA();
+    Entry entry;
+    entry.servant = servant;
+    try {
+        entry.id = poa->activate_object(base);
+    } catch (...) {
+        base->_remove_ref();
+        throw;
+    }
+    base->_remove_ref();  // the POA holds it now
+    entries.push_back(entry);
+    return poa->id_to_reference(entries.back().id.in());
+}
+
+int RemoteServants::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if (code != EventCode::PosableStateDestroyed() || !event || !event->datum1) return 0;
+    PosableStateBase* dying = reinterpret_cast<PosableStateBase*>(event->datum1);
+    for (size_t i = 0; i < entries.size();) {
+        if (!dying || entries[i].servant->Key() != dying) {
+            ++i;
+            continue;
+        }
+        Entry entry = entries[i];
+        entries.erase(entries.begin() + static_cast<long>(i));
+        entry.servant->Drop();
+        try {
+            PortableServer::POA_var poa = entry.servant->AsServant()->_default_POA();
+            poa->deactivate_object(entry.id.in());  // the POA then releases the servant
+        } catch (const CORBA::Exception&) {
+            // The ORB is gone already; nothing is reachable any more.
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,206 @@
+// The TERN_LAB servants: remote creation in the scene, pose operations, the
+// terrain fill, and what a client sees once the object behind a reference
+// has been deleted.  The test thread stands in for the Tk thread; client
+// calls come from worker threads through the ORB.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "geodata/Gutm.h"
+#include "remote/CorbaLink.h"
+#include "remote/PosableStateServant.h"
+#include "remote/RemoteServant.h"
+#include "remote/Scene3DServant.h"
+#include "remote/TkThreadQueue.h"
+#include "scene/Object.h"
+#include "scene/PosableStateBase.h"
+#include "scene/Scene3D.h"
+#include "shell/ToglWindow.h"
+
+namespace {
+
+class RemoteServantsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        interp = Tcl_CreateInterp();
+        Tcl_Eval(interp, "proc addobj {args} {}; proc removeobj {args} {}; proc bgerror {m} {}");
+        savedInterp = ToglWindow::Interp;
+        ToglWindow::Interp = interp;
+        CorbaLink::Settings settings;
+        settings.evaluate = [](const std::string&, std::string*) { return 0; };
+        int argc = 0;
+        link.reset(new CorbaLink(argc, nullptr, settings, TkThreadQueue::Shared()));
+        ASSERT_TRUE(link->Started());
+        scene.reset(new Scene3D);
+        sceneRef = Scene3DServant::ReferenceOf(scene.get());
+        ASSERT_FALSE(CORBA::is_nil(sceneRef));
+    }
+    void TearDown() override {
+        sceneRef = TERN_LAB::Scene3DBase::_nil();
+        scene->RemoveObjects(nullptr, false);
+        link->Shutdown();
+        link.reset();
+        scene.reset();
+        ToglWindow::Interp = savedInterp;
+        Tcl_DeleteInterp(interp);
+    }
+    // Runs call on a client thread while this thread services the queue.
+    void Remote(const std::function<void()>& call) {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::thread client([&] {
+            try {
+                call();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        });
+        while (!done) {
+            link->ExecutePending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        client.join();
+        if (error) std::rethrow_exception(error);
+    }
+
+    Tcl_Interp* interp = nullptr;
+    Tcl_Interp* savedInterp = nullptr;
+    std::unique_ptr<CorbaLink> link;
+    std::unique_ptr<Scene3D> scene;
+    TERN_LAB::Scene3DBase_var sceneRef;
+};
+
+TERN_LAB::PoseInfo Pose(float x, float y, float z) {
+    TERN_LAB::PoseInfo p;
+    p.position[0] = x;
+    p.position[1] = y;
+    p.position[2] = z;
+    p.orientation.kind = 2;
+    p.orientation.scalar = 0;
+    for (int i = 0; i < 3; ++i) p.orientation.vector[i] = 0;
+    p.scale = 1;
+    return p;
+}
+
+}  // namespace
+
+TEST_F(RemoteServantsTest, CreatePosableAddsObjectAndServesItsPose) {
+    TERN_LAB::Vec3d geo = {500000.0, 4000000.0, -20.0};
+    TERN_LAB::PosableState_var pose;
+    Remote([&] { pose = sceneRef->CreatePosable("SampleObject", geo); });
+    ASSERT_FALSE(CORBA::is_nil(pose));
+    EXPECT_EQ(scene->ObjectCount(), 1);
+    TERN_LAB::Vec3d_var origin;
+    Remote([&] { origin = sceneRef->GetOrigin(); });
+    EXPECT_DOUBLE_EQ(origin[0], 500000.0);
+    EXPECT_DOUBLE_EQ(origin[1], 4000000.0);
+    EXPECT_DOUBLE_EQ(origin[2], -20.0);
+
+    TERN_LAB::PoseInfo got;
+    Remote([&] {
+        pose->setPoseInfo(Pose(5, 6, 7), PoseCurrentPosition);
+        got = pose->getPoseInfo(PoseCurrentPosition);
+    });
+    EXPECT_FLOAT_EQ(got.position[0], 5);
+    EXPECT_FLOAT_EQ(got.position[1], 6);
+    EXPECT_FLOAT_EQ(got.position[2], 7);
+    Object* object = scene->Head()->object;
+    const float* local = object->GetPosableState()->GetPosition(PoseCurrentPosition);
+    ASSERT_NE(local, nullptr);
+    EXPECT_FLOAT_EQ(local[0], 5);
+
+    Remote([&] { pose->offsetPoseInfoBy(Pose(1, 1, 1), PoseCurrentPosition); });
+    EXPECT_FLOAT_EQ(local[2], 8);
+    bool inChange = false;
+    Remote([&] {
+        pose->setContinuousChange(true);
+        inChange = pose->isInContinuousChange();
+        pose->setContinuousChange(false);
+    });
+    EXPECT_TRUE(inChange);
+    EXPECT_FALSE(object->GetPosableState()->isInContinuousChange());
+}
+
+TEST_F(RemoteServantsTest, WrongOrUnknownClassGivesNilAndCreatesNothing) {
+    TERN_LAB::Vec3d geo = {0, 0, 0};
+    TERN_LAB::PosableState_var none;
+    TERN_LAB::GutmExtern_var notGutm;
+    TERN_LAB::XYZStreamBase_var notStream;
+    Remote([&] {
+        none = sceneRef->CreatePosable("NoSuchClass", geo);
+        notGutm = sceneRef->CreateGutm("SampleObject", geo);
+        notStream = sceneRef->CreateXYZStream("Gutm", geo);
+    });
+    EXPECT_TRUE(CORBA::is_nil(none));
+    EXPECT_TRUE(CORBA::is_nil(notGutm));
+    EXPECT_TRUE(CORBA::is_nil(notStream));
+    EXPECT_EQ(scene->ObjectCount(), 0);
+}
+
+TEST_F(RemoteServantsTest, SameStateAnswersSameReference) {
+    TERN_LAB::Vec3d geo = {0, 0, 0};
+    TERN_LAB::PosableState_var pose;
+    Remote([&] { pose = sceneRef->CreatePosable("SampleObject", geo); });
+    ASSERT_FALSE(CORBA::is_nil(pose));
+    int before = RemoteServants::Instance().Count();
+    TERN_LAB::PosableState_var again = PosableStateServant::ReferenceOf(scene->Head()->object->GetPosableState());
+    EXPECT_TRUE(pose->_is_equivalent(again));
+    EXPECT_EQ(RemoteServants::Instance().Count(), before);
+}
+
+// Deleting the object ends its servant: the client's next call fails with
+// the standard exception instead of reaching the freed state.
+TEST_F(RemoteServantsTest, DeletedObjectAnswersObjectNotExist) {
+    TERN_LAB::Vec3d geo = {0, 0, 0};
+    TERN_LAB::PosableState_var pose;
+    Remote([&] { pose = sceneRef->CreatePosable("SampleObject", geo); });
+    ASSERT_FALSE(CORBA::is_nil(pose));
+    scene->Head()->object->MarkForDeletion();
+    scene->PurgeMarked(false);
+    ASSERT_EQ(scene->ObjectCount(), 0);
+    EXPECT_THROW(Remote([&] { pose->getPoseInfo(PoseCurrentPosition); }), CORBA::OBJECT_NOT_EXIST);
+}
+
+TEST_F(RemoteServantsTest, GutmFillReplacesGridAndRefusesShortOrBadData) {
+    TERN_LAB::Vec3d geo = {1000, 2000, 0};
+    TERN_LAB::GutmExtern_var terrain;
+    Remote([&] { terrain = sceneRef->CreateGutm("Gutm", geo); });
+    ASSERT_FALSE(CORBA::is_nil(terrain));
+    TERN_LAB::GutmData data;
+    data.maxx = 3;
+    data.maxy = 2;
+    data.cellsize = 10;
+    data.origin[0] = 1000;
+    data.origin[1] = 2000;
+    data.origin[2] = -5;
+    float h[6] = {1, 2, 3, 4, 5, 9};
+    data.heights.length(6);
+    for (CORBA::ULong i = 0; i < 6; ++i) data.heights[i] = h[i];
+    data.rowFirst.length(2);
+    data.rowEnd.length(2);
+    for (CORBA::ULong r = 0; r < 2; ++r) {
+        data.rowFirst[r] = 0;
+        data.rowEnd[r] = 3;
+    }
+    Remote([&] { terrain->CreateGutm(data); });
+    Gutm* gutm = dynamic_cast<Gutm*>(scene->Head()->object);
+    ASSERT_NE(gutm, nullptr);
+    EXPECT_EQ(gutm->Grid().cols, 3);
+    EXPECT_EQ(gutm->Grid().rows, 2);
+    EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);
+    EXPECT_FLOAT_EQ(gutm->Grid().maxHeight, 9);
+    EXPECT_EQ(gutm->Grid().normals.size(), 18u);
+
+    TERN_LAB::GutmData shortData = data;
+    shortData.heights.length(5);  // announces 3 x 2, sends 5
+    EXPECT_THROW(Remote([&] { terrain->CreateGutm(shortData); }), CORBA::MARSHAL);
+    TERN_LAB::GutmData badRows = data;
+    badRows.rowEnd[1] = 4;  // beyond the 3 columns
+    EXPECT_THROW(Remote([&] { terrain->CreateGutm(badRows); }), CORBA::BAD_PARAM);
+    EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);  // the good grid stays
+}
