@@ -1,25 +1,42 @@
-// The scene's texture list.  Loading and the texture operations arrive with
-// the texture classes; until then no file loads as a texture.
+// The scene's texture list: loading, lookup, the current texture, and the
+// script's texture list.
 #include "scene/Scene3D.h"
 
-#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "scene/Object.h"
+#include "shell/InputMediator.h"
+#include "shell/ToglWindow.h"
+#include "textures/Clut.h"
+#include "textures/TextureMap.h"
 
 int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
-    (void)interp;
-    if (!texture || std::find(textures.begin(), textures.end(), texture) != textures.end()) return 1;
+    (void)interp;  // the script hears of every texture, whoever asks
+    if (!texture) return 1;
+    const char* name = texture->GetName();
+    if (name && FindTexture(name)) return 1;
+    for (TextureMap* t : textures)
+        if (t == texture) return 1;
     textures.push_back(texture);
+    std::string entry = std::to_string(texture->GetSerialId()) + " - " + (name ? name : "");
+    EvalTclWords({"addtexture", entry});
     return 0;
 }
 
 int Scene3D::RemoveTexture(int id) {
-    (void)id;
+    for (size_t i = 0; i < textures.size(); ++i)
+        if (textures[i]->GetSerialId() == id) {
+            textures.erase(textures.begin() + static_cast<long>(i));
+            return 0;
+        }
     return 1;
 }
 
 TextureMap* Scene3D::GetTexture(int id) {
-    (void)id;
+    for (TextureMap* t : textures)
+        if (t->GetSerialId() == id) return t;
     return nullptr;
 }
 
@@ -29,11 +46,18 @@ TextureMap* Scene3D::GetTextureAt(int index) {
 }
 
 TextureMap* Scene3D::FindTexture(const char* name) {
-    (void)name;
+    if (!name) return nullptr;
+    for (TextureMap* t : textures)
+        if (t->GetName() && std::strcmp(t->GetName(), name) == 0) return t;
     return nullptr;
 }
 
-void Scene3D::SetCurrentTexture(int id) { (void)id; }
+void Scene3D::SetCurrentTexture(int id) {
+    TextureMap* t = GetTexture(id);
+    if (!t) return;
+    currentTexture = t;
+    RefreshTextureUsers(t);
+}
 
 void Scene3D::RefreshTextureUsers(TextureMap* texture) {
     if (!texture) return;
@@ -42,28 +66,43 @@ void Scene3D::RefreshTextureUsers(TextureMap* texture) {
 }
 
 int Scene3D::SaveTexture(const char* path, const char* idText) {
-    (void)path;
-    (void)idText;
-    return 1;
+    TextureMap* t = GetTexture(idText ? std::atoi(idText) : -1);
+    return t ? t->Save(path) : 1;
 }
 
 void Scene3D::ShowClut(Tcl_Interp* interp, int textureId, float low, float high, const char* widget) {
-    (void)interp;
-    (void)textureId;
-    (void)low;
-    (void)high;
-    (void)widget;
+    TextureMap* t = GetTexture(textureId);
+    if (!t) return;
+    if (t->GetKind() != TEXTURE_CLUT) {
+        std::fprintf(stderr, "Only CLUT textures can be displayed\n");
+        return;
+    }
+    t->UpdateEditor(interp, low, high, widget);
 }
 
-void Scene3D::CreateDefaultClut(Tcl_Interp* interp) { (void)interp; }
+void Scene3D::CreateDefaultClut(Tcl_Interp* interp) {
+    Clut* clut = new (std::nothrow) Clut();
+    if (clut && AddTexture(clut, interp) != 0) delete clut;
+}
 
 TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
-    (void)file;
-    (void)interp;
-    return nullptr;
+    TextureMap* t = TextureMap::CreateForFile(file);
+    if (!t) return nullptr;
+    if (t->SetFilePath(file) != 0 || t->Load() != 0) {
+        delete t;
+        return nullptr;
+    }
+    if (AddTexture(t, interp) != 0) {
+        delete t;
+        return nullptr;
+    }
+    return t;
 }
 
-void Scene3D::UpdateTextures() {}
+void Scene3D::UpdateTextures() {
+    for (TextureMap* t : textures)
+        if (t->UpdateFrame() != 0) WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
 
 void Scene3D::ClearObjectTexture(int id) {
     if (Object* o = GetObject(id)) o->SetOwnTexture(nullptr);

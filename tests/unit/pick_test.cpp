@@ -1,0 +1,358 @@
+// Picking: the registration lists by button and kind, the ordering of hits
+// from a fixture selection buffer, and the view manager's arithmetic and
+// couplings (everything that needs no display).
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/Object.h"
+#include "scene/PosableStateLock.h"
+#include "scene/PoseState.h"
+#include "scene/SampleObject.h"
+#include "shell/InputMediator.h"
+#include "shell/PickInteractor.h"
+#include "shell/ToglWindow.h"
+#include "shell/ViewManager.h"
+
+namespace {
+
+struct Call {
+    std::string who;
+    int kind;
+    std::vector<uint32_t> names;
+    int hitIndex;
+};
+
+class RecordingPickable : public Pickable {
+public:
+    RecordingPickable(std::string name, PickMask mask, std::vector<Call>* log, bool answer = true)
+        : Pickable(mask), name(std::move(name)), log(log), answer(answer) {}
+    bool Picked(int kind, InteractionEvent*, const uint32_t* hits, int hitIndex) override {
+        std::vector<uint32_t> names;
+        if (hits) names.assign(hits + 1, hits + 1 + hits[0]);
+        log->push_back({name, kind, names, hitIndex});
+        return answer;
+    }
+    void DrawForPick(Window3D*) override {}
+    std::string name;
+    std::vector<Call>* log;
+    bool answer;
+};
+
+bool Listed(const std::vector<Pickable*>& list, Pickable* p) {
+    for (Pickable* q : list)
+        if (q == p) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(PickInteractor, MasksSelectButtonsAndKinds) {
+    std::vector<Call> log;
+    PickInteractor& pi = PickInteractor::Instance();
+    {
+        RecordingPickable a("a", 0x1, &log);
+        RecordingPickable b("b", 0x12, &log);
+        RecordingPickable c("c", 0x221, &log);
+        struct Case {
+            Pickable* p;
+            int kind, button;
+            bool listed;
+        } cases[] = {
+            {&a, 1, 1, true},  {&a, 2, 1, false}, {&a, 1, 2, false}, {&a, 4, 1, false},
+            {&b, 2, 1, true},  {&b, 1, 2, true},  {&b, 1, 1, false}, {&b, 2, 2, false},
+            {&c, 1, 1, true},  {&c, 2, 2, true},  {&c, 2, 3, true},  {&c, 1, 3, false},
+        };
+        for (const Case& k : cases)
+            EXPECT_EQ(Listed(pi.List(k.kind, k.button), k.p), k.listed)
+                << static_cast<RecordingPickable*>(k.p)->name << " kind " << k.kind << " button "
+                << k.button;
+        // Registration order is kept.
+        const auto& list = pi.List(1, 1);
+        auto ia = std::find(list.begin(), list.end(), &a);
+        auto ic = std::find(list.begin(), list.end(), &c);
+        EXPECT_LT(ia, ic);
+    }
+    for (int kind : {1, 2, 4})
+        for (int button = 1; button <= 3; ++button)
+            for (Pickable* p : pi.List(kind, button)) EXPECT_EQ(dynamic_cast<RecordingPickable*>(p), nullptr);
+    EXPECT_TRUE(pi.List(8, 1).empty());
+    EXPECT_TRUE(pi.List(1, 4).empty());
+}
+
+TEST(PickInteractor, DestroyedPickablesLeaveEveryList) {
+    std::vector<Call> log;
+    PickInteractor& pi = PickInteractor::Instance();
+    Pickable* raw;
+    {
+        RecordingPickable p("p", 0x777, &log);
+        raw = &p;
+        EXPECT_TRUE(Listed(pi.List(4, 3), raw));
+    }
+    for (int kind : {1, 2, 4})
+        for (int button = 1; button <= 3; ++button) EXPECT_FALSE(Listed(pi.List(kind, button), raw));
+}
+
+// Records {name count, z min, z max, names...}; the first name indexes the
+// table of pickables drawn.
+TEST(PickInteractor, NearestHitIsToldAndEqualDepthsAllHear) {
+    std::vector<Call> log;
+    RecordingPickable a("a", 0, &log), b("b", 0, &log), c("c", 0, &log, false);
+    std::vector<Pickable*> table = {&a, &b, &c};
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> buffer;
+        int hits;
+        std::vector<std::string> told;
+        bool handled;
+    } cases[] = {
+        {"nearest of three", {1, 500, 600, 0, 1, 300, 400, 1, 1, 700, 800, 2}, 3, {"b"}, true},
+        {"equal depths, earlier first", {1, 300, 400, 0, 1, 300, 500, 1}, 2, {"a", "b"}, true},
+        {"nearer after equal ones", {1, 300, 400, 0, 1, 300, 500, 1, 1, 100, 200, 2}, 3,
+         {"a", "c"}, true},
+        {"zero depths count as farthest", {1, 0, 0, 0, 1, 900, 950, 1}, 2, {"b"}, true},
+        {"only zero depths", {1, 0, 0, 2}, 1, {"c"}, false},
+        {"no hits", {}, 0, {}, false},
+        {"name outside the table", {1, 100, 100, 7, 1, 200, 200, 0}, 2, {"a"}, true},
+        {"record runs past the buffer", {1, 100, 100, 0, 5, 50, 50, 1}, 2, {"a"}, true},
+    };
+    for (const Case& k : cases) {
+        log.clear();
+        bool handled = PickInteractor::ProcessHitRecords(k.buffer.data(),
+                                                         static_cast<int>(k.buffer.size()), k.hits,
+                                                         table, 1, nullptr);
+        std::vector<std::string> told;
+        for (const Call& call : log) told.push_back(call.who);
+        EXPECT_EQ(told, k.told) << k.what;
+        EXPECT_EQ(handled, k.handled) << k.what;
+    }
+}
+
+TEST(PickInteractor, PickablesHearTheirFurtherNamesAndTheRecordCount) {
+    std::vector<Call> log;
+    RecordingPickable a("a", 0, &log), b("b", 0, &log);
+    std::vector<Pickable*> table = {&a, &b};
+    // a hit with two part names, then a farther and a skipped record.
+    std::vector<uint32_t> buffer = {3, 100, 120, 0, 0, 42, 1, 300, 300, 1, 2, 400, 400, 1, 9};
+    PickInteractor::ProcessHitRecords(buffer.data(), static_cast<int>(buffer.size()), 3, table, 32,
+                                      nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].who, "a");
+    EXPECT_EQ(log[0].kind, 32);
+    EXPECT_EQ(log[0].names, (std::vector<uint32_t>{0, 42}));
+    EXPECT_EQ(log[0].hitIndex, 3);
+}
+
+TEST(PickInteractor, DisabledPickingPassesEverything) {
+    PickInteractor& pi = PickInteractor::Instance();
+    PickInteractor::Disable();
+    InteractionEvent press(EV_INPUT | EV_BUTTON1 | EV_PRESS);
+    EXPECT_EQ(pi.HandleEvent(press.code, &press), 0);
+    PickInteractor::Enable();
+    EXPECT_TRUE(PickInteractor::IsEnabled());
+    // Without a 3-D window as source nothing is picked.
+    EXPECT_EQ(pi.HandleEvent(press.code, &press), 0);
+    InteractionEvent other(EventCode::SceneChanged());
+    EXPECT_EQ(pi.HandleEvent(other.code, &other), 0);
+    InteractionEvent click(EventCode::ClickEvent());
+    click.datum1 = 0;
+    EXPECT_EQ(pi.HandleEvent(click.code, &click), 0);
+}
+
+// ---- the view manager ----
+
+TEST(ViewManager, FrustumOfTheScreenModel) {
+    ViewManager::MoveWithWindow still;
+    FrustumSpec mono = ViewManager::ComputeFrustum(0, 0, 1600, 800, 600, false, 550, 60000, 500, still);
+    EXPECT_NEAR(mono.left, -733.333333, 1e-5);
+    EXPECT_NEAR(mono.right, 733.333333, 1e-5);
+    EXPECT_DOUBLE_EQ(mono.bottom, -550);
+    EXPECT_DOUBLE_EQ(mono.top, 550);
+    EXPECT_DOUBLE_EQ(mono.nearPlane, 1600);
+    EXPECT_DOUBLE_EQ(mono.farPlane, 61600);
+    EXPECT_DOUBLE_EQ(mono.translate[2], -2100);
+
+    // Side by side: each eye draws 400 x 600 with aspect 2/3.
+    FrustumSpec left = ViewManager::ComputeFrustum(-60, 0, 1600, 800, 600, true, 550, 60000, 500, still);
+    EXPECT_DOUBLE_EQ(left.left, -550 + 60);
+    EXPECT_DOUBLE_EQ(left.right, 550 + 60);
+    EXPECT_DOUBLE_EQ(left.bottom, -825);
+    EXPECT_DOUBLE_EQ(left.top, 825);
+    EXPECT_DOUBLE_EQ(left.translate[0], 60);
+
+    // A tall window keeps 1,100 units across its width.
+    FrustumSpec tall = ViewManager::ComputeFrustum(0, 10, 1600, 300, 600, false, 550, 60000, 500, still);
+    EXPECT_DOUBLE_EQ(tall.right, 550);
+    EXPECT_DOUBLE_EQ(tall.top, 1100 + 10);
+    EXPECT_DOUBLE_EQ(tall.bottom, 10 - 1100);
+    EXPECT_DOUBLE_EQ(tall.translate[1], 10) << "y enters with the opposite sign of x";
+}
+
+TEST(ViewManager, EyeViewports) {
+    struct Case {
+        DrawBuffer buffer;
+        bool sideBySide;
+        bool sets;
+        int vp[4];
+        double eyeX;
+        DrawBuffer eye;
+    } cases[] = {
+        {GL_BACK_LEFT, true, true, {0, 0, 400, 600}, -60, GL_FRONT_LEFT},
+        {GL_BACK_RIGHT, true, true, {400, 0, 400, 600}, 60, GL_FRONT_RIGHT},
+        {GL_FRONT_LEFT, false, true, {0, 0, 800, 600}, -60, GL_FRONT_LEFT},
+        {GL_FRONT_RIGHT, false, true, {0, 0, 800, 600}, 60, GL_FRONT_RIGHT},
+        {GL_BACK, false, false, {0, 0, 800, 600}, 0, GL_FRONT},
+    };
+    for (const Case& c : cases) {
+        int vp[4];
+        double eyeX = 99;
+        DrawBuffer eye = 0;
+        EXPECT_EQ(ViewManager::EyeViewport(c.buffer, 800, 600, c.sideBySide, 60, vp, eyeX, eye), c.sets);
+        if (c.sets) {
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(vp[i], c.vp[i]) << c.buffer;
+        }
+        EXPECT_DOUBLE_EQ(eyeX, c.eyeX);
+        EXPECT_EQ(eye, c.eye);
+    }
+    // An odd width rounds the half toward zero.
+    int vp[4];
+    double eyeX;
+    DrawBuffer eye;
+    ViewManager::EyeViewport(GL_BACK_RIGHT, 801, 600, true, 60, vp, eyeX, eye);
+    EXPECT_EQ(vp[0], 400);
+    EXPECT_EQ(vp[2], 400);
+}
+
+namespace {
+
+// A window as the view manager sees it, with a mediator that records notices.
+class TestHost : public ViewHost {
+public:
+    struct Recorder : Interactor {
+        std::vector<InteractionEvent> seen;
+        int HandleEvent(uint32_t code, InteractionEvent* e) override {
+            if (code & EV_APPLICATION) seen.push_back(*e);
+            return 0;
+        }
+    };
+    TestHost() : mediator(1) { mediator.Add(&recorder, -1); }
+    ~TestHost() override { mediator.Remove(&recorder, -1); }
+    ViewManager* GetViewManager() override { return vm; }
+    Window3D* AsWindow3D() override { return nullptr; }
+    ToglWindow* AsToglWindow() override { return nullptr; }
+    InputMediator& ViewMediator() override { return mediator; }
+    ViewHost* ParentView() override { return parent; }
+    int ViewScreenX(bool) override { return 0; }
+    int ViewScreenY(bool) override { return 0; }
+    void MainWindowSize(int& w, int& h) override { w = 800, h = 600; }
+    void PreparePick(int) override {}
+    Scene3D* ViewScene() override { return nullptr; }
+
+    InputMediator mediator;
+    Recorder recorder;
+    ViewManager* vm = nullptr;
+    ViewHost* parent = nullptr;
+};
+
+class PlainObject : public Object {
+public:
+    PlainObject() : Object(true, 0) {}
+    const ObjectTypeRecord* GetTypeRecord() override { return nullptr; }
+    void DrawInteractive(float, Window3D*) override {}
+    bool DrawProgressive(int, Window3D*) override { return true; }
+};
+
+}  // namespace
+
+TEST(ViewManager, ViewChangesAreAnnouncedToTheWindow) {
+    TestHost host;
+    int width = 800, height = 600, stereo = -1, sbs = -1;
+    ViewManager vm(&width, &height, &host, &stereo, &sbs);
+    host.vm = &vm;
+    host.recorder.seen.clear();
+    vm.GetViewState()->SetPosition(1, 2, 3, PoseCurrentPosition);
+    ASSERT_EQ(host.recorder.seen.size(), 1u);
+    EXPECT_EQ(host.recorder.seen[0].code, EventCode::ViewChanged());
+    EXPECT_EQ(host.recorder.seen[0].datum1, reinterpret_cast<intptr_t>(&vm));
+    EXPECT_EQ(host.recorder.seen[0].datum2, static_cast<intptr_t>(0x803f00));
+    EXPECT_DOUBLE_EQ(vm.GetViewPosition()[2], 3.0);
+    vm.GetViewState()->SetPosition(1, 2, 4, PoseCurrentPosition);
+    EXPECT_DOUBLE_EQ(vm.GetViewPosition()[2], 4.0) << "the cached position follows";
+
+    host.recorder.seen.clear();
+    vm.GetViewState()->setContinuousChange(true);
+    vm.GetViewState()->setContinuousChange(false);
+    ASSERT_EQ(host.recorder.seen.size(), 1u);
+    EXPECT_EQ(host.recorder.seen[0].code, EventCode::ViewChangeEnded());
+    EXPECT_EQ(host.recorder.seen[0].datum1, reinterpret_cast<intptr_t>(&vm));
+
+    EXPECT_STREQ(vm.GetPerspectiveState()->GetAddress()->GetName(), "perspective");
+    EXPECT_STREQ(vm.GetObjectLock()->GetAddress()->GetName(), "lockToObject");
+    EXPECT_EQ(vm.GetParentLock(), nullptr) << "only sub-windows have one";
+}
+
+TEST(ViewManager, LockToObjectCouplesWhatTheObjectHas) {
+    TestHost host;
+    int width = 800, height = 600, stereo = -1, sbs = -1;
+    ViewManager vm(&width, &height, &host, &stereo, &sbs);
+    host.vm = &vm;
+    PlainObject plain;      // positions only
+    SampleObject oriented;  // with an orientation
+    vm.LockToObject(&plain, -1);
+    EXPECT_TRUE(vm.IsLockedToObject());
+    EXPECT_EQ(vm.GetObjectLock()->Flags(), 0x2002a2au);
+    EXPECT_EQ(vm.GetObjectLock()->Second(), vm.GetViewState());
+    vm.LockToObject(&oriented, -1);
+    EXPECT_EQ(vm.GetObjectLock()->First(), oriented.GetPosableState());
+    EXPECT_EQ(vm.GetObjectLock()->Flags() & 0xa082a2au, 0xa082a2au);
+    vm.Unlock();
+    EXPECT_FALSE(vm.IsLockedToObject());
+    EXPECT_EQ(vm.GetObjectLock()->Flags() & 0xa2a2a00u, 0u);
+    EXPECT_EQ(vm.GetObjectLock()->Second(), vm.GetViewState());
+}
+
+TEST(ViewManager, SubWindowViewsCoupleToTheirParent) {
+    TestHost parentHost, childHost;
+    int width = 800, height = 600, stereo = -1, sbs = -1;
+    ViewManager parent(&width, &height, &parentHost, &stereo, &sbs);
+    parentHost.vm = &parent;
+    childHost.parent = &parentHost;
+    ViewManager child(&width, &height, &childHost, &stereo, &sbs);
+    childHost.vm = &child;
+    ASSERT_NE(child.GetParentLock(), nullptr);
+    EXPECT_EQ(child.GetParentLock()->Second(), parent.GetViewState());
+    EXPECT_EQ(child.ParentLockFlags() & 0x3000000u, 0x3000000u);
+    child.ParentLockAdd(0x1500);  // absolute x, y, z
+    parent.GetViewState()->SetPosition(5, 6, 7, PoseCurrentPosition);
+    EXPECT_FLOAT_EQ(child.GetViewState()->GetPosition(PoseCurrentPosition)[0], 5.0f);
+    child.ParentLockRemove(0x1500);
+    parent.GetViewState()->SetPosition(8, 6, 7, PoseCurrentPosition);
+    EXPECT_FLOAT_EQ(child.GetViewState()->GetPosition(PoseCurrentPosition)[0], 5.0f);
+    // A forced copy from the parent, then the child's own copy back.
+    child.CopyComponent(0x100);
+    EXPECT_FLOAT_EQ(child.GetViewState()->GetPosition(PoseCurrentPosition)[0], 8.0f);
+    child.GetViewState()->SetPosition(1, 6, 7, PoseCurrentPosition);
+    child.CopyComponent(0x2000100);
+    EXPECT_FLOAT_EQ(parent.GetViewState()->GetPosition(PoseCurrentPosition)[0], 1.0f);
+
+    child.CopyViewFrom(&parent);
+    parent.GetViewState()->SetScale(3.0f, PoseCurrentScale);
+    child.CopyViewFrom(&parent);
+    EXPECT_FLOAT_EQ(child.GetViewState()->GetScale(PoseCurrentScale), 3.0f);
+}
+
+TEST(ViewManager, HeightExaggerationSetsTheTclVariable) {
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    ToglWindow::Interp = interp;
+    float before = ViewManager::GetHeightExaggeration();
+    ViewManager::SetHeightExaggeration(2.0f);
+    EXPECT_FLOAT_EQ(ViewManager::GetHeightExaggeration(), 2.0f);
+    EXPECT_FLOAT_EQ(WindowPoseState::HeightExaggeration(), 2.0f);
+    EXPECT_STREQ(Tcl_GetVar(interp, "heightExaggeration", TCL_GLOBAL_ONLY), "2.000000");
+    ViewManager::SetHeightExaggeration(before);
+    ToglWindow::Interp = nullptr;
+    Tcl_DeleteInterp(interp);
+}

@@ -1,0 +1,418 @@
+// The scene: frame governor and idle interval with a test clock, loading,
+// placing and deleting objects through the scene with a logging
+// user-interface script, and the object-type registry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
+#include "scene/FrameGovernor.h"
+#include "scene/Object.h"
+#include "scene/ObjectTypeRegistry.h"
+#include "scene/PosableStateBase.h"
+#include "scene/SampleObject.h"
+#include "scene/Scene3D.h"
+#include "shell/ToglWindow.h"
+
+namespace {
+
+std::string DataFile(const char* name) { return std::string(KV_TEST_DATA) + "/scene/" + name; }
+
+class TestClock : public FrameClock {
+public:
+    double interval = 0.0;
+    std::vector<int> sleeps;
+    int laps = 0;
+    void Finish() override {}
+    double Tick() override { return interval; }
+    void Lap() override { ++laps; }
+    void Sleep(int ms) override { sleeps.push_back(ms); }
+};
+
+// A plain object for scene tests: the shared keyword loop, no drawing.
+class PlainObject : public Object {
+public:
+    explicit PlainObject(bool withState = true) : Object(withState, 0) {}
+    const ObjectTypeRecord* GetTypeRecord() override { return &record; }
+    void DrawInteractive(float, Window3D*) override { ++drawn; }
+    bool DrawProgressive(int, Window3D*) override { return true; }
+    static ObjectTypeRecord record;
+    int drawn = 0;
+};
+ObjectTypeRecord PlainObject::record = {"PlainObject", "plain", nullptr, "{{Hide} hide }"};
+
+// A Tcl interpreter standing in for the user-interface script: every
+// procedure the scene calls appends what it heard to ::log.
+class ScriptFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        interp = Tcl_CreateInterp();
+        ToglWindow::Interp = interp;
+        Tcl_Eval(interp,
+                 "set ::log {}\n"
+                 "proc addobj {entry} { lappend ::log [list addobj $entry] }\n"
+                 "proc removeobj {id} { lappend ::log [list removeobj $id] }\n"
+                 "proc addtexture {entry} { lappend ::log [list addtexture $entry] }\n"
+                 "proc clearObjectInfo {} { lappend ::log clear }\n"
+                 "proc appendObjectInfo {text} { append ::info $text }\n"
+                 "proc addOption {args} { lappend ::log [list addOption [lindex $args 0]] }\n"
+                 "proc bgerror {m} { lappend ::log [list bgerror $m] }\n");
+        scene = new Scene3D();
+        scene->SetFrameClock(&clock);
+    }
+    void TearDown() override {
+        scene->RemoveObjects(nullptr, false);
+        for (Object* o = FirstObject(); o; o = FirstObject()) {
+            o->MarkForDeletion();
+            scene->PurgeMarked(false);
+        }
+        delete scene;
+        ToglWindow::Interp = nullptr;
+        Tcl_DeleteInterp(interp);
+    }
+    Object* FirstObject() { return scene->Head() ? scene->Head()->object : nullptr; }
+    std::string Log() { return Tcl_GetVar(interp, "::log", TCL_GLOBAL_ONLY); }
+    void ClearLog() { Tcl_SetVar(interp, "::log", "", TCL_GLOBAL_ONLY); }
+    // One frame tick as the idle pass sends it, with the interpreter as datum.
+    void Tick(bool withInterp = true) {
+        InteractionEvent e(FrameTick);
+        e.datum1 = withInterp ? reinterpret_cast<intptr_t>(interp) : 0;
+        scene->HandleEvent(FrameTick, &e);
+    }
+    void BeginIdlePass() {
+        InteractionEvent e(::IdlePassBegin);
+        scene->HandleEvent(::IdlePassBegin, &e);
+    }
+    int Say(Object* o, const char* word) {
+        const char* words[1] = {word};
+        return o->TellStrings(1, words, interp);
+    }
+    static const float* Position(Object* o) {
+        return o->GetPosableState()->GetPosition(PoseCurrentPosition);
+    }
+
+    Tcl_Interp* interp = nullptr;
+    Scene3D* scene = nullptr;
+    TestClock clock;
+};
+
+}  // namespace
+
+// Starting each time from 0.5: the factor and the padding sleep per frame time.
+TEST(FrameGovernor, InteractivityFactorFollowsFrameTime) {
+    struct Case {
+        int ms;
+        float factor;
+        int sleep;
+    } cases[] = {{5, 0.494f, 25}, {15, 0.499f, 15}, {25, 0.5f, 5}, {30, 0.5f, 0},
+                 {35, 0.5f, 0},   {40, 0.5f, 0},    {45, 0.501f, 0}, {60, 0.75f, 0},
+                 {100, 1.25f, 0}};
+    for (const Case& c : cases) {
+        float f = 0.5f;
+        int sleep = FrameGovernor::AdjustInteractivity(c.ms, f);
+        EXPECT_NEAR(f, c.factor, 1e-6) << c.ms << " ms";
+        EXPECT_EQ(sleep, c.sleep) << c.ms << " ms";
+    }
+    // A factor that fell to 0.05 is first raised to 0.1 on a slow frame.
+    float f = 0.05f;
+    FrameGovernor::AdjustInteractivity(60, f);
+    EXPECT_NEAR(f, 60 * 0.1 * 0.025, 1e-6);
+    // Above 0.93 slow frames only creep upwards.
+    f = 0.95f;
+    FrameGovernor::AdjustInteractivity(80, f);
+    EXPECT_NEAR(f, 0.951f, 1e-6);
+}
+
+TEST(FrameGovernor, IdleIntervalMovesGradually) {
+    int previous = 30;
+    const int rising[] = {39, 50, 65, 84, 109, 141, 183, 237, 250, 250};
+    for (int expected : rising) {
+        previous = FrameGovernor::NextIdleInterval(300, previous);
+        EXPECT_EQ(previous, expected);
+    }
+    // Fast frames bring it down by a quarter a step, never below 30.
+    const int falling[] = {187, 140, 105, 78, 58, 43, 32, 30, 30};
+    for (int expected : falling) {
+        previous = FrameGovernor::NextIdleInterval(5, previous);
+        EXPECT_EQ(previous, expected);
+    }
+}
+
+TEST_F(ScriptFixture, IdleIntervalFollowsFrameTimeUnlessRecorderBusy) {
+    Scene3D::ResetIdleInterval();
+    scene->AddObject(new PlainObject(), nullptr);
+    clock.interval = 0.300;
+    scene->DrawObjects(nullptr);
+    Tick();
+    EXPECT_EQ(FrameMilliseconds, 300);
+    EXPECT_EQ(Scene3D::IdleInterval(), 39);
+    EXPECT_EQ(Scene3D::IdleInterval(), 50);
+    Scene3D::RecorderBusy = [] { return true; };
+    EXPECT_EQ(Scene3D::IdleInterval(), 40);
+    Scene3D::RecorderBusy = [] { return false; };
+    EXPECT_EQ(Scene3D::IdleInterval(), 65);
+    Scene3D::RecorderBusy = nullptr;
+    Scene3D::ResetIdleInterval();
+}
+
+TEST_F(ScriptFixture, FrameTickPadsShortFramesAndSteersTheFactor) {
+    scene->AddObject(new PlainObject(), nullptr);
+    struct Case {
+        double seconds;
+        float factor;
+        int sleeps;
+        int frameMs;
+    } cases[] = {{0.005, 0.494f, 1, 30}, {0.025, 0.5f, 1, 30}, {0.035, 0.5f, 0, 35},
+                 {0.060, 0.75f, 0, 60}};
+    for (const Case& c : cases) {
+        scene->SetInteractivityFactor(0.5f);
+        clock.sleeps.clear();
+        clock.laps = 0;
+        clock.interval = c.seconds;
+        BeginIdlePass();
+        scene->DrawObjects(nullptr);
+        Tick();
+        EXPECT_NEAR(scene->GetInteractivityFactor(), c.factor, 1e-6) << c.seconds;
+        EXPECT_EQ(static_cast<int>(clock.sleeps.size()), c.sleeps) << c.seconds;
+        EXPECT_EQ(clock.laps, c.sleeps) << c.seconds;
+        EXPECT_EQ(FrameMilliseconds, c.frameMs) << c.seconds;
+    }
+    // Without an interactive pass since the idle pass began, nothing changes.
+    scene->SetInteractivityFactor(0.5f);
+    clock.sleeps.clear();
+    clock.interval = 0.005;
+    BeginIdlePass();
+    Tick();
+    EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 0.5f);
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST_F(ScriptFixture, InteractivePassClampsTheFactor) {
+    auto* o = new PlainObject();
+    scene->AddObject(o, nullptr);
+    scene->SetInteractivityFactor(3.0f);
+    scene->DrawObjects(nullptr);
+    EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 1.0f);
+    scene->SetInteractivityFactor(0.0f);
+    scene->DrawObjects(nullptr);
+    EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 0.001f);
+    o->Hide();
+    scene->DrawObjects(nullptr);
+    EXPECT_EQ(o->drawn, 2);
+}
+
+TEST_F(ScriptFixture, FirstObjectFixesTheOriginAndOthersStandRelativeToIt) {
+    Object* first = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    ASSERT_NE(first, nullptr);
+    double g[3];
+    first->GetGeoRef(g);
+    EXPECT_DOUBLE_EQ(g[0], 1000.5);
+    EXPECT_DOUBLE_EQ(g[1], 2000.25);
+    EXPECT_DOUBLE_EQ(g[2], -3.0);
+    EXPECT_DOUBLE_EQ(scene->GetOrigin()[0], 1000.5);
+    EXPECT_FLOAT_EQ(Position(first)[0], 0.0f);
+    EXPECT_FLOAT_EQ(Position(first)[1], 0.0f);
+    EXPECT_FLOAT_EQ(Position(first)[2], 0.0f);
+
+    // A "BEGIN" line is simply the skipped title of a sample file.
+    Object* east = scene->LoadObject(DataFile("east.sample").c_str(), interp, "eastern");
+    ASSERT_NE(east, nullptr);
+    EXPECT_FLOAT_EQ(Position(east)[0], 100.0f);
+    EXPECT_FLOAT_EQ(Position(east)[1], 0.0f);
+    EXPECT_STREQ(east->GetName(), "eastern");
+    EXPECT_STREQ(east->GetPosableState()->GetAddress()->FullName(), ".Posable.Object.eastern");
+
+    std::string expected = "{addobj {" + std::to_string(first->GetId()) +
+                           " - first_sample}} {addobj {" + std::to_string(east->GetId()) +
+                           " - eastern}}";
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(scene->ObjectCount(), 2);
+    EXPECT_EQ(scene->GetObject(east->GetId()), east);
+}
+
+TEST_F(ScriptFixture, MarkedObjectsLeaveOnATickWithoutProgressivePass) {
+    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
+    ASSERT_TRUE(a && b);
+    int bId = b->GetId();
+    ClearLog();
+
+    ASSERT_EQ(Say(b, "delete"), TCL_OK);
+    BeginIdlePass();
+    EXPECT_TRUE(scene->DrawObjectsProgressive(2, nullptr));
+    Tick();
+    EXPECT_EQ(scene->ObjectCount(), 2) << "kept while refinement runs";
+    EXPECT_EQ(Log(), "");
+
+    BeginIdlePass();
+    Tick();
+    EXPECT_EQ(scene->ObjectCount(), 1);
+    EXPECT_EQ(scene->GetObject(bId), nullptr);
+    EXPECT_EQ(Log(), "{removeobj " + std::to_string(bId) + "}");
+
+    // Without the interpreter in the tick the script hears nothing.
+    ClearLog();
+    a->MarkForDeletion();
+    BeginIdlePass();
+    Tick(false);
+    EXPECT_TRUE(scene->IsEmpty());
+    EXPECT_EQ(Log(), "");
+
+    // The scene became empty: the next object fixes the origin anew.
+    Object* c = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_DOUBLE_EQ(scene->GetOrigin()[0], 1100.5);
+    EXPECT_FLOAT_EQ(Position(c)[0], 0.0f);
+}
+
+TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {
+    struct Case {
+        const char* file;
+    } cases[] = {{"terrain.GUTM"}, {"noextension"}, {"terrain.gutm.unknown"}, {"hugin."}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(scene->LoadObject(c.file, interp, nullptr), nullptr) << c.file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object loaded!\n") << c.file;
+    }
+    // A registered type whose file cannot be opened is refused by the reader.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scene->LoadObject("/nonexistent/x.sample", interp, nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Load error"), std::string::npos);
+    EXPECT_TRUE(scene->IsEmpty());
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ScriptFixture, NewObjectByClassOrByDottedType) {
+    Object* a = scene->NewObject("SampleObject", interp, "made", 10, 20, 30);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->GetName(), "made");
+    EXPECT_DOUBLE_EQ(scene->GetOrigin()[1], 20.0);
+    Object* b = scene->NewObject(".sample", interp, "dotted", 15, 20, 30);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(Position(b)[0], 5.0f);
+    EXPECT_EQ(b->GetExtension(), "sample") << "no file: the type name";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scene->NewObject("sample", interp, "x", 0, 0, 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object created!\n");
+}
+
+TEST_F(ScriptFixture, ReloadKeepsIdNameAndPlace) {
+    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, "boat");
+    ASSERT_TRUE(a && b);
+    int id = b->GetId();
+    b->Hide();
+    ClearLog();
+    // The object asks for its own reload: it must survive until the tick.
+    ASSERT_EQ(Say(b, "reload"), TCL_OK);
+    Object* fresh = scene->GetObject(id);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, b);
+    EXPECT_STREQ(fresh->GetName(), "boat");
+    EXPECT_FALSE(fresh->IsVisible());
+    EXPECT_FLOAT_EQ(Position(fresh)[0], 100.0f);
+    EXPECT_EQ(ObjectGroup()->Find("boat"), fresh->GetPosableState()->GetAddress());
+    EXPECT_EQ(Log(), "") << "a reload is not an addition";
+    EXPECT_EQ(scene->ObjectCount(), 2);
+    // The old one goes at the next tick, quietly.
+    BeginIdlePass();
+    Tick();
+    EXPECT_EQ(scene->ObjectCount(), 2);
+    EXPECT_EQ(Log(), "");
+    // A marked object is not reloaded.
+    fresh->MarkForDeletion();
+    EXPECT_EQ(scene->ReloadObject(fresh), 1);
+}
+
+TEST_F(ScriptFixture, ShowHideAndLookupsOfUnknownIdsDoNothing) {
+    scene->ShowObject(12345);
+    scene->HideObject(12345);
+    EXPECT_EQ(scene->GetObject(12345), nullptr);
+    std::string ext;
+    EXPECT_FALSE(scene->ObjectExtension(12345, ext));
+    Object* a = scene->LoadObject(DataFile("x.y.sample").c_str(), interp, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->GetName(), "x_y_sample");
+    EXPECT_TRUE(scene->ObjectExtension(a->GetId(), ext));
+    EXPECT_EQ(ext, "sample");
+    scene->HideObject(a->GetId());
+    EXPECT_FALSE(a->IsVisible());
+    scene->ShowObject(a->GetId());
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_TRUE(scene->Rewind() == false);
+    EXPECT_EQ(scene->CurrentObject(), a);
+    EXPECT_EQ(scene->NextObject(), nullptr);
+}
+
+TEST_F(ScriptFixture, ExplainFillsTheInformationPanel) {
+    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    ASSERT_NE(a, nullptr);
+    Tcl_SetVar(interp, "::info", "", TCL_GLOBAL_ONLY);
+    ASSERT_EQ(Say(a, "info"), TCL_OK);
+    std::string expected = "Type:\tSampleObject\nName:\tfirst_sample\nFile:\t" +
+                           DataFile("first.sample") +
+                           "\nGeoRef:\t1000.500000, 2000.250000, -3.000000\n"
+                           "Texture:<default>\n--------------------\n";
+    EXPECT_EQ(Tcl_GetVar(interp, "::info", TCL_GLOBAL_ONLY), expected);
+}
+
+TEST_F(ScriptFixture, TclVariablesAreLinked) {
+    scene->CreateTclVariables(interp);
+    EXPECT_STREQ(Tcl_GetVar(interp, "currentProjection", TCL_GLOBAL_ONLY), "<unknown>");
+    EXPECT_STREQ(Tcl_GetVar(interp, "interactivityHint", TCL_GLOBAL_ONLY), "0.5");
+    EXPECT_NE(Log().find("{addOption {Interactivity Hint}}"), std::string::npos);
+    EXPECT_NE(Tcl_Eval(interp, "set highResMutexHolder 5"), TCL_OK) << "read-only";
+    Window3D* w = reinterpret_cast<Window3D*>(0x10);
+    EXPECT_TRUE(scene->AcquireHighRes(w));
+    EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "16");
+    EXPECT_FALSE(scene->AcquireHighRes(reinterpret_cast<Window3D*>(0x20)));
+    EXPECT_FALSE(scene->ReleaseHighRes(reinterpret_cast<Window3D*>(0x20)));
+    EXPECT_TRUE(scene->ReleaseHighRes(w));
+    EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "0");
+}
+
+TEST(ObjectTypeRegistry, TableKeepsTheRegistrationOrder) {
+    const char* classes[] = {"SampleObject", "ProximityHighlighter", "AveragingOverview",
+                             "TextureScreen", "Curtain", "Dtm", "Gutm", "Points", "Triangles",
+                             "Tube", "Reson", "xyz_LatLong", "XYZStream", "SwathStream", "Hugin",
+                             "Ship", "DataPoints", "DataLines", "DataTriangles", "CoordinateGrid",
+                             "Vip", "Vector", "arm", "Aircraft", "RulerPost", "TextureCollection"};
+    const char* types[] = {"sample", "proximity", "avov", "screen", "ctn", "dem", "gutm",
+                           "point",  "strip",     "tube", "pts",    "asc", "sss", "sws",
+                           "",       "",          "gdp",  "gdl",    "gdt", "cga", "vip",
+                           "vector", "arm",       "aircraft", "ruler", "img"};
+    std::string expectedClasses, expectedTypes;
+    int previousIndex = -1;
+    for (int i = 0; i < 26; ++i) {
+        const ObjectTypeRecord* r = ObjectTypeRegistry::TableRecord(classes[i]);
+        ASSERT_NE(r, nullptr) << classes[i];
+        EXPECT_STREQ(r->typeName, types[i]);
+        if (!r->factory) continue;
+        // Registered records keep the table's order.
+        int index = -1;
+        for (int k = 0; k < ObjectTypeRegistry::Count(); ++k)
+            if (ObjectTypeRegistry::At(k) == r) index = k;
+        EXPECT_GT(index, previousIndex) << classes[i];
+        previousIndex = index;
+        if (!expectedClasses.empty()) {
+            expectedClasses += ' ';
+            expectedTypes += ' ';
+        }
+        expectedClasses += classes[i];
+        expectedTypes += *types[i] ? types[i] : "{}";
+    }
+    EXPECT_EQ(ObjectTypeRegistry::ClassNames().rfind(expectedClasses, 0), 0u);
+    EXPECT_EQ(ObjectTypeRegistry::TypeNames().rfind(expectedTypes, 0), 0u);
+    EXPECT_STREQ(ObjectTypeRegistry::TableRecord("Gutm")->menuSpec,
+                 "{{Hide} hide {Fuse} fuse {Restore holes} restore}");
+    EXPECT_EQ(ObjectTypeRegistry::FindByType("GUTM"), nullptr);
+    EXPECT_EQ(ObjectTypeRegistry::FindByClass("sample"), nullptr);
+    EXPECT_EQ(ObjectTypeRegistry::FindByType("sample"), ObjectTypeRegistry::FindByClass("SampleObject"));
+    EXPECT_EQ(ObjectTypeRegistry::At(-1), nullptr);
+    EXPECT_EQ(ObjectTypeRegistry::At(ObjectTypeRegistry::Count()), nullptr);
+}
