@@ -10,6 +10,10 @@
 
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
+#include "remote/Reson.h"
+#include "remote/SwathStream.h"
+#include "remote/XYZStream.h"
+#include "remote/xyz_LatLong.h"
 #include "scene/SampleObject.h"
 
 namespace {
@@ -29,11 +33,11 @@ const ObjectTypeRecord kTable[] = {
     {"Points", "point", nullptr, kHideMenu},
     {"Triangles", "strip", nullptr, kHideMenu},
     {"Tube", "tube", nullptr, kHideMenu},
-    {"Reson", "pts", nullptr, kHideMenu},
-    {"xyz_LatLong", "asc", nullptr, kHideMenu},
-    {"XYZStream", "sss", nullptr,
+    {"Reson", "pts", &Reson::Create, kHideMenu},
+    {"xyz_LatLong", "asc", &xyz_LatLong::Create, kHideMenu},
+    {"XYZStream", "sss", &XYZStream::Create,
      "{{Hide} hide {Show Quadtree} showquad {Hide Quadtree} hidequad {Pause} pause {Unpause} unpause}"},
-    {"SwathStream", "sws", nullptr, kHideMenu},
+    {"SwathStream", "sws", &SwathStream::Create, kHideMenu},
     {"Hugin", "", nullptr, kHideMenu},
     {"Ship", "", nullptr, kHideMenu},
     {"DataPoints", "gdp", nullptr, kHideMenu},
