@@ -39,6 +39,15 @@ expect_send 0 '[exit 9] $x ; "q"'
 send "$IOR" 'incr ::runs; update; update; set ::runs'
 expect_send 0 1
 
+# A kv command changes the scene: the main view moves, and another client
+# and the viewer's own interpreter see the new pose.
+send "$IOR" kv posable set Window.main xy 12.5 -3
+expect_send 0 ""
+send "$IOR" kv posable get Window.main xyz
+expect_send 0 "12.500000 -3.000000 0.000000"
+send "$IOR" kv posable get Window.main q
+expect_send_err 1 "Bad value descriptor string."
+
 # Concurrent clients each get the answer to their own command.
 for i in $(seq 1 8); do
   (timeout 60 "$KVSEND" "$IOR" "set ::c$i $i; update; after 20; expr {\$::c$i * 111}" \
@@ -65,8 +74,9 @@ expect_send 0 2
 
 # The viewer exits through Tcl's exit with its code, and the ORB does not
 # hold it up.
-stop_viewer "exit 3"
+stop_viewer 'puts "view at [kv posable get Window.main xyz]"; exit 3'
 expect_rc 3
+expect_line "view at 12.500000 -3.000000 0.000000"
 
 # The reference is dead with its process: a call fails instead of hanging.
 send -t 5 "$IOR" 'expr 1'
