@@ -1,0 +1,435 @@
+// The object base class (keyword loop, naming, saving, text commands), the
+// sample object's turning and trail, and the scale-bar drag.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
+#include "scene/Object.h"
+#include "scene/PoseState.h"
+#include "scene/SampleObject.h"
+#include "scene/Scene3D.h"
+#include "scene/VerticalScale.h"
+#include "shell/InputMediator.h"
+#include "shell/ScaleDrag.h"
+#include "shell/ToglWindow.h"
+#include "shell/ViewManager.h"
+
+namespace {
+
+// An object read by the shared keyword loop alone, saved as its file.
+class KeywordObject : public Object {
+public:
+    KeywordObject() : Object(true, 0) {}
+    const ObjectTypeRecord* GetTypeRecord() override { return &record; }
+    void DrawInteractive(float, Window3D*) override {}
+    bool DrawProgressive(int, Window3D*) override { return true; }
+    int Write(FILE* out) override {
+        if (failWrite) {
+            std::fputs("partial", out);
+            return 1;
+        }
+        std::fputs("LOCAL_ORIGIN 1 2 3\n", out);
+        return 0;
+    }
+    static ObjectTypeRecord record;
+    bool failWrite = false;
+};
+ObjectTypeRecord KeywordObject::record = {"KeywordObject", "kwd", nullptr, "{{Hide} hide }"};
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/kvobjXXXXXX";
+        path = mkdtemp(pattern);
+        path += "/";
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string File(const std::string& name, const std::string& content) const {
+        std::ofstream(path + name) << content;
+        return path + name;
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string path;
+};
+
+int Say(Object& o, std::vector<const char*> words, Tcl_Interp* interp) {
+    return o.TellStrings(static_cast<int>(words.size()), words.data(), interp);
+}
+
+}  // namespace
+
+TEST(Object, KeywordLoopReadsTheSharedHeader) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        const char* text;
+        int result;
+        double geoRef[3];
+        bool projectData;
+        const char* err;
+    } cases[] = {
+        {"reversed origin", "% a comment\nREVERSED_XY\nLOCAL_ORIGIN 4000 3000 5\n", 0, {3000, 4000, 5}, false, ""},
+        {"plain origin", "LOCAL_ORIGIN 4000 3000\n", 0, {4000, 3000, 0}, false, ""},
+        {"auto projection", "PROJECT AUTO\nLOCAL_ORIGIN 1 1 1\n", 0, {0, 0, 0}, true, ""},
+        {"missing argument", "PROJECT\n", 1, {0, 0, 0}, false,
+         "Missing argument(s) on PROJECT line.  Should be\nPROJECT <projection>\n"},
+        {"unknown projection", "PROJECT NOWHERE.ZONE\n", 1, {0, 0, 0}, false,
+         "Cannot find projection NOWHERE.ZONE\n"},
+        {"empty file", "", 0, {0, 0, 0}, false, ""},
+    };
+    for (const Case& c : cases) {
+        KeywordObject o;
+        o.SetFilePath(dir.File("k.kwd", c.text).c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(o.Read(), c.result) << c.what;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Loading k.kwd ... \n", 0), 0u) << c.what;
+        EXPECT_EQ(err, c.err) << c.what;
+        double g[3];
+        o.GetGeoRef(g);
+        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(g[i], c.geoRef[i]) << c.what;
+        EXPECT_EQ(o.ProjectsData(), c.projectData) << c.what;
+        // Named after the file, also when reading failed.
+        EXPECT_STREQ(o.GetPosableState()->GetAddress()->FullName(), ".Posable.Object.k_kwd");
+    }
+}
+
+TEST(Object, NamedProjectionOnTheOriginLine) {
+    TempDir dir;
+    Scene3D scene;
+    KeywordObject o;
+    o.SetFilePath(dir.File("p.kwd", "LOCAL_ORIGIN 500000 4000000 0 IN UTM.ZONE19\n").c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(o.Read(), 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(o.GetProjection(), nullptr);
+    EXPECT_EQ(scene.GetProjection(), o.GetProjection());
+    EXPECT_EQ(scene.ProjectionName(), "UTM.ZONE19");
+
+    KeywordObject other;
+    other.SetFilePath(dir.File("q.kwd", "LOCAL_ORIGIN 1 2 3 IN UTM.ZONE20\n").c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(other.Read(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: conflicting projections.\n.PROJECTION.UTM.ZONE20 was requested, but "
+              ".PROJECTION.UTM.ZONE19 is active.\n");
+    EXPECT_EQ(scene.ProjectionName(), "UTM.ZONE19");
+}
+
+TEST(Object, AutoProjectionPicksTheZoneOfTheFirstPoint) {
+    Scene3D scene;
+    TempDir dir;
+    KeywordObject o;
+    o.SetFilePath(dir.File("a.kwd", "PROJECT AUTO\n").c_str());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(o.Read(), 0);
+    float xyz[6] = {-70.5f, 43.0f, 7.0f, -70.4f, 43.1f, 8.0f};
+    EXPECT_EQ(o.ProjectData(2, xyz, true), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Projecting using ZONE18 ... \n"), std::string::npos) << out;
+    ASSERT_NE(o.GetProjection(), nullptr);
+    // Zone k reaches from its central meridian 6k - 183 to the next one.
+    EXPECT_EQ(scene.ProjectionName(), "UTM.ZONE18");
+    EXPECT_FLOAT_EQ(xyz[0], 0.0f) << "the first point is the origin";
+    EXPECT_FLOAT_EQ(xyz[1], 0.0f);
+    EXPECT_FLOAT_EQ(xyz[2], 7.0f);
+    EXPECT_GT(xyz[3], 7000.0f);
+    EXPECT_GT(xyz[4], 10000.0f);
+    EXPECT_FALSE(o.ProjectsData()) << "once";
+}
+
+TEST(Object, SaveChoosesAFreeNameAndKeepsOldFilesOnFailure) {
+    TempDir dir;
+    dir.File("KeywordObject0000.kwd", "taken");
+    KeywordObject o;
+    EXPECT_EQ(o.NewSaveName(dir.path.c_str()), dir.path + "KeywordObject0001.kwd");
+    o.SetName("Shipwreck7");
+    EXPECT_EQ(o.NewSaveName(dir.path.c_str()), dir.path + "KeywordObject0000_Shipwrec.kwd");
+    o.SetModified(true);
+    EXPECT_EQ(o.Save(dir.path.c_str()), 0);
+    EXPECT_FALSE(o.IsModified());
+    EXPECT_EQ(TempDir::Read(dir.path + "KeywordObject0000_Shipwrec.kwd"), "LOCAL_ORIGIN 1 2 3\n");
+
+    // A failing writer leaves the file as it was.
+    std::string target = dir.File("old.kwd", "precious\n");
+    o.failWrite = true;
+    o.SetModified(true);
+    EXPECT_EQ(o.SaveAs(target.c_str()), 1);
+    EXPECT_TRUE(o.IsModified());
+    EXPECT_EQ(TempDir::Read(target), "precious\n");
+
+    // A sample object cannot be saved at all.
+    SampleObject s;
+    std::string sampleFile = dir.File("s.sample", "title\n1 2 3\n");
+    EXPECT_EQ(s.SaveAs(sampleFile.c_str()), 1);
+    EXPECT_EQ(TempDir::Read(sampleFile), "title\n1 2 3\n");
+}
+
+TEST(Object, CounterCountsInDigitsThenLetters) {
+    TempDir dir;
+    KeywordObject o;
+    for (const char* taken : {"0000", "0001", "0002", "0003", "0004", "0005", "0006", "0007", "0008", "0009"})
+        dir.File(std::string("KeywordObject") + taken + ".kwd", "");
+    EXPECT_EQ(o.NewSaveName(dir.path.c_str()), dir.path + "KeywordObject000a.kwd");
+}
+
+TEST(Object, TextCommands) {
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    KeywordObject o;
+    o.SetName("thing");
+    struct Case {
+        std::vector<const char*> words;
+        int code;
+        const char* result;
+    } cases[] = {
+        {{"wireframe"}, TCL_OK, "0"},
+        {{"wireframe", "3"}, TCL_OK, "3"},
+        {{"wireframe"}, TCL_OK, "3"},
+        {{"hide"}, TCL_OK, ""},
+        {{"list"}, TCL_OK, "hide show info reload delete wireframe list"},
+        {{"bogus"}, TCL_ERROR,
+         "Unrecognized command sent to .Posable.Object.thing: bogus\nUse 'list' to list valid commands."},
+    };
+    for (const Case& c : cases) {
+        Tcl_ResetResult(interp);
+        EXPECT_EQ(Say(o, c.words, interp), c.code) << c.words[0];
+        EXPECT_STREQ(Tcl_GetStringResult(interp), c.result) << c.words[0];
+    }
+    EXPECT_FALSE(o.IsVisible());
+    Say(o, {"show"}, interp);
+    EXPECT_TRUE(o.IsVisible());
+    Say(o, {"delete"}, interp);
+    EXPECT_TRUE(o.IsMarkedForDeletion());
+    // Renaming renames the node.
+    o.SetName("re.named");
+    EXPECT_STREQ(o.GetPosableState()->GetAddress()->FullName(), ".Posable.Object.re_named");
+    Tcl_DeleteInterp(interp);
+}
+
+TEST(Object, GeoRefOriginPlacesCurrentAndHome) {
+    KeywordObject o;
+    double g[3] = {100, 200, 300};
+    o.SetGeoRef(g);
+    o.SetGeoRefOrigin(g);
+    const float* p = o.GetPosableState()->GetPosition(PoseCurrentPosition);
+    EXPECT_FLOAT_EQ(p[0], 0.0f);
+    double origin[3] = {50, 250, 0};
+    o.SetGeoRefOrigin(origin);
+    p = o.GetPosableState()->GetPosition(PoseCurrentPosition);
+    EXPECT_FLOAT_EQ(p[0], 50.0f);
+    EXPECT_FLOAT_EQ(p[1], -50.0f);
+    EXPECT_FLOAT_EQ(p[2], 300.0f);
+    const float* h = o.GetPosableState()->GetPosition(PoseHome | PosePosition);
+    EXPECT_FLOAT_EQ(h[0], 50.0f);
+    double wb[6];
+    o.GetWorldBounds(wb);
+    EXPECT_DOUBLE_EQ(wb[0], -50.0);  // y maximum
+    EXPECT_DOUBLE_EQ(wb[2], 50.0);   // x maximum
+    EXPECT_DOUBLE_EQ(wb[4], 300.0);  // z maximum
+}
+
+TEST(SampleObject, ReaderTakesTheLineAfterTheTitle) {
+    TempDir dir;
+    struct Case {
+        const char* text;
+        double g[3];
+    } cases[] = {
+        {"any title\n1000.5 2000.25 -3\n", {1000.5, 2000.25, -3}},
+        {"BEGIN SAMPLE 1.0\n1 2\n3\n", {1, 2, 3}},
+        {"title only\n", {0, 0, 0}},
+        {"title\n7\n", {7, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SampleObject s;
+        s.SetFilePath(dir.File("t.sample", c.text).c_str());
+        EXPECT_EQ(s.Read(), 0) << c.text;
+        double g[3];
+        s.GetGeoRef(g);
+        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(g[i], c.g[i]) << c.text;
+    }
+}
+
+TEST(SampleObject, TurnsAlongItsMoveAndLeavesATrail) {
+    SampleObject s;
+    PosableStateBase* state = s.GetPosableState();
+    ASSERT_NE(state, nullptr);
+    state->SetPosition(0, 10, 0, PoseCurrentPosition);
+    const float* a = state->GetAngles(PoseCurrentOrientation);
+    EXPECT_FLOAT_EQ(a[0], 0.0f);  // pitch
+    EXPECT_FLOAT_EQ(a[1], 0.0f);  // heading: +y
+    EXPECT_EQ(s.GetTrail().GetCount(), 1);
+    EXPECT_FLOAT_EQ(s.History(9)[1], 10.0f);
+
+    // The mean of the history is now (0, 1, 0): moving to (10, 1, 0) faces +x.
+    state->SetPosition(10, 1, 0, PoseCurrentPosition);
+    EXPECT_NEAR(state->GetAngles(PoseCurrentOrientation)[1], 90.0f, 1e-4);
+    // Climbing pitches the nose down (negative pitch).
+    state->SetPosition(10, 1, 50, PoseCurrentPosition);
+    EXPECT_LT(state->GetAngles(PoseCurrentOrientation)[0], 0.0f);
+    EXPECT_EQ(s.GetTrail().GetCount(), 3);
+
+    // Orientation or scale alone adds nothing to the trail or the history.
+    float before[3] = {s.History(9)[0], s.History(9)[1], s.History(9)[2]};
+    state->SetPitchHeading(5, 5, PoseCurrentOrientation);
+    state->SetScale(2, PoseCurrentScale);
+    EXPECT_EQ(s.GetTrail().GetCount(), 3);
+    EXPECT_FLOAT_EQ(s.History(9)[2], before[2]);
+}
+
+TEST(SampleObject, ProgressFollowsTheDominantEye) {
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    ToglWindow::Interp = interp;
+    Tcl_SetVar(interp, "dominantEye", "1", TCL_GLOBAL_ONLY);
+    SampleObject s;
+    EXPECT_TRUE(s.DrawProgressive(0, nullptr));
+    EXPECT_EQ(s.GetProgress(), 0);
+    EXPECT_TRUE(s.DrawProgressive(1, nullptr));
+    EXPECT_EQ(s.GetProgress(), 1);
+    EXPECT_TRUE(s.DrawProgressive(2, nullptr));
+    EXPECT_EQ(s.GetProgress(), 1);
+    s.RestartDraw();
+    EXPECT_EQ(s.GetProgress(), 0);
+    ToglWindow::Interp = nullptr;
+    Tcl_DeleteInterp(interp);
+}
+
+// ---- the scale-bar drag ----
+
+namespace {
+
+class DragWindow : public ToglWindow, public ViewHost {
+public:
+    DragWindow(int w, int h) {
+        width = w;
+        height = h;
+        if (ToglWindow::PendingWindow == this) ToglWindow::PendingWindow = nullptr;
+        vm = new ViewManager(&width, &height, this, &stereo, &sbs);
+    }
+    ~DragWindow() override { delete vm; }
+    void Display() override {}
+    ViewManager* GetViewManager() override { return vm; }
+    Window3D* AsWindow3D() override { return nullptr; }
+    ToglWindow* AsToglWindow() override { return this; }
+    InputMediator& ViewMediator() override { return mediator; }
+    ViewHost* ParentView() override { return nullptr; }
+    int ViewScreenX(bool) override { return 0; }
+    int ViewScreenY(bool) override { return 0; }
+    void MainWindowSize(int& w, int& h) override { w = width, h = height; }
+    void PreparePick(int) override {}
+    Scene3D* ViewScene() override { return scene; }
+    float Scale() { return vm->GetViewState()->GetScale(PoseCurrentScale); }
+
+    ViewManager* vm;
+    Scene3D* scene = nullptr;
+    int stereo = -1, sbs = -1;
+};
+
+int Send(Interactor& i, DragWindow& w, uint32_t code, int x, int y) {
+    InteractionEvent e(code);
+    e.source = &w;
+    e.x = x;
+    e.y = y;
+    return i.HandleEvent(code, &e);
+}
+
+const uint32_t Press1 = EV_INPUT | EV_BUTTON1 | EV_PRESS;
+const uint32_t Release1 = EV_INPUT | EV_BUTTON1 | EV_RELEASE;
+const uint32_t Motion = EV_INPUT | EV_MOTION;
+
+}  // namespace
+
+TEST(ScaleDrag, HorizontalBarScalesTheViewByTheRatioOfMeasures) {
+    DragWindow w(800, 600);
+    struct Case {
+        int from, to;
+        float factor;
+    } cases[] = {{600, 800, 2.0f}, {200, 0, 2.0f}, {800, 600, 0.5f}, {700, 500, 1.0f / 3.0f}};
+    for (const Case& c : cases) {
+        w.vm->GetViewState()->SetScale(1.0f, PoseCurrentScale);
+        ScaleDrag drag(false, false);
+        EXPECT_EQ(Send(drag, w, Press1, c.from, 0), 1);
+        EXPECT_TRUE(w.vm->GetViewState()->isInContinuousChange());
+        EXPECT_EQ(Send(drag, w, Motion, (c.from + c.to) / 2, 0), 1);
+        EXPECT_EQ(Send(drag, w, Motion, c.to, 0), 1);
+        EXPECT_NEAR(w.Scale(), c.factor, 1e-5) << c.from << " to " << c.to;
+        EXPECT_EQ(Send(drag, w, Release1, c.to, 0), -1);
+        EXPECT_FALSE(w.vm->GetViewState()->isInContinuousChange());
+    }
+}
+
+TEST(ScaleDrag, CentreLineChangesNothing) {
+    DragWindow w(800, 600);
+    ScaleDrag drag(false, false);
+    EXPECT_EQ(Send(drag, w, Press1, 402, 0), 0) << "within 0.01 of the centre: no drag";
+    EXPECT_FALSE(drag.Dragging());
+    EXPECT_EQ(Send(drag, w, Motion, 700, 0), 0);
+    EXPECT_EQ(Send(drag, w, Press1, 600, 0), 1);
+    EXPECT_EQ(Send(drag, w, Motion, 401, 0), 1);
+    EXPECT_FLOAT_EQ(drag.Reference(), 0.5f);
+    EXPECT_FLOAT_EQ(w.Scale(), 1.0f);
+    // Events that are not input pass.
+    InteractionEvent tick(IdleTick);
+    EXPECT_EQ(drag.HandleEvent(IdleTick, &tick), 0);
+    EXPECT_EQ(drag.HandleEvent(EventCode::SceneChanged(), &tick), 0);
+}
+
+TEST(ScaleDrag, VerticalBarChangesTheExaggerationAndReleaseTheVerticalScale) {
+    Scene3D scene;
+    auto* object = new SampleObject();
+    scene.AddObject(object, nullptr);
+    DragWindow w(800, 600);
+    w.scene = &scene;
+    float before = ViewManager::GetHeightExaggeration();
+    VerticalScale = 1.0f;
+    ScaleDrag drag(false, true);
+    EXPECT_EQ(Send(drag, w, Press1, 0, 450), 1);   // measure 0.5
+    EXPECT_EQ(Send(drag, w, Motion, 0, 600), 1);   // measure 1
+    EXPECT_NEAR(ViewManager::GetHeightExaggeration(), 2.0f * before, 1e-5);
+    EXPECT_FLOAT_EQ(VerticalScale, 1.0f) << "only the exaggeration changes during the drag";
+    EXPECT_FLOAT_EQ(w.Scale(), 1.0f);
+    EXPECT_EQ(Send(drag, w, Release1, 0, 600), -1);
+    EXPECT_NEAR(VerticalScale, 2.0f * before, 1e-5);
+    ViewManager::SetHeightExaggeration(before);
+    object->MarkForDeletion();
+    scene.PurgeMarked(false);
+}
+
+TEST(ScaleDrag, ResetAndReleaseRemoveANonPersistentDrag) {
+    DragWindow w(800, 600);
+    InputMediator mediator(1);
+    auto* drag = new ScaleDrag(false, false);
+    mediator.Add(drag, -1);
+    InteractionEvent press(Press1);
+    press.source = &w;
+    press.x = 700;
+    mediator.HandleEvent(Press1, &press);
+    EXPECT_TRUE(w.vm->GetViewState()->isInContinuousChange());
+    InteractionEvent reset(ResetInteraction);
+    EXPECT_EQ(mediator.HandleEvent(ResetInteraction, &reset), 1);
+    EXPECT_FALSE(w.vm->GetViewState()->isInContinuousChange());
+    EXPECT_EQ(mediator.Count(), 0) << "detached and deleted";
+
+    // A persistent drag stays, and starts on plain motion.
+    ScaleDrag persistent(true, false);
+    EXPECT_EQ(Send(persistent, w, Motion, 600, 0), 1);
+    EXPECT_TRUE(persistent.Dragging());
+    EXPECT_EQ(Send(persistent, w, Release1, 600, 0), 1);
+    InteractionEvent r2(ResetInteraction);
+    EXPECT_EQ(persistent.HandleEvent(ResetInteraction, &r2), 0);
+}
