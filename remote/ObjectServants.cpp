@@ -5,17 +5,37 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "geodata/Gutm.h"
 #include "geodata/GutmGrid.h"
+#include "remote/SwathStream.h"
+#include "remote/XYZStream.h"
 #include "scene/Object.h"
 #include "scene/VerticalScale.h"
 
 namespace {
-// The object classes do not take remote data yet: say so with the standard
-// exception, after checking that the object still exists.
-void NotYet() {
-    throw CORBA::NO_IMPLEMENT(0, CORBA::COMPLETED_NO);
+// The served object as its class; a target of another class (which the
+// scene's Create operations never make) is refused.
+template <class T>
+T* Stream(Object* target) {
+    T* stream = dynamic_cast<T*>(target);
+    if (!stream) throw CORBA::BAD_OPERATION(0, CORBA::COMPLETED_NO);
+    return stream;
+}
+
+// The received soundings, copied so the Tk thread owns what it reads.
+std::shared_ptr<std::vector<float>> CopySoundings(const TERN_LAB::Vec3fSeq& points) {
+    auto copy = std::make_shared<std::vector<float>>();
+    copy->reserve(size_t(points.length()) * 3);
+    for (CORBA::ULong i = 0; i < points.length(); ++i)
+        for (int k = 0; k < 3; ++k) copy->push_back(points[i][k]);
+    return copy;
+}
+
+const float (*AsTriples(const std::vector<float>& v))[3] {
+    return reinterpret_cast<const float(*)[3]>(v.data());
 }
 }  // namespace
 
@@ -111,27 +131,27 @@ TERN_LAB::XYZStreamBase_ptr XYZStreamServant::ReferenceOf(Object* stream) {
 }
 
 void XYZStreamServant::Initialize(CORBA::Float resolution, const char* handler) {
-    (void)resolution;
-    (void)handler;
-    OnTkThread([this] {
+    std::string name = handler ? handler : "";
+    float res = resolution;
+    OnTkThread([this, name, res] {
         RequireTarget();
-        NotYet();
+        Stream<XYZStream>(target)->Initialize(res, name.c_str());
     });
 }
 
 void XYZStreamServant::InitializeWA(CORBA::Double radius) {
-    (void)radius;
-    OnTkThread([this] {
+    double r = radius;
+    OnTkThread([this, r] {
         RequireTarget();
-        NotYet();
+        Stream<XYZStream>(target)->InitializeWA(r);
     });
 }
 
 void XYZStreamServant::SendPoints(const TERN_LAB::Vec3fSeq& points) {
-    (void)points;
-    OnTkThread([this] {
+    auto copy = CopySoundings(points);
+    OnTkThread([this, copy] {
         RequireTarget();
-        NotYet();
+        Stream<XYZStream>(target)->SendPoints(AsTriples(*copy), copy->size() / 3);
     });
 }
 
@@ -145,18 +165,24 @@ TERN_LAB::SwathStreamBase_ptr SwathStreamServant::ReferenceOf(Object* stream) {
 }
 
 void SwathStreamServant::Initialize(CORBA::Float resolution, const char* handler) {
-    (void)resolution;
-    (void)handler;
-    OnTkThread([this] {
+    std::string name = handler ? handler : "";
+    float res = resolution;
+    OnTkThread([this, name, res] {
         RequireTarget();
-        NotYet();
+        Stream<SwathStream>(target)->Initialize(res, name.c_str());
     });
 }
 
+// The stream itself checks count against the soundings that came and
+// reports a short swath.
 void SwathStreamServant::SendSwath(const TERN_LAB::SwathData& swath) {
-    (void)swath;
-    OnTkThread([this] {
+    auto copy = CopySoundings(swath.soundings);
+    const int count = swath.count;
+    const float e = swath.easting, n = swath.northing, roll = swath.roll, pitch = swath.pitch,
+                heading = swath.heading, heave = swath.heave;
+    OnTkThread([this, copy, count, e, n, roll, pitch, heading, heave] {
         RequireTarget();
-        NotYet();
+        Stream<SwathStream>(target)->SendSwath(AsTriples(*copy), copy->size() / 3, count, e, n, roll, pitch,
+                                               heading, heave);
     });
 }

@@ -4,10 +4,9 @@
 // and runs the object's operation of the same name on the Tk thread; the
 // object's pose state is the key that ends the servant with the object.
 //
-// The terrain grid's fill is done here through the grid's public arrays.
-// Until the stream classes offer their operations, those answer the
-// standard NO_IMPLEMENT exception, so a client hears plainly that the viewer
-// cannot take the data yet.
+// Received data is checked and copied on the worker, so the Tk thread owns
+// everything it reads; the terrain grid's fill is done here through the
+// grid's public arrays.
 #ifndef KV_REMOTE_OBJECTSERVANTS_H
 #define KV_REMOTE_OBJECTSERVANTS_H
 

@@ -15,6 +15,8 @@
 #include "remote/PosableStateServant.h"
 #include "remote/RemoteServant.h"
 #include "remote/Scene3DServant.h"
+#include "remote/SwathStream.h"
+#include "remote/XYZStream.h"
 #include "remote/TkThreadQueue.h"
 #include "scene/Object.h"
 #include "scene/PosableStateBase.h"
@@ -203,4 +205,52 @@ TEST_F(RemoteServantsTest, GutmFillReplacesGridAndRefusesShortOrBadData) {
     badRows.rowEnd[1] = 4;  // beyond the 3 columns
     EXPECT_THROW(Remote([&] { terrain->CreateGutm(badRows); }), CORBA::BAD_PARAM);
     EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);  // the good grid stays
+}
+
+TEST_F(RemoteServantsTest, StreamsTakeRemoteBatches) {
+    TERN_LAB::Vec3d geo = {0, 0, 0};
+    TERN_LAB::XYZStreamBase_var points;
+    TERN_LAB::SwathStreamBase_var swaths;
+    Remote([&] {
+        points = sceneRef->CreateXYZStream("XYZStream", geo);
+        swaths = sceneRef->CreateSwathStream("SwathStream", geo);
+    });
+    ASSERT_FALSE(CORBA::is_nil(points));
+    ASSERT_FALSE(CORBA::is_nil(swaths));
+    XYZStream* xyz = nullptr;
+    SwathStream* sws = nullptr;
+    for (Scene3D::Node* n = scene->Head(); n; n = n->next) {
+        if (!xyz) xyz = dynamic_cast<XYZStream*>(n->object);
+        if (!sws) sws = dynamic_cast<SwathStream*>(n->object);
+    }
+    ASSERT_NE(xyz, nullptr);
+    ASSERT_NE(sws, nullptr);
+
+    TERN_LAB::Vec3fSeq batch;
+    batch.length(3);
+    for (CORBA::ULong i = 0; i < 3; ++i) {
+        batch[i][0] = float(i);
+        batch[i][1] = float(2 * i);
+        batch[i][2] = -10.0f;
+    }
+    Remote([&] {
+        points->Initialize(1.0f, "s");
+        points->SendPoints(batch);
+    });
+    EXPECT_EQ(xyz->Count(), 3);
+
+    TERN_LAB::SwathData swath;
+    swath.soundings = batch;
+    swath.count = 3;
+    swath.easting = 10;
+    swath.northing = 20;
+    swath.roll = swath.pitch = swath.heading = swath.heave = 0;
+    Remote([&] {
+        swaths->Initialize(1.0f, "s");
+        swaths->SendSwath(swath);
+    });
+    EXPECT_EQ(sws->SwathCount(), 1);
+    swath.count = 5;  // more than were sent: reported, not buffered
+    Remote([&] { swaths->SendSwath(swath); });
+    EXPECT_EQ(sws->SwathCount(), 1);
 }
