@@ -94,6 +94,20 @@ fi
 stop_viewer ""
 expect_rc 4
 
+# An end point that is not an omniORB one is refused with a message, and the
+# link stays on the loopback interface.
+start_viewer "set corbaEndPoint {tcp 0.0.0.0 2809}" || { finish; exit 1; }
+send "$IOR" 'expr {3*3}'
+expect_send 0 9
+check "the link stays on loopback" grep -q 'IIOP 1.2 127.0.0.1 ' <(catior "$(cat "$IOR")")
+stop_viewer "exit 0"
+expect_rc 0
+checks=$((checks + 1))
+if ! grep -qF 'Ignoring corbaEndPoint "tcp 0.0.0.0 2809": not a giop end point' <<<"$KV_ERR"; then
+  echo "FAIL: a bad corbaEndPoint was not reported"
+  failures=$((failures + 1))
+fi
+
 # Without iorFilename nothing is written and nothing is said about it.
 kv_conf "$KV_TMP/noior"
 export KORVEL3D="$KV_TMP/noior"
