@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The scene in the running viewer: a sample object loads, is listed by the
+# script, is picked with the mouse (button 3 selects it and posts its menu,
+# a button-1 click explains it and announces it), answers its words, and
+# leaves the list when deleted.
+. "$(dirname "$0")/lib.sh"
+
+kv_conf "$KV_TMP/conf"
+export KORVEL3D="$KV_TMP/conf"
+sample="$KV_TMP/boat.sample"
+printf 'A boat\n5000 6000 0\n' >"$sample"
+
+kv_run "proc bgerror {m} { puts \"bgerror: \$m\" }
+set ::listed {}
+rename addobj ui_addobj
+proc addobj {entry} { lappend ::listed \$entry; puts \"addobj \$entry\"; ui_addobj \$entry }
+rename removeobj ui_removeobj
+proc removeobj {id} { puts \"removeobj \$id\"; ui_removeobj \$id }
+proc postObjectMenu {ident class name x y extra} { puts \"menu \$class \$name \$x \$y\" }
+proc userEvent {args} { puts \"userEvent [lindex \$args 0]\" }
+proc pause {ms} { after \$ms {set ::tick 1}; vwait ::tick }
+update
+pause 300
+puts \"types=[kv getObjectTypes]\"
+kv loadobject $sample
+pause 300
+set id [lindex [lindex \$::listed 0] 0]
+set w [winfo width .glwindow]
+set h [winfo height .glwindow]
+set cx [expr {\$w / 2}]
+set cy [expr {\$h / 2}]
+# Button 3 on the object: it becomes the selected object, whose menu the
+# window posts for the same press.
+.glwindow mouse \$cx \$cy 0 3 0
+.glwindow mouse \$cx \$cy 0 3 1
+pause 100
+# Button 3 far from it: nothing is selected, the window's own menu instead.
+proc postSubToglMenu {args} { puts \"window menu\" }
+.glwindow mouse 5 5 0 3 0
+.glwindow mouse 5 5 0 3 1
+pause 400
+# A single click of button 1 explains the object.
+.glwindow mouse \$cx \$cy 0 1 0
+.glwindow mouse \$cx \$cy 0 1 1
+pause 100
+puts \"info=[string map {\"\\n\" |} [.side.info get 1.0 end-1c]]\"
+puts \"wireframe=[kv tellObject boat_sample wireframe 1]\"
+kv deleteobject \$id
+pause 300
+puts \"left=[.side.objects get 0 end]\"
+exit 0"
+expect_rc 0
+expect_out "types=SampleObject"
+expect_no_out "Loading boat.sample"
+expect_line "addobj 0 - boat_sample"
+expect_out "menu SampleObject boat_sample "
+expect_out "window menu"
+expect_line "userEvent objectSelected"
+expect_out "info=Type:	SampleObject|Name:	boat_sample|File:	$sample|GeoRef:	5000.000000, 6000.000000, 0.000000|Texture:<default>|--------------------"
+expect_line "wireframe=1"
+expect_line "removeobj 0"
+expect_line "left="
+expect_no_out "bgerror"
+finish
