@@ -1,0 +1,476 @@
+// The CONVERSION_GRID section reader: header keywords, coordinate blocks and
+// the value records in every layout, then transposition, row inversion and
+// valid bounds.
+#include "geodata/ConversionGrid.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+const float NoDataValue = -std::numeric_limits<float>::infinity();
+
+const char* const ConversionGrid::Keywords[] = {
+    "LAYOUT",   "COLS_ROWS", "CELLSIZE",     "GRID_ORIGIN", "SHAPE",      "VALID_DATA",
+    "END_HEADER", "FULLGRID", "PARTIAL",     "VARIABLE",    "LITERAL",    "ROW_MAJOR",
+    "COLUMN_MAJOR", "PER_RECORD", "IMPLICIT", "SECTION_DELIMITER", "LESS_THAN", "GREATER_THAN",
+    "BETWEEN",  "INVERTED_ROWS", ""};
+
+namespace {
+
+void Error(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+bool LooksNumeric(const std::string& token) {
+    if (token.empty()) return false;
+    char c = token[0];
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+}
+
+// A numeric token's value; missing for anything that is not a finite number.
+float ValueOf(const std::string& token) {
+    if (!LooksNumeric(token)) return NoDataValue;
+    double v = std::strtod(token.c_str(), nullptr);
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return NoDataValue;
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
+ConversionGrid::ConversionGrid() {
+    SetFileType("CONVERSION_GRID", 1, 0);
+    SetKeywords(Keywords);
+}
+
+ConversionGrid::~ConversionGrid() = default;
+
+void ConversionGrid::SetValidRange(int mode, float a, float b) {
+    validMode = mode;
+    if (mode == 1) validHigh = a;
+    if (mode == 2) validLow = a;
+    if (mode == 3) {
+        validLow = a;
+        validHigh = b;
+    }
+}
+
+void ConversionGrid::SetCellSizeX(float size) {
+    cellX = size;
+    if (cellY != 0) perRecord = false;
+}
+
+void ConversionGrid::SetCellSizeY(float size) {
+    cellY = size;
+    if (cellX != 0) perRecord = false;
+}
+
+// ---- loading -------------------------------------------------------------
+
+int ConversionGrid::Load() {
+    if (input) {
+        Persistence::ReadHeader();  // the BEGIN line at the current position
+    } else {
+        ownsFile = true;
+        if (OpenForLoad(nullptr)) return 1;
+    }
+    if (ReadHeader() != 0) return 1;
+    return ReadBody();
+}
+
+int ConversionGrid::ReadHeader() {
+    std::printf("Reading %s ... \n", GetFileName() ? GetFileName() : "");
+    std::fflush(stdout);
+    while (char** fields = ReadLine(true, true)) {
+        int index = LookupKeyword(fields[0], false);
+        if (index == K_END_HEADER) return 0;
+        if (HandleHeaderLine(index)) return 1;
+    }
+    return 0;
+}
+
+int ConversionGrid::HandleHeaderLine(int index) {
+    int n = FieldCount();
+    const char* w1 = n > 1 ? Field(1) : "";
+    const char* w2 = n > 2 ? Field(2) : "";
+    int i = 1;
+    switch (index) {
+        case K_LAYOUT: {
+            int layout = LookupKeyword(w1, false);
+            if (layout == K_COLUMN_MAJOR) {
+                rowMajor = false;
+            } else if (layout == K_LITERAL) {
+                rowMajor = true;
+                perRecord = false;
+                cols = rows = -1;
+            } else {
+                rowMajor = true;
+            }
+            if (w2[0] == 'I') invertedRows = true;
+            return 0;
+        }
+        case K_COLS_ROWS:
+            cols = NextInt(i);
+            rows = NextInt(i);
+            return 0;
+        case K_CELLSIZE: {
+            if (w1[0] == 'I') {
+                cellX = cellY = 0;
+                implicit = true;
+                return 0;
+            }
+            bool variable = false;
+            if (w1[0] == 'V') {
+                cellX = 0;
+                variable = true;
+            } else {
+                cellX = static_cast<float>(FieldAsDouble(1));
+            }
+            if (w2[0] == 'V') {
+                cellY = 0;
+                variable = true;
+            } else {
+                cellY = static_cast<float>(FieldAsDouble(2));
+            }
+            if (variable && n > 3 && LookupKeyword(Field(3), false) == K_PER_RECORD) perRecord = true;
+            return 0;
+        }
+        case K_GRID_ORIGIN:
+            originX = static_cast<float>(NextDouble(i));
+            originY = static_cast<float>(NextDouble(i));
+            originGiven = true;
+            return 0;
+        case K_SHAPE:
+            shape = LookupKeyword(w1, false);
+            return 0;
+        case K_VALID_DATA: {
+            int mode = LookupKeyword(w1, false);
+            if (mode == K_LESS_THAN) {
+                SetValidRange(1, static_cast<float>(FieldAsDouble(2)), 0);
+            } else if (mode == K_GREATER_THAN) {
+                SetValidRange(2, static_cast<float>(FieldAsDouble(2)), 0);
+            } else if (mode == K_BETWEEN) {
+                SetValidRange(3, static_cast<float>(FieldAsDouble(2)), static_cast<float>(FieldAsDouble(3)));
+            } else {
+                std::fprintf(stderr, "Invalid range specifier: %s.\n", w1);
+                Error("Must be LESS_THAN, GREATER_THAN, or BETWEEN.\n");
+                return 1;
+            }
+            return 0;
+        }
+        case K_SECTION_DELIMITER:
+            if (n > 1) delimiter = w1;
+            return 0;
+        default:
+            return 0;  // other words of the table are ignored
+    }
+}
+
+int ConversionGrid::ReadBody() {
+    values.clear();
+    xCoords.clear();
+    yCoords.clear();
+    if (implicit) {
+        if (cols == 0 || rows == 0) {
+            Error("Missing CELLSIZE data.  CELLSIZE must be present when using CELLSIZE IMPLICIT\n");
+            return 1;
+        }
+        if (shape != K_FULLGRID) {
+            Error("SHAPE must be FULLGRID when using CELLSIZE IMPLICIT\n");
+            return 1;
+        }
+        if (cols < 0 || rows < 0 || static_cast<long long>(cols) * rows > MaxCells) {
+            Error("Bad or missing data in COLS_ROWS declaration.\n");
+            return 1;
+        }
+        xCoords.assign(cols, 0.0f);
+        yCoords.assign(rows, 0.0f);
+        return ReadValues();
+    }
+    if (rowMajor) {
+        if (ReadXCoords()) return 1;
+        if (!perRecord && ReadYCoords()) return 1;
+    } else {
+        if (ReadYCoords()) return 1;
+        if (!perRecord && ReadXCoords()) return 1;
+    }
+    return ReadValues();
+}
+
+int ConversionGrid::GenerateCoords(std::vector<float>& out, int count, float cell, float origin) {
+    bool ok = count >= 1 && cell > 0 && originGiven && count <= MaxCells;
+    if (!ok) {
+        Error("Error generating regularly spaced ConversionGrid coordinates:\n");
+        if (count < 1 || count > MaxCells) Error("Bad or missing data in COLS_ROWS declaration.\n");
+        if (!(cell > 0)) Error("Missing CELLSIZE data.\n");
+        if (!originGiven) Error("Missing GRID_ORIGIN data.\n");
+        return 1;
+    }
+    out.resize(count);
+    for (int i = 0; i < count; ++i) out[i] = origin + i * cell;
+    return 0;
+}
+
+int ConversionGrid::ReadXCoords() {
+    if (cellX != 0) return GenerateCoords(xCoords, cols, cellX, originX);
+    int count = cols;
+    if (!ReadNumberList(&count, -1, xCoords)) return 1;
+    cols = count;
+    return 0;
+}
+
+int ConversionGrid::ReadYCoords() {
+    if (cellY != 0) return GenerateCoords(yCoords, rows, cellY, originY);
+    int count = rows;
+    if (!ReadNumberList(&count, -1, yCoords)) return 1;
+    rows = count;
+    return 0;
+}
+
+bool ConversionGrid::ReadToken(std::string& token) {
+    token.clear();
+    int c;
+    while ((c = std::getc(input)) != EOF && std::isspace(c)) {
+    }
+    if (c == EOF) return false;
+    while (c != EOF && !std::isspace(c)) {
+        if (token.size() < 255) token += static_cast<char>(c);
+        c = std::getc(input);
+    }
+    if (c != EOF) std::ungetc(c, input);
+    return true;
+}
+
+ConversionGrid::Got ConversionGrid::Next(std::string& token) {
+    if (!input || !ReadToken(token)) return GotEnd;
+    return token == delimiter ? GotDelimiter : GotToken;
+}
+
+bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& out) {
+    out.clear();
+    if (!input) {
+        Error("Unexpected end of file.\n");
+        return false;
+    }
+    std::string token;
+    if (*count > 0) {
+        if (*count > MaxCells) {
+            Error("Bad or missing data in COLS_ROWS declaration.\n");
+            return false;
+        }
+        for (int i = 0; i < *count; ++i) {
+            if (!ReadToken(token)) {
+                Error("Unexpected end of file.\n");
+                return false;
+            }
+            if (!LooksNumeric(token)) {
+                std::fprintf(stderr, "Unexpected token: %s\n", token.c_str());
+                return false;
+            }
+            out.push_back(static_cast<float>(std::strtod(token.c_str(), nullptr)));
+        }
+        return true;
+    }
+    out.reserve(100);
+    for (;;) {
+        if (!ReadToken(token)) {
+            Error("Unexpected end of file.\n");
+            return false;
+        }
+        if (token == delimiter) break;
+        if (limit >= 0) {
+            if (std::ftell(input) > limit) break;
+        } else if (!LooksNumeric(token)) {
+            std::fprintf(stderr, "Unexpected token: %s\n", token.c_str());
+            return false;
+        }
+        if (static_cast<long long>(out.size()) >= MaxCells) {
+            Error("Can't allocate conversion grid!\n");
+            return false;
+        }
+        out.push_back(static_cast<float>(std::strtod(token.c_str(), nullptr)));
+    }
+    *count = static_cast<int>(out.size());
+    return true;
+}
+
+void ConversionGrid::UpdateRange(float v) {
+    if (v < minValue) minValue = v;
+    if (v > maxValue) maxValue = v;
+}
+
+int ConversionGrid::ReadValues() {
+    // Records are rows, or columns for column-major data; "along" is the
+    // axis inside a record, "across" the axis that numbers the records.
+    const bool byColumns = !rowMajor;
+    int recordLength = byColumns ? rows : cols;
+    int recordCount = byColumns ? cols : rows;
+    std::vector<float>& along = byColumns ? yCoords : xCoords;
+    std::vector<float>& across = byColumns ? xCoords : yCoords;
+    const bool partial = shape == K_PARTIAL;
+
+    if (byColumns) std::swap(cellX, cellY);
+    struct Restore {
+        ConversionGrid* g;
+        bool on;
+        ~Restore() {
+            if (on) std::swap(g->cellX, g->cellY);
+        }
+    } restore{this, byColumns};
+
+    if (recordLength <= 0 && recordCount <= 0) {
+        // The record length is the count of numbers on the block's first line.
+        long start = std::ftell(input);
+        int c;
+        while ((c = std::getc(input)) != EOF && std::isspace(c)) {
+        }
+        while (c != EOF && c != '\n') c = std::getc(input);
+        long limit = std::ftell(input);
+        std::fseek(input, start, SEEK_SET);
+        int counted = 0;
+        std::vector<float> scratch;
+        if (!ReadNumberList(&counted, limit, scratch)) return 1;
+        std::fseek(input, start, SEEK_SET);
+        recordLength = counted - (perRecord ? 1 : 0) - (partial ? 2 : 0);
+        if (implicit) recordLength /= 3;
+    }
+    if (recordLength <= 0 || recordLength > MaxCells ||
+        (recordCount > 0 && static_cast<long long>(recordLength) * recordCount > MaxCells)) {
+        Error("Can't allocate conversion grid!\n");
+        return 1;
+    }
+
+    std::vector<std::vector<float>> records;
+    records.reserve(recordCount > 0 ? recordCount : 100);
+    minValue = 1e8f;
+    maxValue = -1e8f;
+    bool warnedX = false;
+    bool ended = false;  // the file ended inside the block
+    std::string token;
+    bool have = false;
+    Got last = GotToken;
+    auto take = [&]() -> bool {
+        if (have) {
+            have = false;
+            return true;
+        }
+        last = Next(token);
+        if (last == GotEnd) ended = true;
+        return last == GotToken;
+    };
+
+    for (;;) {
+        if (recordCount > 0 && static_cast<int>(records.size()) == recordCount) break;
+        if (!take()) break;
+        have = true;  // the token opens the record
+        if (static_cast<long long>(records.size() + 1) * recordLength > MaxCells) {
+            Error("Can't allocate conversion grid!\n");
+            return 1;
+        }
+        records.emplace_back(recordLength, NoDataValue);
+        std::vector<float>& record = records.back();
+        size_t r = records.size() - 1;
+        if (perRecord) {
+            take();
+            if (across.size() <= r) across.resize(r + 1, 0.0f);
+            across[r] = static_cast<float>(std::strtod(token.c_str(), nullptr));
+        }
+        int first = 0, end = recordLength;
+        if (partial) {
+            if (!take()) break;
+            first = Persistence::LeadingInt(token.c_str());
+            if (!take()) break;
+            end = Persistence::LeadingInt(token.c_str());
+            if (first < 0) first = 0;
+            if (end > recordLength) end = recordLength;
+        }
+        bool stopped = false;
+        for (int c = first; c < end; ++c) {
+            if (implicit) {
+                if (!take()) { stopped = true; break; }
+                float x = static_cast<float>(std::strtod(token.c_str(), nullptr));
+                if (!take()) { stopped = true; break; }
+                float y = static_cast<float>(std::strtod(token.c_str(), nullptr));
+                float a = byColumns ? y : x, b = byColumns ? x : y;
+                if (c == first) across[r] = b;
+                if (r == 0) {
+                    along[c] = a;
+                } else if (along[c] != a && !warnedX) {
+                    std::fprintf(stderr, "Warning!  New x-coordinate of %g given at %g, %g\n", a, along[c],
+                                 across[r]);
+                    Error("Supressing further such warnings...\n");
+                    warnedX = true;
+                }
+            }
+            if (!take()) { stopped = true; break; }
+            float v = ValueOf(token);
+            record[c] = v;
+            if (v != NoDataValue) UpdateRange(v);
+        }
+        if (stopped) break;
+    }
+    if (ended && recordCount > 0 && static_cast<int>(records.size()) < recordCount)
+        std::fprintf(stderr, "Short file (expected %d rows, but found %d)\n", recordCount,
+                     static_cast<int>(records.size()));
+
+    recordCount = static_cast<int>(records.size());
+    // Every record needs its coordinate and every cell its own.
+    if (static_cast<int>(along.size()) < recordLength || static_cast<int>(across.size()) < recordCount) {
+        std::fprintf(stderr, "Conversion grid coordinates do not match its data (%d x %d values).\n",
+                     recordCount, recordLength);
+        return 1;
+    }
+    along.resize(recordLength);
+    across.resize(recordCount);
+
+    if (byColumns) {
+        Error("Transposing...\n");
+        cols = recordCount;
+        rows = recordLength;
+        values.assign(static_cast<size_t>(cols) * rows, NoDataValue);
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) values[static_cast<size_t>(r) * cols + c] = records[c][r];
+    } else {
+        rows = recordCount;
+        cols = recordLength;
+        values.clear();
+        values.reserve(static_cast<size_t>(cols) * rows);
+        for (const std::vector<float>& record : records) values.insert(values.end(), record.begin(), record.end());
+    }
+
+    if (invertedRows) {
+        for (int i = 0, j = rows - 1; i < j; ++i, --j) {
+            std::swap_ranges(values.begin() + static_cast<size_t>(i) * cols,
+                             values.begin() + static_cast<size_t>(i + 1) * cols,
+                             values.begin() + static_cast<size_t>(j) * cols);
+            std::swap(yCoords[i], yCoords[j]);
+        }
+    }
+    if (validMode) ApplyValidBounds();
+
+    std::fprintf(stderr, "Dimensions: %d x %d\n", rows, cols);
+    std::fprintf(stderr, "Range: [%g, %g]\n", minValue, maxValue);
+    std::fflush(stderr);
+    std::printf("\nDone loading.\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void ConversionGrid::ApplyValidBounds() {
+    Error("Checking valid data bounds...\n");
+    minValue = 1e8f;
+    maxValue = -1e8f;
+    for (float& v : values) {
+        if (v == NoDataValue) continue;
+        if (((validMode & 1) && !(v < validHigh)) || ((validMode & 2) && !(v > validLow))) {
+            v = NoDataValue;
+            continue;
+        }
+        UpdateRange(v);
+    }
+}

@@ -1,0 +1,102 @@
+// ConversionGrid: the CONVERSION_GRID section of a GUTM file, a grid of values
+// on geographic coordinates (longitude per column, latitude per row) that a
+// conversion method resamples into a projected terrain grid.  The header says
+// how the body is laid out: rows or columns per record, listed or regular
+// coordinates, full or partial records, value triples, valid bounds.
+#ifndef KV_GEODATA_CONVERSIONGRID_H
+#define KV_GEODATA_CONVERSIONGRID_H
+
+#include <string>
+#include <vector>
+#include "scene/Persistence.h"
+
+// Marks a missing source value: negative infinity.
+extern const float NoDataValue;
+
+class ConversionGrid : public Persistence {
+public:
+    // Keyword indices of the header table.
+    enum Keyword {
+        K_LAYOUT, K_COLS_ROWS, K_CELLSIZE, K_GRID_ORIGIN, K_SHAPE, K_VALID_DATA, K_END_HEADER,
+        K_FULLGRID, K_PARTIAL, K_VARIABLE, K_LITERAL, K_ROW_MAJOR, K_COLUMN_MAJOR, K_PER_RECORD,
+        K_IMPLICIT, K_SECTION_DELIMITER, K_LESS_THAN, K_GREATER_THAN, K_BETWEEN, K_INVERTED_ROWS
+    };
+    static const char* const Keywords[];
+
+    // A grid never holds more cells than this (counts come from files).
+    static const long long MaxCells = 1LL << 28;
+
+    ConversionGrid();
+    ~ConversionGrid() override;
+
+    // Reads the section: from the current position of a file handed over
+    // with CopyFileInfo (looking for its BEGIN line there), else from the
+    // file named by SetFilePath.  0 ok, 1 failure (with a message).
+    virtual int Load();
+    // The section's keyword lines up to END_HEADER (this hides the BEGIN
+    // search of Persistence::ReadHeader, which Load calls first).  0 ok, 1
+    // for an unknown VALID_DATA word.
+    virtual int ReadHeader();
+    virtual int ReadBody();
+    virtual int ReadXCoords();
+    virtual int ReadYCoords();
+    virtual int ReadValues();
+    // count > 0: exactly that many numbers; otherwise numbers up to the
+    // delimiter (or, with a limit >= 0, up to the first token that ends past
+    // that file position), and *count receives how many.  False on failure.
+    virtual bool ReadNumberList(int* count, long limitPosition, std::vector<float>& out);
+
+    virtual void SetCols(int n) { cols = n; }
+    virtual void SetRows(int n) { rows = n; }
+    virtual void SetSectionDelimiter(const char* word) { delimiter = word ? word : ""; }
+    // mode 1: high bound a; 2: low bound a; 3: low a, high b.
+    virtual void SetValidRange(int mode, float a, float b);
+    virtual void SetRowMajor(bool on) { rowMajor = on; }
+    virtual void SetCellSizeX(float size);
+    virtual void SetCellSizeY(float size);
+    virtual void SetPerRecordY(bool on) { perRecord = on; }
+
+    // After loading: cols x rows values, row-major, row 0 at yCoords[0].
+    int Cols() const { return cols; }
+    int Rows() const { return rows; }
+    float Value(int row, int col) const { return values[size_t(row) * cols + col]; }
+    const std::vector<float>& Values() const { return values; }
+    const std::vector<float>& XCoords() const { return xCoords; }
+    const std::vector<float>& YCoords() const { return yCoords; }
+    float CellX() const { return cellX; }
+    float CellY() const { return cellY; }
+    float MinValue() const { return minValue; }
+    float MaxValue() const { return maxValue; }
+    // True once Load succeeded with at least one cell.
+    bool HasData() const { return cols > 0 && rows > 0 && values.size() == size_t(cols) * rows; }
+
+private:
+    enum Got { GotToken, GotDelimiter, GotEnd };
+    // The next whitespace-separated body token (at most 255 characters kept).
+    bool ReadToken(std::string& token);
+    Got Next(std::string& token);
+    int HandleHeaderLine(int index);
+    int GenerateCoords(std::vector<float>& out, int count, float cell, float origin);
+    void UpdateRange(float v);
+    void ApplyValidBounds();
+
+    std::vector<float> values;
+    std::vector<float> xCoords;
+    std::vector<float> yCoords;
+    float cellX = 0, cellY = 0;
+    float originX = 0, originY = 0;
+    bool originGiven = false;
+    float validLow = 0, validHigh = 0;
+    int validMode = 0;
+    float minValue = 1e8f, maxValue = -1e8f;
+    bool rowMajor = true;
+    bool perRecord = false;
+    bool implicit = false;
+    bool invertedRows = false;
+    int cols = 0, rows = 0;
+    int shape = K_FULLGRID;
+    std::string delimiter = "END";
+    bool ownsFile = false;
+};
+
+#endif

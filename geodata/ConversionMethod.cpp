@@ -1,0 +1,227 @@
+// Conversion methods: the one conversion sequence (projection, extent,
+// output size, offset, resampling) and the bilinear resampler.
+#include "geodata/ConversionMethod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "geodata/ConversionGrid.h"
+#include "geodata/ProjectionSpec.h"
+#include "geodata/UtmZoneTable.h"
+#include "scene/AddressGroups.h"
+#include "scene/Scene3D.h"
+
+namespace {
+
+ProjectionSpec* SceneProjection() {
+    Scene3D* scene = Scene3D::Instance();
+    return scene ? scene->GetProjection() : nullptr;
+}
+
+void SceneAdopts(ProjectionSpec* spec) {
+    if (Scene3D* scene = Scene3D::Instance()) scene->SetProjection(spec, false);
+}
+
+// Made during static initialisation so that ".Conversion.BILINEAR" exists
+// before any file names it.
+BilinearInterpolation& theBilinear = BilinearInterpolation::Instance();
+
+// The bracket search over listed coordinates: the fractional index of value
+// in coords (ascending), walking from the pair found last.
+double FractionalIndex(const std::vector<float>& coords, float cell, double value, int& pair) {
+    if (cell != 0) return (value - coords[0]) / cell;
+    int last = static_cast<int>(coords.size()) - 1;
+    if (last < 1) return 0;
+    if (pair < 0) pair = 0;
+    if (pair > last - 1) pair = last - 1;
+    while (pair < last - 1 && coords[pair + 1] <= value) ++pair;
+    while (pair > 0 && coords[pair] > value) --pair;
+    double width = coords[pair + 1] - coords[pair];
+    double fraction = width > 0 ? (value - coords[pair]) / width : 0.0;
+    return pair + fraction;
+}
+
+}  // namespace
+
+ConversionScene& ConversionSceneHooks() {
+    static ConversionScene hooks{SceneProjection, SceneAdopts};
+    return hooks;
+}
+
+ConversionMethod::ConversionMethod(const char* name, bool nameIsStatic) : Addressable(name, nameIsStatic) {
+    Register();
+}
+
+ConversionMethod::~ConversionMethod() = default;
+
+void ConversionMethod::Register() {
+    if (DottedAddress* node = GetAddress()) ConversionGroup()->AddChild(node);
+}
+
+bool ConversionMethod::ComputeExtent(const ConversionGrid& grid, ProjectionSpec* projection, double* minX,
+                                     double* minY, double* maxX, double* maxY) {
+    const std::vector<float>& xs = grid.XCoords();
+    const std::vector<float>& ys = grid.YCoords();
+    int cols = static_cast<int>(xs.size()), rows = static_cast<int>(ys.size());
+    if (cols < 1 || rows < 1) return false;
+    projection->Activate(false);
+    if (projection->Forward(xs[0], ys[0], minX, minY)) return false;
+    if (projection->Forward(xs[cols - 1], ys[rows - 1], maxX, maxY)) return false;
+
+    const bool polar = projection->Kind() == PROJ_POLAR;
+    // Widens the box by one point; side 0 west, 1 east, 2 south, 3 north.
+    // Answers false when the point did not widen its own side.
+    auto widen = [&](double lon, double lat, int side) -> bool {
+        double px = 0, py = 0;
+        if (projection->Forward(lon, lat, &px, &py)) return true;  // refused: skip it
+        bool own = false;
+        switch (side) {
+            case 0: own = px <= *minX; if (own) *minX = px; break;
+            case 1: own = px >= *maxX; if (own) *maxX = px; break;
+            case 2: own = py <= *minY; if (own) *minY = py; break;
+            default: own = py >= *maxY; if (own) *maxY = py; break;
+        }
+        if (own || !polar) return own;
+        // Polar stereographic bends the edges: try the other sides in turn.
+        if (side < 2) {
+            if (side == 0 && px >= *maxX) *maxX = px;
+            else if (side == 1 && px <= *minX) *minX = px;
+            else if (py <= *minY) *minY = py;
+            else if (py >= *maxY) *maxY = py;
+        } else {
+            if (side == 2 && py >= *maxY) *maxY = py;
+            else if (side == 3 && py <= *minY) *minY = py;
+            else if (px <= *minX) *minX = px;
+            else if (px >= *maxX) *maxX = px;
+        }
+        return true;
+    };
+    for (int r = 1; r < rows; ++r)
+        if (!widen(xs[0], ys[r], 0) && !polar) break;
+    for (int r = rows - 2; r >= 0; --r)
+        if (!widen(xs[cols - 1], ys[r], 1) && !polar) break;
+    for (int c = 1; c < cols; ++c) widen(xs[c], ys[0], 2);
+    for (int c = cols - 2; c >= 0; --c) widen(xs[c], ys[rows - 1], 3);
+    return true;
+}
+
+int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& grid, ProjectionSpec* projection) {
+    if (!grid.HasData()) {
+        std::fprintf(stderr, "Conversion grid holds no data.\n");
+        return 1;
+    }
+    const std::vector<float>& xs = grid.XCoords();
+    ConversionScene& scene = ConversionSceneHooks();
+    ProjectionSpec* sceneProjection = scene.get ? scene.get() : nullptr;
+    if (projection) {
+        if (!sceneProjection && scene.adopt) scene.adopt(projection);
+    } else if (sceneProjection) {
+        projection = sceneProjection;
+    } else {
+        ProjectionSpec::CreateStandardProjections();
+        projection = UtmZoneForLongitude((xs.front() + xs.back()) / 2.0);
+        if (projection && scene.adopt) scene.adopt(projection);
+    }
+    if (!projection) {
+        std::fprintf(stderr, "No projection for the conversion grid.\n");
+        return 1;
+    }
+
+    work = Work();
+    work.target = &target;
+    work.grid = &grid;
+    work.projection = projection;
+    if (!ComputeExtent(grid, projection, &work.minX, &work.minY, &work.maxX, &work.maxY)) {
+        long status = projection->LastStatus();
+        std::fprintf(stderr, "Projection %s cannot place the conversion grid: %s.\n", projection->AddressName(),
+                     ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
+        return 1;
+    }
+
+    int outColumns = columns > 0 ? columns : target.TargetColumns();
+    int outRows = rows > 0 ? rows : target.TargetRows();
+    float outSpacing = spacing > 0 ? spacing : target.TargetCellSize();
+    double width = work.maxX - work.minX, height = work.maxY - work.minY;
+    if (!(outSpacing > 0)) {
+        if (outColumns <= 0 || outRows <= 0) {
+            std::fprintf(stderr, "Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n");
+            return 1;
+        }
+        outSpacing = static_cast<float>(std::max(width / outColumns, height / outRows));
+    } else if (!target.HasHeightArrays()) {
+        double c = std::ceil(width / outSpacing), r = std::ceil(height / outSpacing);
+        if (!(c >= 1 && r >= 1 && c * r <= static_cast<double>(ConversionGrid::MaxCells))) {
+            std::fprintf(stderr, "Conversion output of %g x %g nodes is out of range.\n", c, r);
+            return 1;
+        }
+        outColumns = static_cast<int>(c);
+        outRows = static_cast<int>(r);
+    }
+    // Never write past the target's arrays: they take the output size.
+    if (!target.HasHeightArrays() || target.TargetColumns() != outColumns || target.TargetRows() != outRows) {
+        if (target.AllocateHeightArrays(outColumns, outRows) != 0) return 1;
+    }
+    if (!(outSpacing > 0) || !std::isfinite(outSpacing)) {
+        std::fprintf(stderr, "Conversion output spacing is not usable.\n");
+        return 1;
+    }
+    work.columns = outColumns;
+    work.rows = outRows;
+    work.spacing = outSpacing;
+
+    double centerZ = 0;
+    work.zOffset = target.CenterZ(&centerZ) ? static_cast<float>(centerZ) : 1.0f - grid.MinValue();
+
+    int result = Resample();
+    double geoRef[3] = {work.minX, work.minY, -work.zOffset};
+    target.TakeConversion(work.columns, work.rows, work.spacing, grid.MinValue() + work.zOffset,
+                          grid.MaxValue() + work.zOffset, geoRef);
+    work = Work();
+    return result;
+}
+
+BilinearInterpolation::BilinearInterpolation() : ConversionMethod("BILINEAR", true) {}
+
+BilinearInterpolation::~BilinearInterpolation() = default;
+
+BilinearInterpolation& BilinearInterpolation::Instance() {
+    static BilinearInterpolation* instance = new BilinearInterpolation();
+    return *instance;
+}
+
+int BilinearInterpolation::Resample() {
+    const ConversionGrid& grid = *work.grid;
+    const std::vector<float>& xs = grid.XCoords();
+    const std::vector<float>& ys = grid.YCoords();
+    const int sourceCols = grid.Cols(), sourceRows = grid.Rows();
+    ProjectionSpec* projection = work.projection;
+    int pairX = 0, pairY = 0;
+    for (int r = 0; r < work.rows; ++r) {
+        float* out = work.target->HeightRow(r);
+        if (!out) continue;
+        for (int c = 0; c < work.columns; ++c) {
+            double x = work.minX + c * static_cast<double>(work.spacing);
+            double y = work.minY + r * static_cast<double>(work.spacing);
+            double lon = 0, lat = 0;
+            out[c] = 0.0f;
+            bool inside = projection->Inverse(x, y, &lon, &lat) == 0 && std::isfinite(lon) &&
+                          std::isfinite(lat) && lon >= xs.front() && lon <= xs.back() && lat >= ys.front() &&
+                          lat <= ys.back();
+            if (!inside) {
+                pairX = pairY = 0;
+                continue;
+            }
+            double fx = FractionalIndex(xs, grid.CellX(), lon, pairX);
+            double fy = FractionalIndex(ys, grid.CellY(), lat, pairY);
+            int i = static_cast<int>(fx), k = static_cast<int>(fy);
+            if (i < 0 || k < 0 || i + 1 >= sourceCols || k + 1 >= sourceRows) continue;
+            double tx = fx - i, ty = fy - k;
+            double h = (1 - ty) * ((1 - tx) * grid.Value(k, i) + tx * grid.Value(k, i + 1)) +
+                       ty * ((1 - tx) * grid.Value(k + 1, i) + tx * grid.Value(k + 1, i + 1));
+            out[c] = static_cast<float>(h + work.zOffset);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+// ConversionMethod: a named way of resampling a geographic ConversionGrid
+// into a regular projected terrain grid, filed under ".Conversion" of the
+// naming tree.  BilinearInterpolation ("BILINEAR") is the one method: it
+// projects the source extent, chooses the output grid, inverse-projects
+// every output node and blends the four surrounding source values.
+//
+// The terrain grid being filled is reached through ConversionTarget, so a
+// GUTM (or a test) only says how to size and fill its height arrays.
+#ifndef KV_GEODATA_CONVERSIONMETHOD_H
+#define KV_GEODATA_CONVERSIONMETHOD_H
+
+#include "scene/Addressable.h"
+
+class ConversionGrid;
+class ProjectionSpec;
+
+// What a conversion needs of the grid it fills.
+class ConversionTarget {
+public:
+    virtual ~ConversionTarget() = default;
+    // The grid's own counts and cell size (0 when not given).
+    virtual int TargetColumns() const = 0;
+    virtual int TargetRows() const = 0;
+    virtual float TargetCellSize() const = 0;
+    // True when height arrays of TargetColumns x TargetRows exist.
+    virtual bool HasHeightArrays() const = 0;
+    // Takes the counts and allocates the height arrays; 0 ok, 1 failure.
+    virtual int AllocateHeightArrays(int columns, int rows) = 0;
+    // Row r of the heights (TargetColumns floats).
+    virtual float* HeightRow(int row) = 0;
+    // True, with its z, when the PROJECT line gave a CENTER point.
+    virtual bool CenterZ(double* z) const = 0;
+    // The conversion's outcome: counts, cell size, lowest and highest
+    // height, and the GeoRef (world position of the grid's first node).
+    virtual void TakeConversion(int columns, int rows, float cellSize, float lowest, float highest,
+                                const double geoRef[3]) = 0;
+};
+
+// The scene's projection as a conversion sees it; by default the one scene's
+// (Scene3D::GetProjection / SetProjection with force false).  Tests replace it.
+struct ConversionScene {
+    ProjectionSpec* (*get)() = nullptr;
+    void (*adopt)(ProjectionSpec*) = nullptr;
+};
+ConversionScene& ConversionSceneHooks();
+
+class ConversionMethod : public Addressable {
+public:
+    // Names the method and files it under ".Conversion".
+    ConversionMethod(const char* name, bool nameIsStatic);
+    ~ConversionMethod() override;
+
+    virtual void SetColumns(int n) { columns = n; }
+    virtual void SetRows(int n) { rows = n; }
+    virtual void SetSpacing(float s) { spacing = s; }
+    // Receives each word after the method's name on a PROJECT line; unused.
+    virtual void SetArgument(const char* word) { (void)word; }
+    // Resamples grid into target through projection (null: the scene's, else
+    // the UTM zone of the grid's middle longitude; the scene adopts it when
+    // it has none).  0 ok; 1, with a message, when the grid has no data, no
+    // usable projection, no output size, or the target cannot be allocated.
+    virtual int Convert(ConversionTarget& target, const ConversionGrid& grid, ProjectionSpec* projection);
+    // Files the method's node under ".Conversion".
+    virtual void Register();
+    // Fills the target's heights from the working values; 0.
+    virtual int Resample() = 0;
+
+    int GetColumns() const { return columns; }
+    int GetRows() const { return rows; }
+    float GetSpacing() const { return spacing; }
+
+    // The projected extent of the grid's coordinates: corners first, then a
+    // walk of the four edges (every point of them for polar stereographic).
+    // False when the projection refuses a corner.
+    static bool ComputeExtent(const ConversionGrid& grid, ProjectionSpec* projection, double* minX,
+                              double* minY, double* maxX, double* maxY);
+
+protected:
+    int columns = 0;
+    int rows = 0;
+    float spacing = 0;
+
+    // Working values of the conversion in progress.
+    struct Work {
+        ConversionTarget* target = nullptr;
+        const ConversionGrid* grid = nullptr;
+        ProjectionSpec* projection = nullptr;
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        int columns = 0, rows = 0;
+        float spacing = 0;
+        float zOffset = 0;
+    } work;
+};
+
+class BilinearInterpolation : public ConversionMethod {
+public:
+    BilinearInterpolation();
+    ~BilinearInterpolation() override;
+    int Resample() override;
+
+    // The one instance (".Conversion.BILINEAR"), made during static
+    // initialisation.
+    static BilinearInterpolation& Instance();
+};
+
+#endif
