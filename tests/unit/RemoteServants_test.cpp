@@ -43,7 +43,8 @@ protected:
     }
     void TearDown() override {
         sceneRef = TERN_LAB::Scene3DBase::_nil();
-        scene->RemoveObjects(nullptr, false);
+        for (Scene3D::Node* n = scene->Head(); n; n = n->next) n->object->MarkForDeletion();
+        scene->PurgeMarked(false);
         link->Shutdown();
         link.reset();
         scene.reset();
