@@ -140,7 +140,10 @@ int Persistence::OpenInput(const char* path)
         return 1;
     }
     std::string full = GetFullPath();
-    input = std::fopen(full.c_str(), "r");
+    // A directory opens for reading on this system but yields no line.
+    struct stat info;
+    bool isDirectory = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    input = isDirectory ? nullptr : std::fopen(full.c_str(), "r");
     if (!input) {
         Message("Load error, can't open file: " + full);
         return 1;

@@ -329,6 +329,10 @@ TEST_F(PersistenceTest, OpenInputFailures)
     testing::internal::CaptureStderr();
     EXPECT_EQ(p.OpenForLoad(missing.c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: " + missing + "\n");
+    std::string folder = dir + "/";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.OpenInput((folder + ".").c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: " + folder + ".\n");
 }
 
 TEST(PersistenceFields, Readers)
