@@ -1,0 +1,392 @@
+// The CONVERSION_GRID reader in every layout and the bilinear conversion:
+// each layout of one source must give the same resampled grid.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "geodata/ConversionGrid.h"
+#include "geodata/ConversionMethod.h"
+#include "geodata/ProjectionSpec.h"
+#include "geodata/UtmZoneTable.h"
+#include "scene/AddressGroups.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/kv_convgrid_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    return dir + "/" + name;
+}
+
+// Writes a section (BEGIN line added) and loads it; answers Load's result.
+int LoadSection(ConversionGrid& grid, const std::string& body, const char* name = "grid.txt") {
+    std::string path = TempPath(name);
+    std::ofstream(path) << "BEGIN CONVERSION_GRID 1.0\n" << body;
+    grid.SetFilePath(path.c_str());
+    return grid.Load();
+}
+
+// A terrain grid in memory.
+struct Target : ConversionTarget {
+    int cols = 0, rows = 0;
+    float cell = 0;
+    std::vector<float> heights;
+    bool center = false;
+    double centerZ = 0;
+    int outCols = 0, outRows = 0;
+    float outCell = 0, lowest = 0, highest = 0;
+    double geoRef[3] = {0, 0, 0};
+
+    int TargetColumns() const override { return cols; }
+    int TargetRows() const override { return rows; }
+    float TargetCellSize() const override { return cell; }
+    bool HasHeightArrays() const override { return !heights.empty(); }
+    int AllocateHeightArrays(int c, int r) override {
+        cols = c;
+        rows = r;
+        heights.assign(size_t(c) * r, -99.0f);
+        return 0;
+    }
+    float* HeightRow(int r) override { return &heights[size_t(r) * cols]; }
+    bool CenterZ(double* z) const override {
+        if (center) *z = centerZ;
+        return center;
+    }
+    void TakeConversion(int c, int r, float s, float lo, float hi, const double g[3]) override {
+        outCols = c;
+        outRows = r;
+        outCell = s;
+        lowest = lo;
+        highest = hi;
+        for (int i = 0; i < 3; ++i) geoRef[i] = g[i];
+    }
+    float H(int r, int c) const { return heights[size_t(r) * cols + c]; }
+};
+
+// Keeps the scene out of these tests.
+struct NoScene {
+    ConversionScene saved = ConversionSceneHooks();
+    ProjectionSpec* adopted = nullptr;
+    static NoScene* current;
+    NoScene() {
+        current = this;
+        ConversionSceneHooks().get = []() -> ProjectionSpec* { return nullptr; };
+        ConversionSceneHooks().adopt = [](ProjectionSpec* p) { current->adopted = p; };
+    }
+    ~NoScene() { ConversionSceneHooks() = saved; }
+};
+NoScene* NoScene::current = nullptr;
+
+// Source: 4 columns (longitudes 10, 11, 12, 13) by 3 rows (latitudes 20,
+// 21, 22); value(r, c) = r * r * 7 + c * c - c * r (not bilinear, so
+// resampling shows every cell).
+float SourceValue(int r, int c) { return float(r * r * 7 + c * c - c * r); }
+
+std::string RowText(int r) {
+    std::string s;
+    for (int c = 0; c < 4; ++c) s += std::to_string(SourceValue(r, c)) + " ";
+    return s + "\n";
+}
+std::string ColumnText(int c) {
+    std::string s;
+    for (int r = 0; r < 3; ++r) s += std::to_string(SourceValue(r, c)) + " ";
+    return s + "\n";
+}
+
+struct Layout {
+    const char* name;
+    std::string text;
+};
+
+std::vector<Layout> Layouts() {
+    std::string rows = RowText(0) + RowText(1) + RowText(2);
+    std::string columns = ColumnText(0) + ColumnText(1) + ColumnText(2) + ColumnText(3);
+    std::string implicit;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            implicit += std::to_string(10 + c) + " " + std::to_string(20 + r) + " " +
+                        std::to_string(SourceValue(r, c)) + "\n";
+    return {
+        {"row major, regular", "LAYOUT ROW_MAJOR\nCOLS_ROWS 4 3\nCELLSIZE 1 1\nGRID_ORIGIN 10 20\nEND_HEADER\n" +
+                                   rows + "END\n"},
+        {"row major, listed", "LAYOUT ROW_MAJOR\nCOLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n"
+                              "10 11 12 13\n20 21 22\n" + rows + "END\n"},
+        {"listed, counts from the blocks", "CELLSIZE VARIABLE VARIABLE\nEND_HEADER\n"
+                                           "10 11 12 13 END\n20 21 22 END\n" + rows + "END\n"},
+        {"literal", "LAYOUT LITERAL\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n"
+                    "10 11 12 13 END\n20 21 22 END\n" + rows + "END\n"},
+        {"column major, listed", "LAYOUT COLUMN_MAJOR\nCOLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n"
+                                 "20 21 22\n10 11 12 13\n" + columns + "END\n"},
+        {"column major, regular", "LAYOUT COLUMN_MAJOR\nCOLS_ROWS 4 3\nCELLSIZE 1 1\nGRID_ORIGIN 10 20\n"
+                                  "END_HEADER\n" + columns + "END\n"},
+        {"column major, per record", "LAYOUT COLUMN_MAJOR\nCOLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE PER_RECORD\n"
+                                     "END_HEADER\n20 21 22\n10 " + ColumnText(0) + "11 " + ColumnText(1) +
+                                     "12 " + ColumnText(2) + "13 " + ColumnText(3) + "END\n"},
+        {"per record", "COLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE PER_RECORD\nEND_HEADER\n10 11 12 13\n"
+                       "20 " + RowText(0) + "21 " + RowText(1) + "22 " + RowText(2) + "END\n"},
+        {"partial, whole rows", "COLS_ROWS 4 3\nCELLSIZE 1 1\nGRID_ORIGIN 10 20\nSHAPE PARTIAL\nEND_HEADER\n"
+                                "0 4 " + RowText(0) + "0 4 " + RowText(1) + "0 4 " + RowText(2) + "END\n"},
+        {"implicit", "COLS_ROWS 4 3\nCELLSIZE IMPLICIT\nEND_HEADER\n" + implicit + "END\n"},
+        {"inverted rows", "LAYOUT ROW_MAJOR INVERTED_ROWS\nCOLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\n"
+                          "END_HEADER\n10 11 12 13\n22 21 20\n" + RowText(2) + RowText(1) + RowText(0) + "END\n"},
+        {"own delimiter, comments", "% a comment line\nSECTION_DELIMITER \"stop\"\nCOLS_ROWS 4 3\n"
+                                    "CELLSIZE 1 1 % regular\nGRID_ORIGIN 10 20\nEND_HEADER\n" + rows + "stop\n"},
+    };
+}
+
+// The resampled grid of a loaded source, with the identity projection (so
+// nodes are plain degrees) and a quarter-degree spacing.
+Target Resample(const ConversionGrid& grid) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    Target target;
+    target.cell = 0.25f;
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(target, grid, ProjectionSpec::IDENTITY), 0);
+    return target;
+}
+
+}  // namespace
+
+TEST(ConversionGrid, EveryLayoutReadsTheSameGrid) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        ConversionGrid grid;
+        ASSERT_EQ(LoadSection(grid, layout.text), 0);
+        ASSERT_EQ(grid.Cols(), 4);
+        ASSERT_EQ(grid.Rows(), 3);
+        EXPECT_EQ(grid.XCoords(), (std::vector<float>{10, 11, 12, 13}));
+        EXPECT_EQ(grid.YCoords(), (std::vector<float>{20, 21, 22}));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.Value(r, c), SourceValue(r, c)) << r << "," << c;
+        EXPECT_EQ(grid.MinValue(), 0.0f);
+        EXPECT_EQ(grid.MaxValue(), 31.0f);
+    }
+}
+
+TEST(ConversionGrid, EveryLayoutResamplesTheSame) {
+    ConversionGrid reference;
+    ASSERT_EQ(LoadSection(reference, Layouts()[0].text), 0);
+    Target expected = Resample(reference);
+    ASSERT_EQ(expected.outCols, 12);
+    ASSERT_EQ(expected.outRows, 8);
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        ConversionGrid grid;
+        ASSERT_EQ(LoadSection(grid, layout.text), 0);
+        Target got = Resample(grid);
+        EXPECT_EQ(got.heights, expected.heights);
+        EXPECT_EQ(got.outCols, expected.outCols);
+        EXPECT_EQ(got.outRows, expected.outRows);
+    }
+    // zOffset = 1 - minValue: the lowest height is 1 and GeoRef z is min - 1.
+    EXPECT_EQ(expected.lowest, 1.0f);
+    EXPECT_EQ(expected.highest, 32.0f);
+    EXPECT_EQ(expected.geoRef[0], 10.0);
+    EXPECT_EQ(expected.geoRef[1], 20.0);
+    EXPECT_EQ(expected.geoRef[2], -1.0);
+    EXPECT_EQ(expected.outCell, 0.25f);
+    // Node (row 2, column 1) is longitude 10.25, latitude 20.5.
+    float v00 = SourceValue(0, 0), v01 = SourceValue(0, 1), v10 = SourceValue(1, 0), v11 = SourceValue(1, 1);
+    float blend = 0.5f * (0.75f * v00 + 0.25f * v01) + 0.5f * (0.75f * v10 + 0.25f * v11);
+    EXPECT_FLOAT_EQ(expected.H(2, 1), blend + 1.0f);
+    // The first node is a source node: its value plus the offset.
+    EXPECT_FLOAT_EQ(expected.H(0, 0), SourceValue(0, 0) + 1.0f);
+}
+
+TEST(ConversionGrid, TwoByTwoQuarterAndHalf) {
+    const char* regular = "COLS_ROWS 2 2\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n0 1\n2 3\nEND\n";
+    const char* listed = "COLS_ROWS 2 2\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n0 1\n0 1\n0 1\n2 3\nEND\n";
+    ConversionGrid a, b;
+    ASSERT_EQ(LoadSection(a, regular), 0);
+    ASSERT_EQ(LoadSection(b, listed), 0);
+    Target ta = Resample(a), tb = Resample(b);
+    ASSERT_EQ(ta.outCols, 4);
+    ASSERT_EQ(ta.outRows, 4);
+    EXPECT_FLOAT_EQ(ta.H(2, 1), 1.25f + 1.0f);  // zOffset = 1 - 0
+    EXPECT_EQ(ta.heights, tb.heights);
+    // With a CENTER point its z is the offset.
+    Target centred;
+    centred.cell = 0.25f;
+    centred.center = true;
+    centred.centerZ = 100;
+    NoScene noScene;
+    ASSERT_EQ(BilinearInterpolation::Instance().Convert(centred, a, ProjectionSpec::IDENTITY), 0);
+    EXPECT_FLOAT_EQ(centred.H(2, 1), 101.25f);
+    EXPECT_EQ(centred.geoRef[2], -100.0);
+    EXPECT_EQ(centred.lowest, 100.0f);
+}
+
+TEST(ConversionGrid, OutputSizeFromCountsOrSpacing) {
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[0].text), 0);  // 3 x 2 degrees
+    NoScene noScene;
+    // Counts and no spacing: the spacing fits the larger side.
+    Target counted;
+    counted.AllocateHeightArrays(10, 10);
+    ASSERT_EQ(BilinearInterpolation::Instance().Convert(counted, grid, ProjectionSpec::IDENTITY), 0);
+    EXPECT_FLOAT_EQ(counted.outCell, 0.3f);
+    EXPECT_EQ(counted.outCols, 10);
+    // Neither counts nor spacing: refused, not divided by zero.
+    Target nothing;
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(nothing, grid, ProjectionSpec::IDENTITY), 1);
+    // Nodes past the source and on its last column or row get 0.
+    Target wide;
+    wide.cell = 0.5f;
+    ASSERT_EQ(BilinearInterpolation::Instance().Convert(wide, grid, ProjectionSpec::IDENTITY), 0);
+    EXPECT_EQ(wide.outCols, 6);
+    EXPECT_EQ(wide.outRows, 4);
+    EXPECT_EQ(wide.H(0, 5), SourceValue(0, 2) * 0.5f + SourceValue(0, 3) * 0.5f + 1.0f);
+    ConversionMethod& method = BilinearInterpolation::Instance();
+    method.SetSpacing(0.5f);
+    method.SetColumns(7);
+    Target more;
+    more.AllocateHeightArrays(6, 4);
+    ASSERT_EQ(method.Convert(more, grid, ProjectionSpec::IDENTITY), 0);
+    EXPECT_EQ(more.outCols, 7);  // the arrays took the method's count
+    EXPECT_EQ(more.cols, 7);
+    EXPECT_EQ(more.H(0, 6), 0.0f);  // longitude 13: the last source column
+    method.SetSpacing(0);
+    method.SetColumns(0);
+}
+
+TEST(ConversionGrid, MissingValuesAndBounds) {
+    ConversionGrid between;
+    ASSERT_EQ(LoadSection(between, "COLS_ROWS 3 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\n"
+                                   "VALID_DATA BETWEEN 0 10\nEND_HEADER\n0 5 10\nEND\n"),
+              0);
+    EXPECT_EQ(between.Value(0, 0), NoDataValue);
+    EXPECT_EQ(between.Value(0, 1), 5.0f);
+    EXPECT_EQ(between.Value(0, 2), NoDataValue);
+    EXPECT_EQ(between.MinValue(), 5.0f);
+    EXPECT_EQ(between.MaxValue(), 5.0f);
+
+    ConversionGrid less;
+    ASSERT_EQ(LoadSection(less, "COLS_ROWS 3 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\n"
+                                "VALID_DATA LESS_THAN 4\nEND_HEADER\n3 4 NaN\nEND\n"),
+              0);
+    EXPECT_EQ(less.Value(0, 0), 3.0f);
+    EXPECT_EQ(less.Value(0, 1), NoDataValue);
+    EXPECT_EQ(less.Value(0, 2), NoDataValue);
+
+    ConversionGrid partial;
+    ASSERT_EQ(LoadSection(partial, "COLS_ROWS 6 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nSHAPE PARTIAL\n"
+                                   "END_HEADER\n2 4 7.0 8.0\nEND\n"),
+              0);
+    std::vector<float> row(partial.Values().begin(), partial.Values().end());
+    EXPECT_EQ(row, (std::vector<float>{NoDataValue, NoDataValue, 7, 8, NoDataValue, NoDataValue}));
+
+    // A missing value among the four makes the height non-finite.
+    ConversionGrid holes;
+    ASSERT_EQ(LoadSection(holes, "COLS_ROWS 2 2\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n0 *\n2 3\nEND\n"), 0);
+    Target t = Resample(holes);
+    EXPECT_FALSE(std::isfinite(t.H(1, 1)));
+}
+
+TEST(ConversionGrid, FailuresAndShortFiles) {
+    struct Case { const char* what; const char* text; int result; int rows; } cases[] = {
+        {"token in a listed block", "CELLSIZE VARIABLE VARIABLE\nEND_HEADER\n10 x 12 END\n", 1, 0},
+        {"range word", "VALID_DATA ABOVE 3\nEND_HEADER\nEND\n", 1, 0},
+        {"implicit without counts", "CELLSIZE IMPLICIT\nEND_HEADER\nEND\n", 1, 0},
+        {"implicit partial", "COLS_ROWS 2 2\nCELLSIZE IMPLICIT\nSHAPE PARTIAL\nEND_HEADER\nEND\n", 1, 0},
+        {"regular without origin", "COLS_ROWS 2 2\nCELLSIZE 1 1\nEND_HEADER\n1 2\n3 4\nEND\n", 1, 0},
+        {"regular without counts", "CELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n", 1, 0},
+        {"listed block cut short", "COLS_ROWS 3 1\nCELLSIZE VARIABLE 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2", 1, 0},
+        {"delimiter first: no rows", "COLS_ROWS 2 5\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n", 0, 0},
+        {"short file keeps what it read", "COLS_ROWS 2 3\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2\n3 4\n",
+         0, 2},
+        {"data past the last record is ignored",
+         "COLS_ROWS 2 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2\n3 4\nEND\n", 0, 1},
+        {"row count from the coordinate block",
+         "COLS_ROWS 2 0\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n0 1\n0 END\n1 2\n3 4\nEND\n", 0, 1},
+        {"huge counts are refused", "COLS_ROWS 100000 100000\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n",
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionGrid grid;
+        EXPECT_EQ(LoadSection(grid, c.text), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(grid.Rows(), c.rows);
+        }
+    }
+    ConversionGrid empty;
+    ASSERT_EQ(LoadSection(empty, "COLS_ROWS 2 5\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n"), 0);
+    Target t;
+    t.cell = 1;
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(t, empty, ProjectionSpec::IDENTITY), 1);
+}
+
+TEST(ConversionGrid, ReadsFromAHandedOverFile) {
+    std::string path = TempPath("gutm.txt");
+    std::ofstream(path) << "BEGIN GUTM 1.1\nPROJECT IDENTITY BILINEAR\nBEGIN CONVERSION_GRID 1.0\n"
+                        << Layouts()[0].text << "trailing data the owner reads\n";
+    static const char* const gutmKeywords[] = {"PROJECT", ""};
+    Persistence owner;
+    owner.SetFileType("GUTM", 1, 1);
+    owner.SetKeywords(gutmKeywords);
+    ASSERT_EQ(owner.OpenForLoad(path.c_str()), 0);
+    ASSERT_NE(owner.ReadLine(true, true), nullptr);
+    ConversionGrid grid;
+    grid.CopyFileInfo(owner);
+    ASSERT_EQ(grid.Load(), 0);
+    grid.ForgetFileInfo();
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.Value(2, 3), SourceValue(2, 3));
+    // The owner's file stays open after the section; reading stopped once
+    // the known count of records was complete.
+    char** fields = owner.ReadLine(false, false);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_STREQ(fields[0], "END");
+    fields = owner.ReadLine(false, false);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_STREQ(fields[0], "trailing");
+}
+
+TEST(ConversionGrid, BilinearIsFiledUnderConversion) {
+    EXPECT_EQ(ConversionGroup()->FindAddressable("BILINEAR"), &BilinearInterpolation::Instance());
+    EXPECT_STREQ(BilinearInterpolation::Instance().AddressName(), ".Conversion.BILINEAR");
+}
+
+// Through a real UTM zone: bilinear interpolation reproduces a function that
+// is linear in longitude and latitude, so every inside node must hold that
+// function of its own inverse-projected position.
+TEST(ConversionGrid, UtmConversionOfALinearField) {
+    std::string rows;
+    const int cols = 5, nrows = 4;
+    auto field = [](double lon, double lat) { return 100.0 * (lon + 71.0) + 40.0 * (lat - 42.0); };
+    for (int r = 0; r < nrows; ++r) {
+        for (int c = 0; c < cols; ++c) rows += std::to_string(field(-71.0 + 0.1 * c, 42.0 + 0.1 * r)) + " ";
+        rows += "\n";
+    }
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, "COLS_ROWS 5 4\nCELLSIZE 0.1 0.1\nGRID_ORIGIN -71 42\nEND_HEADER\n" + rows + "END\n"),
+              0);
+    NoScene noScene;
+    Target target;
+    target.cell = 1000;
+    ASSERT_EQ(BilinearInterpolation::Instance().Convert(target, grid, nullptr), 0);
+    // No projection given and the scene has none: the zone of the middle
+    // longitude (-70.8: zone 19), which the scene adopts.
+    ProjectionSpec* zone = UtmZoneTable[UtmZoneIndexForLongitude(-70.8)];
+    EXPECT_EQ(noScene.adopted, zone);
+    ASSERT_GT(target.outCols, 30);
+    ASSERT_GT(target.outRows, 30);
+    int inside = 0;
+    float zOffset = 1.0f - grid.MinValue();
+    for (int r = 0; r < target.outRows; ++r)
+        for (int c = 0; c < target.outCols; ++c) {
+            double lon = 0, lat = 0;
+            ASSERT_EQ(zone->Unproject(target.geoRef[0] + c * 1000.0, target.geoRef[1] + r * 1000.0, &lon, &lat), 0);
+            bool in = lon >= -71 && lon < -70.6 && lat >= 42 && lat < 42.3;
+            if (!in) continue;
+            ++inside;
+            EXPECT_NEAR(target.H(r, c), field(lon, lat) + zOffset, 2e-3) << r << "," << c;
+        }
+    EXPECT_GT(inside, 500);
+}
