@@ -62,6 +62,8 @@ ViewManager::ViewManager(int* width, int* height, ViewHost* window, int* stereoF
 
     if (AnchorFactory) anchor = AnchorFactory(this, window);
     Reset();
+    // The window hears of view changes only once its camera exists.
+    announce = true;
 }
 
 ViewManager::~ViewManager() {
@@ -503,7 +505,7 @@ void ViewManager::StateChanged(PosableStateBase* changed, PoseMask mask) {
         focusValid = false;
         cornersValid = false;
     }
-    if (window)
+    if (window && announce)
         window->ViewMediator().PostEvent(EventCode::ViewChanged(), reinterpret_cast<intptr_t>(this),
                                          static_cast<intptr_t>(mask));
 }

@@ -236,6 +236,7 @@ private:
     ViewAnchor* anchor = nullptr;
     int* stereoFlag;
     int* sideBySideFlag;
+    bool announce = false;  // false while the constructor runs
 };
 
 #endif
