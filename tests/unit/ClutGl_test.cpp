@@ -1,0 +1,157 @@
+// The colour table as an OpenGL texture, in a context of the test's own
+// (an off-screen pbuffer); skipped when there is no display.
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <cstdlib>
+#include <vector>
+
+#include "textures/Clut.h"
+
+namespace {
+
+// A current GLX context on a small pbuffer for the duration of a test.
+class GlContext {
+public:
+    GlContext() {
+        if (!std::getenv("DISPLAY")) return;
+        display = XOpenDisplay(nullptr);
+        if (!display) return;
+        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                                  GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
+                                  None};
+        int count = 0;
+        GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+        if (!configs || count < 1) return;
+        const int size[] = {GLX_PBUFFER_WIDTH, Size, GLX_PBUFFER_HEIGHT, Size, None};
+        pbuffer = glXCreatePbuffer(display, configs[0], size);
+        context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        XFree(configs);
+        if (pbuffer && context) current = glXMakeContextCurrent(display, pbuffer, pbuffer, context);
+    }
+    ~GlContext() {
+        if (!display) return;
+        glXMakeContextCurrent(display, None, None, nullptr);
+        if (context) glXDestroyContext(display, context);
+        if (pbuffer) glXDestroyPbuffer(display, pbuffer);
+        XCloseDisplay(display);
+    }
+    bool Ok() const { return current; }
+    static const int Size = 32;
+
+private:
+    Display* display = nullptr;
+    GLXPbuffer pbuffer = 0;
+    GLXContext context = nullptr;
+    bool current = false;
+};
+
+GLint TextureStackDepth() {
+    GLint depth = 0;
+    glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth);
+    return depth;
+}
+
+}  // namespace
+
+TEST(ClutGl, BuildsTheWidestAcceptedTexture) {
+    GlContext gl;
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    EXPECT_EQ(Clut::ChooseTextureWidth(), 2048);
+    Clut clut;
+    clut.Build();
+    ASSERT_TRUE(clut.IsBuilt());
+    EXPECT_EQ(clut.GetTextureWidth(), 2048);
+    EXPECT_EQ(clut.GetTextureHeight(), 1);
+    EXPECT_DOUBLE_EQ(clut.GetTexScale(), 1.0 / 1000.0);
+    EXPECT_DOUBLE_EQ(clut.GetTexOffset(), 1000.0 / 4096.0 + 1000.0 - 1000.0);
+
+    // The uploaded texels are the table's.
+    std::vector<uint8_t> readBack(2048 * 4);
+    glBindTexture(GL_TEXTURE_1D, clut.GetTextureName());
+    glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
+    EXPECT_EQ(std::vector<uint8_t>(clut.GetTexels(), clut.GetTexels() + 2048 * 4), readBack);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(ClutGl, BindingsLeaveTheMatrixStackAsTheyFoundIt) {
+    GlContext gl;
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    Clut clut;
+    const double geoRef[3] = {0, 0, 250};
+    const float position[3] = {0, 0, 0};
+    GLint depth = TextureStackDepth();
+
+    clut.Bind();
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_1D));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_EQ(TextureStackDepth(), depth);
+    clut.Unbind();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D));
+    EXPECT_EQ(TextureStackDepth(), depth);
+
+    clut.BindWithTexGen(geoRef, position);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_EQ(TextureStackDepth(), depth + 1);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    // s = (z + geoRef z - minValue) / range + 1 / (2 width).
+    GLdouble m[16];
+    glGetDoublev(GL_TEXTURE_MATRIX, m);
+    double z = 100;
+    EXPECT_NEAR(m[0] * z + m[12], (z + 250 - 0) / 1000 + 1.0 / 4096, 1e-6);  // GL keeps floats
+    // A second texgen binding before the unbind does not deepen the stack.
+    clut.BindWithTexGen(geoRef, position);
+    EXPECT_EQ(TextureStackDepth(), depth + 1);
+    clut.Unbind();
+    EXPECT_EQ(TextureStackDepth(), depth);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Geometry drawn at a local height with texture-coordinate generation takes
+// the colour of the table at its world height.
+TEST(ClutGl, HeightColoursTheGeometry) {
+    GlContext gl;
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    Clut clut;
+    struct Case { double localZ, geoZ; uint8_t r, g, b; } cases[] = {
+        {450, 0, 160, 250, 160},   // 450: the 500 entry
+        {150, 300, 160, 250, 160}, // world 450 again
+        {-500, 0, 100, 255, 255},  // below the table: its first colour
+        {5000, 0, 255, 160, 60},   // above: its last
+    };
+    const float position[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        glViewport(0, 0, GlContext::Size, GlContext::Size);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -10000, 10000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        const double geoRef[3] = {0, 0, c.geoZ};
+        clut.BindWithTexGen(geoRef, position);
+        glBegin(GL_QUADS);
+        glVertex3d(-1, -1, c.localZ);
+        glVertex3d(1, -1, c.localZ);
+        glVertex3d(1, 1, c.localZ);
+        glVertex3d(-1, 1, c.localZ);
+        glEnd();
+        clut.Unbind();
+        glFinish();
+        uint8_t pixel[4] = {0, 0, 0, 0};
+        glReadPixels(GlContext::Size / 2, GlContext::Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], c.r) << "local z " << c.localZ;
+        EXPECT_EQ(pixel[1], c.g) << "local z " << c.localZ;
+        EXPECT_EQ(pixel[2], c.b) << "local z " << c.localZ;
+    }
+}
