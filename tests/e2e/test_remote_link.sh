@@ -58,6 +58,12 @@ for i in $(seq 1 8); do
   check "client $i got its own answer" test "$(cat "$KV_TMP/c$i.rc") $(cat "$KV_TMP/c$i.out")" = "0 $((i * 111))"
 done
 
+# Usage errors of the client.
+for args in "" "$IOR" "-t abc $IOR expr 1" "-t -1 $IOR expr 1" "-f" "-f x $IOR extra" "-q $IOR expr 1"; do
+  send $args
+  expect_send_err 64 "usage: kvsend"
+done
+
 # Bad references fail cleanly, and the viewer is not disturbed.
 send IOR:0123 'expr 1'
 expect_send_err 2 "bad object reference"
