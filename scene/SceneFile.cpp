@@ -48,7 +48,7 @@ std::string SceneFile::DirectoryPrefix(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool SceneFile::Load(const std::string& path, SceneFileLoader& loader) {
+bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
     std::fprintf(stderr, "Loading scene...\n");
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {

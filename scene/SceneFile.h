@@ -1,7 +1,7 @@
 // SceneFile: reads and writes scene files (".zeb"): an optional leading list
 // of object paths, "textures" lines (path, name, '*' for the current
 // texture), "objects" lines (path, name, texture name), "end", then the
-// Tcl scripts to run.  The scene is reached through SceneFileLoader so that
+// Tcl scripts to run.  The scene is reached through SceneFileTarget so that
 // the format does not depend on how the scene keeps its lists.
 #ifndef KV_SCENE_SCENEFILE_H
 #define KV_SCENE_SCENEFILE_H
@@ -10,9 +10,9 @@
 #include <vector>
 
 // What a scene file needs of the scene; handles are opaque.
-class SceneFileLoader {
+class SceneFileTarget {
 public:
-    virtual ~SceneFileLoader() = default;
+    virtual ~SceneFileTarget() = default;
     // Loads an object file; null when nothing was loaded.  name may be null.
     virtual void* LoadObject(const std::string& path, const char* name) = 0;
     // Loads a texture file; null when nothing was loaded.
@@ -44,7 +44,7 @@ public:
     static std::string DirectoryPrefix(const std::string& path);
     // Reads a scene file; messages go where the loader's users expect them.
     // Returns false when the file cannot be opened.
-    static bool Load(const std::string& path, SceneFileLoader& loader);
+    static bool Load(const std::string& path, SceneFileTarget& loader);
     // The listing lines as the script's channel receives them.
     static std::string TextureLine(const SceneListingEntry& entry);
     static std::string ObjectLine(const SceneListingEntry& entry);

@@ -1,7 +1,14 @@
 // The main window: both start-up passes, the -f file and per-tick duties.
 #include "shell/MainWindow.h"
 
+#include "remote/CorbaLink.h"
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
 #include "scene/ObjectTypeRegistry.h"
+#include "scene/PoseState.h"
+#include "scene/Scene3D.h"
+#include "shell/DoubleClickInteractor.h"
+#include "shell/PickInteractor.h"
 #include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
 
@@ -20,6 +27,14 @@ void NoteExit(ClientData) { exiting = true; }
 MainWindow::MainWindow() : Window3D(nullptr) {
     if (!WindowMediator::Instance) WindowMediator::Instance = new WindowMediator();
     WindowEventMediator().Add(WindowMediator::Instance, -1);
+    // Added in this order, the double-click interactor is asked first.
+    WindowEventMediator().FrontMediator()->Add(&PickInteractor::Instance(), -1);
+    WindowEventMediator().FrontMediator()->Add(&DoubleClickInteractor::Instance(), -1);
+    // The view's start is its home.
+    viewState->setPoseInfoFromTo(PoseCurrent | PoseScale | PosePosition | PoseOrientation,
+                                 PoseHome | PoseScale | PosePosition | PoseOrientation);
+    viewState->SetAddress("main", true);
+    if (viewState->GetAddress()) WindowGroup()->AddChild(viewState->GetAddress());
 }
 
 MainWindow::~MainWindow() {
@@ -40,13 +55,23 @@ void MainWindow::Run(int argc, char** argv) {
     Window3D::Run(argc, argv);
     LinkVar("KorvelVersion", &korvelVersion, TCL_LINK_DOUBLE | TCL_LINK_READ_ONLY);
     LinkVar("KorvelDescriptor", &korvelDescriptorPtr, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
+    if (scene) scene->CreateDefaultClut(Interp);
+    if (!link) {
+        int noArgs = 0;
+        link = new CorbaLink(noArgs, nullptr, this);
+    }
     Recorder::Instance().LinkVariables(Interp);
+    if (scene) scene->CreateTclVariables(Interp, this);
     CreateObjectMenus();
 }
 
 void MainWindow::Init(Tcl_Interp*) { Tcl_CreateExitHandler(NoteExit, nullptr); }
 
-void MainWindow::SetScene(Scene3D* s) { scene = s; }
+void MainWindow::SetScene(Scene3D* s) {
+    if (scene) WindowEventMediator().Remove(scene, -1);
+    scene = s;
+    if (scene) WindowEventMediator().Add(scene, -1);
+}
 
 void MainWindow::CreateObjectMenus() {
     // The class names and menu specifications are the registry's own
@@ -59,8 +84,14 @@ void MainWindow::CreateObjectMenus() {
 
 int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code == IdleTick && pendingFile) {
+        // X11 refuses "wm state . zoom"; this is its equivalent.
         EvalTcl("wm attributes . -zoomed 1");
+        const char* file = pendingFile;
         pendingFile = nullptr;
+        if (scene) scene->LoadObject(file, Interp, nullptr);
     }
+    if (code == EventCode::SceneCleared())
+        viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+    if (code == IdleTick && link) link->ExecutePending();
     return Window3D::HandleEvent(code, event);
 }

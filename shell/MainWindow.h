@@ -7,6 +7,8 @@
 #include <string>
 #include "shell/Window3D.h"
 
+class CorbaLink;
+
 class MainWindow : public Window3D {
 public:
     MainWindow();
@@ -22,11 +24,13 @@ public:
     void ParseFileOption(int& argc, char**& argv);
     void CreateObjectMenus();
     const char* PendingFile() const { return pendingFile; }
+    CorbaLink* GetLink() const { return link; }
 
     static MainWindow* Instance;
 
 private:
     const char* pendingFile = nullptr;
+    CorbaLink* link = nullptr;
 };
 
 #endif

@@ -321,10 +321,8 @@ int Answer(int recorderAnswer) { return recorderAnswer ? TCL_ERROR : TCL_OK; }
 
 int RecorderWidgetCommand(ToglWindow*, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     Recorder& recorder = RecorderFor(interp);
-    if (objc < 3) {
-        Tcl_ResetResult(interp);
-        return TCL_ERROR;
-    }
+    Tcl_ResetResult(interp);
+    if (objc < 3) return TCL_ERROR;
     const char* op = Tcl_GetString(objv[2]);
     const char* name = objc > 3 ? Tcl_GetString(objv[3]) : nullptr;
     if (!std::strcmp(op, "file")) {

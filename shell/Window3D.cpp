@@ -1,30 +1,87 @@
-// The 3-D window: drawing passes, notices, keys and window sub-commands.
+// The 3-D window: full and progressive drawing, notices, keys and the
+// window's own sub-commands.
 #include "shell/Window3D.h"
 
 #include <GL/gl.h>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "scene/DottedAddress.h"
+#include "scene/Object.h"
+#include "scene/PosableStateLock.h"
+#include "scene/PoseState.h"
+#include "scene/RelationshipManager.h"
+#include "scene/Scene3D.h"
+#include "shell/KvCommand.h"
+#include "shell/LightDirector.h"
 #include "shell/ToglAdapter.h"
 #include "shell/WindowMediator.h"
+#include "shell/ZEB_Light.h"
 
 int Window3D::ViewMovesWithWindow = 0;
 
 namespace {
+
 bool windowCommandsRegistered = false;
 const char* const windowCommands[] = {"overview", "restoreSubwindows", "limitScale", "createSubwindow",
                                       "lockTo", "inParent", "setHeightExaggeration", "plotPoint",
                                       "getHeightExaggeration", "useHeightExaggeration",
                                       "distanceToFarPlane", "getEyepoint"};
+
+const char* Word(int objc, Tcl_Obj* const* objv, int i) { return i < objc ? Tcl_GetString(objv[i]) : ""; }
+
+double Number(int objc, Tcl_Obj* const* objv, int i) {
+    return i < objc ? std::strtod(Tcl_GetString(objv[i]), nullptr) : 0.0;
+}
+
+void SetResult(Tcl_Interp* interp, const std::string& text) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
+}
+
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c);
+    return buffer;
+}
+
 }  // namespace
 
-Window3D::Window3D(Window3D* p) : parent(p) {}
+Window3D::Window3D(Window3D* p) : parent(p) {
+    viewManager = new ViewManager(&width, &height, this, &StereoFlag, &SsStereoFlag);
+    viewState = viewManager->GetViewState();
+}
 
 Window3D::~Window3D() {
+    if (scene) scene->ReleaseHighRes(this);
     if (WindowMediator::Instance) WindowMediator::Instance->RemoveWindow(this);
+    delete lightDirector;
+    delete light;
+    delete viewManager;
 }
 
 Window3D* Window3D::FromToglWindow(ToglWindow* window) { return dynamic_cast<Window3D*>(window); }
+
+void Window3D::AddObject(Object* object) {
+    if (scene) scene->AddObject(object, Interp);
+}
+
+void Window3D::MainWindowSize(int& w, int& h) {
+    const Window3D* top = this;
+    while (top->parent) top = top->parent;
+    w = top->width;
+    h = top->height;
+}
+
+void Window3D::PreparePick(int kind) { PrepareForPick(reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
+
+void Window3D::PrepareForPick(void* kindWord) {
+    intptr_t kind = reinterpret_cast<intptr_t>(kindWord);
+    if (kind == 2) viewManager->MarkAnchorForPick();
+    if (kind == 1 && scene) scene->ClearObjectInfo();
+}
 
 void Window3D::Run(int argc, char** argv) {
     ToglWindow::Run(argc, argv);
@@ -34,7 +91,21 @@ void Window3D::Run(int argc, char** argv) {
         LinkVar("viewMovesWithWindow", &ViewMovesWithWindow, TCL_LINK_INT);
         EvalTcl("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
     }
+    if (!light) {
+        light = new ZEB_Light(viewState);
+        DottedAddress* node = viewState->GetAddress();
+        if (node) {
+            if (viewManager->GetPerspectiveState() && viewManager->GetPerspectiveState()->GetAddress())
+                node->AddChild(viewManager->GetPerspectiveState()->GetAddress());
+            if (viewManager->GetObjectLock() && viewManager->GetObjectLock()->GetAddress())
+                node->AddChild(viewManager->GetObjectLock()->GetAddress());
+        }
+        lightDirector = new LightDirector(this, 400.0f, 400.0f, 0.0f);
+        // The window's own chain, head first: front ViewManager; chain the window.
+        mediator.FrontMediator()->Add(viewManager, -1);
+    }
     if (WindowMediator::Instance) WindowMediator::Instance->AddWindow(this);
+
     MakeCurrent(togl);
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
@@ -44,6 +115,8 @@ void Window3D::Run(int argc, char** argv) {
     glShadeModel(GL_SMOOTH);
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_BLEND);
+    light->Setup();
+    viewManager->SetupProjectionForCurrentBuffer(true);
 }
 
 bool Window3D::StereoAvailable() {
@@ -51,23 +124,143 @@ bool Window3D::StereoAvailable() {
     return stereoKnown == 1;
 }
 
-void Window3D::Reshape() { ToglWindow::Reshape(); }
+int Window3D::EffectiveStereo() {
+    if (StereoFlag != 1) return 0;
+    if (StereoAvailable()) return 1;
+    if (!stereoWarned) {
+        stereoWarned = true;
+        std::fprintf(stderr, "This display has no quad-buffer stereo; drawing in mono.\n");
+    }
+    return 0;
+}
+
+int Window3D::FullRedrawBuffers(int stereo, int dominantEye, unsigned buffers[2]) {
+    if (!stereo) {
+        buffers[0] = GL_BACK;
+        return 1;
+    }
+    // The dominant eye is drawn last.
+    buffers[0] = dominantEye == 0 ? GL_BACK_RIGHT : GL_BACK_LEFT;
+    buffers[1] = dominantEye == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT;
+    return 2;
+}
+
+int Window3D::ProgressiveBuffers(int stereo, int dominantEye, unsigned buffers[2], int eyes[2]) {
+    if (!stereo) {
+        buffers[0] = GL_FRONT;
+        eyes[0] = 2;
+        return 1;
+    }
+    if (dominantEye == 0) {
+        buffers[0] = GL_FRONT_RIGHT;
+        eyes[0] = 1;
+        buffers[1] = GL_FRONT_LEFT;
+        eyes[1] = 0;
+    } else {
+        buffers[0] = GL_FRONT_LEFT;
+        eyes[0] = 0;
+        buffers[1] = GL_FRONT_RIGHT;
+        eyes[1] = 1;
+    }
+    return 2;
+}
+
+void Window3D::Reshape() {
+    ToglWindow::Reshape();
+    viewManager->InvalidateGeometry();
+}
+
+void Window3D::BeginView(unsigned buffer, bool clearDepth) {
+    glDrawBuffer(buffer);
+    glReadBuffer(buffer);
+    if (clearDepth) glClear(GL_DEPTH_BUFFER_BIT);
+    viewManager->SetupProjection(buffer, true);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    viewManager->ApplyViewTransform(true);
+}
+
+void Window3D::EndView() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+}
+
+// Repaints the background of a front buffer where nothing nearer was drawn,
+// then the sub-windows' anchors.
+void Window3D::DrawOverlay(unsigned buffer) {
+    glDisable(GL_LIGHTING);
+    BeginView(buffer, false);
+    bool front = buffer == GL_FRONT || buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT;
+    if (front) {
+        const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)},
+                                      {0, double(height)}};
+        double world[4][3];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) {
+            double p[3] = {corners[i][0], corners[i][1], 0.9999};
+            ok = viewManager->Unproject(p, world[i]);
+        }
+        if (ok) {
+            GLint depthFunc = GL_LESS;
+            glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glColor4f(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 1.0f);
+            glBegin(GL_QUADS);
+            for (const auto& w : world) glVertex3dv(w);
+            glEnd();
+            glDepthFunc(depthFunc);
+            glDepthMask(GL_TRUE);
+        }
+    }
+    EndView();
+    glEnable(GL_LIGHTING);
+    glFlush();
+}
+
+void Window3D::DrawOverlays(unsigned buffer) {
+    if (EffectiveStereo() && (buffer == GL_FRONT || buffer == GL_BACK)) {
+        DrawOverlay(buffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT);
+        DrawOverlay(buffer == GL_FRONT ? GL_FRONT_RIGHT : GL_BACK_RIGHT);
+        return;
+    }
+    DrawOverlay(buffer);
+}
 
 void Window3D::Display() {
     if (!togl) return;
     MakeCurrent(togl);
+    if (!LastMakeCurrentOk()) return;
     glDrawBuffer(GL_BACK);
     glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scene) scene->ReleaseHighRes(this);
     progressiveDone = false;
     dirty = false;
+
+    unsigned buffers[2];
+    int count = FullRedrawBuffers(EffectiveStereo(), DominantEye, buffers);
+    for (int i = 0; i < count; ++i) {
+        BeginView(buffers[i], i > 0);
+        light->Apply();
+        if (scene) scene->DrawObjects(this);
+        EndView();
+        if (scene && scene->WidgetsVisible() == 1 && lightDirector) lightDirector->Draw(this);
+        DrawOverlays(buffers[i]);
+    }
+    glDrawBuffer(GL_BACK);
     frameState = 1;
     ToglAdapter::SwapBuffers(togl);
 }
 
 void Window3D::IdleDisplay() {
     if (progressiveDone && !dirty) return;
-    if (dirty) {
+    if (viewState->isInContinuousChange() || dirty) {
         Display();
         return;
     }
@@ -75,17 +268,74 @@ void Window3D::IdleDisplay() {
         frameState = -2;
         return;
     }
-    progressiveDone = true;
+    if (!scene) {
+        progressiveDone = true;
+        return;
+    }
+    if (!scene->AcquireHighRes(this)) return;
+    MakeCurrent(togl);
+    if (!LastMakeCurrentOk()) return;
+    bool firstStep = false;
+    if (frameState != 0) {
+        glDrawBuffer(GL_FRONT);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDrawBuffer(GL_BACK);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        frameState = 0;
+        firstStep = true;
+        scene->RestartDraw();
+    }
+    unsigned buffers[2];
+    int eyes[2];
+    int count = ProgressiveBuffers(EffectiveStereo(), DominantEye, buffers, eyes);
+    bool allDone = true;
+    for (int i = 0; i < count; ++i) {
+        BeginView(buffers[i], false);
+        light->Apply();
+        allDone = scene->DrawObjectsProgressive(eyes[i], this) && allDone;
+        EndView();
+        if (firstStep && scene->WidgetsVisible() == 1 && lightDirector) lightDirector->Draw(this);
+        if (allDone) DrawOverlays(buffers[i]);
+    }
+    glFlush();
+    glDrawBuffer(GL_BACK);
+    if (allDone) {
+        progressiveDone = true;
+        scene->ReleaseHighRes(this);
+    }
+}
+
+void Window3D::ReportViewChange(PoseMask mask) {
+    std::string ident = ToglAdapter::Ident(togl);
+    if (!scene || ident.empty()) return;
+    const double* origin = scene->GetOrigin();
+    if (mask & PosePosition) {
+        const float* p = viewState->GetPosition(PoseCurrentPosition);
+        EvalTclWords({"setWorkspaceLocation", ident,
+                      Format("%.2f, %.2f, %.2f", p[0] + origin[0], p[1] + origin[1], p[2] + origin[2])});
+    }
+    const float* angles = viewState->GetAngles(PoseCurrentOrientation);
+    if (mask & PoseHeading) {
+        double heading = angles[1];
+        if (heading < 0) heading += 360.0;
+        EvalTclWords({"setWorkspaceHeading", ident, Format("%.2f", heading)});
+    }
+    if (mask & PosePitch) EvalTclWords({"setWorkspacePitch", ident, Format("%.2f", angles[0])});
+    if (mask & PoseScale) viewManager->InvalidateFocus();
 }
 
 int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code & EV_APPLICATION) {
-        if (code == EventCode::SceneChanged()) {
+        if (code == EventCode::ObjectAdded()) {
+            progressiveDone = false;
+        } else if (code == EventCode::SceneChanged()) {
             Display();
         } else if (code == EventCode::PosableChanged() || code == EventCode::SubWindowChanged()) {
             dirty = true;
-        } else if (code == EventCode::ObjectAdded()) {
-            progressiveDone = false;
+        } else if (code == EventCode::ViewChanged()) {
+            dirty = true;
+            ReportViewChange(event ? static_cast<PoseMask>(event->datum2) : 0);
+            return 1;
         }
         return ToglWindow::HandleEvent(code, event);
     }
@@ -93,7 +343,181 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
         IdleDisplay();
         return 0;
     }
+    if ((code & EV_KEYPRESS) && event) {
+        switch (event->datum1) {
+        case 'f':
+            if (scene) scene->FuseGutms(nullptr);
+            return 1;
+        case 'h':
+            // Home: the view returns to its home pose.
+            viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+            dirty = true;
+            return 1;
+        case 'm': {
+            double point[3];
+            if (PointUnderPointer(event, point, nullptr))
+                std::printf("%f\n", viewManager->DepthMeasure(point));
+            std::fflush(stdout);
+            return 1;
+        }
+        case 'w':
+            if (scene) *scene->WidgetsVisibleFlag() = -*scene->WidgetsVisibleFlag();
+            dirty = true;
+            WindowEventMediator().PostEvent(EventCode::SceneChanged());
+            return 1;
+        default:
+            break;
+        }
+    }
+    if ((code & EV_PRESS) && (code & EV_BUTTON3)) {
+        if (Object::SelectedObject)
+            Object::SelectedObject->PostMenu(event);
+        else if (event)
+            PostMenu(event->x, event->y);
+        return 1;
+    }
     return ToglWindow::HandleEvent(code, event);
 }
 
-int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) { return ToglWindow::HandleCommand(objc, objv); }
+void Window3D::PostMenu(int x, int y) {
+    // No sub-window is hidden in this window, so restoring has nothing to do.
+    EvalTclWords({"postSubToglMenu", ToglAdapter::Ident(togl), std::to_string(x), std::to_string(y),
+                  "entryconfigure {Restore Subwindows} -state disabled"});
+}
+
+bool Window3D::PointUnderPointer(InteractionEvent* event, double point[3], double* depth) {
+    if (!event) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        double p[3] = {double(event->x), double(event->y), -1.0};
+        if (viewManager->Unproject(p, point)) {
+            if (depth) *depth = p[2];
+            return true;
+        }
+        if (attempt == 0) Display();
+    }
+    return false;
+}
+
+int Window3D::LockTo(int objc, Tcl_Obj* const* objv) {
+    Tcl_Interp* interp = KvCommand::KvInterp ? KvCommand::KvInterp : Interp;
+    if (objc != 4) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("Incorrect use of lockTo subcommand.  Usage options:\n"
+                                                  "<window> lockTo <name> <lock-type>\n",
+                                                  -1));
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
+    Addressable* found = nullptr;
+    PosableStateBase* state = nullptr;
+    if (KvCommand::LookupPosable(Tcl_GetString(objv[2]), &found, &state, true)) return TCL_ERROR;
+    long flags = PosableStateLock::ParseCouplingType(Tcl_GetString(objv[3]), interp);
+    if (flags < 0) return TCL_ERROR;
+    Object* object = dynamic_cast<Object*>(state->GetOwner());
+    if ((flags & PoseLocalized) && !viewManager->IsLockedToObject() && object) {
+        viewManager->LockToObject(object, static_cast<int>(flags));
+        return TCL_OK;
+    }
+    RelationshipList locks = RelationshipManager::Instance().FindLocksBetween(state, viewState);
+    if (locks.empty()) {
+        PosableStateLock* lock =
+            new PosableStateLock(state->GetOwner(), state, viewState, static_cast<CouplingFlags>(flags));
+        lock->NameAsCoupling(KvCommand::NextCouplingNumber());
+    } else {
+        static_cast<PosableStateLock*>(locks.front())->Configure(static_cast<CouplingFlags>(flags), nullptr);
+    }
+    return TCL_OK;
+}
+
+int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
+    Tcl_Interp* interp = Interp;
+    std::string path = Word(objc, objv, 0);
+    if (objc < 6) {
+        SetResult(interp, "usage: " + path + " plotPoint {world|screen} <x> <y> {<z>|<depth>}");
+        return TCL_ERROR;
+    }
+    std::string kind = Word(objc, objv, 2);
+    double in[3] = {Number(objc, objv, 3), Number(objc, objv, 4), Number(objc, objv, 5)};
+    double out[3];
+    bool ok;
+    if (kind == "world") {
+        ok = viewManager->Project(in, out);
+    } else if (kind == "screen") {
+        ok = viewManager->Unproject(in, out);
+    } else {
+        SetResult(interp, "Invalid argument " + kind + ".  Must be world or screen.");
+        return TCL_ERROR;
+    }
+    SetResult(interp, ok ? Format("%f %f %f", out[0], out[1], out[2]) : std::string());
+    return TCL_OK;
+}
+
+int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
+    Tcl_Interp* interp = Interp;
+    std::string word = Word(objc, objv, 1);
+    if (word == "restoreSubwindows") return TCL_OK;  // no sub-window is hidden
+    if (word == "overview" || word == "createSubwindow") {
+        SetResult(interp, word + ": sub-windows are not available in this version");
+        return TCL_ERROR;
+    }
+    if (word == "limitScale") {
+        const PoseMask limits[2] = {PoseMinimum | PoseScale, PoseMaximum | PoseScale};
+        for (int i = 0; i < 2; ++i) {
+            if (objc <= 2 + i) continue;
+            double value = Number(objc, objv, 2 + i);
+            if (value == 0.0)
+                viewState->unsetPoseInfo(limits[i]);
+            else
+                viewState->SetScale(static_cast<float>(value), limits[i]);
+        }
+        return TCL_OK;
+    }
+    if (word == "setHeightExaggeration") {
+        double e = Number(objc, objv, 2);
+        if (e != 0.0) ViewManager::SetHeightExaggeration(static_cast<float>(e));
+        return TCL_OK;
+    }
+    if (word == "getHeightExaggeration") {
+        SetResult(interp, Format("%f", ViewManager::GetHeightExaggeration()));
+        return TCL_OK;
+    }
+    if (word == "useHeightExaggeration") {
+        double e = Number(objc, objv, 2);
+        if (e != 0.0) {
+            ViewManager::SetHeightExaggeration(static_cast<float>(e));
+            if (scene) scene->SetVerticalScale(static_cast<float>(e));
+        }
+        return TCL_OK;
+    }
+    if (word == "lockTo") return LockTo(objc, objv);
+    if (word == "distanceToFarPlane") {
+        if (objc > 2) {
+            viewManager->SetFarDistance(Number(objc, objv, 2));
+            WindowEventMediator().PostEvent(EventCode::SceneChanged());
+        } else {
+            SetResult(interp, Format("%f", viewManager->GetFarDistance()));
+        }
+        return TCL_OK;
+    }
+    if (word == "getEyepoint") {
+        const double* eye = viewManager->GetEyePoint();
+        SetResult(interp, eye ? Format("%f %f %f", eye[0], eye[1], eye[2]) : std::string());
+        return TCL_OK;
+    }
+    if (word == "inParent") {
+        std::string path = Word(objc, objv, 0);
+        if (objc < 4) {
+            SetResult(interp, "usage: " + path +
+                                  " inParent {proxy|tethers|flagpole} {show|pick|strength} [<val>]");
+            return TCL_ERROR;
+        }
+        std::string object = Word(objc, objv, 2);
+        if (object != "proxy" && object != "tethers" && object != "flagpole") {
+            SetResult(interp, "Invalid argument " + object + ".  Must be proxy, tethers, or flagpole.");
+            return TCL_ERROR;
+        }
+        SetResult(interp, "inParent: window anchors are not available in this version");
+        return TCL_ERROR;
+    }
+    if (word == "plotPoint") return PlotPoint(objc, objv);
+    return ToglWindow::HandleCommand(objc, objv);
+}

@@ -1,45 +1,95 @@
-// Window3D: a 3-D view of the scene in one OpenGL widget: full redraws into
-// the back buffer, progressive refinement into the front buffer, redraws on
-// notices, keys and the window's own sub-commands.
+// Window3D: a 3-D view of the scene in one OpenGL widget.  It owns a camera
+// (ViewManager) and a light, draws full frames into the back buffer (both
+// eyes in stereo) and refines progressively into the front buffer while it
+// holds the scene's high-resolution slot, turns notices into redraws and
+// keys into commands, and answers its own widget sub-commands.
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
 #include "shell/ToglWindow.h"
+#include "shell/ViewManager.h"
 
 class Scene3D;
+class ZEB_Light;
+class LightDirector;
+class WindowPoseState;
 
-class Window3D : public ToglWindow {
+class Window3D : public ToglWindow, public ViewHost {
 public:
     explicit Window3D(Window3D* parent = nullptr);
     ~Window3D() override;
 
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
     void Run(int argc, char** argv) override;
+    void PrepareForPick(void* kind) override;
     void Reshape() override;
     void Display() override;
     int HandleCommand(int objc, Tcl_Obj* const* objv) override;
     const char* ClassName() const override { return "Window3D"; }
 
     virtual void SetScene(Scene3D* s) { scene = s; }
+    virtual void AddObject(Object* object);
+    virtual int ScreenX(bool absolute) { (void)absolute; return 0; }
+    virtual int ScreenY(bool absolute) { (void)absolute; return 0; }
+    virtual void PostMenu(int x, int y);
     virtual void IdleDisplay();
+
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
+    ViewManager* GetView() const { return viewManager; }
+    WindowPoseState* GetViewState() const { return viewState; }
+    ZEB_Light* GetLight() const { return light; }
+    bool IsDirty() const { return dirty; }
+    bool ProgressiveDone() const { return progressiveDone; }
+    int FrameState() const { return frameState; }
 
+    // Unprojects the event's pointer position; redraws once when nothing is
+    // under it.  False when it still finds nothing.
+    bool PointUnderPointer(InteractionEvent* event, double point[3], double* depth);
     // The window seen as a 3-D window, or null for another kind.
     static Window3D* FromToglWindow(ToglWindow* window);
-
-    // Whether the display gives quad-buffer stereo; asked once per window.
+    // Whether this display gives quad-buffer stereo; asked once per window.
     bool StereoAvailable();
+    // The buffers a full redraw draws, in order (both eyes, dominant last).
+    static int FullRedrawBuffers(int stereo, int dominantEye, unsigned buffers[2]);
+    // The buffers and eyes of a progressive step, in order.
+    static int ProgressiveBuffers(int stereo, int dominantEye, unsigned buffers[2], int eyes[2]);
+
+    // ViewHost.
+    ViewManager* GetViewManager() override { return viewManager; }
+    Window3D* AsWindow3D() override { return this; }
+    ToglWindow* AsToglWindow() override { return this; }
+    InputMediator& ViewMediator() override { return mediator; }
+    ViewHost* ParentView() override { return parent; }
+    int ViewScreenX(bool absolute) override { return ScreenX(absolute); }
+    int ViewScreenY(bool absolute) override { return ScreenY(absolute); }
+    void MainWindowSize(int& w, int& h) override;
+    void PreparePick(int kind) override;
+    Scene3D* ViewScene() override { return scene; }
 
     // Linked as viewMovesWithWindow.
     static int ViewMovesWithWindow;
 
 protected:
+    void BeginView(unsigned buffer, bool clearDepth);
+    void EndView();
+    void DrawOverlays(unsigned buffer);
+    void DrawOverlay(unsigned buffer);
+    // The stereo flag in effect: stereo is drawn only where the display has it.
+    int EffectiveStereo();
+    int LockTo(int objc, Tcl_Obj* const* objv);
+    int PlotPoint(int objc, Tcl_Obj* const* objv);
+    void ReportViewChange(PoseMask mask);
+
+    ViewManager* viewManager = nullptr;
+    WindowPoseState* viewState = nullptr;
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;
+    LightDirector* lightDirector = nullptr;
     int frameState = 0;
     bool progressiveDone = false;
     bool dirty = false;
+    ZEB_Light* light = nullptr;
     int stereoKnown = -1;  // -1 not asked yet, else 0/1
     bool stereoWarned = false;
 };

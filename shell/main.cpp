@@ -4,19 +4,28 @@
 #include <unistd.h>
 
 #include "scene/AddressGroups.h"
+#include "scene/Scene3D.h"
+#include "shell/HackInteractor.h"
 #include "shell/KvCommand.h"
 #include "shell/MainWindow.h"
+#include "scene/SceneFileGlue.h"
 
 int main(int argc, char** argv) {
     ToglWindow::MainProcessId = getpid();
     // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
     SDL_Init(SDL_INIT_NOPARACHUTE);
 
+    Scene3D scene;
     // Root groups in their fixed order: Posable (Object, Window), PROJECTION,
     // Conversion, Animator, Coupling.
     LinkAddressGroups();
     MainWindow::Instance = new MainWindow();
     KvCommand kv;
+    kv.SetScene(&scene);
+    HackInteractor bridge;
+    UserEventMediator().Add(&bridge, -1);
+    InstallSceneFileGlue();
+    MainWindow::Instance->SetScene(&scene);
     MainWindow::Instance->Run(argc, argv);
     return 0;
 }

@@ -62,26 +62,7 @@ pack .pw -fill both -expand 1
 proc idleProc {} {
     if {[winfo exists .glwindow]} {
         .glwindow idleCallBack
-        # The main widget comes first: its creation finishes the main window.
-array set toglPath {main .glwindow}
-togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
-.pw add .glwindow -stretch always
-.pw add .side
-
-# ---- input forwarding ----
-proc bindTogl {w} {
-    bind $w <KeyPress> [list $w keyboard %x %y %s %A 0 %N]
-    bind $w <KeyRelease> [list $w keyboard %x %y %s %A 1 %N]
-    bind $w <ButtonPress> [list $w mouse %x %y %s %b 0]
-    bind $w <ButtonRelease> [list $w mouse %x %y %s %b 1]
-    bind $w <Motion> [list $w motion %x %y %s 0]
-    bind $w <Enter> "[list $w motion %x %y %s 1]; focus $w"
-    bind $w <Leave> [list $w motion %x %y %s -1]
-}
-bindTogl .glwindow
-focus .glwindow
-
-after 1 idleProc
+        after 1 idleProc
     }
 }
 

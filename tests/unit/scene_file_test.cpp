@@ -11,7 +11,7 @@
 
 namespace {
 
-class LoggingLoader : public SceneFileLoader {
+class LoggingLoader : public SceneFileTarget {
 public:
     void* LoadObject(const std::string& path, const char* name) override {
         log.push_back("object " + path + (name ? " as " + std::string(name) : ""));

@@ -1,0 +1,85 @@
+// Scene files read into, and listed from, the one scene.
+#include "scene/SceneFileGlue.h"
+
+#include "scene/Object.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneFile.h"
+#include "shell/ToglWindow.h"
+#include "textures/TextureMap.h"
+
+namespace {
+
+class SceneTarget : public SceneFileTarget {
+public:
+    SceneTarget(Scene3D& s, Tcl_Interp* i) : scene(s), interp(i) {}
+    void* LoadObject(const std::string& path, const char* name) override {
+        return scene.LoadObject(path.c_str(), interp, name);
+    }
+    void* LoadTexture(const std::string& path) override { return scene.LoadTexture(path.c_str(), interp); }
+    void RenameTexture(void* texture, const std::string& name) override {
+        static_cast<TextureMap*>(texture)->SetName(name.c_str());
+    }
+    void SetCurrentTexture(void* texture) override {
+        *scene.CurrentTextureSlot() = static_cast<TextureMap*>(texture);
+    }
+    void* FindTexture(const std::string& name) override { return scene.FindTexture(name.c_str()); }
+    void SetOwnTexture(void* object, void* texture) override {
+        static_cast<Object*>(object)->SetOwnTexture(static_cast<TextureMap*>(texture));
+    }
+    void RunScript(const std::string& path) override {
+        // Built as lists: a path is one word whatever it holds.
+        EvalTclWords({"set", "kvSourceFile", path});
+        EvalTclWords({"source", path});
+    }
+    void ScriptsRan() override {
+        if (!Scene3D::RecorderBusy || !Scene3D::RecorderBusy()) EvalTcl("after idle idleProc");
+    }
+
+private:
+    Scene3D& scene;
+    Tcl_Interp* interp;
+};
+
+void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
+    SceneTarget target(scene, interp);
+    SceneFile::Load(file ? file : "", target);
+}
+
+// "puts $outfile <line>", the line as one word.
+void PutLine(const std::string& line) {
+    const char* channel = Tcl_GetVar(ToglWindow::Interp, "outfile", TCL_GLOBAL_ONLY);
+    if (!channel) {
+        EvalTcl("puts $outfile {}");  // reports the missing channel through bgerror
+        return;
+    }
+    EvalTclWords({"puts", channel, line});
+}
+
+}  // namespace
+
+void InstallSceneFileGlue() { Scene3D::SceneFileLoader = &LoadSceneFile; }
+
+void WriteSceneTextures(Scene3D& scene, const char* dir) {
+    for (int i = 0;; ++i) {
+        TextureMap* t = scene.GetTextureAt(i);
+        if (!t) break;
+        SceneListingEntry e;
+        e.path = t->GetRelativePath(dir);
+        e.name = t->GetName() ? t->GetName() : "";
+        e.current = t == scene.GetCurrentTexture();
+        PutLine(SceneFile::TextureLine(e));
+    }
+}
+
+void WriteSceneObjects(Scene3D& scene, const char* dir) {
+    for (Scene3D::Node* n = scene.Head(); n; n = n->next) {
+        Object* o = n->object;
+        if (!o->GetFileName() || o->IsModified()) o->Save(dir);
+        SceneListingEntry e;
+        e.path = o->GetRelativePath(dir);
+        e.name = o->GetName() ? o->GetName() : "";
+        TextureMap* own = o->GetOwnTexture();
+        e.texture = own && own->GetName() ? own->GetName() : "default";
+        PutLine(SceneFile::ObjectLine(e));
+    }
+}

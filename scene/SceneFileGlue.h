@@ -1,0 +1,16 @@
+// The scene's side of scene files: loading a ".zeb" file into the one scene
+// and writing the texture and object lines of "kv buildscene".
+#ifndef KV_SCENE_SCENEFILEGLUE_H
+#define KV_SCENE_SCENEFILEGLUE_H
+
+class Scene3D;
+
+// Makes Scene3D::LoadScene read scene files.
+void InstallSceneFileGlue();
+// One "puts $outfile {path name[*]}" per texture, paths relative to dir.
+void WriteSceneTextures(Scene3D& scene, const char* dir);
+// One "puts $outfile {path name texture}" per object; objects without a
+// file or modified since loading are saved into dir first.
+void WriteSceneObjects(Scene3D& scene, const char* dir);
+
+#endif
