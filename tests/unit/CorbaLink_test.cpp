@@ -17,6 +17,7 @@
 
 #include "remote/CorbaLink.h"
 #include "remote/TkThreadQueue.h"
+#include "TERN_LAB.hh"
 
 namespace {
 
@@ -368,4 +369,21 @@ TEST(WriteOwnerOnlyFileTest, ReplacesSymlinkInsteadOfWritingThroughIt) {
     std::remove(victim.c_str());
     std::remove(path.c_str());
     rmdir(dir.c_str());
+}
+
+// An operation the interface lacks is the ORB's business: it answers
+// BAD_OPERATION and the link's servant never sees the call.
+TEST_F(CorbaLinkTest, UnknownOperationIsRefusedByTheOrb) {
+    StartLink(ior);
+    int argc = 0;
+    CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr);
+    CORBA::Object_var object = orb->string_to_object(link->Reference().c_str());
+    TERN_LAB::GutmExtern_var wrong = TERN_LAB::GutmExtern::_unchecked_narrow(object);
+    TERN_LAB::GutmData grid;
+    grid.maxx = grid.maxy = 0;
+    grid.cellsize = 1;
+    grid.origin[0] = grid.origin[1] = grid.origin[2] = 0;
+    const unsigned long before = queue->JobsRun();
+    EXPECT_THROW(wrong->CreateGutm(grid), CORBA::BAD_OPERATION);
+    EXPECT_EQ(queue->JobsRun(), before);
 }
