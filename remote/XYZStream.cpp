@@ -102,10 +102,13 @@ int XYZStream::Load(FILE* stream)
     return 0;
 }
 
+// A stream keeps nothing of its own to write.  Answering success would let a
+// save replace the description file with an empty one; answering failure
+// leaves the file as it is.
 int XYZStream::Write(FILE* stream)
 {
     (void)stream;
-    return 0;
+    return 1;
 }
 
 void XYZStream::CloseFeed()

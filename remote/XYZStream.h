@@ -42,7 +42,7 @@ public:
     int ListCommands(Tcl_Interp* interp) override;
     // Reads the description and opens the data file; always 0.
     int Load(FILE* stream) override;
-    // Nothing is written; 0.
+    // Nothing is written: 1, so that saving leaves the description file alone.
     int Write(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, Window3D* window) override;
