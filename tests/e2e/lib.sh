@@ -7,7 +7,7 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 
 KV_TMP=$(mktemp -d)
-trap 'rm -rf "$KV_TMP"' EXIT
+trap '[ -n "${KV_KEEP:-}" ] || rm -rf "$KV_TMP"' EXIT
 # A home of our own, so a developer's ~/.Korvel3D never leaks into a test.
 export HOME="$KV_TMP/home"
 mkdir -p "$HOME"
@@ -72,6 +72,21 @@ expect_rc() {
   checks=$((checks + 1))
   if [ "$KV_RC" != "$1" ]; then
     echo "FAIL: exit code $KV_RC, expected $1"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_checks N: the run's Tcl checks ("CHECK ok|FAIL name") all passed,
+# and at least N of them ran (so a script that died early fails).
+expect_checks() {
+  local ok fail
+  ok=$(grep -c '^CHECK ok ' <<<"$KV_OUT")
+  fail=$(grep -c '^CHECK FAIL ' <<<"$KV_OUT")
+  checks=$((checks + ok + fail))
+  failures=$((failures + fail))
+  grep '^CHECK FAIL ' <<<"$KV_OUT"
+  if [ "$ok" -lt "$1" ]; then
+    echo "FAIL: only $ok of at least $1 checks passed"
     failures=$((failures + 1))
   fi
 }

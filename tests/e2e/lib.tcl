@@ -1,0 +1,45 @@
+# Tcl helpers of the program tests, sourced by the script piped to the viewer.
+
+# Reports one check as a line the shell side can count.
+proc check {name ok {detail {}}} {
+    if {$ok} {
+        puts "CHECK ok $name"
+    } else {
+        puts "CHECK FAIL $name $detail"
+    }
+}
+
+# Runs script after ms milliseconds of idle passes.
+proc later {ms script} {
+    after $ms $script
+}
+
+# The widget's top-left corner on the root window.
+proc glOrigin {} {
+    update idletasks
+    return [list [winfo rootx .glwindow] [winfo rooty .glwindow]]
+}
+
+# A PNG of the whole display.
+proc snap {file} {
+    update
+    exec sh -c "xwd -root -silent | convert xwd:- [list $file]"
+}
+
+# The mean of red, green and blue (0..1) of a region of the widget in a shot.
+proc regionMean {file x y w h} {
+    lassign [glOrigin] ox oy
+    set geometry ${w}x${h}+[expr {$ox + $x}]+[expr {$oy + $y}]
+    return [exec convert $file -crop $geometry +repage -format {%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]} info:]
+}
+
+# The fraction of pixels brighter than half in a region.
+proc brightFraction {file x y w h} {
+    lassign [glOrigin] ox oy
+    set geometry ${w}x${h}+[expr {$ox + $x}]+[expr {$oy + $y}]
+    return [exec convert $file -crop $geometry +repage -colorspace Gray -threshold 50% -format {%[fx:mean]} info:]
+}
+
+proc near {a b {eps 0.02}} {
+    return [expr {abs($a - $b) <= $eps}]
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The 3-D window and the kv command through the running viewer: window
+# sub-commands, the -f file loaded once, kv usage and error texts, and
+# screenshots that show drawing, the background colour, the light and the
+# finished refinement.
+. "$(dirname "$0")/lib.sh"
+kv_conf "$KV_TMP/ui"
+export KORVEL3D="$KV_TMP/ui"
+sample="$KV_TEST_DATA/scene/first.sample"
+
+# 1. Window sub-commands and their messages.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+check exaggeration [expr {[.glwindow getHeightExaggeration] eq {1.000000}}]
+.glwindow setHeightExaggeration 0
+check exaggeration-zero-kept [expr {[.glwindow getHeightExaggeration] eq {1.000000}}]
+.glwindow setHeightExaggeration 2.5
+check exaggeration-set [expr {[.glwindow getHeightExaggeration] eq {2.500000}}]
+.glwindow setHeightExaggeration 1
+check far [expr {[.glwindow distanceToFarPlane] eq {60000.000000}}]
+.glwindow distanceToFarPlane 1000
+check far-set [expr {[.glwindow distanceToFarPlane] eq {1000.000000}}]
+.glwindow distanceToFarPlane 60000
+check eye [expr {[llength [.glwindow getEyepoint]] == 3}]
+check plot-usage [expr {[catch {.glwindow plotPoint world 1 2} m] && \$m eq {usage: .glwindow plotPoint {world|screen} <x> <y> {<z>|<depth>}}}] \$m
+check plot-word [expr {[catch {.glwindow plotPoint sky 1 2 3} m] && \$m eq {Invalid argument sky.  Must be world or screen.}}] \$m
+check plot-world [expr {[llength [.glwindow plotPoint world 0 0 0]] == 3}]
+check lock-usage [expr {[catch {.glwindow lockTo a} m] && \$m eq \"Incorrect use of lockTo subcommand.  Usage options:\n<window> lockTo <name> <lock-type>\n\"}] \$m
+check lock-name [expr {[catch {.glwindow lockTo nothing.here T} m] && \$m eq {Invalid posable: nothing.here}}] \$m
+check inparent-usage [expr {[catch {.glwindow inParent proxy} m] && [string match {usage: .glwindow inParent*} \$m]}] \$m
+check inparent-object [expr {[catch {.glwindow inParent moon show} m] && \$m eq {Invalid argument moon.  Must be proxy, tethers, or flagpole.}}] \$m
+check limits [expr {[catch {.glwindow limitScale 0 0}] == 0}]
+check unknown [expr {[catch {.glwindow spin} m] && [string match {Togl: Unknown option: spin*MainWindow*} \$m]}] \$m
+puts DONE
+exit 0"
+expect_rc 0
+expect_checks 15
+expect_line DONE
+
+# 2. kv usage and error texts, object creation and deletion.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+set usage \"valid options are as follows:\n\tposable\n\tprojection\n\tanimator\n\taddress\n\tloadobject\n\tsaveobject\n\thideobject\n\tshowobject\n\tdeleteobject\n\treloadobject\n\texplainobject\n\tbuildscene\n\tclearScene\n\tgetObjectTypes\n\tgetObjectExtensions\n\tgetobjext\n\ttellObject\n\ttellSelectedObject\n\tgetOrigin\n\tsetTransparentBlendThreshold\n\"
+check kv-alone [expr {[catch {kv} m] && \$m eq \$usage}]
+check kv-unknown [expr {[catch {kv frob} m] && \$m eq \"kv: Unknown option: frob.\n\$usage\"}]
+check origin-w [expr {[catch {kv getOrigin w} m] && \$m eq {Required argument must be x, y, or z.}}] \$m
+check origin-none [expr {[catch {kv getOrigin} m] && \$m eq {Required argument must be x, y, or z.}}] \$m
+check blend-one [expr {[catch {kv setTransparentBlendThreshold 1.0}] == 0}]
+check blend-above [expr {[catch {kv setTransparentBlendThreshold 1.01} m] && \$m eq {Argument expected between 0.0 and 1.0}}] \$m
+check blend-below [expr {[catch {kv setTransparentBlendThreshold -0.1} m] && \$m eq {Argument expected between 0.0 and 1.0}}] \$m
+check blend-word [expr {[catch {kv setTransparentBlendThreshold abc}] == 0}]
+check newobject-six [expr {[catch {kv newobject SampleObject probe 1 2} m] && \$m eq {}}] \$m
+check tell-missing [expr {[catch {kv tellObject nothing} m] && \$m eq {Invalid object: nothing}}] \$m
+check tell-selected [expr {[catch {kv tellSelectedObject hide}] == 0 && [catch {kv tellSelectedObject hide}] == 0}]
+check explain-missing [expr {[catch {kv explainobject 99}] == 1}]
+kv loadobject [list $sample]
+check origin-x [expr {[kv getOrigin X] eq {1000.500000}}] [kv getOrigin x]
+check origin-y [expr {[kv getOrigin Yes] eq {2000.250000}}] [kv getOrigin y]
+check ext [expr {[kv getobjext 0] eq {sample}}] [kv getobjext 0]
+check types [expr {[lindex [kv getObjectTypes] 0] eq {SampleObject}}]
+check listed [expr {[.side.objects get 0 end] eq {{0 - first_sample}}}] [.side.objects get 0 end]
+check tell-name [expr {[catch {kv tellObject first_sample list} m] == 0}] \$m
+kv deleteobject 0
+later 800 {
+    check deleted [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
+    puts DONE
+    exit 0
+}"
+expect_rc 0
+expect_checks 18
+expect_line DONE
+
+# 3. A file given with -f loads once, on the first idle tick.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+later 1500 {
+    check loaded-once [expr {[.side.objects get 0 end] eq {{0 - first_sample}}}] [.side.objects get 0 end]
+    puts DONE
+    exit 0
+}" -f "$sample"
+expect_checks 1
+expect_line DONE
+
+# 4. Screenshots: the scene is drawn and refined, bgcolor paints the
+#    background, and turning the light changes the shading of its handle.
+shots="$KV_TMP/shots"
+mkdir -p "$shots"
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv loadobject [list $sample]
+kv posable set Window.main ps 90 40
+later 1500 {
+    snap $shots/drawn.png
+    check refined [expr {[brightFraction $shots/drawn.png 300 230 200 200] > 0.005}] [brightFraction $shots/drawn.png 300 230 200 200]
+    .glwindow bgcolor #ff8000
+    kv posable set Window.main s 41
+    later 1000 {
+        snap $shots/orange.png
+        lassign [regionMean $shots/orange.png 10 10 40 40] r g b
+        check background [expr {[near \$r 1.0] && [near \$g 0.502] && [near \$b 0.0]}] \"\$r \$g \$b\"
+        check still-drawn [expr {[brightFraction $shots/orange.png 300 230 200 200] > 0.005}]
+        set before [regionMean $shots/orange.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
+        kv posable set Window.main.Light xyz -1 -1 -0.2
+        later 1000 {
+            snap $shots/light.png
+            set after [regionMean $shots/light.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
+            check light-changes-picture [expr {\$before ne \$after}] \"\$before / \$after\"
+            check light-pose [expr {[kv posable get Window.main.Light xyz] eq {-1.000000 -1.000000 -0.200000}}] [kv posable get Window.main.Light xyz]
+            puts DONE
+            exit 0
+        }
+    }
+}"
+expect_checks 5
+expect_line DONE
+
+finish
