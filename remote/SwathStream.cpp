@@ -10,6 +10,7 @@
 #include "remote/SoundingGridder.h"
 #include "remote/StreamDescription.h"
 #include "remote/ZEB_QuadTree.h"
+#include "scene/PosableStateBase.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/InputMediator.h"
@@ -261,7 +262,9 @@ bool SwathStream::DrawProgressive(int eye, Window3D* window)
         }
     }
     if (buffer) buffer->Draw();
+    // Back into the stream's own frame for the vessel.
     glPushMatrix();
+    if (state) state->Apply();
     DrawDevice();
     return true;
 }
