@@ -8,13 +8,26 @@
 
 #include "textures/Clut.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KV_LSAN_DISABLE() __lsan_disable()
+#define KV_LSAN_ENABLE() __lsan_enable()
+#else
+#define KV_LSAN_DISABLE() do {} while (0)
+#define KV_LSAN_ENABLE() do {} while (0)
+#endif
+
 namespace {
 
-// A current GLX context on a small pbuffer for the duration of a test.
+// A current GLX context on a small pbuffer for the duration of a test.  The
+// OpenGL driver keeps allocations past its unloading; the leak checker is
+// told to ignore what is allocated while a context is in use.
 class GlContext {
 public:
     GlContext() {
         if (!std::getenv("DISPLAY")) return;
+        KV_LSAN_DISABLE();
+        lsanDisabled = true;
         display = XOpenDisplay(nullptr);
         if (!display) return;
         const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
@@ -30,11 +43,13 @@ public:
         if (pbuffer && context) current = glXMakeContextCurrent(display, pbuffer, pbuffer, context);
     }
     ~GlContext() {
-        if (!display) return;
-        glXMakeContextCurrent(display, None, None, nullptr);
-        if (context) glXDestroyContext(display, context);
-        if (pbuffer) glXDestroyPbuffer(display, pbuffer);
-        XCloseDisplay(display);
+        if (display) {
+            glXMakeContextCurrent(display, None, None, nullptr);
+            if (context) glXDestroyContext(display, context);
+            if (pbuffer) glXDestroyPbuffer(display, pbuffer);
+            XCloseDisplay(display);
+        }
+        if (lsanDisabled) KV_LSAN_ENABLE();
     }
     bool Ok() const { return current; }
     static const int Size = 32;
@@ -44,7 +59,24 @@ private:
     GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
     bool current = false;
+    bool lsanDisabled = false;
 };
+
+// One context for the whole suite: made once, so the tests do not depend on
+// the display taking a quick series of new connections.
+class ClutGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gl = new GlContext(); }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override {
+        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    }
+    static GlContext* gl;
+};
+GlContext* ClutGl::gl = nullptr;
 
 GLint TextureStackDepth() {
     GLint depth = 0;
@@ -54,9 +86,7 @@ GLint TextureStackDepth() {
 
 }  // namespace
 
-TEST(ClutGl, BuildsTheWidestAcceptedTexture) {
-    GlContext gl;
-    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+TEST_F(ClutGl, BuildsTheWidestAcceptedTexture) {
     EXPECT_EQ(Clut::ChooseTextureWidth(), 2048);
     Clut clut;
     clut.Build();
@@ -77,9 +107,7 @@ TEST(ClutGl, BuildsTheWidestAcceptedTexture) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(ClutGl, BindingsLeaveTheMatrixStackAsTheyFoundIt) {
-    GlContext gl;
-    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+TEST_F(ClutGl, BindingsLeaveTheMatrixStackAsTheyFoundIt) {
     Clut clut;
     const double geoRef[3] = {0, 0, 250};
     const float position[3] = {0, 0, 0};
@@ -117,9 +145,7 @@ TEST(ClutGl, BindingsLeaveTheMatrixStackAsTheyFoundIt) {
 
 // Geometry drawn at a local height with texture-coordinate generation takes
 // the colour of the table at its world height.
-TEST(ClutGl, HeightColoursTheGeometry) {
-    GlContext gl;
-    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+TEST_F(ClutGl, HeightColoursTheGeometry) {
     Clut clut;
     struct Case { double localZ, geoZ; uint8_t r, g, b; } cases[] = {
         {450, 0, 160, 250, 160},   // 450: the 500 entry
