@@ -16,8 +16,15 @@ InputMediator::InputMediator(int def) : Interactor(1) {
 }
 
 InputMediator::~InputMediator() {
-    delete front;
+    // Leave the root first and forget the front before deleting it: their
+    // destruction notices travel through the root while we are half gone.
+    if (this != &RootMediator()) {
+        InputMediator& root = RootMediator();
+        if (Node* mine = root.Find(this, -1)) root.Unlink(mine, false);
+    }
+    InputMediator* dyingFront = front;
     front = nullptr;
+    delete dyingFront;
     Node* n = head;
     while (n) {
         Node* next = n->next;
@@ -25,10 +32,6 @@ InputMediator::~InputMediator() {
         n = next;
     }
     head = terminal = nullptr;
-    if (this != &RootMediator()) {
-        InputMediator& root = RootMediator();
-        if (Node* mine = root.Find(this, -1)) root.Unlink(mine, false);
-    }
 }
 
 bool InputMediator::Add(Interactor* interactor, int key) {
