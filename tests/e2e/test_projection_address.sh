@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# kv projection and kv address in the running viewer: the standard set, a
+# UTM round trip, user projections, refusals, and edits of the naming tree.
+. "$(dirname "$0")/lib.sh"
+
+kv_conf "$KV_TMP/conf"
+export KORVEL3D="$KV_TMP/conf"
+
+kv_run 'proc bgerror {m} { puts "bgerror: $m" }
+update
+proc try {script} { set code [catch {uplevel 1 $script} result]; return "$code <$result>" }
+puts "list0=[try {kv projection list}]"
+puts "init=[try {kv projection init}]"
+puts "polar=[try {kv projection list POLAR}]"
+set en [kv projection apply UTM.ZONE19 -70 43]
+puts "apply=$en"
+lassign [kv projection invert UTM.ZONE19 {*}$en] lon lat
+puts [format "invert=%.6f %.6f" $lon $lat]
+puts "create=[try {kv projection create .PROJECTION p UTM -70 43}]"
+puts "applyp=[try {kv projection apply p -70 43}]"
+puts "lower=[try {kv projection create .PROJECTION q utm -70 43}]"
+puts "far=[try {kv projection create .PROJECTION far UTM 200 10}]"
+puts "farapply=[try {kv projection apply far 200 10}]"
+puts "delete=[try {kv projection delete p}]"
+puts "readonly=[try {kv projection delete UTM.ZONE19}]"
+puts "invalid=[try {kv projection apply nowhere 1 2}]"
+puts "type=[try {kv address type PROJECTION.POLAR.NORTH}]"
+puts "mk=[try {kv address create toplevel geoNode}]"
+puts "dots=[try {kv address create toplevel a.b}]"
+puts "kids=[try {kv address numchildren geoNode}]"
+puts "mk2=[try {kv address create geoNode leaf}]"
+puts "listed=[try {kv address list geoNode}]"
+puts "up=[try {kv address reparent geoNode.leaf toplevel}]"
+puts "found=[try {kv address type leaf}]"
+puts "bad=[try {kv address addchild geoNode toplevel}]"
+puts "busy=[try {kv address delete toplevel}]"
+puts "gone=[try {kv address delete leaf}]"
+puts "gone2=[try {kv address delete geoNode}]"
+puts "owned=[try {kv address delete PROJECTION.UTM.ZONE2}]"
+exit 0'
+expect_rc 0
+expect_line "list0=0 <>"
+expect_line "init=0 <>"
+expect_line "polar=0 <.PROJECTION.POLAR.NORTH .PROJECTION.POLAR.SOUTH>"
+expect_line "apply=418491.358624 4761299.919893"
+expect_line "invert=-70.000000 43.000000"
+expect_line "create=0 <.PROJECTION.p>"
+expect_line "applyp=0 <418491.358624 4761299.919893>"
+expect_line "lower=1 <Invalid projection type utm.  Must be UTM, Mercator, or Polar."
+expect_line "far=0 <.PROJECTION.far>"
+expect_line "farapply=1 <Projection .PROJECTION.far failed: illegal zone number (status 11).>"
+expect_line "delete=0 <>"
+expect_line "readonly=1 <Cannot delete UTM.ZONE19 because it is read-only."
+expect_line "invalid=1 <Invalid projection: nowhere>"
+expect_line "type=0 <ProjectionSpec>"
+expect_line "mk=0 <>"
+expect_line "dots=1 <Invalid name a.b.  Name cannot contain dots.>"
+expect_line "kids=0 <0>"
+expect_line "listed=0 <.geoNode.leaf>"
+expect_line "up=0 <>"
+expect_line "found=0 <Addressable>"
+expect_line "busy=1 <Cannot delete toplevel.  Delete its children first.>"
+expect_line "gone=0 <>"
+expect_line "gone2=0 <>"
+expect_line "owned=1 <Cannot delete PROJECTION.UTM.ZONE2.  It is owned by the program.>"
+expect_line "bad=1 <Invalid address: toplevel>"
+finish
