@@ -489,12 +489,20 @@ void ZEB_QuadTree::DrawLevel(int level)
     drawCursor = nullptr;
     UpdateValues();
     glShadeModel(GL_SMOOTH);
-    const int top = TopLevel();
-    if (level < 1) return;
-    if (level >= top) level = top - 1;
+    level = LevelToDraw(level);
     if (level < 1) return;
     for (QuadRow* row = levelByNumber[level] ? levelByNumber[level]->rows : nullptr; row; row = row->next)
         DrawRow(row->first);
+}
+
+// A level at or above the root's draws the level below the root; a level
+// below 1, or a tree of one level, draws nothing (0).
+int ZEB_QuadTree::LevelToDraw(int level) const
+{
+    if (level < 1) return 0;
+    const int top = TopLevel();
+    if (level >= top) level = top - 1;
+    return level < 1 ? 0 : level;
 }
 
 int ZEB_QuadTree::DrawNextRow()

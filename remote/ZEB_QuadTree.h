@@ -79,6 +79,8 @@ public:
     // root's draws the level below the root; below 1 draws nothing) and
     // restarts progressive drawing.
     void DrawLevel(int level);
+    // The level DrawLevel(level) draws; 0 for nothing.
+    int LevelToDraw(int level) const;
     // Draws the next base-level row; returns 1 when nothing more is to be
     // drawn (also on an empty tree), else 0.
     int DrawNextRow();

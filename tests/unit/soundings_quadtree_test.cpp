@@ -279,6 +279,18 @@ TEST(SoundingQuadTree, ProgressiveRowsInCreationOrder)
     EXPECT_EQ(tree.DrawCursor(), rows->next);
 }
 
+TEST(SoundingQuadTree, LevelDrawnBelowTheRoot)
+{
+    ZEB_QuadTree tree(1.0);
+    EXPECT_EQ(tree.LevelToDraw(3), 0);  // empty
+    Mean(tree, 0, 0, 1);
+    EXPECT_EQ(tree.LevelToDraw(1), 0);  // one level: nothing
+    Mean(tree, 20, 20, 1);
+    ASSERT_EQ(tree.TopLevel(), 6);
+    const int cases[][2] = {{3, 3}, {5, 5}, {6, 5}, {9, 5}, {1, 1}, {0, 0}, {-2, 0}};
+    for (const auto& c : cases) EXPECT_EQ(tree.LevelToDraw(c[0]), c[1]) << c[0];
+}
+
 TEST(SoundingQuadTree, IgnoresNonFiniteCoordinates)
 {
     ZEB_QuadTree tree(1.0);
