@@ -272,9 +272,10 @@ bool Gutm::ViewOf(Window3D* window, GutmLodView& v) {
     return true;
 }
 
-void Gutm::DrawWithView(float factor, const GutmLodView& view, const double position[3]) {
+int64_t Gutm::DrawWithView(float factor, const GutmLodView& view, const double position[3]) {
     GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
     lod.DrawInteractive(grid, strips, view, position, factor, InteractivityHint, HighResFlag);
+    return strips.VertexCount();
 }
 
 void Gutm::DrawWithoutView(float factor) {

@@ -51,7 +51,8 @@ public:
 
     // The interactive pass with an explicit view and position (for the
     // benchmark and the tests); DrawInteractive takes both from the window.
-    void DrawWithView(float factor, const GutmLodView& view, const double position[3]);
+    // Answers the number of vertices drawn.
+    int64_t DrawWithView(float factor, const GutmLodView& view, const double position[3]);
     // The view geometry of a window's view manager; false without one.
     static bool ViewOf(Window3D* window, GutmLodView& view);
 

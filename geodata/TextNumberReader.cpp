@@ -2,13 +2,66 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Powers of ten that float and double hold exactly.
+const float FloatPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+const double DoublePow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common plain decimal ([sign] digits [. digits]) as one exact
+// division, which rounds correctly; answers false for anything else
+// (exponents, inf, nan, too many digits), which the caller then hands to
+// from_chars.  end receives the first character after the number.
+bool PlainDecimal(const char* p, const char* lim, float& value, const char*& end) {
+    bool neg = false;
+    if (p < lim && (*p == '-' || *p == '+')) neg = *p++ == '-';
+    uint64_t m = 0;
+    int digits = 0, scale = 0;
+    const char* start = p;
+    while (p < lim && *p >= '0' && *p <= '9') {
+        if (m == 0 && *p == '0') {  // leading zeros carry no digits
+            ++p;
+            continue;
+        }
+        if (++digits > 18) return false;
+        m = m * 10 + uint64_t(*p++ - '0');
+    }
+    bool sawDigit = p > start;
+    if (p < lim && *p == '.') {
+        ++p;
+        sawDigit |= p < lim && *p >= '0' && *p <= '9';
+        while (p < lim && *p >= '0' && *p <= '9') {
+            if (m != 0 || *p != '0') {
+                if (++digits > 18) return false;
+            }
+            m = m * 10 + uint64_t(*p++ - '0');
+            ++scale;
+        }
+    }
+    // A lone sign or point is no number: from_chars decides what it is.
+    if (!sawDigit) return false;
+    if (p < lim && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) return false;
+    end = p;
+    if (m < (uint64_t(1) << 24) && scale <= 10) {
+        float v = float(m) / FloatPow10[scale];
+        value = neg ? -v : v;
+        return true;
+    }
+    if (m < (uint64_t(1) << 53) && scale <= 22) {
+        float v = float(double(m) / DoublePow10[scale]);
+        value = neg ? -v : v;
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -30,21 +83,46 @@ bool TextNumberReader::FillToken() {
             return false;
         }
         // Move what is left to the front and read more behind it.
-        size_t keep = end - pos;
-        if (keep && pos) std::memmove(buffer.data(), buffer.data() + pos, keep);
-        pos = 0;
-        end = keep;
-        if (!in) { eof = true; continue; }
-        size_t got = std::fread(buffer.data() + end, 1, buffer.size() - end, in);
-        end += got;
-        if (got == 0) eof = true;
+        Refill();
     }
+}
+
+void TextNumberReader::Refill() {
+    size_t keep = end - pos;
+    if (keep && pos) std::memmove(buffer.data(), buffer.data() + pos, keep);
+    pos = 0;
+    end = keep;
+    if (!in) {
+        eof = true;
+        return;
+    }
+    size_t got = std::fread(buffer.data() + end, 1, buffer.size() - end, in);
+    end += got;
+    if (got == 0) eof = true;
 }
 
 bool TextNumberReader::AtEnd() { return !FillToken(); }
 
 bool TextNumberReader::NextFloat(float& value) {
-    if (stuck || !FillToken()) return false;
+    if (stuck) return false;
+    // Fast path: a plain decimal that lies wholly in the buffer.
+    for (;;) {
+        while (pos < end && IsSpace(buffer[pos])) ++pos;
+        if (end - pos >= 64 || eof) break;
+        Refill();
+    }
+    if (pos < end) {
+        const char* p = buffer.data() + pos;
+        const char* lim = buffer.data() + end;
+        const char* after = p;
+        const char c = *p;
+        if (((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') && PlainDecimal(p, lim, value, after) &&
+            (after < lim || eof)) {
+            pos = size_t(after - buffer.data());
+            return true;
+        }
+    }
+    if (!FillToken()) return false;
     const char* first = buffer.data() + pos;
     const char* last = buffer.data() + end;
     // "%f" takes a leading '+'; from_chars does not.

@@ -26,6 +26,8 @@ private:
     // Makes sure the buffer holds a whole token (or the rest of the input)
     // from pos on; answers false at end of input.
     bool FillToken();
+    // Moves the unread rest to the front of the buffer and reads behind it.
+    void Refill();
 
     FILE* in;
     std::vector<char> buffer;

@@ -93,7 +93,7 @@ TEST_F(GutmFixture, FullGridLoadsWithBoundsAndProgressLines) {
     g.GetGeoRef(geo);
     EXPECT_DOUBLE_EQ(1000, geo[0]);
     EXPECT_DOUBLE_EQ(-50, geo[2]);
-    EXPECT_EQ(3, g.Grid().cols);
+    EXPECT_EQ(3, g.Grid().cols) << out << "\n---\n" << err;
     EXPECT_EQ(2, g.Grid().rows);
     EXPECT_FLOAT_EQ(6, g.Grid().Height(1, 2));
     EXPECT_EQ("Loading small.gutm ... \n\nDone loading.\nBottom  :1\nCalculating normals...Done.\n", out);

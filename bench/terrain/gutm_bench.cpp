@@ -1,0 +1,276 @@
+// GUTM terrain benchmark (run by hand, see run.sh): writes GUTM grids of
+// 512^2, 2048^2 and 4096^2 nodes and the same heights as ESRI ASCII grids,
+// then measures
+//   - the load time of the GUTM through the program's reader (Gutm::Read:
+//     header, node block, normals),
+//   - the time GDAL's gdal_translate takes to read the ASCII grid,
+//   - the interactive frame time of the level-of-detail drawing at one fixed
+//     view, in an 800 x 600 GLUT window (Mesa's software renderer under Xvfb).
+// All grids cover the same 40.96 km square, so the view sees the same terrain.
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "geodata/Gutm.h"
+#include "geodata/GutmLod.h"
+#include "scene/Scene3D.h"
+
+namespace {
+
+const double Extent = 40960.0;  // metres
+const int Width = 800, Height = 600;
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+float Depth(double x, double y) {
+    double u = x / Extent, v = y / Extent;
+    double z = 2000.0 + 600.0 * u;
+    double d = (u - 0.6 - 0.05 * std::sin(v * 5.0)) / 0.07;
+    z += 1500.0 * std::exp(-d * d);
+    double q = ((u - 0.3) * (u - 0.3) + (v - 0.7) * (v - 0.7)) / 0.0025;
+    z += 1800.0 * std::exp(-q);
+    z += 40.0 * std::sin(x / 900.0 + y / 1700.0) + 25.0 * std::sin(x / 310.0) * std::cos(y / 470.0);
+    return float(z);
+}
+
+// Writes n x n heights as a GUTM and as an ASCII grid (rows north first, as
+// the format has them); the values are the same text.
+void WriteGrids(int n, const std::string& gutm, const std::string& asc) {
+    const double cell = Extent / n;
+    FILE* g = std::fopen(gutm.c_str(), "w");
+    FILE* a = std::fopen(asc.c_str(), "w");
+    if (!g || !a) {
+        std::fprintf(stderr, "cannot write %s or %s\n", gutm.c_str(), asc.c_str());
+        std::exit(1);
+    }
+    std::fprintf(g, "BEGIN GUTM 1.1\nCOLS_ROWS %d %d\nCELLSIZE %g\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -4000\n", n, n, cell);
+    std::fprintf(a, "ncols %d\nnrows %d\nxllcorner 0\nyllcorner 0\ncellsize %g\nNODATA_value -9999\n", n, n, cell);
+    std::vector<std::string> rows(static_cast<size_t>(n));
+    char buf[32];
+    for (int r = 0; r < n; ++r) {
+        std::string& line = rows[size_t(r)];
+        line.reserve(size_t(n) * 8);
+        for (int c = 0; c < n; ++c) {
+            int len = std::snprintf(buf, sizeof buf, "%.2f", Depth(c * cell, r * cell));
+            if (c) line += ' ';
+            line.append(buf, size_t(len));
+        }
+        line += '\n';
+        std::fputs(line.c_str(), g);
+    }
+    for (int r = n - 1; r >= 0; --r) std::fputs(rows[size_t(r)].c_str(), a);
+    std::fclose(g);
+    std::fclose(a);
+}
+
+double LoadGutm(const std::string& path, Gutm*& out) {
+    double best = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        Gutm* g = new Gutm();
+        g->SetFilePath(path.c_str());
+        FILE* saved = stdout;
+        stdout = std::fopen("/dev/null", "w");
+        double t0 = Now();
+        int r = g->Read();
+        double t = Now() - t0;
+        std::fclose(stdout);
+        stdout = saved;
+        if (r != 0) {
+            std::fprintf(stderr, "loading %s failed\n", path.c_str());
+            std::exit(1);
+        }
+        best = std::min(best, t);
+        if (i == 1) {
+            out = g;
+        } else {
+            delete g;
+        }
+    }
+    return best;
+}
+
+double RunGdal(const std::string& asc, const std::string& outDir) {
+    double best = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        std::string cmd = "gdal_translate -q -of ENVI '" + asc + "' '" + outDir + "/gdal_out.bin'";
+        double t0 = Now();
+        int r = std::system(cmd.c_str());
+        double t = Now() - t0;
+        if (r != 0) {
+            std::fprintf(stderr, "%s failed\n", cmd.c_str());
+            return -1;
+        }
+        best = std::min(best, t);
+    }
+    std::string rm = "rm -f '" + outDir + "/gdal_out.bin' '" + outDir + "/gdal_out.hdr' '" + outDir + "/gdal_out.bin.aux.xml'";
+    if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "%s failed\n", rm.c_str());
+    return best;
+}
+
+// The fixed view: from above the southern edge, looking north and 35
+// degrees down, at 12 km height.
+struct Camera {
+    double eye[3] = {Extent * 0.5, -6000.0, 12000.0};
+    double pitch = 35.0, heading = 0.0;
+    double fovy = 40.0;
+    double nearPlane = 100.0, farPlane = 120000.0;
+    double focus[3];
+    double focusDistance;
+
+    Camera() {
+        // The centre of interest: where the view axis meets z = 0.
+        double p = pitch * M_PI / 180.0;
+        double dir[3] = {0.0, std::cos(p), -std::sin(p)};
+        double t = eye[2] / std::sin(p);
+        for (int k = 0; k < 3; ++k) focus[k] = eye[k] + t * dir[k];
+        focusDistance = t;
+    }
+    void Apply() const {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(fovy, double(Width) / Height, nearPlane, farPlane);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(eye[0], eye[1], eye[2], focus[0], focus[1], focus[2], 0, 0, 1);
+    }
+    // The view geometry as the window's view manager reports it.
+    GutmLodView View() const {
+        GutmLodView v;
+        Apply();
+        double mv[16], pr[16];
+        int vp[4] = {0, 0, Width, Height};
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        const int win[4][2] = {{0, Height}, {0, 0}, {Width, Height}, {Width, 0}};
+        for (int k = 0; k < 4; ++k)
+            for (int d = 0; d < 2; ++d) {
+                double* c = v.corners[2 * k + d];
+                gluUnProject(win[k][0], Height - win[k][1], d, mv, pr, vp, &c[0], &c[1], &c[2]);
+            }
+        auto orient = [](const double* p, const double* q, const double* r) {
+            return p[0] * (q[1] - r[1]) + q[0] * (r[1] - p[1]) + r[0] * (p[1] - q[1]);
+        };
+        v.determinantA = orient(v.corners[0], v.corners[1], v.corners[5]);
+        v.determinantB = orient(v.corners[2], v.corners[6], v.corners[3]);
+        for (int k = 0; k < 3; ++k) {
+            v.eye[k] = eye[k];
+            v.position[k] = focus[k];
+        }
+        // One pixel at the screen plane of the view model (1600 of 2100 units
+        // from the eye to the centre of interest).
+        v.pixelSize = 2.0 * focusDistance * (1600.0 / 2100.0) * std::tan(fovy * M_PI / 360.0) / Height;
+        v.ratioB = focusDistance;
+        v.pitch = pitch;
+        v.heading = heading;
+        return v;
+    }
+};
+
+struct FrameStats {
+    double median = 0, worst = 0;
+    int64_t vertices = 0;
+};
+
+FrameStats MeasureFrames(Gutm& g, float factor, int frames) {
+    Camera cam;
+    GutmLodView view = cam.View();
+    const double position[3] = {0, 0, 0};
+    std::vector<double> times;
+    int64_t vertices = 0;
+    for (int i = 0; i < frames + 3; ++i) {
+        double t0 = Now();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cam.Apply();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        glEnable(GL_COLOR_MATERIAL);
+        const float light[4] = {0.3f, -0.5f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glShadeModel(GL_SMOOTH);
+        vertices = g.DrawWithView(factor, view, position);
+        glFinish();
+        glutSwapBuffers();
+        double t = Now() - t0;
+        if (i >= 3) times.push_back(t * 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back(), vertices};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : "/tmp/kv_terrain_bench";
+    std::vector<int> sizes = {512, 2048, 4096};
+    if (argc > 2) {
+        sizes.clear();
+        for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    }
+    if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
+
+    int gargc = 1;
+    char* gargv[] = {argv[0], nullptr};
+    glutInit(&gargc, gargv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(Width, Height);
+    glutCreateWindow("GUTM benchmark");
+    std::printf("renderer: %s\n", (const char*)glGetString(GL_RENDERER));
+
+    struct Row {
+        int n;
+        double mb, load, gdal;
+        FrameStats coarse, fine;
+    };
+    std::vector<Row> rows;
+    for (int n : sizes) {
+        std::string gutm = dir + "/grid" + std::to_string(n) + ".gutm";
+        std::string asc = dir + "/grid" + std::to_string(n) + ".asc";
+        WriteGrids(n, gutm, asc);
+        // Warm the page cache for both files alike.
+        if (std::system(("cat '" + gutm + "' '" + asc + "' > /dev/null").c_str()) != 0) return 1;
+        FILE* f = std::fopen(gutm.c_str(), "r");
+        std::fseek(f, 0, SEEK_END);
+        double mb = std::ftell(f) / 1e6;
+        std::fclose(f);
+        Gutm* g = nullptr;
+        double load = LoadGutm(gutm, g);
+        double gdal = RunGdal(asc, dir);
+        FrameStats coarse = MeasureFrames(*g, 0.5f, 40);
+        FrameStats fine = MeasureFrames(*g, 0.001f, 20);
+        rows.push_back({n, mb, load, gdal, coarse, fine});
+        std::printf("%5d^2  %7.1f MB  load %.3f s  gdal %.3f s  ratio %.2f  frame(f=0.5) %.1f ms %lld vertices  "
+                    "frame(f=0.001) %.1f ms %lld vertices\n",
+                    n, mb, load, gdal, gdal > 0 ? gdal / load : 0.0, coarse.median, (long long)coarse.vertices,
+                    fine.median, (long long)fine.vertices);
+        std::fflush(stdout);
+        delete g;
+        std::remove(gutm.c_str());
+        std::remove(asc.c_str());
+    }
+    std::printf("\n| nodes | file | GUTM load | GDAL read (gdal_translate) | GDAL / GUTM | frame at factor 0.5 (vertices) | frame at factor 0.001 (vertices) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %d^2 | %.0f MB | %.2f s | %.2f s | %.1f x | %.1f ms (%lld) | %.1f ms (%lld) |\n", r.n, r.mb, r.load,
+                    r.gdal, r.gdal > 0 ? r.gdal / r.load : 0.0, r.coarse.median, (long long)r.coarse.vertices,
+                    r.fine.median, (long long)r.fine.vertices);
+    if (rows.size() >= 2) {
+        const Row& a = rows.front();
+        const Row& b = rows.back();
+        std::printf("\nframe time %d^2 / %d^2 at factor 0.5: %.2f; at factor 0.001: %.2f\n", b.n, a.n,
+                    b.coarse.median / a.coarse.median, b.fine.median / a.fine.median);
+    }
+    return 0;
+}
