@@ -259,6 +259,10 @@ void Clut::UpdateRange() {
 // ---- the texture ---------------------------------------------------------
 
 int Clut::ChooseTextureWidth() {
+    // Without a current context nothing can be asked, and a width of 1 kept
+    // for the table's whole life would colour everything alike: take the
+    // widest width, which every driver we run on accepts.
+    if (!glGetString(GL_VERSION)) return 2048;
     for (int width = 2048; width > 1; width /= 2) {
         glTexImage1D(GL_PROXY_TEXTURE_1D, 0, GL_RGBA, width, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         GLint accepted = 0;

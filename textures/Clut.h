@@ -93,7 +93,8 @@ public:
     // Fills the texel buffer (allocating width texels when there is none)
     // from the entries without touching OpenGL; Build uses it.
     void FillTexels(int width);
-    // The widest 1-D texture (2048 down to 1) the current context accepts.
+    // The widest 1-D texture (2048 down to 1) the current context accepts;
+    // 2048 when no context is current.
     static int ChooseTextureWidth();
 
     // Removes trailing line feeds, form feeds and carriage returns.

@@ -226,6 +226,15 @@ TEST(Clut, TexelTable) {
     EXPECT_EQ(mid[0], 230);
 }
 
+TEST(Clut, BuildWithoutContextKeepsTheFullWidth) {
+    Clut clut;
+    clut.Build();
+    EXPECT_EQ(clut.GetTextureWidth(), 2048);
+    ASSERT_NE(clut.TexelFor(499), nullptr);
+    EXPECT_EQ(clut.TexelFor(499)[0], 160);
+    EXPECT_EQ(clut.TexelFor(550)[0], 230);
+}
+
 TEST(Clut, AddRampBlendsTheOldTable) {
     Clut clut;
     clut.AddRamp(100, 0, 25);
