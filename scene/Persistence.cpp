@@ -2,6 +2,8 @@
 // safe saving.
 #include "scene/Persistence.h"
 
+#include <vector>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -99,17 +101,48 @@ std::string Persistence::GetFullPath() const
 
 // Drops the characters the directory shares with the start of dir (compared
 // character by character, not by component).
+// Splits a path into its directory components (empty ones dropped).
+static std::vector<std::string> PathComponents(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find_first_of("/\\", start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
 std::string Persistence::GetRelativePath(const char* dir) const
 {
     if (!hasFileName)
         return std::string();
     if (!hasDirectory)
         return fileName;
-    const char* d = dir ? dir : "";
+    if (!dir)
+        return directory + fileName;
+    // Relative by whole components, climbing with "..": a scene file lists
+    // paths that are joined to its own directory when it is read back, so a
+    // file beside or above that directory must still be found.
+    const std::string d = dir;
+    auto isAbsolute = [](const std::string& p) { return !p.empty() && (p[0] == '/' || p[0] == '\\'); };
+    if (isAbsolute(d) != isAbsolute(directory))
+        return directory + fileName;
+    std::vector<std::string> from = PathComponents(d), to = PathComponents(directory);
     size_t common = 0;
-    while (common < directory.size() && d[common] != '\0' && d[common] == directory[common])
+    while (common < from.size() && common < to.size() && from[common] == to[common])
         ++common;
-    return directory.substr(common) + fileName;
+    std::string relative;
+    for (size_t i = common; i < from.size(); ++i)
+        relative += "../";
+    for (size_t i = common; i < to.size(); ++i)
+        relative += to[i] + "/";
+    return relative + fileName;
 }
 
 int Persistence::SetName(const char* newName)

@@ -485,8 +485,11 @@ TEST(PersistencePaths, RelativePath)
     } cases[] = {
         {"/data/sub/x.gutm", "/data/", "sub/x.gutm"},
         {"/data/x.gutm", "/data/", "x.gutm"},
-        {"/datum/x.gutm", "/data/", "um/x.gutm"},  // characters, not components
-        {"/data/x.gutm", "/other/", "data/x.gutm"},
+        {"/datum/x.gutm", "/data/", "../datum/x.gutm"},  // components, not characters
+        {"/data/x.gutm", "/other/", "../data/x.gutm"},
+        {"/data/sub/x.gutm", "/data", "sub/x.gutm"},      // a directory without its '/'
+        {"/a/b/x.gutm", "/a/c/d/", "../../b/x.gutm"},
+        {"data/x.gutm", "/abs/", "data/x.gutm"},         // relative against absolute: as it is
         {"x.gutm", "/data/", "x.gutm"},
         {"/data/x.gutm", nullptr, "/data/x.gutm"},
     };

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Scene files: loading one with a texture, objects, names and a script, and
+# writing the listing back with buildscene, which loads again to the same scene.
+. "$(dirname "$0")/lib.sh"
+kv_conf "$KV_TMP/ui"
+export KORVEL3D="$KV_TMP/ui"
+
+scene="$KV_TMP/scene"
+mkdir -p "$scene/tex" "$KV_TMP/saved"
+cp "$KV_TEST_DATA/scene/first.sample" "$KV_TEST_DATA/scene/x.y.sample" "$scene/"
+cp "$KV_TEST_DATA/scene/ocean.clut" "$scene/tex/"
+echo 'set ::sceneScript [list ran $kvSourceFile]' >"$scene/setup.tcl"
+cat >"$scene/harbour.zeb" <<'ZEB'
+textures
+tex/ocean.clut main*
+objects
+first.sample probe main
+x.y.sample other default
+end
+setup.tcl
+ZEB
+
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv loadobject [list $scene/harbour.zeb]
+later 500 {
+    check objects [expr {[.side.objects get 0 end] eq {{0 - probe} {1 - other}}}] [.side.objects get 0 end]
+    check named [expr {[catch {kv tellObject probe list}] == 0 && [catch {kv tellObject other list}] == 0}]
+    check script [expr {[info exists ::sceneScript] && \$::sceneScript eq [list ran $scene/setup.tcl]}] [expr {[info exists ::sceneScript] ? \$::sceneScript : {}}]
+    saveScene $KV_TMP/saved/out.zeb
+    puts DONE
+    exit 0
+}"
+expect_checks 3
+expect_line DONE
+KV_OUT=$(cat "$KV_TMP/saved/out.zeb")
+expect_line "textures"
+expect_line "../scene/tex/ocean.clut main*"
+expect_line "objects"
+expect_line "../scene/first.sample probe main"
+expect_line "../scene/x.y.sample other default"
+
+# The listing loads back into the same objects, names and textures.
+echo end >>"$KV_TMP/saved/out.zeb"
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv loadobject [list $KV_TMP/saved/out.zeb]
+later 500 {
+    check reloaded [expr {[.side.objects size] == 2}] [.side.objects get 0 end]
+    check renamed [expr {[catch {kv tellObject probe list}] == 0}]
+    puts DONE
+    exit 0
+}"
+expect_checks 2
+expect_line DONE
+
+# A scene file that does not exist is reported, and the program goes on.
+kv_run "kv loadobject [list $KV_TMP/none.zeb]
+puts alive
+exit 0"
+expect_line "Can't open scene: $KV_TMP/none.zeb"
+expect_line alive
+
+finish
