@@ -43,7 +43,8 @@ GutmServant::GutmServant(Object* gutm)
     : RemoteServant(Kind::Gutm, gutm, gutm ? gutm->GetPosableState() : nullptr), target(gutm) {}
 
 TERN_LAB::GutmExtern_ptr GutmServant::ReferenceOf(Object* gutm) {
-    if (!gutm) return TERN_LAB::GutmExtern::_nil();
+    // Without a pose state nothing would tell us when the object dies.
+    if (!gutm || !gutm->GetPosableState()) return TERN_LAB::GutmExtern::_nil();
     CORBA::Object_var object = RemoteServants::Instance().Activate(new GutmServant(gutm));
     return TERN_LAB::GutmExtern::_narrow(object);
 }
@@ -125,7 +126,8 @@ XYZStreamServant::XYZStreamServant(Object* stream)
     : RemoteServant(Kind::XYZStream, stream, stream ? stream->GetPosableState() : nullptr), target(stream) {}
 
 TERN_LAB::XYZStreamBase_ptr XYZStreamServant::ReferenceOf(Object* stream) {
-    if (!stream) return TERN_LAB::XYZStreamBase::_nil();
+    // Without a pose state nothing would tell us when the object dies.
+    if (!stream || !stream->GetPosableState()) return TERN_LAB::XYZStreamBase::_nil();
     CORBA::Object_var object = RemoteServants::Instance().Activate(new XYZStreamServant(stream));
     return TERN_LAB::XYZStreamBase::_narrow(object);
 }
@@ -159,7 +161,8 @@ SwathStreamServant::SwathStreamServant(Object* stream)
     : RemoteServant(Kind::SwathStream, stream, stream ? stream->GetPosableState() : nullptr), target(stream) {}
 
 TERN_LAB::SwathStreamBase_ptr SwathStreamServant::ReferenceOf(Object* stream) {
-    if (!stream) return TERN_LAB::SwathStreamBase::_nil();
+    // Without a pose state nothing would tell us when the object dies.
+    if (!stream || !stream->GetPosableState()) return TERN_LAB::SwathStreamBase::_nil();
     CORBA::Object_var object = RemoteServants::Instance().Activate(new SwathStreamServant(stream));
     return TERN_LAB::SwathStreamBase::_narrow(object);
 }
