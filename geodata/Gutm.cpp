@@ -9,7 +9,12 @@
 #include <new>
 #include <string>
 
+#include "geodata/ConversionGrid.h"
+#include "geodata/ConversionMethod.h"
+#include "geodata/GutmConversionTarget.h"
 #include "geodata/GutmLodGl.h"
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"
@@ -74,14 +79,42 @@ int Gutm::HandleKeyword(int index, char** fields) {
 }
 
 int Gutm::HandleProject(char** fields) {
-    if (FieldCount() < 3) {
+    const int n = FieldCount();
+    if (n < 3) {
         std::fputs("Wrong format for PROJECT line.  Should be\n", stderr);
         std::fputs("PROJECT <projection> <conversion-method> <args...>\n", stderr);
+        std::fflush(stderr);
         return 1;
     }
-    (void)fields;
-    std::fprintf(stderr, "Conversion grids are not available in this build\n");
-    return 1;
+    // The projection part (and a CENTER point); its answer does not end this line.
+    Object::HandleKeyword(kProject, fields);
+    const bool center = std::strcmp(fields[2], "CENTER") == 0;
+    const int methodField = center ? 6 : 2;
+    const char* name = methodField < n ? fields[methodField] : "";
+    // The one method is made during static initialisation; naming it here
+    // also keeps it in every program that reads GUTM files.
+    BilinearInterpolation::Instance();
+    ConversionMethod* method = dynamic_cast<ConversionMethod*>(ConversionGroup()->FindAddressable(name));
+    if (!method) method = dynamic_cast<ConversionMethod*>(AddressRoot()->FindAddressable(name));
+    if (!method) {
+        std::fprintf(stderr, "Cannot find conversion method %s\n", name);
+        std::fflush(stderr);
+        return 1;
+    }
+    for (int i = methodField + 1; i < n; ++i) method->SetArgument(fields[i]);
+    if (grid.rows > 0 && AllocateArrays() != 0) return 1;
+
+    // The section follows in this file: lend it our open input.
+    ConversionGrid section;
+    section.CopyFileInfo(*this);
+    const int loaded = section.Load();
+    section.ForgetFileInfo();
+    if (loaded != 0) return 1;
+    std::fputs("Converting to GUTM...\n", stderr);
+    std::fflush(stderr);
+    GutmConversionTarget target(*this);
+    if (method->Convert(target, section, projection) != 0) return 1;
+    return -1;
 }
 
 int Gutm::AllocateArrays() { return grid.AllocateArrays(); }

@@ -121,7 +121,8 @@ void GutmGrid::ComputeNormals(float v) {
             float dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
             float dy = (up[c] - down[c]) * 0.5f * v;
             float len = std::sqrt(cs2 + dy * dy + dx * dx);
-            if (len > 0.0f)
+            // Missing heights (a conversion leaves them non-finite) point up.
+            if (len > 0.0f && std::isfinite(len))
                 setNormal(r, c, dx / len, dy / len, cellSize / len);
             else
                 setNormal(r, c, 0.0f, 0.0f, 1.0f);

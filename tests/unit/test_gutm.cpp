@@ -236,3 +236,62 @@ TEST_F(GutmFixture, FuseThroughTheSceneAndRestore) {
     EXPECT_EQ(TCL_OK, Say(big, {"restore"}));
     for (float h : big->Grid().heights) EXPECT_FLOAT_EQ(50, h);
 }
+
+// A 2 x 2 source on regular coordinates from (100, 200), one degree apart,
+// through the identity projection: the output nodes a quarter degree apart
+// blend the four values by hand.
+TEST_F(GutmFixture, ConversionGridFillsTheGridByBilinearBlending) {
+    const char* section =
+        "BEGIN CONVERSION_GRID 1.0\nCOLS_ROWS 2 2\nCELLSIZE 1 1\nGRID_ORIGIN 100 200\nEND_HEADER\n0 1\n2 3\nEND\n";
+    Gutm g;
+    ASSERT_EQ(0, Read(g, "conv.gutm", std::string("BEGIN GUTM 1.1\nCELLSIZE 0.25\nPROJECT IDENTITY BILINEAR\n") + section))
+        << out << err;
+    const GutmGrid& grid = g.Grid();
+    ASSERT_EQ(4, grid.cols);
+    ASSERT_EQ(4, grid.rows);
+    // zOffset = 1 - lowest value (0).
+    struct Node { int r, c; float h; } nodes[] = {
+        {0, 0, 1.0f},                  // the first source value
+        {0, 2, 1.5f},                  // half way to 1
+        {2, 0, 2.0f},                  // half way to 2
+        {2, 1, 2.25f},                 // 0.5 x (0.75 x 0 + 0.25 x 1) + 0.5 x (0.75 x 2 + 0.25 x 3) + 1
+        {3, 3, 3.25f},                 // 0.25 x 0.75 + 0.75 x (0.25 x 2 + 0.75 x 3) + 1
+    };
+    for (const Node& n : nodes) EXPECT_FLOAT_EQ(n.h, grid.Height(n.r, n.c)) << n.r << "," << n.c;
+    double geo[3], b[6];
+    g.GetGeoRef(geo);
+    EXPECT_DOUBLE_EQ(100, geo[0]);
+    EXPECT_DOUBLE_EQ(200, geo[1]);
+    EXPECT_DOUBLE_EQ(-1, geo[2]);
+    g.GetLocalBounds(b);
+    EXPECT_DOUBLE_EQ(1, b[0]);  // 4 rows of 0.25
+    EXPECT_DOUBLE_EQ(1, b[2]);
+    EXPECT_DOUBLE_EQ(4, b[4]);  // highest value 3 + 1
+    EXPECT_DOUBLE_EQ(1, b[5]);
+    EXPECT_NE(std::string::npos, err.find("Converting to GUTM...\n"));
+    EXPECT_NE(std::string::npos, out.find("Bottom  :1\n"));
+
+    // A CENTER point gives the height offset instead.
+    Gutm c;
+    ASSERT_EQ(0, Read(c, "conv2.gutm",
+                      std::string("BEGIN GUTM 1.1\nCELLSIZE 0.25\nPROJECT IDENTITY CENTER 100 200 5 BILINEAR\n") + section))
+        << out << err;
+    EXPECT_FLOAT_EQ(2.25f - 1.0f + 5.0f, c.Grid().Height(2, 1));
+    c.GetGeoRef(geo);
+    EXPECT_DOUBLE_EQ(-5, geo[2]);
+}
+
+TEST_F(GutmFixture, ConversionFailures) {
+    struct Case { const char* text; const char* message; } cases[] = {
+        {"BEGIN GUTM 1.1\nCELLSIZE 1\nPROJECT IDENTITY NEAREST\n", "Cannot find conversion method NEAREST\n"},
+        {"BEGIN GUTM 1.1\nCELLSIZE 1\nPROJECT NOWHERE BILINEAR\n", "Cannot find projection NOWHERE\n"},
+        {"BEGIN GUTM 1.1\nCELLSIZE 1\nPROJECT IDENTITY BILINEAR\nBEGIN CONVERSION_GRID 1.0\nCOLS_ROWS 2 2\n"
+         "CELLSIZE 1 1\nEND_HEADER\n0 1\n2 3\nEND\n",
+         "Missing GRID_ORIGIN data."},
+    };
+    for (const Case& c : cases) {
+        Gutm g;
+        EXPECT_EQ(1, Read(g, "bad.gutm", c.text)) << c.text;
+        EXPECT_NE(std::string::npos, err.find(c.message)) << c.text << "\n--- got:\n" << err;
+    }
+}
