@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -70,6 +71,8 @@ protected:
         client.join();
         if (error) std::rethrow_exception(error);
     }
+
+    int StreamBatches();
 
     Tcl_Interp* interp = nullptr;
     Tcl_Interp* savedInterp = nullptr;
@@ -208,7 +211,9 @@ TEST_F(RemoteServantsTest, GutmFillReplacesGridAndRefusesShortOrBadData) {
     EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);  // the good grid stays
 }
 
-TEST_F(RemoteServantsTest, StreamsTakeRemoteBatches) {
+// Creates a sounding and a swath stream remotely and feeds them; answers
+// 0 when every step had the effect it should, else the failing step.
+int RemoteServantsTest::StreamBatches() {
     TERN_LAB::Vec3d geo = {0, 0, 0};
     TERN_LAB::XYZStreamBase_var points;
     TERN_LAB::SwathStreamBase_var swaths;
@@ -216,16 +221,14 @@ TEST_F(RemoteServantsTest, StreamsTakeRemoteBatches) {
         points = sceneRef->CreateXYZStream("XYZStream", geo);
         swaths = sceneRef->CreateSwathStream("SwathStream", geo);
     });
-    ASSERT_FALSE(CORBA::is_nil(points));
-    ASSERT_FALSE(CORBA::is_nil(swaths));
+    if (CORBA::is_nil(points) || CORBA::is_nil(swaths)) return 1;
     XYZStream* xyz = nullptr;
     SwathStream* sws = nullptr;
     for (Scene3D::Node* n = scene->Head(); n; n = n->next) {
         if (!xyz) xyz = dynamic_cast<XYZStream*>(n->object);
         if (!sws) sws = dynamic_cast<SwathStream*>(n->object);
     }
-    ASSERT_NE(xyz, nullptr);
-    ASSERT_NE(sws, nullptr);
+    if (!xyz || !sws) return 2;
 
     TERN_LAB::Vec3fSeq batch;
     batch.length(3);
@@ -238,7 +241,7 @@ TEST_F(RemoteServantsTest, StreamsTakeRemoteBatches) {
         points->Initialize(1.0f, "s");
         points->SendPoints(batch);
     });
-    EXPECT_EQ(xyz->Count(), 3);
+    if (xyz->Count() != 3) return 3;
 
     TERN_LAB::SwathData swath;
     swath.soundings = batch;
@@ -250,8 +253,17 @@ TEST_F(RemoteServantsTest, StreamsTakeRemoteBatches) {
         swaths->Initialize(1.0f, "s");
         swaths->SendSwath(swath);
     });
-    EXPECT_EQ(sws->SwathCount(), 1);
+    if (sws->SwathCount() != 1) return 4;
     swath.count = 5;  // more than were sent: reported, not buffered
     Remote([&] { swaths->SendSwath(swath); });
-    EXPECT_EQ(sws->SwathCount(), 1);
+    if (sws->SwathCount() != 1) return 5;
+    return 0;
+}
+
+// The streams share process-wide state (their quadtrees, the first swath
+// stream), so this runs in a process of its own and leaves the other tests'
+// streams untouched.
+TEST_F(RemoteServantsTest, StreamsTakeRemoteBatches) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(StreamBatches()), ::testing::ExitedWithCode(0), "");
 }
