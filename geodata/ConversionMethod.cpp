@@ -70,40 +70,27 @@ bool ConversionMethod::ComputeExtent(const ConversionGrid& grid, ProjectionSpec*
     if (projection->Forward(xs[0], ys[0], minX, minY)) return false;
     if (projection->Forward(xs[cols - 1], ys[rows - 1], maxX, maxY)) return false;
 
-    const bool polar = projection->Kind() == PROJ_POLAR;
-    // Widens the box by one point; side 0 west, 1 east, 2 south, 3 north.
-    // Answers false when the point did not widen its own side.
-    auto widen = [&](double lon, double lat, int side) -> bool {
+    // Every point of the four edges widens every side it lies beyond.  A walk
+    // that stops at the first point not widening its own side (or, for polar
+    // stereographic, widens only one side per point) misses the extremes of
+    // edges that turn: a grid across the equator, or one around a pole.
+    auto widen = [&](double lon, double lat) {
         double px = 0, py = 0;
-        if (projection->Forward(lon, lat, &px, &py)) return true;  // refused: skip it
-        bool own = false;
-        switch (side) {
-            case 0: own = px <= *minX; if (own) *minX = px; break;
-            case 1: own = px >= *maxX; if (own) *maxX = px; break;
-            case 2: own = py <= *minY; if (own) *minY = py; break;
-            default: own = py >= *maxY; if (own) *maxY = py; break;
-        }
-        if (own || !polar) return own;
-        // Polar stereographic bends the edges: try the other sides in turn.
-        if (side < 2) {
-            if (side == 0 && px >= *maxX) *maxX = px;
-            else if (side == 1 && px <= *minX) *minX = px;
-            else if (py <= *minY) *minY = py;
-            else if (py >= *maxY) *maxY = py;
-        } else {
-            if (side == 2 && py >= *maxY) *maxY = py;
-            else if (side == 3 && py <= *minY) *minY = py;
-            else if (px <= *minX) *minX = px;
-            else if (px >= *maxX) *maxX = px;
-        }
-        return true;
+        if (projection->Forward(lon, lat, &px, &py)) return;  // refused: skip it
+        *minX = std::min(*minX, px);
+        *maxX = std::max(*maxX, px);
+        *minY = std::min(*minY, py);
+        *maxY = std::max(*maxY, py);
     };
-    for (int r = 1; r < rows; ++r)
-        if (!widen(xs[0], ys[r], 0) && !polar) break;
-    for (int r = rows - 2; r >= 0; --r)
-        if (!widen(xs[cols - 1], ys[r], 1) && !polar) break;
-    for (int c = 1; c < cols; ++c) widen(xs[c], ys[0], 2);
-    for (int c = cols - 2; c >= 0; --c) widen(xs[c], ys[rows - 1], 3);
+    double x0 = *minX, y0 = *minY, x1 = *maxX, y1 = *maxY;
+    *minX = std::min(x0, x1);
+    *maxX = std::max(x0, x1);
+    *minY = std::min(y0, y1);
+    *maxY = std::max(y0, y1);
+    for (int r = 1; r < rows; ++r) widen(xs[0], ys[r]);
+    for (int r = rows - 2; r >= 0; --r) widen(xs[cols - 1], ys[r]);
+    for (int c = 1; c < cols; ++c) widen(xs[c], ys[0]);
+    for (int c = cols - 2; c >= 0; --c) widen(xs[c], ys[rows - 1]);
     return true;
 }
 

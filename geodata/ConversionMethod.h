@@ -69,9 +69,9 @@ public:
     int GetRows() const { return rows; }
     float GetSpacing() const { return spacing; }
 
-    // The projected extent of the grid's coordinates: corners first, then a
-    // walk of the four edges (every point of them for polar stereographic).
-    // False when the projection refuses a corner.
+    // The projected extent of the grid's coordinates: the box around the
+    // projected points of its four edges.  False when the projection refuses
+    // a corner.
     static bool ComputeExtent(const ConversionGrid& grid, ProjectionSpec* projection, double* minX,
                               double* minY, double* maxX, double* maxY);
 

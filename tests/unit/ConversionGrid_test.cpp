@@ -2,6 +2,7 @@
 // each layout of one source must give the same resampled grid.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -274,6 +275,23 @@ TEST(ConversionGrid, MissingValuesAndBounds) {
     EXPECT_EQ(less.Value(0, 1), NoDataValue);
     EXPECT_EQ(less.Value(0, 2), NoDataValue);
 
+    ConversionGrid greater;
+    ASSERT_EQ(LoadSection(greater, "COLS_ROWS 3 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\n"
+                                   "VALID_DATA GREATER_THAN 4\nEND_HEADER\n3 4 5\nEND\n"),
+              0);
+    EXPECT_EQ(greater.Value(0, 0), NoDataValue);
+    EXPECT_EQ(greater.Value(0, 1), NoDataValue);
+    EXPECT_EQ(greater.Value(0, 2), 5.0f);
+
+    // Triples whose x differs from the first row's keep the first row's.
+    ConversionGrid drifting;
+    ASSERT_EQ(LoadSection(drifting, "COLS_ROWS 2 2\nCELLSIZE IMPLICIT\nEND_HEADER\n"
+                                    "0 0 1  1 0 2\n0.5 1 3  1 1 4\nEND\n"),
+              0);
+    EXPECT_EQ(drifting.XCoords(), (std::vector<float>{0, 1}));
+    EXPECT_EQ(drifting.YCoords(), (std::vector<float>{0, 1}));
+    EXPECT_EQ(drifting.Value(1, 0), 3.0f);
+
     ConversionGrid partial;
     ASSERT_EQ(LoadSection(partial, "COLS_ROWS 6 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nSHAPE PARTIAL\n"
                                    "END_HEADER\n2 4 7.0 8.0\nEND\n"),
@@ -346,6 +364,43 @@ TEST(ConversionGrid, ReadsFromAHandedOverFile) {
     fields = owner.ReadLine(false, false);
     ASSERT_NE(fields, nullptr);
     EXPECT_STREQ(fields[0], "trailing");
+}
+
+// The extent holds every projected node, also where edges turn: around the
+// north pole, and across the equator in a UTM zone.
+TEST(ConversionGrid, ExtentHoldsEveryNode) {
+    ProjectionSpec::CreateStandardProjections();
+    struct Case { const char* what; const char* text; ProjectionSpec* projection; } cases[] = {
+        {"ring around the pole", "COLS_ROWS 9 3\nCELLSIZE 45 4\nGRID_ORIGIN -180 80\nEND_HEADER\n", ProjectionSpec::NORTH},
+        {"ring around the south pole", "COLS_ROWS 9 3\nCELLSIZE 45 4\nGRID_ORIGIN -180 -88\nEND_HEADER\n",
+         ProjectionSpec::SOUTH},
+        {"across the equator", "COLS_ROWS 4 6\nCELLSIZE 1 10\nGRID_ORIGIN -72 -10\nEND_HEADER\n", UtmZoneTable[19]},
+        {"south of the equator", "COLS_ROWS 4 3\nCELLSIZE 1 1\nGRID_ORIGIN -72 -30\nEND_HEADER\n", UtmZoneTable[19]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionGrid grid;
+        // Values do not matter here: enough zeros for every cell.
+        std::string body = c.text;
+        for (int i = 0; i < 60; ++i) body += "0 ";
+        ASSERT_EQ(LoadSection(grid, body + "\n"), 0);
+        double minX, minY, maxX, maxY;
+        ASSERT_TRUE(ConversionMethod::ComputeExtent(grid, c.projection, &minX, &minY, &maxX, &maxY));
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (float x : grid.XCoords())
+            for (float y : grid.YCoords()) {
+                double px, py;
+                ASSERT_EQ(c.projection->Project(x, y, &px, &py), 0);
+                lo[0] = std::min(lo[0], px);
+                lo[1] = std::min(lo[1], py);
+                hi[0] = std::max(hi[0], px);
+                hi[1] = std::max(hi[1], py);
+            }
+        EXPECT_DOUBLE_EQ(minX, lo[0]);
+        EXPECT_DOUBLE_EQ(minY, lo[1]);
+        EXPECT_DOUBLE_EQ(maxX, hi[0]);
+        EXPECT_DOUBLE_EQ(maxY, hi[1]);
+    }
 }
 
 TEST(ConversionGrid, BilinearIsFiledUnderConversion) {
