@@ -7,7 +7,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${BENCH_BUILD:-$(mktemp -d)}
+if [ -n "${BENCH_BUILD:-}" ]; then
+    build=$BENCH_BUILD
+else
+    build=$(mktemp -d)
+    trap 'rm -rf "$build"' EXIT
+fi
 
 if ! command -v gmt >/dev/null 2>&1; then
     if [ "$(id -u)" -ne 0 ]; then
