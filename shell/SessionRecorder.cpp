@@ -205,9 +205,9 @@ int Recorder::PlaybackLoop() {
     while (stream && reading && !std::ferror(stream) && !std::feof(stream) &&
            (recordingState & Playing)) {
         if (recordingState & 4) {
-            // Tk keeps running until the script writes recordingState.  An
-            // interpreter with nothing left to wait for refuses the wait:
-            // end the playback rather than spin.
+            // Tk keeps running until the script writes recordingState.  A
+            // wait that fails (the interpreter refuses it) ends the playback
+            // rather than spinning here.
             if (Eval("vwait recordingState")) break;
             continue;
         }
