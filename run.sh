@@ -5,6 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh" "$root/build"
 export KORVEL3D="$root/ui"
+# The demo seafloor is made from a formula, once.
+if [ ! -f "$root/data/seafloor.gutm" ] || [ ! -f "$root/data/seafloor.clut" ]; then
+  python3 "$root/data/make_seafloor.py" "$root/data"
+fi
 if [ $# -eq 0 ]; then
   set -- -f "$root/data/demo.zeb"
 fi

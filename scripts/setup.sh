@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   tcl-dev tk-dev libtogl-dev
   libgl-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
   libomniorb4-dev omniidl omniorb omniorb-nameserver
