@@ -110,4 +110,41 @@ later 1500 {
 expect_checks 5
 expect_line DONE
 
+# 5. Keys, notices to the script and the popup.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+proc setWorkspaceHeading {ident heading} {set ::heading [list \$ident \$heading]}
+proc setWorkspacePitch {ident pitch} {set ::pitch [list \$ident \$pitch]}
+proc postSubToglMenu {ident x y states} {set ::menu [list \$ident \$x \$y \$states]}
+kv loadobject [list $sample]
+kv posable set Window.main hp -90 30
+check heading [expr {[info exists ::heading] && \$::heading eq {main 270.00}}] [expr {[info exists ::heading] ? \$::heading : {}}]
+check pitch [expr {[info exists ::pitch] && \$::pitch eq {main 30.00}}]
+.glwindow keyboard 10 10 0 h 0 104
+check home [expr {[kv posable get Window.main hp] eq {0.000000 0.000000}}] [kv posable get Window.main hp]
+.glwindow keyboard 10 10 0 s 0 115
+check stereo-key [expr {\$stereoflag == 1}]
+.glwindow keyboard 10 10 0 s 0 115
+check stereo-back [expr {\$stereoflag == -1}]
+set before [lindex [kv posable get Window.main s] 0]
+.glwindow keyboard 10 10 0 w 0 119
+.glwindow keyboard 10 10 0 w 0 119
+.glwindow mouse 40 50 0 3 0
+.glwindow mouse 40 50 0 3 1
+check popup [expr {[info exists ::menu] && [lrange \$::menu 0 2] eq {main 40 50}}] [expr {[info exists ::menu] ? \$::menu : {}}]
+set stereoflag 1
+.glwindow setHeightExaggeration 1.5
+kv posable set Window.main s 2
+later 800 {
+    set stereoflag -1
+    puts DONE
+    exit 0
+}"
+expect_checks 6
+expect_line DONE
+checks=$((checks + 1))
+if ! grep -qF "This display has no quad-buffer stereo; drawing in mono." <<<"$KV_ERR"; then
+  echo "FAIL: no message that stereo is not available"
+  failures=$((failures + 1))
+fi
+
 finish
