@@ -112,11 +112,18 @@ void CorbaLink::Start(int& argc, char** argv, const std::string& endPoint, const
         CORBA::String_var text = orb->object_to_string(self);
         if (WriteOwnerOnlyFile(iorFilename, text.in()) != 0) {
             std::fprintf(stderr, "Error opening IOR file.\n");
+            // Unpublished, the link stays unactivated.
+            PortableServer::ObjectId_var id = poa->servant_to_id(this);
+            poa->deactivate_object(id.in());
             return;
         }
         reference = text.in();
         published = true;
     } catch (const CORBA::Exception&) {
+        if (exitHandlerSet) {
+            Tcl_DeleteExitHandler(&CorbaLink::ExitHandler, this);
+            exitHandlerSet = false;
+        }
         if (!CORBA::is_nil(orb)) {
             try {
                 orb->shutdown(true);

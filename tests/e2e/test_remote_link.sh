@@ -114,6 +114,19 @@ if ! grep -qF 'Ignoring corbaEndPoint "tcp 0.0.0.0 2809": not a giop end point' 
   failures=$((failures + 1))
 fi
 
+# An IOR file that cannot be written is reported; the viewer runs on.
+kv_conf "$KV_TMP/badior" "set iorFilename [list $KV_TMP/no/such/dir/viewer.ior]"
+export KORVEL3D="$KV_TMP/badior"
+kv_run 'puts "still here [expr {2*21}]"
+exit 0'
+expect_rc 0
+expect_line "still here 42"
+checks=$((checks + 1))
+if ! grep -qxF "Error opening IOR file." <<<"$KV_ERR"; then
+  echo "FAIL: an unwritable IOR file was not reported"
+  failures=$((failures + 1))
+fi
+
 # Without iorFilename nothing is written and nothing is said about it.
 kv_conf "$KV_TMP/noior"
 export KORVEL3D="$KV_TMP/noior"
