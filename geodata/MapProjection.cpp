@@ -27,7 +27,10 @@ void QuietGctp() {
 long StandardUtmZone(double longitude) {
     // GCTP converts to an integer unchecked; zone 0 is one it refuses.
     if (!std::isfinite(longitude) || std::fabs(longitude) > 1e6) return 0;
-    return calc_utm_zone(longitude);
+    long zone = calc_utm_zone(longitude);
+    // 180 degrees is the eastern edge of zone 60, not a zone 61.
+    if (zone == 61 && longitude <= 180.0) zone = 60;
+    return zone;
 }
 
 void MapProjection::Wgs84Axes(double* a, double* b) {

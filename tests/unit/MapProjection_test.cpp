@@ -133,6 +133,13 @@ TEST(MapProjection, UtmDescriptorFromLongitude) {
     EXPECT_NEAR(y, 1e7, 1e-6);
 }
 
+TEST(MapProjection, StandardZoning) {
+    struct Case { double longitude; long zone; } cases[] = {
+        {-180, 1}, {-177, 1}, {-174.0001, 1}, {-174, 2}, {0, 31}, {-0.0001, 30}, {179.9, 60}, {180, 60},
+        {200, 64}, {NAN, 0}};
+    for (const Case& c : cases) EXPECT_EQ(StandardUtmZone(c.longitude), c.zone) << c.longitude;
+}
+
 TEST(MapProjection, RefusalsAreReported) {
     // A longitude beyond 180 degrees gives GCTP a zone it refuses.
     MapProjection bad = MakeUtm(200, 10);
