@@ -64,4 +64,28 @@ expect_line "gone=0 <>"
 expect_line "gone2=0 <>"
 expect_line "owned=1 <Cannot delete PROJECTION.UTM.ZONE2.  It is owned by the program.>"
 expect_line "bad=1 <Invalid address: toplevel>"
+
+# A GUTM whose PROJECT line names a conversion: the CONVERSION_GRID section
+# that follows is read, resampled in UTM zone 19 and becomes the scene's
+# projection.
+gutm="$KV_TMP/conv.gutm"
+{
+  printf 'BEGIN GUTM 1.1\nCELLSIZE 1000\nPROJECT UTM.ZONE19 BILINEAR\n'
+  printf 'BEGIN CONVERSION_GRID 1.0\nCOLS_ROWS 5 4\nCELLSIZE 0.1 0.1\nGRID_ORIGIN -71 42\nEND_HEADER\n'
+  printf '0 10 20 30 40\n4 14 24 34 44\n8 18 28 38 48\n12 22 32 42 52\nEND\n'
+} >"$gutm"
+kv_run "proc bgerror {m} { puts \"bgerror: \$m\" }
+update
+kv loadobject $gutm
+update
+puts \"objects=[kv posable list Object]\"
+puts \"projection=\$currentProjection\"
+exit 0"
+expect_rc 0
+expect_line "objects=.Posable.Object.conv_gutm"
+expect_line "projection=UTM.ZONE19"
+expect_line "Bottom  :1"
+checks=$((checks + 2))
+grep -qxF "Dimensions: 4 x 5" <<<"$KV_ERR" || { echo "FAIL: no dimensions line"; failures=$((failures + 1)); }
+grep -qxF "Converting to GUTM..." <<<"$KV_ERR" || { echo "FAIL: no conversion line"; failures=$((failures + 1)); }
 finish
