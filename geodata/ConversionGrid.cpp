@@ -73,12 +73,12 @@ void ConversionGrid::SetCellSizeY(float size) {
 // ---- loading -------------------------------------------------------------
 
 int ConversionGrid::Load() {
-    if (input) {
+    // A file handed over by its owner stays open for it; one opened here is
+    // closed with the grid.
+    if (input)
         Persistence::ReadHeader();  // the BEGIN line at the current position
-    } else {
-        ownsFile = true;
-        if (OpenForLoad(nullptr)) return 1;
-    }
+    else if (OpenForLoad(nullptr))
+        return 1;
     if (ReadHeader() != 0) return 1;
     return ReadBody();
 }

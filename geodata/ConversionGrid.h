@@ -96,7 +96,6 @@ private:
     int cols = 0, rows = 0;
     int shape = K_FULLGRID;
     std::string delimiter = "END";
-    bool ownsFile = false;
 };
 
 #endif
