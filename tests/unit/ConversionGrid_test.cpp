@@ -226,6 +226,7 @@ TEST(ConversionGrid, TwoByTwoQuarterAndHalf) {
 TEST(ConversionGrid, OutputSizeFromCountsOrSpacing) {
     ConversionGrid grid;
     ASSERT_EQ(LoadSection(grid, Layouts()[0].text), 0);  // 3 x 2 degrees
+    ProjectionSpec::CreateStandardProjections();
     NoScene noScene;
     // Counts and no spacing: the spacing fits the larger side.
     Target counted;
@@ -333,6 +334,7 @@ TEST(ConversionGrid, FailuresAndShortFiles) {
             EXPECT_EQ(grid.Rows(), c.rows);
         }
     }
+    ProjectionSpec::CreateStandardProjections();
     ConversionGrid empty;
     ASSERT_EQ(LoadSection(empty, "COLS_ROWS 2 5\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n"), 0);
     Target t;
