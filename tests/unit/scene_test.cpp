@@ -18,6 +18,7 @@
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
+#include "textures/Clut.h"
 
 namespace {
 
@@ -415,4 +416,73 @@ TEST(ObjectTypeRegistry, TableKeepsTheRegistrationOrder) {
     EXPECT_EQ(ObjectTypeRegistry::FindByType("sample"), ObjectTypeRegistry::FindByClass("SampleObject"));
     EXPECT_EQ(ObjectTypeRegistry::At(-1), nullptr);
     EXPECT_EQ(ObjectTypeRegistry::At(ObjectTypeRegistry::Count()), nullptr);
+}
+
+namespace {
+
+// A grid-like object with bounds of its own, named by a file of its type.
+class BoundedObject : public PlainObject {
+public:
+    BoundedObject(const char* file, double xMin, double xMax, double yMin, double yMax) {
+        SetFilePath(file);
+        localBounds[0] = yMax;
+        localBounds[1] = yMin;
+        localBounds[2] = xMax;
+        localBounds[3] = xMin;
+    }
+    void Fuse(Object* other) override { fusedWith.push_back(other); }
+    std::vector<Object*> fusedWith;
+};
+
+}  // namespace
+
+TEST_F(ScriptFixture, FuseJoinsOverlappingGridsOnly) {
+    auto* a = new BoundedObject("a.gutm", 0, 10, 0, 10);
+    auto* b = new BoundedObject("b.gutm", 10, 20, 0, 10);   // touches a
+    auto* c = new BoundedObject("c.gutm", 30, 40, 0, 10);   // apart
+    auto* d = new BoundedObject("d.plain", 0, 10, 0, 10);   // not a grid
+    for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c),
+                      static_cast<Object*>(d)})
+        scene->AddObject(o, nullptr);
+    testing::internal::CaptureStderr();
+    scene->FuseGutms(nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a->fusedWith, std::vector<Object*>{b});
+    EXPECT_EQ(b->fusedWith, std::vector<Object*>{a});
+    EXPECT_TRUE(c->fusedWith.empty());
+    EXPECT_NE(err.find("a.gutm b.gutm"), std::string::npos) << err;
+    a->fusedWith.clear();
+    b->fusedWith.clear();
+    // Only pairs with the given grid.
+    testing::internal::CaptureStderr();
+    scene->FuseGutms(c);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(a->fusedWith.empty());
+    EXPECT_TRUE(b->fusedWith.empty());
+}
+
+TEST_F(ScriptFixture, TexturesAreListedOnceByName) {
+    auto* first = new Clut();
+    first->SetName("heights.clut");
+    auto* again = new Clut();
+    again->SetName("heights.clut");
+    EXPECT_EQ(scene->AddTexture(first, nullptr), 0);
+    EXPECT_EQ(scene->AddTexture(again, nullptr), 1);
+    EXPECT_EQ(Log(), "{addtexture {" + std::to_string(first->GetSerialId()) + " - heights.clut}}");
+    EXPECT_EQ(scene->FindTexture("heights.clut"), first);
+    EXPECT_EQ(scene->GetTexture(first->GetSerialId()), first);
+    EXPECT_EQ(scene->GetTextureAt(0), first);
+    EXPECT_EQ(scene->GetTextureAt(1), nullptr);
+    // The current texture reaches the objects that follow it.
+    Object* o = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    ASSERT_NE(o, nullptr);
+    scene->SetCurrentTexture(first->GetSerialId());
+    EXPECT_EQ(o->GetTexture(), first);
+    uint8_t rgba[4];
+    o->ColourOfValue(500.0f, rgba);
+    EXPECT_EQ(rgba[3], 255);
+    EXPECT_EQ(scene->RemoveTexture(first->GetSerialId()), 0);
+    EXPECT_EQ(scene->RemoveTexture(first->GetSerialId()), 1);
+    delete again;
+    delete first;
 }
