@@ -519,5 +519,6 @@ void ViewManager::ContinuousChange(PosableStateBase* changed, bool active) {
 void ViewManager::RefreshPosableState(PosableStateBase* changed, int value) {
     (void)changed;
     (void)value;
+    if (window) window->RebindViewState();
     if (anchor) anchor->RebindState();
 }

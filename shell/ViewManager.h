@@ -51,6 +51,9 @@ public:
     virtual void PreparePick(int kind) = 0;
     // The scene the window draws, or null.
     virtual Scene3D* ViewScene() = 0;
+    // Takes the view-state pointer again from the view manager, and lets
+    // the widgets bind to it again (the view manager's refresh hook).
+    virtual void RebindViewState() {}
 };
 
 // The marker of a view shown in other windows (WindowAnchor).  The view
