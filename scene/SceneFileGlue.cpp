@@ -1,6 +1,13 @@
 // Scene files read into, and listed from, the one scene.
 #include "scene/SceneFileGlue.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFile.h"
@@ -40,9 +47,27 @@ private:
     Tcl_Interp* interp;
 };
 
+// Scene files being read, innermost last: a file that lists itself, directly
+// or through another, would otherwise be read until the stack runs out.
+std::vector<std::string>& OpenSceneFiles() {
+    static std::vector<std::string> open;
+    return open;
+}
+
 void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
+    std::string path = file ? file : "";
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string key = resolved ? resolved : path;
+    std::free(resolved);
+    std::vector<std::string>& open = OpenSceneFiles();
+    if (std::find(open.begin(), open.end(), key) != open.end()) {
+        std::fprintf(stderr, "Scene file includes itself: %s\n", path.c_str());
+        return;
+    }
+    open.push_back(key);
     SceneTarget target(scene, interp);
-    SceneFile::Load(file ? file : "", target);
+    SceneFile::Load(path, target);
+    open.pop_back();
 }
 
 // "puts $outfile <line>", the line as one word.

@@ -59,4 +59,29 @@ exit 0"
 expect_line "Can't open scene: $KV_TMP/none.zeb"
 expect_line alive
 
+# A scene file that lists itself is read once; names with braces and
+# brackets reach the script as plain words and run nothing.
+cat >"$scene/loop.zeb" <<'ZEB'
+loop.zeb
+textures
+objects
+first.sample x}[set::hacked{1}]{ default
+end
+ZEB
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv loadobject [list $scene/loop.zeb]
+later 300 {
+    check not-run [expr {![info exists ::hacked]}]
+    check odd-name [expr {[string match {0 - x\}\[set::hacked\{1\}\]\{} [.side.objects get 0]]}] [.side.objects get 0 end]
+    puts DONE
+    exit 0
+}"
+expect_checks 2
+expect_line DONE
+checks=$((checks + 1))
+if ! grep -qF "Scene file includes itself: $scene/loop.zeb" <<<"$KV_ERR"; then
+  echo "FAIL: no message for the scene file that includes itself"
+  failures=$((failures + 1))
+fi
+
 finish
