@@ -1,6 +1,7 @@
 // CorbaLink: ORB start, the IOR file, and the hand-off of each remote command
 // to the Tk thread.
 #include "remote/CorbaLink.h"
+#include "remote/Scene3DServant.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -67,6 +68,24 @@ int WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
     if (ok && std::rename(name.get(), path.c_str()) != 0) ok = false;
     if (!ok) unlink(name.get());
     return ok ? 0 : 1;
+}
+
+const char* const CorbaLink::SceneIorVariable = "sceneIorFilename";
+
+int CorbaLink::PublishScene(Scene3D* scene, const std::string& path) {
+    if (CORBA::is_nil(orb) || !scene || path.empty()) return 1;
+    try {
+        TERN_LAB::Scene3DBase_var ref = Scene3DServant::ReferenceOf(scene);
+        CORBA::String_var text = orb->object_to_string(ref);
+        if (WriteOwnerOnlyFile(path, text.in()) != 0) {
+            std::fprintf(stderr, "Error opening scene IOR file %s.\n", path.c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const CORBA::Exception&) {
+        std::fprintf(stderr, "Could not publish the scene's reference.\n");
+        return 1;
+    }
 }
 
 CorbaLink::CorbaLink(int& argc, char** argv, MainWindow* window) : queue(TkThreadQueue::Shared()) {

@@ -14,6 +14,7 @@
 #include "KVCorba.hh"
 
 class MainWindow;
+class Scene3D;
 class TkThreadQueue;
 
 class CorbaLink : public virtual POA_KVCorba::KVCorbaLink {
@@ -46,6 +47,11 @@ public:
     // Tk thread and returns its result.  The caller (the skeleton) frees it.
     KVCorba::CommandResult* SendCommand(const char* command) override;
 
+    // Publishes the scene's own reference in path (owner-only), so that
+    // clients can create objects and stream data.  Tk thread; 0 or 1.
+    int PublishScene(Scene3D* scene, const std::string& path);
+    // Tcl variable that names the file for the scene's reference.
+    static const char* const SceneIorVariable;
     // Tk thread, every idle tick: runs the remote operation waiting in the
     // mailbox, if any.
     void ExecutePending();

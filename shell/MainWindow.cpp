@@ -59,6 +59,10 @@ void MainWindow::Run(int argc, char** argv) {
     if (!link) {
         int noArgs = 0;
         link = new CorbaLink(noArgs, nullptr, this);
+        // Not published unless the configuration asks: other programs then
+        // create objects and stream soundings through the scene itself.
+        const char* sceneIor = Tcl_GetVar(Interp, CorbaLink::SceneIorVariable, TCL_GLOBAL_ONLY);
+        if (sceneIor && *sceneIor) link->PublishScene(scene, sceneIor);
     }
     Recorder::Instance().LinkVariables(Interp);
     if (scene) scene->CreateTclVariables(Interp, this);
