@@ -541,9 +541,12 @@ void Scene3D::FrameTickGovernor(InteractionEvent* event) {
     }
 }
 
+bool Scene3D::RecorderActive() {
+    return RecorderBusy ? RecorderBusy() : Recorder::Instance().GetState() != Recorder::Idle;
+}
+
 int Scene3D::IdleInterval() {
-    bool busy = RecorderBusy ? RecorderBusy() : Recorder::Instance().GetState() != Recorder::Idle;
-    if (busy) return 40;
+    if (RecorderActive()) return 40;
     previousIdleInterval = FrameGovernor::NextIdleInterval(FrameMilliseconds, previousIdleInterval);
     return previousIdleInterval;
 }

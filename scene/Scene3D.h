@@ -123,6 +123,8 @@ public:
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
     // The delay of the next idle call of tools and playback.
     static int IdleInterval();
+    // True while the recorder records or plays back (RecorderBusy when set).
+    static bool RecorderActive();
     // Sets the previous interval back to 30 (tests).
     static void ResetIdleInterval();
 
