@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Terrain through the running viewer: the demo seafloor GUTM (made by its
+# generator) coloured by height through its colour table, its commands and
+# information lines, highres drawing, and a small USGS DEM.
+. "$(dirname "$0")/lib.sh"
+kv_conf "$KV_TMP/ui"
+export KORVEL3D="$KV_TMP/ui"
+data="$KV_TMP/data"
+python3 "$KV_ROOT/data/make_seafloor.py" "$data"
+cat >"$data/terrain.zeb" <<'ZEB'
+textures
+seafloor.clut depths*
+objects
+seafloor.gutm seafloor default
+end
+ZEB
+
+# A tiny DEM: 3 profiles of 4 elevations, 1024-byte records, CRLF ends.
+python3 - "$data/tiny.dem" <<'PY'
+import sys
+def d24(v): return ("%24.15E" % v).replace("E", "D")
+def i6(v): return "%6d" % v
+a = "TERRAIN TEST DEM".ljust(144) + i6(1) + i6(1) + i6(0) + i6(0) + d24(0.0) * 15 + i6(3) + i6(2) + i6(4)
+a += d24(-432000) + d24(162000) + d24(-432000) + d24(162009) + d24(-431994) + d24(162009) + d24(-431994) + d24(162000)
+a += d24(100) + d24(1200) + d24(0.0) + i6(0) + "%12.6E" % 3 + "%12.6E" % 3 + "%12.6E" % 1 + i6(1) + i6(3)
+recs = [a.ljust(1024)]
+for p in range(3):
+    b = i6(1) + i6(p + 1) + i6(4) + i6(1) + d24(-432000 + 3 * p) + d24(162000) + d24(0) + d24(100) + d24(1200)
+    b += "".join(i6(100 + 100 * p + 300 * k) for k in range(4))
+    recs.append(b.ljust(1024))
+open(sys.argv[1], "w", newline="").write("".join(r + "\r\n" for r in recs))
+PY
+
+shots="$KV_TMP/shots"
+mkdir -p "$shots"
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+proc fraction {file expr} {
+    lassign [glOrigin] ox oy
+    set w [winfo width .glwindow]
+    set h [winfo height .glwindow]
+    return [exec convert \$file -crop \${w}x\${h}+\$ox+\$oy +repage -fx \$expr -format {%[fx:mean]} info:]
+}
+kv loadobject [list $data/terrain.zeb]
+kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
+.glwindow setHeightExaggeration 3
+.glwindow bgcolor #000000
+check listed [expr {[.side.objects get 0 end] eq {{0 - seafloor}}}] [.side.objects get 0 end]
+check getat [expr {[kv tellObject seafloor getat 18000 14000] > 600 && [kv tellObject seafloor getat 18000 14000] < 4000}] [kv tellObject seafloor getat 18000 14000]
+check getat-outside [expr {[kv tellObject seafloor getat -10 14000] eq {-10000000.000000}}] [kv tellObject seafloor getat -10 14000]
+check getat-usage [expr {[catch {kv tellObject seafloor getat 1} m] && \$m eq {usage: getat <x> <y>}}] \$m
+check fuse-alone [expr {[catch {kv tellObject seafloor fuse}] == 0 && [catch {kv tellObject seafloor restore}] == 0}]
+kv explainobject 0
+check info [string match {*Row x Col:  600 x 720*Resolution: 50.00 m*Area:*sq.km*} [.side.info get 1.0 end]] [.side.info get 1.0 end]
+later 2500 {
+    snap $shots/terrain.png
+    set blue [fraction $shots/terrain.png {(b>r+0.25)?1:0}]
+    set warm [fraction $shots/terrain.png {(r>0.55&&g>0.55&&b<0.6)?1:0}]
+    set lit [fraction $shots/terrain.png {(r+g+b>0.15)?1:0}]
+    check drawn [expr {\$lit > 0.3}] \$lit
+    check deep-blue [expr {\$blue > 0.15}] \$blue
+    check shallow-warm [expr {\$warm > 0.003}] \$warm
+    kv tellObject seafloor highres on
+    later 2500 {
+        snap $shots/highres.png
+        set lit2 [fraction $shots/highres.png {(r+g+b>0.15)?1:0}]
+        check highres-drawn [expr {\$lit2 > 0.3}] \$lit2
+        kv tellObject seafloor highres off
+        kv loadobject [list $data/tiny.dem]
+        check dem-listed [expr {[lindex [.side.objects get 0 end] end] eq {1 - tiny_dem}}] [.side.objects get 0 end]
+        check dem-ext [expr {[kv getobjext 1] eq {dem}}] [kv getobjext 1]
+        puts DONE
+        exit 0
+    }
+}"
+expect_checks 12
+expect_line DONE
+expect_out "Loading seafloor.gutm ... "
+expect_out "Calculating normals...Done."
+expect_out "Allocating 3 x 4 array."
+cp "$shots/terrain.png" "${KV_BUILD:-$KV_TMP}/terrain_gutm.png" 2>/dev/null || true
+finish
