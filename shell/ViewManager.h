@@ -148,6 +148,9 @@ public:
     void InvalidateGeometry();
     // Drops the cached focus (screen centre, eye point).
     void InvalidateFocus();
+    // The matrices cached by ApplyViewTransform no longer hold (the window's
+    // EndView): the next geometry takes them afresh.
+    void InvalidateMatrices() { matricesValid = false; }
 
     // Interactor: ViewGeometryChanged drops the geometry; answers 0.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
