@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The scene in the running viewer: a sample object loads, is listed by the
 # script, is picked with the mouse (button 3 selects it and posts its menu,
-# a button-1 click explains it and announces it), answers its words, and
-# leaves the list when deleted.
+# a button-1 click explains it and announces it, button 2 couples the view
+# to it), answers its words, and leaves the list when deleted.
 . "$(dirname "$0")/lib.sh"
 
 kv_conf "$KV_TMP/conf"
@@ -45,6 +45,14 @@ pause 400
 pause 100
 puts \"info=[string map {\"\\n\" |} [.side.info get 1.0 end-1c]]\"
 puts \"wireframe=[kv tellObject boat_sample wireframe 1]\"
+# Button 2 on the object couples the view to it: the view follows its moves.
+kv posable set Object.boat_sample Cx 30
+puts \"unlocked=[kv posable get Window.main Cx]\"
+kv posable set Object.boat_sample Cx 0
+.glwindow mouse \$cx \$cy 0 2 0
+.glwindow mouse \$cx \$cy 0 2 1
+kv posable set Object.boat_sample Cx 30
+puts \"locked=[kv posable get Window.main Cx]\"
 kv deleteobject \$id
 pause 300
 puts \"left=[.side.objects get 0 end]\"
@@ -58,6 +66,8 @@ expect_out "window menu"
 expect_line "userEvent objectSelected"
 expect_out "info=Type:	SampleObject|Name:	boat_sample|File:	$sample|GeoRef:	5000.000000, 6000.000000, 0.000000|Texture:<default>|--------------------"
 expect_line "wireframe=1"
+expect_line "unlocked=0.000000"
+expect_line "locked=30.000000"
 expect_line "removeobj 0"
 expect_line "left="
 expect_no_out "bgerror"
