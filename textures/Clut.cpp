@@ -293,6 +293,14 @@ void Clut::Build() {
     if (!entries) return;
     FillTexels(texels ? textureWidth : ChooseTextureWidth());
     if (!texels) return;
+    // A table first built where no context is current (values looked up
+    // while loading, say) keeps its texels and uploads at its first binding.
+    const bool haveContext = glGetString(GL_VERSION) != nullptr;
+    if (!haveContext) {
+        texScale = range != 0 ? 1.0 / range : 0.0;
+        texOffset = range / (2.0 * textureWidth) + range - maxValue;
+        return;
+    }
     glBindTexture(GL_TEXTURE_1D, textureName);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, textureWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shell/InputMediator.h"
 #include "textures/Clut.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -180,4 +181,59 @@ TEST_F(ClutGl, HeightColoursTheGeometry) {
         EXPECT_EQ(pixel[1], c.g) << "local z " << c.localZ;
         EXPECT_EQ(pixel[2], c.b) << "local z " << c.localZ;
     }
+}
+
+namespace {
+// Counts TextureChanged notices sent to the window mediator.
+struct ChangeCounter : Interactor {
+    int count = 0;
+    intptr_t datum = 0;
+    ChangeCounter() { WindowEventMediator().Add(this, 0); }
+    ~ChangeCounter() override { WindowEventMediator().Remove(this, -1); }
+    int HandleEvent(uint32_t code, InteractionEvent* event) override {
+        if (code == EventCode::TextureChanged()) {
+            ++count;
+            datum = event ? event->datum1 : 0;
+        }
+        return 0;
+    }
+};
+}  // namespace
+
+// A range change of a built table is announced once, at the rebuild; a
+// change of colours only is not.
+TEST_F(ClutGl, RangeChangesAreAnnouncedOnce) {
+    ChangeCounter changed;
+    Clut clut;
+    clut.Build();
+    ASSERT_TRUE(clut.IsBuilt());
+    EXPECT_EQ(changed.count, 0);
+    clut.Rescale(2, 10);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(changed.datum, reinterpret_cast<intptr_t>(&clut));
+    clut.FirstEntry()->rgba[0] = 1;
+    clut.Build();
+    EXPECT_EQ(changed.count, 1);
+    clut.AddRamp(3000, 2500, 250);
+    EXPECT_EQ(changed.count, 2);
+    clut.ResetToSingle();
+    EXPECT_EQ(changed.count, 3);
+}
+
+// A table first built without a context uploads at its first binding.
+TEST_F(ClutGl, BuiltWithoutContextUploadsWhenBound) {
+    Clut clut;
+    GLXContext context = glXGetCurrentContext();
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    glXMakeContextCurrent(display, None, None, nullptr);
+    clut.Build();
+    EXPECT_FALSE(clut.IsBuilt());
+    glXMakeContextCurrent(display, drawable, drawable, context);
+    clut.Bind();
+    EXPECT_TRUE(clut.IsBuilt());
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 2048);
+    clut.Unbind();
 }

@@ -230,6 +230,7 @@ TEST(Clut, BuildWithoutContextKeepsTheFullWidth) {
     Clut clut;
     clut.Build();
     EXPECT_EQ(clut.GetTextureWidth(), 2048);
+    EXPECT_FALSE(clut.IsBuilt());
     ASSERT_NE(clut.TexelFor(499), nullptr);
     EXPECT_EQ(clut.TexelFor(499)[0], 160);
     EXPECT_EQ(clut.TexelFor(550)[0], 230);
@@ -261,29 +262,19 @@ TEST(Clut, AddRampBlendsTheOldTable) {
     EXPECT_EQ(tiny.EntryCount(), 12);
 }
 
-TEST(Clut, RescaleAnnouncesRangeOnce) {
-    CodeCounter changed(EventCode::TextureChanged());
+TEST(Clut, RescaleMovesTheValues) {
     Clut clut;
-    clut.Build();  // no context here: the data side is what counts
-    ASSERT_TRUE(clut.IsBuilt());
     clut.Rescale(2, 10);
     EXPECT_EQ(clut.GetMin(), 10.0f);
     EXPECT_EQ(clut.GetMax(), 2010.0f);
-    EXPECT_EQ(changed.count, 1);
-    EXPECT_EQ(changed.datum, reinterpret_cast<intptr_t>(&clut));
     EXPECT_NEAR(clut.GetTexScale(), 1.0 / 2000.0, 1e-12);
-
-    // A colour-only change is not announced.
-    clut.FirstEntry()->rgba[0] = 1;
-    clut.Build();
-    EXPECT_EQ(changed.count, 1);
-
     // A negative scale keeps the table in ascending order.
     clut.Rescale(-1, 0);
     EXPECT_EQ(clut.GetMin(), -2010.0f);
     EXPECT_EQ(clut.GetMax(), -10.0f);
     EXPECT_EQ(clut.Lookup(-2010, 2), 60);
-    EXPECT_EQ(changed.count, 2);
+    // Without a context nothing was uploaded: the first binding will.
+    EXPECT_FALSE(clut.IsBuilt());
 }
 
 TEST(Clut, EditorCanvasCommands) {
