@@ -6,56 +6,69 @@
 
 #include "geodata/GutmGrid.h"
 
-GutmGlStrips::GutmGlStrips(const GutmGrid& g, ColourOf colour) : grid(g), colourOf(std::move(colour)) {}
+GutmGlStrips::GutmGlStrips(const GutmGrid& g, ColourOf colour)
+    : grid(g), colourOf(std::move(colour)), colours(g.useAlternateData && !g.data.empty() && colourOf) {}
+
+GutmGlStrips::~GutmGlStrips() {
+    if (!arraysOn) return;
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    if (colours) glDisableClientState(GL_COLOR_ARRAY);
+}
+
+// Draws the gathered strip, if any, and starts the next one empty.
+void GutmGlStrips::Flush() {
+    const GLsizei n = GLsizei(positions.size() / 3);
+    if (n > 0) {
+        if (!arraysOn) {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            if (colours) glEnableClientState(GL_COLOR_ARRAY);
+            arraysOn = true;
+        }
+        glVertexPointer(3, GL_FLOAT, 0, positions.data());
+        glNormalPointer(GL_SHORT, 0, normals.data());
+        if (colours) glColorPointer(4, GL_UNSIGNED_BYTE, 0, rgba.data());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+        vertices += n;
+    }
+    positions.clear();
+    normals.clear();
+    rgba.clear();
+}
 
 void GutmGlStrips::DrawStrip(int r, int c0, int c1, int s) {
     const int rows = grid.rows, cols = grid.cols;
     if (s < 1) s = 1;
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (r < 0) r = 0;
-    int r1 = std::min(r + s, rows - 1);
+    const int r1 = std::min(r + s, rows - 1);
     if (r >= r1) return;
     c0 = std::max(c0, 0);
     c1 = std::min(c1, cols);
-    const bool alt = grid.useAlternateData && !grid.data.empty() && colourOf;
     const float cs = grid.cellSize;
     const float y0 = float(r) * cs, y1 = float(r1) * cs;
     const float* h0 = grid.Row(r);
     const float* h1 = grid.Row(r1);
-    bool open = false;
-    uint8_t rgba[4];
+    uint8_t colour[4];
+    auto emit = [&](int row, int c, float x, float y, float h) {
+        positions.insert(positions.end(), {x, y, h});
+        const int16_t* n = grid.Normal(row, c);
+        normals.insert(normals.end(), {n[0], n[1], n[2]});
+        if (colours) {
+            colourOf(grid.Datum(row, c), colour);
+            rgba.insert(rgba.end(), colour, colour + 4);
+        }
+    };
     for (int c = c0; c < c1; c += s) {
         const bool a = h0[c] > 0.0f, b = h1[c] > 0.0f;
-        if (!a && !b) {
-            if (open) {
-                glEnd();
-                open = false;
-            }
+        if (!a && !b) {  // a hole across both rows ends the strip
+            Flush();
             continue;
         }
-        if (!open) {
-            glBegin(GL_TRIANGLE_STRIP);
-            open = true;
-        }
         const float x = float(c) * cs;
-        if (a) {
-            if (alt) {
-                colourOf(grid.Datum(r, c), rgba);
-                glColor4ubv(rgba);
-            }
-            glNormal3sv(grid.Normal(r, c));
-            glVertex3f(x, y0, h0[c]);
-            ++vertices;
-        }
-        if (b) {
-            if (alt) {
-                colourOf(grid.Datum(r1, c), rgba);
-                glColor4ubv(rgba);
-            }
-            glNormal3sv(grid.Normal(r1, c));
-            glVertex3f(x, y1, h1[c]);
-            ++vertices;
-        }
+        if (a) emit(r, c, x, y0, h0[c]);
+        if (b) emit(r1, c, x, y1, h1[c]);
     }
-    if (open) glEnd();
+    Flush();
 }

@@ -181,7 +181,7 @@ struct FrameStats {
     int64_t vertices = 0;
 };
 
-FrameStats MeasureFrames(Gutm& g, float factor, int frames) {
+FrameStats MeasureFrames(Gutm* g, float factor, int frames) {
     Camera cam;
     GutmLodView view = cam.View();
     const double position[3] = {0, 0, 0};
@@ -200,7 +200,7 @@ FrameStats MeasureFrames(Gutm& g, float factor, int frames) {
         const float light[4] = {0.3f, -0.5f, 1.0f, 0.0f};
         glLightfv(GL_LIGHT0, GL_POSITION, light);
         glShadeModel(GL_SMOOTH);
-        vertices = g.DrawWithView(factor, view, position);
+        vertices = g ? g->DrawWithView(factor, view, position) : 0;
         glFinish();
         glutSwapBuffers();
         double t = Now() - t0;
@@ -229,10 +229,13 @@ int main(int argc, char** argv) {
     glutCreateWindow("GUTM benchmark");
     std::printf("renderer: %s\n", (const char*)glGetString(GL_RENDERER));
 
+    // What a frame costs with nothing in it: clear, finish, swap.
+    const FrameStats empty = MeasureFrames(nullptr, 0.5f, 40);
+    std::printf("empty frame: %.1f ms\n", empty.median);
     struct Row {
         int n;
         double mb, load, gdal;
-        FrameStats coarse, fine;
+        FrameStats start, coarse, fine;
     };
     std::vector<Row> rows;
     for (int n : sizes) {
@@ -248,29 +251,34 @@ int main(int argc, char** argv) {
         Gutm* g = nullptr;
         double load = LoadGutm(gutm, g);
         double gdal = RunGdal(asc, dir);
-        FrameStats coarse = MeasureFrames(*g, 0.5f, 40);
-        FrameStats fine = MeasureFrames(*g, 0.001f, 20);
-        rows.push_back({n, mb, load, gdal, coarse, fine});
-        std::printf("%5d^2  %7.1f MB  load %.3f s  gdal %.3f s  ratio %.2f  frame(f=0.5) %.1f ms %lld vertices  "
-                    "frame(f=0.001) %.1f ms %lld vertices\n",
-                    n, mb, load, gdal, gdal > 0 ? gdal / load : 0.0, coarse.median, (long long)coarse.vertices,
-                    fine.median, (long long)fine.vertices);
+        FrameStats start = MeasureFrames(g, 1.0f, 40);
+        FrameStats coarse = MeasureFrames(g, 0.5f, 40);
+        FrameStats fine = MeasureFrames(g, 0.001f, 20);
+        rows.push_back({n, mb, load, gdal, start, coarse, fine});
+        std::printf("%5d^2  %7.1f MB  load %.3f s  gdal %.3f s  ratio %.2f  frame(f=1) %.1f ms %lld vertices  "
+                    "frame(f=0.5) %.1f ms %lld vertices  frame(f=0.001) %.1f ms %lld vertices\n",
+                    n, mb, load, gdal, gdal > 0 ? gdal / load : 0.0, start.median, (long long)start.vertices,
+                    coarse.median, (long long)coarse.vertices, fine.median, (long long)fine.vertices);
         std::fflush(stdout);
         delete g;
         std::remove(gutm.c_str());
         std::remove(asc.c_str());
     }
-    std::printf("\n| nodes | file | GUTM load | GDAL read (gdal_translate) | GDAL / GUTM | frame at factor 0.5 (vertices) | frame at factor 0.001 (vertices) |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("\n| nodes | file | GUTM load | GDAL read (gdal_translate) | GDAL / GUTM | frame, factor 1 (vertices) | "
+                "frame, factor 0.5 (vertices) | frame, factor 0.001 (vertices) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %d^2 | %.0f MB | %.2f s | %.2f s | %.1f x | %.1f ms (%lld) | %.1f ms (%lld) |\n", r.n, r.mb, r.load,
-                    r.gdal, r.gdal > 0 ? r.gdal / r.load : 0.0, r.coarse.median, (long long)r.coarse.vertices,
-                    r.fine.median, (long long)r.fine.vertices);
+        std::printf("| %d^2 | %.0f MB | %.2f s | %.2f s | %.1f x | %.1f ms (%lld) | %.1f ms (%lld) | %.1f ms (%lld) |\n", r.n,
+                    r.mb, r.load, r.gdal, r.gdal > 0 ? r.gdal / r.load : 0.0, r.start.median,
+                    (long long)r.start.vertices, r.coarse.median, (long long)r.coarse.vertices, r.fine.median,
+                    (long long)r.fine.vertices);
+    std::printf("\nempty frame (clear, finish, swap): %.1f ms\n", empty.median);
     if (rows.size() >= 2) {
         const Row& a = rows.front();
         const Row& b = rows.back();
-        std::printf("\nframe time %d^2 / %d^2 at factor 0.5: %.2f; at factor 0.001: %.2f\n", b.n, a.n,
-                    b.coarse.median / a.coarse.median, b.fine.median / a.fine.median);
+        std::printf("\nframe time %d^2 / %d^2 at factor 1: %.2f; at factor 0.5: %.2f; at factor 0.001: %.2f\n", b.n,
+                    a.n, b.start.median / a.start.median, b.coarse.median / a.coarse.median,
+                    b.fine.median / a.fine.median);
     }
     return 0;
 }
