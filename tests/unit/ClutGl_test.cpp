@@ -237,3 +237,21 @@ TEST_F(ClutGl, BuiltWithoutContextUploadsWhenBound) {
     EXPECT_EQ(width, 2048);
     clut.Unbind();
 }
+
+// Display draws the table as a colour bar from the lower-left corner: texel
+// 0 holds the lowest entry's colour, texel 1 (value 0.49) already the next.
+TEST_F(ClutGl, DisplayDrawsTheColourBar) {
+    Clut clut;
+    clut.Build();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    clut.Display();
+    glFinish();
+    uint8_t first[4] = {0}, later[4] = {0};
+    glReadPixels(0, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, first);
+    glReadPixels(5, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, later);
+    EXPECT_EQ(first[0], 100);
+    EXPECT_EQ(first[1], 255);
+    EXPECT_EQ(later[0], 160);
+    EXPECT_EQ(later[1], 100);
+}
