@@ -74,6 +74,8 @@ double GaussianFromUniform(double u, double mean, double deviation) {
     return sign * g * deviation + mean;
 }
 
+bool GaussianSeedIsPending() { return gaussianSeedPending; }
+
 double GaussianRandom(double mean, double deviation, uint32_t seed) {
     if (gaussianSeedPending) {
         SeedRandom(seed);

@@ -19,6 +19,8 @@ double UniformRandom();
 // Returns a normally distributed number; seed is used only by the first call
 // of the run, which seeds (and so restarts) the generator.
 double GaussianRandom(double mean, double deviation, uint32_t seed);
+// True until the first GaussianRandom call has seeded the generator.
+bool GaussianSeedIsPending();
 // The table interpolation GaussianRandom applies to one uniform draw u.
 double GaussianFromUniform(double u, double mean, double deviation);
 

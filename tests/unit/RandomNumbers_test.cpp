@@ -59,3 +59,16 @@ TEST(RandomNumbers, GaussianTableInterpolation) {
     // Just below 0.5 the negative side stays above mean - 3.87 deviations.
     EXPECT_GT(GaussianFromUniform(0.4999999999, 0.0, 1.0), -3.87);
 }
+
+// The first normal draw of the run seeds the generator with its own seed
+// (restarting the sequence); later seeds are ignored.
+TEST(RandomNumbers, FirstGaussianSeedsOnce) {
+    if (!GaussianSeedIsPending()) GTEST_SKIP() << "an earlier test drew a normal number";
+    RandomInt32();  // a uniform draw first: seeded with 4357
+    std::mt19937 reference = ReferenceEngine(777);
+    double first = GaussianRandom(5.0, 2.0, 777);
+    EXPECT_FALSE(GaussianSeedIsPending());
+    EXPECT_DOUBLE_EQ(first, GaussianFromUniform(reference() * 2.3283064370807974e-10, 5.0, 2.0));
+    double second = GaussianRandom(5.0, 2.0, 1);
+    EXPECT_DOUBLE_EQ(second, GaussianFromUniform(reference() * 2.3283064370807974e-10, 5.0, 2.0));
+}
