@@ -39,7 +39,7 @@ public:
         EvalTclWords({"source", path});
     }
     void ScriptsRan() override {
-        if (!Scene3D::RecorderBusy || !Scene3D::RecorderBusy()) EvalTcl("after idle idleProc");
+        if (!Scene3D::RecorderActive()) EvalTcl("after idle idleProc");
     }
 
 private:

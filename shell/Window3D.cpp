@@ -126,7 +126,8 @@ bool Window3D::StereoAvailable() {
 
 int Window3D::EffectiveStereo() {
     if (StereoFlag != 1) return 0;
-    if (StereoAvailable()) return 1;
+    // Side by side needs no quad buffer: each eye takes half the viewport.
+    if (StereoAvailable() || SsStereoFlag == 1) return 1;
     if (!stereoWarned) {
         stereoWarned = true;
         std::fprintf(stderr, "This display has no quad-buffer stereo; drawing in mono.\n");
@@ -170,9 +171,19 @@ void Window3D::Reshape() {
     viewManager->InvalidateGeometry();
 }
 
+// The buffer drawn into: an eye's own buffer with quad-buffer stereo, else
+// the plain front or back buffer (side by side, the eye picks the viewport).
+static unsigned PhysicalBuffer(unsigned buffer, bool quadBuffer) {
+    if (quadBuffer) return buffer;
+    if (buffer == GL_BACK_LEFT || buffer == GL_BACK_RIGHT) return GL_BACK;
+    if (buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT) return GL_FRONT;
+    return buffer;
+}
+
 void Window3D::BeginView(unsigned buffer, bool clearDepth) {
-    glDrawBuffer(buffer);
-    glReadBuffer(buffer);
+    const unsigned physical = PhysicalBuffer(buffer, StereoAvailable());
+    glDrawBuffer(physical);
+    glReadBuffer(physical);
     if (clearDepth) glClear(GL_DEPTH_BUFFER_BIT);
     viewManager->SetupProjection(buffer, true);
     glMatrixMode(GL_MODELVIEW);
@@ -188,6 +199,7 @@ void Window3D::EndView() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
+    viewManager->InvalidateMatrices();
 }
 
 // Repaints the background of a front buffer where nothing nearer was drawn,
@@ -196,6 +208,7 @@ void Window3D::DrawOverlay(unsigned buffer) {
     glDisable(GL_LIGHTING);
     BeginView(buffer, false);
     bool front = buffer == GL_FRONT || buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT;
+    // BeginView cached the matrices that Unproject reads.
     if (front) {
         const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)},
                                       {0, double(height)}};

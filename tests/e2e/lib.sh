@@ -7,7 +7,23 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 
 KV_TMP=$(mktemp -d)
-trap '[ -n "${KV_KEEP:-}" ] || rm -rf "$KV_TMP"' EXIT
+
+# A display of the test's own: tests run in parallel, and screenshots of a
+# shared screen would catch the windows of others.  Xvfb picks a free number.
+kv_xvfb_pid=""
+kv_cleanup() {
+  [ -n "$kv_xvfb_pid" ] && kill "$kv_xvfb_pid" 2>/dev/null
+  [ -n "${KV_KEEP:-}" ] || rm -rf "$KV_TMP"
+}
+trap kv_cleanup EXIT
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$KV_TMP/display" 2>/dev/null &
+  kv_xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$KV_TMP/display" ] && break; sleep 0.05; done
+  if [ -s "$KV_TMP/display" ]; then
+    export DISPLAY=":$(head -n1 "$KV_TMP/display")"
+  fi
+fi
 # A home of our own, so a developer's ~/.Korvel3D never leaks into a test.
 export HOME="$KV_TMP/home"
 mkdir -p "$HOME"

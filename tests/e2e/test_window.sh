@@ -147,4 +147,26 @@ if ! grep -qF "This display has no quad-buffer stereo; drawing in mono." <<<"$KV
   failures=$((failures + 1))
 fi
 
+# 6. Side-by-side stereo needs no quad buffer: each eye gets half the widget.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv loadobject [list $sample]
+kv posable set Window.main ps 90 20
+set ssstereoflag 1
+set stereoflag 1
+kv posable set Window.main s 21
+later 1500 {
+    snap $shots/sidebyside.png
+    set w [winfo width .glwindow]
+    set h [winfo height .glwindow]
+    set left [brightFraction $shots/sidebyside.png [expr {\$w / 4 - 60}] [expr {\$h / 2 - 60}] 120 120]
+    set right [brightFraction $shots/sidebyside.png [expr {3 * \$w / 4 - 60}] [expr {\$h / 2 - 60}] 120 120]
+    check left-eye [expr {\$left > 0.002}] \$left
+    check right-eye [expr {\$right > 0.002}] \$right
+    puts DONE
+    exit 0
+}"
+expect_checks 2
+expect_line DONE
+KV_OUT=$KV_ERR expect_no_out "no quad-buffer"
+
 finish

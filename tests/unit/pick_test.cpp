@@ -347,6 +347,8 @@ TEST(ViewManager, SubWindowViewsCoupleToTheirParent) {
 TEST(ViewManager, HeightExaggerationSetsTheTclVariable) {
     Tcl_Interp* interp = Tcl_CreateInterp();
     ToglWindow::Interp = interp;
+    // Every view manager installs this source; no view manager is built here.
+    WindowPoseState::SetHeightExaggerationSource(&ViewManager::GetHeightExaggeration);
     float before = ViewManager::GetHeightExaggeration();
     ViewManager::SetHeightExaggeration(2.0f);
     EXPECT_FLOAT_EQ(ViewManager::GetHeightExaggeration(), 2.0f);
