@@ -70,6 +70,15 @@ TEST(Coupling, LettersDirectionsAndBaselines) {
              Place(a, 1, 0, 0);
          },
          {1, 0, 0}, {1, -10, 0}},
+        // Heading and pitch together: the offset is turned back by
+        // Rz(-heading) · Rx(-pitch), in that order (the other order would put
+        // the second above the first).
+        {"lt", {0, 0, 0}, {10, 0, 0}, 1, 1,
+         [](State& a, State&) {
+             a.SetPitchHeading(90, 90, PoseCurrentOrientation);
+             Place(a, 1, 0, 0);
+         },
+         {1, 0, 0}, {1, -10, 0}},
         // Relative translation and scale, reverse: the offset is scaled by the
         // first's scale at configuration over the second's current scale.
         {"+ts", {0, 0, 0}, {4, 0, 0}, 2, 1, [](State&, State& b) { Place(b, 6, 0, 0); },
