@@ -163,17 +163,42 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     std::vector<Profile> list(static_cast<size_t>(profiles));
     std::vector<int32_t> values;
     bool sameLength = true;
-    for (int p = 0; p < profiles; ++p) {
-        int id[4];
+    // Records are lines when the file breaks its lines, else 1024-byte blocks.
+    const bool lineRecords = nl != std::string::npos;
+    // Reads a type B header at pos: four six-character integers, the second
+    // naming the profile.  0 ok, 1 end of file, 2 not numeric, 3 another profile.
+    auto readHeader = [&](size_t& at, int id[4], int p) {
         for (int k = 0; k < 4; ++k) {
-            if (!ReadI6(text, pos, id[k])) {
-                while (pos < text.size() && IsSpace(text[pos])) ++pos;
-                if (pos >= text.size())
-                    return Fail(fileName, "the file ends before profile %ld of %ld", p + 1, profiles);
-                return Fail(fileName, "profile %ld of %ld: the type B record header is not numeric", p + 1, profiles);
+            if (!ReadI6(text, at, id[k])) {
+                while (at < text.size() && IsSpace(text[at])) ++at;
+                return at >= text.size() ? 1 : 2;
             }
         }
-        if (id[1] != p + 1)
+        return id[1] == p + 1 ? 0 : 3;
+    };
+    size_t profileEnd = pos;  // just after the last elevation of the profile before
+    for (int p = 0; p < profiles; ++p) {
+        int id[4];
+        int status = readHeader(pos, id, p);
+        if (status != 0 && p > 0) {
+            // Values after a profile's last elevation (padding of its last
+            // record) are skipped: the next profile starts a new record.
+            size_t next = lineRecords ? text.find('\n', profileEnd)
+                                      : (profileEnd + RecordLength - 1) / RecordLength * RecordLength;
+            if (next != std::string::npos && next > profileEnd) {
+                size_t at = lineRecords ? next + 1 : next;
+                int again[4];
+                if (readHeader(at, again, p) == 0) {
+                    pos = at;
+                    for (int k = 0; k < 4; ++k) id[k] = again[k];
+                    status = 0;
+                }
+            }
+        }
+        if (status == 1) return Fail(fileName, "the file ends before profile %ld of %ld", p + 1, profiles);
+        if (status == 2)
+            return Fail(fileName, "profile %ld of %ld: the type B record header is not numeric", p + 1, profiles);
+        if (status == 3)
             return Fail(fileName,
                         "profile %ld of %ld: its header names profile %ld (the profile before holds more or fewer "
                         "elevations than its header gives)", p + 1, profiles, id[1]);
@@ -209,6 +234,7 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
                             k + 1, pr.count);
             }
         }
+        profileEnd = pos;
     }
     // What follows the last profile (a type C record) is not ours.
     std::string().swap(text);

@@ -8,9 +8,10 @@
 // 120 characters of coordinates, then the elevations), which also reads the
 // common variants: CRLF or LF line ends, 1024-byte blocks with or without
 // line breaks, records with trailing blanks trimmed, profiles of different
-// lengths (placed by their starting y coordinate), void elevations, and a
-// type C record after the last profile.  What the format does not allow is
-// refused with a message naming the file.
+// lengths (placed by their starting y coordinate), values after a profile's
+// last elevation in its last record (skipped: the next profile starts a new
+// record), void elevations, and a type C record after the last profile.
+// What the format does not allow is refused with a message naming the file.
 #ifndef KV_GEODATA_DTMGRID_H
 #define KV_GEODATA_DTMGRID_H
 

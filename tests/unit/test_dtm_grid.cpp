@@ -227,17 +227,32 @@ TEST(DtmGrid, WhatTheFormatDoesNotAllowIsRefused) {
     }
 }
 
-TEST(DtmGrid, ExtraValuesBeyondTheHeaderCountAreRefused) {
-    // Profile 1's header says 3, but it holds 4: the next header is misplaced.
+TEST(DtmGrid, ExtraValuesAfterAProfileAreSkipped) {
+    DtmGrid plain;
+    ASSERT_EQ(0, ReadDem(plain, Join(DemBlocks(Fixture()), "", false)));
+    // Profile 2's header says 3, but its record holds a fourth value.
+    for (bool lines : {true, false}) {
+        std::string text = Join(DemBlocks(Fixture()), lines ? "\n" : "", lines);
+        size_t at = text.find(I6(1110) + I6(1120));
+        ASSERT_NE(std::string::npos, at);
+        if (lines)
+            text.insert(at + 12, I6(1130));
+        else
+            text.replace(at + 12, 6, I6(1130));  // in the block's padding
+        DtmGrid g;
+        std::string err;
+        ASSERT_EQ(0, ReadDem(g, text, &err)) << err;
+        EXPECT_EQ(plain.heights, g.heights) << lines;
+    }
+}
+
+TEST(DtmGrid, AProfileOutOfOrderIsRefused) {
     std::vector<DemProfile> p = Fixture();
-    std::string text = Join(DemBlocks(p), "\n", true);
-    size_t at = text.find(I6(1110) + I6(1120));
-    ASSERT_NE(std::string::npos, at);
-    text.insert(at + 12, I6(1130));
+    p[2].id = 7;
     DtmGrid g;
     std::string err;
-    EXPECT_EQ(1, ReadDem(g, text, &err));
-    EXPECT_NE(std::string::npos, err.find("profile 3 of 4: its header names profile")) << err;
+    EXPECT_EQ(1, ReadDem(g, Join(DemBlocks(p), "\n", true), &err));
+    EXPECT_NE(std::string::npos, err.find("profile 3 of 4: its header names profile 7")) << err;
 }
 
 TEST(DtmGrid, ForwardDifferenceNormals) {
