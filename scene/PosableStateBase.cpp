@@ -300,8 +300,9 @@ std::string PosableStateBase::RecordedLine(PoseMask mask) {
             }
     }
 
-    // Built as a Tcl list so that a name with blanks, braces or brackets
-    // plays back as one word; plain names give "kv posable set name xyz ...".
+    // Built as a one-line Tcl list so that a name with blanks, braces,
+    // brackets or line breaks plays back as one word; plain names give
+    // "kv posable set name xyz ...".
     std::vector<std::string> words = {"kv", "posable", "set", name, descriptor};
     for (float v : values) {
         char buf[64];
@@ -310,10 +311,7 @@ std::string PosableStateBase::RecordedLine(PoseMask mask) {
     }
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
-    char* merged = Tcl_Merge(int(argv.size()), argv.data());
-    std::string line(merged);
-    Tcl_Free(merged);
-    return line;
+    return Recorder::JoinAsLine(int(argv.size()), argv.data());
 }
 
 void PosableStateBase::RecordChange(PoseMask mask) {

@@ -2,6 +2,7 @@
 // text into a session file, and playing such a file back at its pace.
 #include "shell/SessionRecorder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -254,20 +255,36 @@ int Recorder::RecordCommand(const char* text) {
     return 0;
 }
 
+std::string Recorder::JoinAsLine(int argc, const char* const argv[]) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const char* word = argv[i] ? argv[i] : "";
+        int flags = 0;
+        const int length = Tcl_ScanElement(word, &flags);
+        if (std::strpbrk(word, "\n\r")) flags |= TCL_DONT_USE_BRACES;
+        // The first word must not read as a comment.
+        if (i > 0) flags |= TCL_DONT_QUOTE_HASH;
+        // Backslash quoting at most doubles every character.
+        const size_t room = std::max(size_t(length), 2 * std::strlen(word) + 2) + 1;
+        std::vector<char> element(room);
+        const int written = Tcl_ConvertElement(word, element.data(), flags);
+        if (i > 0) line += ' ';
+        line.append(element.data(), size_t(written));
+    }
+    return line;
+}
+
 int Recorder::RecordArgv(int argc, Tcl_Obj* const argv[]) {
     if (recordingState != Recording) return 1;
-    Tcl_Obj* list = Tcl_NewListObj(argc, argv);
-    Tcl_IncrRefCount(list);
-    WriteLine(Tcl_GetString(list));
-    Tcl_DecrRefCount(list);
+    std::vector<const char*> words;
+    for (int i = 0; i < argc; ++i) words.push_back(Tcl_GetString(argv[i]));
+    WriteLine(JoinAsLine(argc, words.data()));
     return 0;
 }
 
 int Recorder::RecordArgv(int argc, const char* const argv[]) {
     if (recordingState != Recording) return 1;
-    char* merged = Tcl_Merge(argc, argv);
-    WriteLine(merged);
-    Tcl_Free(merged);
+    WriteLine(JoinAsLine(argc, argv));
     return 0;
 }
 

@@ -53,6 +53,10 @@ public:
     int RecordArgv(int argc, Tcl_Obj* const argv[]);
     int RecordArgv(int argc, const char* const argv[]);
     int RecordTimestamp(const char* text = nullptr);
+    // Joins words as a Tcl list that stays on one line: a word holding a
+    // line break is written with backslash escapes instead of braces, so a
+    // session line always plays back as the one command it was.
+    static std::string JoinAsLine(int argc, const char* const argv[]);
     int RecordBookmark(const char* text, int level);
 
     // Links recordingState and recorderResolution as Tcl integers and makes

@@ -292,7 +292,8 @@ TEST_F(KvFixture, CoupleMakesOneNamedCouplingAndReconfiguresIt) {
 
 TEST_F(KvFixture, RecordThenPlayEndsInTheSamePoses) {
     const std::string file = TempPath("roundtrip.tcl");
-    const char* const names[] = {"rtA", "{rt odd [set hacked 1] name}", "{rt \"quoted\" {brace}}"};
+    const char* const names[] = {"rtA", "{rt odd [set hacked 1] name}", "{rt \"quoted\" {brace}}",
+                                 "\"rt line\\nset hacked 2\""};
     for (const char* name : names) RunOk(std::string("kv posable create .Posable ") + name);
     RunOk("kv posable create .Posable.Object rtObj translate");
 
@@ -304,6 +305,7 @@ TEST_F(KvFixture, RecordThenPlayEndsInTheSamePoses) {
     RunOk("kv posable set {rt odd [set hacked 1] name} yr 7 -30");
     RunOk("kv posable set {rt \"quoted\" {brace}} z 11");
     RunOk("kv posable set Object.rtObj xy 4 5");
+    RunOk("kv posable set \"rt line\\nset hacked 2\" x 8");
     RunOk(".glwindow recordTimestamp mark");
     RunOk("kv posable offset rtA x 1");
     RunOk(".glwindow recorder stop");
@@ -321,6 +323,7 @@ TEST_F(KvFixture, RecordThenPlayEndsInTheSamePoses) {
               "7.000000 -30.000000 0.000000");
     EXPECT_EQ(RunOk("kv posable get {rt \"quoted\" {brace}} z"), "11.000000");
     EXPECT_EQ(RunOk("kv posable get Object.rtObj xy"), "4.000000 5.000000");
+    EXPECT_EQ(RunOk("kv posable get \"rt line\\nset hacked 2\" x"), "8.000000");
     EXPECT_EQ(Run("info exists hacked"), TCL_OK);
     EXPECT_EQ(Result(), "0");
     EXPECT_EQ(Run("info exists bgerrors"), TCL_OK);

@@ -190,6 +190,7 @@ TEST_F(RecorderFixture, RecordingFilterWritesWidgetCommands) {
         ".glwindow mouse 1 2 0 2 0",           // button 2: never
         ".glwindow mouse 1 2 0 1 0",           // written
         ".glwindow bgcolor {#ff8000}",         // written, as a list
+        ".glwindow keyboard 1 2 0 \"\\n\" 0 10",  // a line break stays on one line
     };
     for (const char* c : commands) RunOk(c);
     RunOk(".glwindow recorder stop");
@@ -199,7 +200,8 @@ TEST_F(RecorderFixture, RecordingFilterWritesWidgetCommands) {
         if (line.empty() || line[0] != '#') written.push_back(line);
     EXPECT_EQ(written, (std::vector<std::string>{".glwindow keyboard 10 20 0 a 0 97", "set x 1",
                                                  ".glwindow mouse 1 2 0 1 0",
-                                                 ".glwindow bgcolor #ff8000"}));
+                                                 ".glwindow bgcolor #ff8000",
+                                                 ".glwindow keyboard 1 2 0 \\n 0 10"}));
 }
 
 TEST_F(RecorderFixture, PlaybackPacing) {
