@@ -19,6 +19,15 @@ void Bells(int n) {
     std::fflush(stderr);
 }
 
+// The text of a time or bookmark line: a line break would end the pacing
+// mark early and turn the rest of the text into a command line.
+std::string MarkText(const char* text) {
+    std::string t(text);
+    for (char& c : t)
+        if (c == '\n' || c == '\r') c = ' ';
+    return t;
+}
+
 bool StartsWith(const char* s, const char* prefix) {
     return !std::strncmp(s, prefix, std::strlen(prefix));
 }
@@ -290,7 +299,7 @@ int Recorder::RecordArgv(int argc, const char* const argv[]) {
 
 int Recorder::RecordTimestamp(const char* text) {
     if (recordingState != Recording) return 1;
-    WriteTimeLine(text ? std::string(" [") + text + "]" : std::string());
+    WriteTimeLine(text ? " [" + MarkText(text) + "]" : std::string());
     return 0;
 }
 
@@ -308,7 +317,7 @@ int Recorder::RecordBookmark(const char* text, int level) {
         suffix += std::to_string(bookmarkNumbers[i]);
     }
     suffix += '}';
-    if (text && *text) suffix += std::string(" [") + text + "]";
+    if (text && *text) suffix += " [" + MarkText(text) + "]";
     WriteTimeLine(suffix);
     return 0;
 }

@@ -91,12 +91,13 @@ TEST_F(RecorderFixture, TimeBookmarkAndCommandLines) {
     RunOk(".glwindow recordTimestamp {lap two}");
     RunOk(".glwindow recordBookmark {}");
     RunOk(".glwindow recordBookmark Chapter 1");
+    RunOk(".glwindow recordTimestamp \"two\nset broken 1\"");
     RunOk(".glwindow recorder stop");
     EXPECT_EQ(Var("recordingState"), "0");
     EXPECT_EQ(Var("calls"), "beginRecord endRecord");
 
     const std::vector<std::string> lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 9u);
     const char* const patterns[] = {
         R"(#:[0-9.e+-]+ \[SESSION BEGUN\])",
         R"(puts hello)",
@@ -105,6 +106,7 @@ TEST_F(RecorderFixture, TimeBookmarkAndCommandLines) {
         R"(#:[0-9.e+-]+ \[lap two\])",
         R"(#:[0-9.e+-]+ !\{[0-9]+\})",
         R"(#:[0-9.e+-]+ !\{[0-9]+\.1\} \[Chapter\])",
+        R"(#:[0-9.e+-]+ \[two set broken 1\])",
         R"(#:[0-9.e+-]+ \[SESSION ENDED\])",
     };
     for (size_t i = 0; i < lines.size(); ++i)
