@@ -172,6 +172,26 @@ TEST_F(KvFixture, DescriptorsAgainstRecordNoticeAndRecordedLine) {
     std::remove(file.c_str());
 }
 
+TEST_F(KvFixture, ChangesPlacedByAWrapperAreDeliveredButNotRecorded) {
+    const std::string file = TempPath("nesting.tcl");
+    NoticeLog owner;
+    ObjectPoseState* state = new ObjectPoseState(&owner, "nestingState");
+    owner.SetPosableState(state);
+    PosableGroup()->AddChild(state->GetAddress());
+    ASSERT_EQ(Recorder::Instance().Record(file.c_str()), 0);
+    WrapperNestingCount = 1;
+    state->SetPosition(1, 0, 0, PoseCurrentPosition);
+    WrapperNestingCount = 0;
+    state->SetPosition(2, 0, 0, PoseCurrentPosition);
+    Recorder::Instance().Stop();
+    EXPECT_EQ(owner.notices.size(), 2u);
+    std::vector<std::string> commands;
+    for (const std::string& line : ReadLines(file))
+        if (line.empty() || line[0] != '#') commands.push_back(line);
+    EXPECT_EQ(commands, (std::vector<std::string>{"kv posable set nestingState x 2.000000"}));
+    std::remove(file.c_str());
+}
+
 TEST_F(KvFixture, SetAndGetEdges) {
     RunOk("kv posable create .Posable edgeP");
     EXPECT_EQ(RunOk("kv posable type edgeP"), "object");
