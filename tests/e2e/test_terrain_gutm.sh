@@ -40,6 +40,19 @@ proc fraction {file expr} {
     set h [winfo height .glwindow]
     return [exec convert \$file -crop \${w}x\${h}+\$ox+\$oy +repage -fx \$expr -format {%[fx:mean]} info:]
 }
+# The colour at a world point of the terrain, scaled so that its largest
+# channel is 1 (the light scales all three alike).
+proc hueAt {file x y} {
+    set z [kv tellObject seafloor getat \$x \$y]
+    lassign [.glwindow plotPoint world \$x \$y \$z] sx sy
+    lassign [regionMean \$file [expr {int(\$sx) - 2}] [expr {int(\$sy) - 2}] 5 5] r g b
+    set m [expr {max(\$r, \$g, \$b, 0.001)}]
+    return [list [expr {\$r / \$m}] [expr {\$g / \$m}] [expr {\$b / \$m}]]
+}
+proc sameHue {a b} {
+    foreach x \$a y \$b { if {abs(\$x - \$y) > 0.08} { return 0 } }
+    return 1
+}
 kv loadobject [list $data/terrain.zeb]
 kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
 .glwindow setHeightExaggeration 3
@@ -59,6 +72,12 @@ later 2500 {
     check drawn [expr {\$lit > 0.3}] \$lit
     check deep-blue [expr {\$blue > 0.15}] \$blue
     check shallow-warm [expr {\$warm > 0.003}] \$warm
+    # The shelf at world height -625 takes the table's entry -500 (235 220 120),
+    # the plain at -3480 the entry -3200 (40 110 200).
+    set shelf [hueAt $shots/terrain.png 1000 22000]
+    set plain [hueAt $shots/terrain.png 20000 8000]
+    check shelf-colour [sameHue \$shelf {1.0 0.936 0.511}] \$shelf
+    check plain-colour [sameHue \$plain {0.2 0.55 1.0}] \$plain
     kv tellObject seafloor highres on
     later 2500 {
         snap $shots/highres.png
@@ -72,7 +91,7 @@ later 2500 {
         exit 0
     }
 }"
-expect_checks 12
+expect_checks 14
 expect_line DONE
 expect_out "Loading seafloor.gutm ... "
 expect_out "Calculating normals...Done."
