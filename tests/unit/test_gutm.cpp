@@ -295,3 +295,17 @@ TEST_F(GutmFixture, ConversionFailures) {
         EXPECT_NE(std::string::npos, err.find(c.message)) << c.text << "\n--- got:\n" << err;
     }
 }
+
+TEST_F(GutmFixture, VerticalScaleRecomputesTheNormals) {
+    Gutm g;
+    ASSERT_EQ(0, Read(g, "slope.gutm",
+                      "BEGIN GUTM 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n"
+                      "10 20 30\n10 20 30\n10 20 30\n"));
+    const int16_t before = g.Grid().Normal(1, 1)[0];
+    EXPECT_LT(before, 0);
+    g.SetVerticalScale(0.0f);
+    EXPECT_EQ(0, g.Grid().Normal(1, 1)[0]);
+    EXPECT_EQ(32767, g.Grid().Normal(1, 1)[2]);
+    g.SetVerticalScale(1.0f);
+    EXPECT_EQ(before, g.Grid().Normal(1, 1)[0]);
+}

@@ -325,3 +325,23 @@ TEST(GutmLod, HighResProgressiveCoversTheWholeWidth) {
     EXPECT_TRUE(lod.HighResProgressive(g, sink, 2, 1));
     EXPECT_EQ(24u, sink.strips.size());
 }
+
+TEST(GutmLod, FootprintStopsWhenNothingCanBeSeenAndKeepsTheQuads) {
+    GutmGrid g = Flat(200, 200, 10.0f);
+    GutmLod lod;
+    const double below[3] = {0, 0, 0};
+    GutmLodView v = StraightDown(1000, 1000, 500);
+    ASSERT_TRUE(lod.ComputeFootprint(g, v, below, 1.0f, 0.5));
+    const GutmLod::Point kept = lod.quads[0][0];
+    // The grid's plane above the eye, every corner below it: nothing to see.
+    const double above[3] = {0, 0, 800};
+    EXPECT_FALSE(lod.ComputeFootprint(g, v, above, 1.0f, 0.5));
+    EXPECT_FLOAT_EQ(kept.x, lod.quads[0][0].x);
+    EXPECT_FLOAT_EQ(kept.y, lod.quads[0][0].y);
+    // A fresh planner with nothing in view draws nothing.
+    GutmLod fresh;
+    RecordingSink sink;
+    fresh.DrawInteractive(g, sink, v, above, 1.0f, 0.5, false);
+    EXPECT_TRUE(sink.strips.empty());
+    EXPECT_TRUE(fresh.DrawProgressive(g, sink, v, above, 2, 1, 0.5, false));
+}
