@@ -19,6 +19,7 @@ trap kv_cleanup EXIT
 if command -v Xvfb >/dev/null; then
   Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$KV_TMP/display" 2>/dev/null &
   kv_xvfb_pid=$!
+  disown "$kv_xvfb_pid"  # not a job: tests wait for their own jobs
   for _ in $(seq 100); do [ -s "$KV_TMP/display" ] && break; sleep 0.05; done
   if [ -s "$KV_TMP/display" ]; then
     export DISPLAY=":$(head -n1 "$KV_TMP/display")"
