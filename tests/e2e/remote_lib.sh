@@ -32,7 +32,9 @@ start_viewer() {
 # stop_viewer [TCL]: sends TCL (default "exit 0") on standard input and waits;
 # sets KV_RC, KV_OUT and KV_ERR.
 stop_viewer() {
-  printf '%s\n' "${1:-exit 0}" >&3 2>/dev/null
+  # In a subshell: a viewer that has already exited makes the write raise
+  # SIGPIPE, which must end the write and not the test.
+  (printf '%s\n' "${1:-exit 0}" >&3) 2>/dev/null
   exec 3>&-
   wait "$VIEWER_PID"
   KV_RC=$?
