@@ -43,3 +43,20 @@ proc brightFraction {file x y w h} {
 proc near {a b {eps 0.02}} {
     return [expr {abs($a - $b) <= $eps}]
 }
+
+# Runs script once the windows have finished refining: at least ms after now,
+# when no window holds the high-resolution slot (at most 30 s more).  A
+# loaded machine draws slowly; a fixed wait would catch a half-drawn frame.
+proc afterRefined {ms script {deadline {}}} {
+    if {$deadline eq {}} {
+        set deadline [expr {[clock milliseconds] + $ms + 30000}]
+        after $ms [list afterRefined 0 $script $deadline]
+        return
+    }
+    if {$::highResMutexHolder == 0 || [clock milliseconds] > $deadline} {
+        # One more pass so that the last step is on the screen.
+        after 100 $script
+        return
+    }
+    after 100 [list afterRefined 0 $script $deadline]
+}

@@ -64,7 +64,7 @@ check getat-usage [expr {[catch {kv tellObject seafloor getat 1} m] && \$m eq {u
 check fuse-alone [expr {[catch {kv tellObject seafloor fuse}] == 0 && [catch {kv tellObject seafloor restore}] == 0}]
 kv explainobject 0
 check info [string match {*Row x Col:  600 x 720*Resolution: 50.00 m*Area:*sq.km*} [.side.info get 1.0 end]] [.side.info get 1.0 end]
-later 2500 {
+afterRefined 2500 {
     snap $shots/terrain.png
     set blue [fraction $shots/terrain.png {(b>r+0.25)?1:0}]
     set warm [fraction $shots/terrain.png {(r>0.55&&g>0.55&&b<0.6)?1:0}]
@@ -79,7 +79,7 @@ later 2500 {
     check shelf-colour [sameHue \$shelf {1.0 0.936 0.511}] \$shelf
     check plain-colour [sameHue \$plain {0.2 0.55 1.0}] \$plain
     kv tellObject seafloor highres on
-    later 2500 {
+    afterRefined 2500 {
         snap $shots/highres.png
         set lit2 [fraction $shots/highres.png {(r+g+b>0.15)?1:0}]
         check highres-drawn [expr {\$lit2 > 0.3}] \$lit2

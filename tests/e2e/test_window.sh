@@ -70,7 +70,7 @@ expect_line DONE
 
 # 3. A file given with -f loads once, on the first idle tick.
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-later 1500 {
+afterRefined 1500 {
     check loaded-once [expr {[.side.objects get 0 end] eq {{0 - first_sample}}}] [.side.objects get 0 end]
     puts DONE
     exit 0
@@ -85,19 +85,19 @@ mkdir -p "$shots"
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
 kv loadobject [list $sample]
 kv posable set Window.main ps 90 40
-later 1500 {
+afterRefined 1500 {
     snap $shots/drawn.png
     check refined [expr {[brightFraction $shots/drawn.png 300 230 200 200] > 0.005}] [brightFraction $shots/drawn.png 300 230 200 200]
     .glwindow bgcolor #ff8000
     kv posable set Window.main s 41
-    later 1000 {
+    afterRefined 1000 {
         snap $shots/orange.png
         lassign [regionMean $shots/orange.png 10 10 40 40] r g b
         check background [expr {[near \$r 1.0] && [near \$g 0.502] && [near \$b 0.0]}] \"\$r \$g \$b\"
         check still-drawn [expr {[brightFraction $shots/orange.png 300 230 200 200] > 0.005}]
         set before [regionMean $shots/orange.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
         kv posable set Window.main.Light xyz -1 -1 -0.2
-        later 1000 {
+        afterRefined 1000 {
             snap $shots/light.png
             set after [regionMean $shots/light.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
             check light-changes-picture [expr {\$before ne \$after}] \"\$before / \$after\"
@@ -154,7 +154,7 @@ kv posable set Window.main ps 90 20
 set ssstereoflag 1
 set stereoflag 1
 kv posable set Window.main s 21
-later 1500 {
+afterRefined 1500 {
     snap $shots/sidebyside.png
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
