@@ -86,7 +86,7 @@ void LightDirector::Draw(Window3D* w) {
 }
 
 void LightDirector::DrawForPick(Window3D* w) {
-    if (w != window || !w->GetScene() || w->GetScene()->WidgetsVisible() <= 0) return;
+    if (w != window || !IsVisible() || !w->GetScene() || w->GetScene()->WidgetsVisible() <= 0) return;
     Draw(w);
 }
 

@@ -9,6 +9,7 @@
 #include "scene/Scene3D.h"
 #include "shell/DoubleClickInteractor.h"
 #include "shell/PickInteractor.h"
+#include "shell/Zb_Widgets.h"
 #include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
 
@@ -65,6 +66,7 @@ void MainWindow::Run(int argc, char** argv) {
         if (sceneIor && *sceneIor) link->PublishScene(scene, sceneIor);
     }
     Recorder::Instance().LinkVariables(Interp);
+    Zb_Widgets::AddMenuOptions(this, scene);
     if (scene) scene->CreateTclVariables(Interp, this);
     CreateObjectMenus();
 }

@@ -19,6 +19,7 @@
 #include "shell/LightDirector.h"
 #include "shell/ToglAdapter.h"
 #include "shell/WindowMediator.h"
+#include "shell/Zb_Widgets.h"
 #include "shell/ZEB_Light.h"
 
 int Window3D::ViewMovesWithWindow = 0;
@@ -263,7 +264,10 @@ void Window3D::Display() {
         light->Apply();
         if (scene) scene->DrawObjects(this);
         EndView();
-        if (scene && scene->WidgetsVisible() == 1 && lightDirector) lightDirector->Draw(this);
+        if (scene && scene->WidgetsVisible() == 1 && lightDirector) {
+            lightDirector->SetVisible(Zb_Widgets::Lighting == 1);
+            lightDirector->Draw(this);
+        }
         DrawOverlays(buffers[i]);
     }
     glDrawBuffer(GL_BACK);

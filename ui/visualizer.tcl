@@ -68,9 +68,8 @@ proc idleProc {} {
 
 # ---- procedures the program calls ----
 proc redisplay {} {
-    catch {.glwindow bgcolor [format #%02x%02x%02x {*}$::bgRGB]}
+    catch {.glwindow postredisplay}
 }
-set bgRGB {0 0 0}
 
 # addOption label kind command variable ?values? ?menu?
 proc addOption {label kind command variable args} {

@@ -85,6 +85,7 @@ mkdir -p "$shots"
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
 kv loadobject [list $sample]
 kv posable set Window.main ps 90 40
+set widgetLighting 1
 afterRefined 1500 {
     snap $shots/drawn.png
     check refined [expr {[brightFraction $shots/drawn.png 300 230 200 200] > 0.005}] [brightFraction $shots/drawn.png 300 230 200 200]
@@ -102,12 +103,21 @@ afterRefined 1500 {
             set after [regionMean $shots/light.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
             check light-changes-picture [expr {\$before ne \$after}] \"\$before / \$after\"
             check light-pose [expr {[kv posable get Window.main.Light xyz] eq {-1.000000 -1.000000 -0.200000}}] [kv posable get Window.main.Light xyz]
-            puts DONE
-            exit 0
+            # With widgetLighting off the handle is not drawn.
+            set widgetLighting 0
+            kv posable set Window.main s 40
+            afterRefined 500 {
+                snap $shots/nohandle.png
+                lassign [regionMean $shots/nohandle.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80] r g b
+                check handle-hidden [expr {[near \$r 1.0 0.01] && [near \$g 0.502 0.01] && [near \$b 0.0 0.01]}] \"\$r \$g \$b\"
+                check widget-vars [expr {\$widgetCompass == 1 && \$widgetHScale == 1 && \$widgetVScale == 1 && \$widgetShallow == 0 && \$widgetVisible == 1}]
+                puts DONE
+                exit 0
+            }
         }
     }
 }"
-expect_checks 5
+expect_checks 7
 expect_line DONE
 
 # 5. Keys, notices to the script and the popup.
