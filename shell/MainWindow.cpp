@@ -19,6 +19,11 @@ namespace {
 double korvelVersion = 3.4;
 char korvelDescriptor[] = "  Internal release (Jul 10 2002 at 14:57:08)";
 char* korvelDescriptorPtr = korvelDescriptor;
+// Settings of the zoom interactor and the sub-windows, which are not built;
+// linked with their defaults so that scripts that set them keep working.
+int zoomInterface = 2;
+int subwindowsBehavior = 1;
+int subWindowCount = 0;
 // Set once the process is ending, so that the window's destruction during
 // exit does not run a second "exit" that would replace the exit code.
 bool exiting = false;
@@ -66,6 +71,9 @@ void MainWindow::Run(int argc, char** argv) {
         if (sceneIor && *sceneIor) link->PublishScene(scene, sceneIor);
     }
     Recorder::Instance().LinkVariables(Interp);
+    LinkVar("zoomInterface", &zoomInterface, TCL_LINK_INT);
+    LinkVar("subwindowsBehavior", &subwindowsBehavior, TCL_LINK_INT);
+    LinkVar("subWindowCount", &subWindowCount, TCL_LINK_INT);
     Zb_Widgets::AddMenuOptions(this, scene);
     if (scene) scene->CreateTclVariables(Interp, this);
     CreateObjectMenus();

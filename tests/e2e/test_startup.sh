@@ -12,7 +12,8 @@ puts "kv=[package present Kv]"
 puts "ro=[catch {set KorvelVersion 2} m] $m"
 puts "ro2=[catch {set KorvelDescriptor x} m] $m"
 puts "globals=$globalVariables"
-puts "who=[info exists who] [expr {[info exists who] ? $who : {}}]"'
+puts "who=[info exists who] [expr {[info exists who] ? $who : {}}]"
+if {[info exists zoomInterface]} {puts "zoom=$zoomInterface subwindows=$subwindowsBehavior count=$subWindowCount hint=$interactivityHint rec=$recordingState res=$recorderResolution lighting=$widgetLighting visible=$widgetVisible"}'
 
 # 1. KORVEL3D names a directory with a configuration file that sets appdir.
 kv_conf "$KV_TMP/envconf" "set who env" "set datadir /from/env"
@@ -32,6 +33,7 @@ expect_line 'ro2=1 can'"'"'t set "KorvelDescriptor": linked variable is read-onl
 expect_out "KorvelVersion KorvelDescriptor"
 expect_no_out "globals=stereoflag"
 expect_line "who=1 env"
+expect_line "zoom=2 subwindows=1 count=0 hint=0.5 rec=0 res=25 lighting=0 visible=1"
 
 # 2. Precedence: the home file overrides KORVEL3D's, the working directory's
 #    overrides both; settings it does not make survive from earlier files.
