@@ -34,17 +34,20 @@ Scene3D* SceneOf(KvCommand& kv, Tcl_Interp* interp) {
     return kv.GetScene();
 }
 
+// The object named by the id word objv[2], or null after a message.
+Object* ExistingObject(KvCommand& kv, Tcl_Interp* interp, Tcl_Obj* const objv[]) {
+    Scene3D* scene = SceneOf(kv, interp);
+    Object* object = scene ? scene->GetObject(ObjectId(objv[2])) : nullptr;
+    if (scene && !object) Tcl_AppendResult(interp, "Invalid object id: ", Tcl_GetString(objv[2]), nullptr);
+    return object;
+}
+
 }  // namespace
 
 int KvExplainObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 3) return MissingArgument(interp, objv, "object id");
-    Scene3D* scene = SceneOf(kv, interp);
-    if (!scene) return TCL_ERROR;
-    Object* object = scene->GetObject(ObjectId(objv[2]));
-    if (!object) {
-        Tcl_AppendResult(interp, "Invalid object id: ", Tcl_GetString(objv[2]), nullptr);
-        return TCL_ERROR;
-    }
+    Object* object = ExistingObject(kv, interp, objv);
+    if (!object) return TCL_ERROR;
     object->Explain(nullptr, 0);
     return TCL_OK;
 }
@@ -96,13 +99,8 @@ int KvSaveObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
 
 int KvDeleteObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 3) return MissingArgument(interp, objv, "object id");
-    Scene3D* scene = SceneOf(kv, interp);
-    if (!scene) return TCL_ERROR;
-    Object* object = scene->GetObject(ObjectId(objv[2]));
-    if (!object) {
-        Tcl_AppendResult(interp, "Invalid object id: ", Tcl_GetString(objv[2]), nullptr);
-        return TCL_ERROR;
-    }
+    Object* object = ExistingObject(kv, interp, objv);
+    if (!object) return TCL_ERROR;
     object->MarkForDeletion();
     return TCL_OK;
 }

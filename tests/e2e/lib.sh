@@ -84,6 +84,15 @@ expect_no_out() {
   fi
 }
 
+# expect_err_line TEXT: the last run's error stream holds TEXT.
+expect_err_line() {
+  checks=$((checks + 1))
+  if ! grep -qF -- "$1" <<<"$KV_ERR"; then
+    echo "FAIL: expected on the error stream [$1]"
+    failures=$((failures + 1))
+  fi
+}
+
 # expect_rc N: the last run exited with N.
 expect_rc() {
   checks=$((checks + 1))

@@ -78,10 +78,6 @@ later 300 {
 }"
 expect_checks 2
 expect_line DONE
-checks=$((checks + 1))
-if ! grep -qF "Scene file includes itself: $scene/loop.zeb" <<<"$KV_ERR"; then
-  echo "FAIL: no message for the scene file that includes itself"
-  failures=$((failures + 1))
-fi
+expect_err_line "Scene file includes itself: $scene/loop.zeb"
 
 finish

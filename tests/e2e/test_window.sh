@@ -151,11 +151,7 @@ later 800 {
 }"
 expect_checks 6
 expect_line DONE
-checks=$((checks + 1))
-if ! grep -qF "This display has no quad-buffer stereo; drawing in mono." <<<"$KV_ERR"; then
-  echo "FAIL: no message that stereo is not available"
-  failures=$((failures + 1))
-fi
+expect_err_line "This display has no quad-buffer stereo; drawing in mono."
 
 # 6. Side-by-side stereo needs no quad buffer: each eye gets half the widget.
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
