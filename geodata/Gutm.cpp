@@ -102,7 +102,7 @@ int Gutm::HandleProject(char** fields) {
         return 1;
     }
     for (int i = methodField + 1; i < n; ++i) method->SetArgument(fields[i]);
-    if (grid.rows > 0 && AllocateArrays() != 0) return 1;
+    if (grid.rows > 0 && (!CountsUsable() || AllocateArrays() != 0)) return 1;
 
     // The section follows in this file: lend it our open input.
     ConversionGrid section;
@@ -119,12 +119,21 @@ int Gutm::HandleProject(char** fields) {
 
 int Gutm::AllocateArrays() { return grid.AllocateArrays(); }
 
+// Counts that no grid can have are named as such, not as a lack of memory.
+bool Gutm::CountsUsable() {
+    if (grid.cols > 0 && grid.rows > 0) return true;
+    std::fprintf(stderr, "Bad grid size %d x %d in %s; COLS_ROWS needs two positive counts\n", grid.cols,
+                 grid.rows, GetFileName() ? GetFileName() : "");
+    std::fflush(stderr);
+    return false;
+}
+
 void Gutm::ComputeNormals(float v) { grid.ComputeNormals(v); }
 
 int Gutm::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
     if (grid.normals.empty()) {
-        if (AllocateArrays() != 0) return 1;
+        if (!CountsUsable() || AllocateArrays() != 0) return 1;
         grid.maxHeight = -1e8f;
         grid.minHeight = 1e8f;
         if (grid.ReadNodeData(input, GetFileName() ? GetFileName() : "") != 0) return 1;

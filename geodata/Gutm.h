@@ -75,6 +75,8 @@ private:
     // when the window has no view manager to plan with.
     void DrawWithoutView(float factor);
     int HandleProject(char** fields);
+    // Whether COLS_ROWS gave two positive counts; false after a message.
+    bool CountsUsable();
 
     GutmGrid grid;
     GutmLod lod;

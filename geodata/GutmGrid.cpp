@@ -45,51 +45,57 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
     TextNumberReader reader(in);
     maxHeight = -1e8f;
     minHeight = 1e8f;
-    float value = 0.0f;
-    float datum = 0.0f;
-    bool short_block = false;
     int64_t readCount = 0;
-    auto take = [&](float& v) {
-        if (!short_block && !reader.NextFloat(v)) short_block = true;
-        if (!short_block) ++readCount;
+    // A block that ends early (end of file or text that is no number) leaves
+    // a grid we cannot vouch for: the load is refused rather than padded.
+    auto shortBlock = [&]() {
+        std::fprintf(stderr, "The node data of %s end after %lld values, before the grid of %d x %d nodes is full\n",
+                     fileName.c_str(), (long long)readCount, cols, rows);
+        std::fflush(stderr);
+        return 1;
     };
+    auto take = [&](float& v) {
+        if (!reader.NextFloat(v)) return false;
+        ++readCount;
+        return true;
+    };
+    float value = 0.0f;
     if (shape == FullGrid) {
         for (size_t i = 0; i < heights.size(); ++i) {
-            take(value);
+            if (!take(value)) return shortBlock();
             heights[i] = value;
             if (value > maxHeight) maxHeight = value;
             if (value < minHeight) minHeight = value;
         }
-    } else {
-        int first = 0, end = cols;
-        const bool alt = useAlternateData && !data.empty();
-        for (int r = 0; r < rows; ++r) {
-            if (!short_block && !(reader.NextInt(first) && reader.NextInt(end))) short_block = true;
-            if (first < 0 || end > cols || first > cols || end < 0) {
-                std::fprintf(stderr, "Bad column range %d %d in row %d of %s (the grid has %d columns)\n",
-                             first, end, r, fileName.c_str(), cols);
-                std::fflush(stderr);
-                return 1;
-            }
-            rowFirst[r] = first;
-            rowEnd[r] = end;
-            float* row = &heights[size_t(r) * cols];
-            for (int c = first; c < end; ++c) {
-                take(value);
-                row[c] = value;
-                if (value > maxHeight) maxHeight = value;
-                if (value < minHeight) minHeight = value;
-                if (alt) {
-                    take(datum);
-                    data[size_t(r) * cols + c] = datum;
-                }
+        return 0;
+    }
+    const bool alt = useAlternateData && !data.empty();
+    for (int r = 0; r < rows; ++r) {
+        int first = 0, end = 0;
+        if (!reader.NextInt(first)) return shortBlock();
+        ++readCount;
+        if (!reader.NextInt(end)) return shortBlock();
+        ++readCount;
+        if (first < 0 || end > cols || first > end) {
+            std::fprintf(stderr, "Bad column range %d %d in row %d of %s (the grid has %d columns)\n",
+                         first, end, r, fileName.c_str(), cols);
+            std::fflush(stderr);
+            return 1;
+        }
+        rowFirst[r] = first;
+        rowEnd[r] = end;
+        float* row = &heights[size_t(r) * cols];
+        for (int c = first; c < end; ++c) {
+            if (!take(value)) return shortBlock();
+            row[c] = value;
+            if (value > maxHeight) maxHeight = value;
+            if (value < minHeight) minHeight = value;
+            if (alt) {
+                float datum = 0.0f;
+                if (!take(datum)) return shortBlock();
+                data[size_t(r) * cols + c] = datum;
             }
         }
-    }
-    if (short_block) {
-        std::fprintf(stderr, "Warning: the node data of %s end after %lld values; the remaining nodes take the last value read\n",
-                     fileName.c_str(), (long long)readCount);
-        std::fflush(stderr);
     }
     return 0;
 }

@@ -55,10 +55,10 @@ public:
 
     // Reads the node block for the current shape from the stream's current
     // position (the line after the header).  Updates maxHeight/minHeight from
-    // -1e8/1e8.  A block that ends early (end of file or a token that is no
-    // number) gives every remaining node the last value read, with a warning
-    // line, and still answers 0.  A row range outside the row answers 1 with
-    // a message naming the file.  Needs allocated arrays.
+    // -1e8/1e8.  Answers 0, or 1 with a message naming the file on the
+    // error stream: for a block that ends early (end of file or a token that
+    // is no number) and for a row range outside the row or reversed.  Needs
+    // allocated arrays.
     int ReadNodeData(FILE* in, const std::string& fileName);
 
     // Recomputes every normal from central differences with heights times

@@ -68,20 +68,26 @@ TEST(GutmGrid, AlternateDataComesInPairs) {
     EXPECT_FLOAT_EQ(0, g.Height(0, 2));
 }
 
-TEST(GutmGrid, ShortBlockRepeatsTheLastValue) {
-    for (const char* text : {"1 2 3 4", "1 2 3 4 x 9 9"}) {
-        GutmGrid g = Grid(3, 2, 1.0f);
+TEST(GutmGrid, ShortBlockIsRefused) {
+    struct Case { int shape; bool alt; const char* text; const char* count; } cases[] = {
+        {GutmGrid::FullGrid, false, "1 2 3 4", "after 4 values"},
+        {GutmGrid::FullGrid, false, "1 2 3 4 x 9 9", "after 4 values"},
+        {GutmGrid::Partial, false, "0 3 1 2 3\n0 3 4", "after 8 values"},
+        {GutmGrid::Partial, false, "0 3 1 2 3\n0", "after 6 values"},
+        {GutmGrid::Partial, true, "0 3 1 0.1 2 0.2 3\n", "after 7 values"},
+    };
+    for (const Case& c : cases) {
+        GutmGrid g = Grid(3, 2, 1.0f, c.shape, c.alt);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(0, ReadText(g, text));
+        EXPECT_EQ(1, ReadText(g, c.text)) << c.text;
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(std::string::npos, err.find("end after 4 values")) << err;
-        EXPECT_FLOAT_EQ(4, g.Height(1, 0));
-        EXPECT_FLOAT_EQ(4, g.Height(1, 2));
+        EXPECT_NE(std::string::npos, err.find(c.count)) << err;
+        EXPECT_NE(std::string::npos, err.find("test.gutm")) << err;
     }
 }
 
 TEST(GutmGrid, RowRangeOutsideTheRowIsRefused) {
-    for (const char* text : {"0 4 1 2 3 4\n", "-1 2 1 2 3\n", "3 4 1\n"}) {
+    for (const char* text : {"0 4 1 2 3 4\n", "-1 2 1 2 3\n", "3 4 1\n", "2 1\n"}) {
         GutmGrid g = Grid(3, 1, 1.0f, GutmGrid::Partial);
         testing::internal::CaptureStderr();
         EXPECT_EQ(1, ReadText(g, text)) << text;
