@@ -58,6 +58,11 @@ check ext [expr {[kv getobjext 0] eq {sample}}] [kv getobjext 0]
 check types [expr {[lindex [kv getObjectTypes] 0] eq {SampleObject}}]
 check listed [expr {[.side.objects get 0 end] eq {{0 - first_sample}}}] [.side.objects get 0 end]
 check tell-name [expr {[catch {kv tellObject first_sample list} m] == 0}] \$m
+check lock [expr {[catch {.glwindow lockTo Object.first_sample T} m] == 0}] \$m
+kv posable set Object.first_sample xy 5 6
+check view-follows [expr {[kv posable get Window.main xy] eq {5.000000 6.000000}}] [kv posable get Window.main xy]
+check coupling-named [expr {[kv address list .Coupling] eq {.Coupling.Coupling_0}}] [kv address list .Coupling]
+check lock-type [expr {[catch {.glwindow lockTo Object.first_sample Q} m] && [string match {Bad coupling-type string.*} \$m]}]
 kv deleteobject 0
 later 800 {
     check deleted [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
@@ -65,7 +70,7 @@ later 800 {
     exit 0
 }"
 expect_rc 0
-expect_checks 18
+expect_checks 22
 expect_line DONE
 
 # 3. A file given with -f loads once, on the first idle tick.
