@@ -532,6 +532,13 @@ int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
             SetResult(interp, "Invalid argument " + object + ".  Must be proxy, tethers, or flagpole.");
             return TCL_ERROR;
         }
+        std::string action = Word(objc, objv, 3);
+        bool proxy = object == "proxy";
+        if (action != "show" && action != "strength" && !(proxy && action == "pick")) {
+            SetResult(interp, action + " is not a valid action for " + object + "." +
+                                  (object[0] == 'p' ? "Use show, strength, or pick" : "Use show or strength"));
+            return TCL_ERROR;
+        }
         SetResult(interp, "inParent: window anchors are not available in this version");
         return TCL_ERROR;
     }

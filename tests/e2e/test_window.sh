@@ -28,12 +28,14 @@ check lock-usage [expr {[catch {.glwindow lockTo a} m] && \$m eq \"Incorrect use
 check lock-name [expr {[catch {.glwindow lockTo nothing.here T} m] && \$m eq {Invalid posable: nothing.here}}] \$m
 check inparent-usage [expr {[catch {.glwindow inParent proxy} m] && [string match {usage: .glwindow inParent*} \$m]}] \$m
 check inparent-object [expr {[catch {.glwindow inParent moon show} m] && \$m eq {Invalid argument moon.  Must be proxy, tethers, or flagpole.}}] \$m
+check inparent-action [expr {[catch {.glwindow inParent tethers pick} m] && \$m eq {pick is not a valid action for tethers.Use show or strength}}] \$m
+check inparent-proxy-action [expr {[catch {.glwindow inParent proxy spin} m] && \$m eq {spin is not a valid action for proxy.Use show, strength, or pick}}] \$m
 check limits [expr {[catch {.glwindow limitScale 0 0}] == 0}]
 check unknown [expr {[catch {.glwindow spin} m] && [string match {Togl: Unknown option: spin*MainWindow*} \$m]}] \$m
 puts DONE
 exit 0"
 expect_rc 0
-expect_checks 15
+expect_checks 17
 expect_line DONE
 
 # 2. kv usage and error texts, object creation and deletion.
