@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "geodata/ConversionMethod.h"
 #include "geodata/ProjectionSpec.h"
 #include "scene/AddressGroups.h"
 #include "scene/Addressable.h"
@@ -44,11 +45,18 @@ int Fail(Tcl_Interp* interp, const char* a, const char* b = "", const char* c = 
 
 bool Is(const char* word, const char* name) { return std::strcmp(word, name) == 0; }
 
-// True when node is ancestor or the same node as of.
-bool IsAncestorOrSelf(DottedAddress* node, DottedAddress* of) {
-    for (DottedAddress* n = of; n; n = n->GetParent())
-        if (n == node) return true;
-    return false;
+// True for the nodes the program finds by their place in the tree: the root,
+// the fixed groups, the standard projections and the conversion methods.
+// Moving one away would lose it for every later look-up by name.
+bool IsReadOnly(DottedAddress* node) {
+    DottedAddress* const fixed[] = {AddressRoot(),      PosableGroup(),  ObjectGroup(),    WindowGroup(),
+                                    ProjectionGroup(),  ConversionGroup(), AnimatorGroup(), CouplingGroup(),
+                                    UtmGroup(),         MercatorGroup(), PolarGroup()};
+    for (DottedAddress* group : fixed)
+        if (node == group) return true;
+    Addressable* thing = node->GetObject();
+    if (ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing)) return spec->IsReadOnly();
+    return dynamic_cast<ConversionMethod*>(thing) != nullptr;
 }
 
 // Resolves a name from the root; "toplevel" is the root when allowed.
@@ -71,8 +79,12 @@ int Delete(Tcl_Interp* interp, DottedAddress* node, const char* name) {
     Addressable* thing = node->GetObject();
     Tcl_ResetResult(interp);
     if (!thing) return TCL_OK;  // an unbound node is left as it is
-    if (!KvAddressDeletable(thing))
+    if (!KvAddressDeletable(thing)) {
+        ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing);
+        if (spec && !spec->IsReadOnly() && spec->InUse())
+            return Fail(interp, "Cannot delete ", name, ".  It is in use.");
         return Fail(interp, "Cannot delete ", name, ".  It is owned by the program.");
+    }
     Deletable().erase(thing);
     delete thing;  // the node, childless, goes with it
     return TCL_OK;
@@ -153,18 +165,21 @@ int KvAddress(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
     // addchild, removechild, reparent need both names.
     if (!node2) return Usage(interp);
+    // Loops are looked for through every listing, aliases included: a node
+    // below itself would be walked and destroyed without end.
     if (addchild) {
-        // A node listed under two parents, or below itself, would be freed
-        // while still listed or walked without end: refuse both.
-        if (IsAncestorOrSelf(node2, node1))
+        // A child that has a parent already is listed here as an alias; its
+        // full name still follows its own parent.
+        if (node1->HasAncestor(node2))
             return Fail(interp, "Cannot add ", name2, ": it would become its own descendant.");
-        if (node2->GetParent())
-            return Fail(interp, "Cannot add ", name2, ": it already has a parent.");
         node1->AddChild(node2);
     } else if (removechild) {
+        if (node2->GetParent() == node1 && IsReadOnly(node2))
+            return Fail(interp, "Cannot remove ", name2, ".  It is read-only.");
         node1->RemoveChild(node2);
     } else {
-        if (IsAncestorOrSelf(node1, node2))
+        if (IsReadOnly(node1)) return Fail(interp, "Cannot reparent ", name1, ".  It is read-only.");
+        if (node2->HasAncestor(node1))
             return Fail(interp, "Cannot reparent ", name1, ": it would become its own descendant.");
         node1->Reparent(node2);
     }

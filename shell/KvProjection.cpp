@@ -2,6 +2,7 @@
 #include "shell/KvProjection.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,24 @@ int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
     }
     double longitude = KvLeadingDouble(Tcl_GetString(objv[6]));
     double latitude = KvLeadingDouble(Tcl_GetString(objv[7]));
+    if (!std::isfinite(longitude) || !std::isfinite(latitude)) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "Invalid centre ", Tcl_GetString(objv[6]), " ", Tcl_GetString(objv[7]),
+                         ".  Longitude and latitude must be finite numbers.\n", nullptr);
+        return TCL_ERROR;
+    }
+    // GCTP knows zones 1 to 60 only: a spec of another zone could never be
+    // used, so it is not made.
+    long zone = kind == PROJ_UTM ? StandardUtmZone(longitude) : 1;
+    if (zone < 1 || zone > 60) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Invalid UTM zone %ld for longitude %f.  Zones are 1 to 60 (longitude -180 to 180).\n",
+                      zone, longitude);
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, text, nullptr);
+        return TCL_ERROR;
+    }
     ProjectionSpec* spec = new ProjectionSpec(name, false, false);
     spec->Set(kind, longitude, latitude, 0, 0);
     parentNode->AddChild(spec->GetAddress());
@@ -154,6 +173,13 @@ int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
         double outA = 0, outB = 0;
         long status = apply ? spec->Forward(a, b, &outA, &outB) : spec->Inverse(a, b, &outA, &outB);
         if (status) return Refused(interp, spec, status);
+        if (!std::isfinite(outA) || !std::isfinite(outB)) {
+            Tcl_ResetResult(interp);
+            Tcl_AppendResult(interp, "Projection ", spec->AddressName(), " failed: the point ",
+                             Tcl_GetString(objv[4]), " ", Tcl_GetString(objv[5]), " has no finite image.",
+                             nullptr);
+            return TCL_ERROR;
+        }
         SetPair(interp, outA, outB);
         return TCL_OK;
     }

@@ -160,8 +160,28 @@ TEST_F(KvTree, ProjectionRefusalsAndUsage) {
         EXPECT_EQ(result, ProjectionUsage) << script;
     }
 
-    // GCTP refuses zone 64; the command says so instead of answering numbers.
-    ASSERT_EQ(Run("kv projection create .PROJECTION far UTM 200 10"), TCL_OK);
+    // A zone GCTP does not know, or a centre that is no number, makes no
+    // projection.
+    struct Refusal { const char* script; const char* message; } refusals[] = {
+        {"kv projection create .PROJECTION far UTM 200 10",
+         "Invalid UTM zone 64 for longitude 200.000000.  Zones are 1 to 60 (longitude -180 to 180).\n"},
+        {"kv projection create .PROJECTION far UTM 181 10",
+         "Invalid UTM zone 61 for longitude 181.000000.  Zones are 1 to 60 (longitude -180 to 180).\n"},
+        {"kv projection create .PROJECTION far Mercator 1e999 0",
+         "Invalid centre 1e999 0.  Longitude and latitude must be finite numbers.\n"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(Run(r.script), TCL_ERROR) << r.script;
+        EXPECT_EQ(result, r.message) << r.script;
+        EXPECT_EQ(AddressRoot()->Find(".PROJECTION.far"), nullptr) << r.script;
+    }
+    ASSERT_EQ(Run("kv projection create .PROJECTION edge UTM 180 10"), TCL_OK);
+    ASSERT_EQ(Run("kv projection delete edge"), TCL_OK);
+    // A spec whose zone GCTP refuses (made by code) says so instead of
+    // answering numbers.
+    auto* far = new ProjectionSpec("far", false, false);
+    far->Set(PROJ_UTM, 200, 10, 0, 0);
+    ProjectionGroup()->AddChild(far->GetAddress());
     EXPECT_EQ(Run("kv projection apply far 200 10"), TCL_ERROR);
     EXPECT_EQ(result, "Projection .PROJECTION.far failed: illegal zone number (status 11).");
     ASSERT_EQ(Run("kv projection delete far"), TCL_OK);
@@ -174,6 +194,7 @@ TEST_F(KvTree, ProjectionRefusalsAndUsage) {
     EXPECT_EQ(Run("kv projection delete held"), TCL_ERROR);
     EXPECT_EQ(result, "Cannot delete held because it is in use.\n");
     EXPECT_EQ(Run("kv address delete .PROJECTION.held"), TCL_ERROR);
+    EXPECT_EQ(result, "Cannot delete .PROJECTION.held.  It is in use.");
     held->RemoveUser();
     ASSERT_EQ(Run("kv address delete .PROJECTION.held"), TCL_OK) << result;
     EXPECT_EQ(AddressRoot()->Find(".PROJECTION.held"), nullptr);
@@ -237,9 +258,51 @@ TEST_F(KvTree, AddressMovesAndErrors) {
     EXPECT_EQ(Run("kv address reparent geoA geoA.geoC"), TCL_ERROR);  // would loop
     EXPECT_EQ(Run("kv address reparent toplevel geoA"), TCL_ERROR);
     EXPECT_EQ(Run("kv address addchild geoA.geoC geoA"), TCL_ERROR);  // would loop
-    EXPECT_EQ(Run("kv address addchild toplevel geoA.geoC"), TCL_ERROR);  // has a parent
+    EXPECT_EQ(result, "Cannot add geoA: it would become its own descendant.");
     ASSERT_EQ(Run("kv address numchildren geoA"), TCL_OK);
     EXPECT_EQ(result, "1");
+
+    // A node that has a parent is listed as an alias: its full name follows
+    // its own parent, and it leaves the alias's list when it goes.
+    ASSERT_EQ(Run("kv address create toplevel geoD"), TCL_OK);
+    ASSERT_EQ(Run("kv address create geoD geoE"), TCL_OK);
+    ASSERT_EQ(Run("kv address addchild geoA.geoC geoD.geoE"), TCL_OK) << result;
+    ASSERT_EQ(Run("kv address list geoA.geoC"), TCL_OK);
+    EXPECT_EQ(result, ".geoD.geoE");
+    // Loops through an alias are refused too.
+    EXPECT_EQ(Run("kv address addchild geoD.geoE geoA"), TCL_ERROR);
+    EXPECT_EQ(Run("kv address reparent geoA geoD.geoE"), TCL_ERROR);
+    EXPECT_EQ(result, "Cannot reparent geoA: it would become its own descendant.");
+    EXPECT_EQ(Run("kv address delete geoA.geoC"), TCL_ERROR);  // it lists the alias
+    ASSERT_EQ(Run("kv address delete geoD.geoE"), TCL_OK);
+    ASSERT_EQ(Run("kv address numchildren geoA.geoC"), TCL_OK);
+    EXPECT_EQ(result, "0");
+    ASSERT_EQ(Run("kv address delete geoD"), TCL_OK);
+
+    // The fixed groups, standard projections and conversion methods stay
+    // where the program looks for them; an alias of one may come and go.
+    ASSERT_EQ(Run("kv projection init"), TCL_OK);
+    struct Refusal { const char* script; const char* message; } refusals[] = {
+        {"kv address reparent PROJECTION.UTM.ZONE19 toplevel",
+         "Cannot reparent PROJECTION.UTM.ZONE19.  It is read-only."},
+        {"kv address reparent PROJECTION geoA", "Cannot reparent PROJECTION.  It is read-only."},
+        {"kv address reparent Conversion.BILINEAR geoA", "Cannot reparent Conversion.BILINEAR.  It is read-only."},
+        {"kv address removechild toplevel Posable", "Cannot remove Posable.  It is read-only."},
+        {"kv address removechild PROJECTION.POLAR PROJECTION.POLAR.NORTH",
+         "Cannot remove PROJECTION.POLAR.NORTH.  It is read-only."},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(Run(r.script), TCL_ERROR) << r.script;
+        EXPECT_EQ(result, r.message) << r.script;
+    }
+    EXPECT_EQ(AddressRoot()->Find(".PROJECTION.UTM.ZONE19")->GetParent(), UtmGroup());
+    EXPECT_EQ(ProjectionGroup()->GetParent(), AddressRoot());
+    EXPECT_EQ(PosableGroup()->GetParent(), AddressRoot());
+    EXPECT_NE(AddressRoot()->Find(".Conversion.BILINEAR"), nullptr);
+    ASSERT_EQ(Run("kv address addchild geoA PROJECTION.POLAR.NORTH"), TCL_OK) << result;
+    ASSERT_EQ(Run("kv address removechild geoA PROJECTION.POLAR.NORTH"), TCL_OK) << result;
+    ASSERT_EQ(Run("kv address list PROJECTION.POLAR"), TCL_OK);
+    EXPECT_EQ(result, ".PROJECTION.POLAR.NORTH .PROJECTION.POLAR.SOUTH");
 
     // One name only: refused without change.
     for (const char* op : {"addchild", "removechild", "reparent"})
