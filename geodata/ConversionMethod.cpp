@@ -102,14 +102,14 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     const std::vector<float>& xs = grid.XCoords();
     ConversionScene& scene = ConversionSceneHooks();
     ProjectionSpec* sceneProjection = scene.get ? scene.get() : nullptr;
-    if (projection) {
-        if (!sceneProjection && scene.adopt) scene.adopt(projection);
-    } else if (sceneProjection) {
+    // A scene without a projection adopts the one used here, but only once
+    // the conversion has succeeded: a refused grid leaves the scene as it was.
+    const bool adopt = !sceneProjection;
+    if (!projection && sceneProjection) {
         projection = sceneProjection;
-    } else {
+    } else if (!projection) {
         ProjectionSpec::CreateStandardProjections();
         projection = UtmZoneForLongitude((xs.front() + xs.back()) / 2.0);
-        if (projection && scene.adopt) scene.adopt(projection);
     }
     if (!projection) {
         std::fprintf(stderr, "No projection for the conversion grid.\n");
@@ -166,6 +166,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     target.TakeConversion(work.columns, work.rows, work.spacing, grid.MinValue() + work.zOffset,
                           grid.MaxValue() + work.zOffset, geoRef);
     work = Work();
+    if (result == 0 && adopt && scene.adopt) scene.adopt(projection);
     return result;
 }
 

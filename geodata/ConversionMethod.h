@@ -56,9 +56,10 @@ public:
     // Receives each word after the method's name on a PROJECT line; unused.
     virtual void SetArgument(const char* word) { (void)word; }
     // Resamples grid into target through projection (null: the scene's, else
-    // the UTM zone of the grid's middle longitude; the scene adopts it when
-    // it has none).  0 ok; 1, with a message, when the grid has no data, no
-    // usable projection, no output size, or the target cannot be allocated.
+    // the UTM zone of the grid's middle longitude; a scene that has none
+    // adopts it once the conversion succeeded).  0 ok; 1, with a message,
+    // when the grid has no data, no usable projection, no output size, or
+    // the target cannot be allocated.
     virtual int Convert(ConversionTarget& target, const ConversionGrid& grid, ProjectionSpec* projection);
     // Files the method's node under ".Conversion".
     virtual void Register();

@@ -340,6 +340,19 @@ TEST(ConversionGrid, FailuresAndShortFiles) {
     Target t;
     t.cell = 1;
     EXPECT_EQ(BilinearInterpolation::Instance().Convert(t, empty, ProjectionSpec::IDENTITY), 1);
+
+    // A refused conversion leaves the scene without a projection; a good one
+    // gives it its own.
+    NoScene noScene;
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[0].text), 0);
+    Target sizeless;
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(sizeless, grid, ProjectionSpec::IDENTITY), 1);
+    EXPECT_EQ(noScene.adopted, nullptr);
+    Target sized;
+    sized.cell = 0.5f;
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(sized, grid, ProjectionSpec::IDENTITY), 0);
+    EXPECT_EQ(noScene.adopted, ProjectionSpec::IDENTITY);
 }
 
 TEST(ConversionGrid, ReadsFromAHandedOverFile) {
