@@ -89,12 +89,23 @@ int Clut::Load() {
     // The table ends at a line holding "done", or at the end of the file
     // with the entries read so far.
     while (std::fgets(line, sizeof line, input)) {
+        // Lines hold at most 999 characters: the rest of a longer one is no
+        // line of its own.
+        const bool whole = std::strchr(line, '\n') || std::feof(input);
+        if (!whole)
+            for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
+            }
         if (std::strstr(line, "done")) break;
         double value = 0;
         int r = 0, g = 0, b = 0, a = 0;
         // A line without a value and four components adds nothing.
-        if (std::sscanf(line, "%lf %d %d %d %d", &value, &r, &g, &b, &a) != 5) continue;
-        if (!std::isfinite(value)) continue;
+        if (!whole || std::sscanf(line, "%lf %d %d %d %d", &value, &r, &g, &b, &a) != 5 ||
+            !std::isfinite(value)) {
+            StripLineEnd(line);
+            if (line[std::strspn(line, " \t")])
+                std::fprintf(stderr, "Load warning, bad entry line skipped: %s%s\n", line, whole ? "" : " ...");
+            continue;
+        }
         ClutEntry* entry = new (std::nothrow)
             ClutEntry(value, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
                       static_cast<uint8_t>(a));

@@ -3,6 +3,7 @@
 // through FillTexels, which Build also uses).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -143,6 +144,22 @@ TEST(Clut, ReaderAcceptsAndRefuses) {
         clut.SetFilePath(path.c_str());
         EXPECT_EQ(clut.Load(), c.result);
         EXPECT_EQ(Entries(clut), c.entries);
+    }
+
+    // Skipped lines are named on the error stream; blank ones are not, and
+    // the tail of an over-long line is no entry of its own.
+    {
+        std::string path = TempPath("warn.clut");
+        WriteFile(path, "clut1.0\n\n7 1 2\n" + std::string(999, 'x') + "9 9 9 9 9\n8 1 2 3 4\ndone\n");
+        Clut clut;
+        clut.SetFilePath(path.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(clut.Load(), 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Entries(clut), (std::vector<std::string>{"8 1 2 3 4"}));
+        EXPECT_NE(err.find("Load warning, bad entry line skipped: 7 1 2\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(" ...\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     }
 
     // A file that cannot be opened leaves the table as it was.
