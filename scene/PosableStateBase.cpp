@@ -263,7 +263,10 @@ void PosableStateBase::EndChange() {
 std::string PosableStateBase::RecordedLine(PoseMask mask) {
     DottedAddress* node = GetAddress();
     const char* full = node ? node->FullName() : nullptr;
-    if (!full || !*full) return std::string();
+    // A node not yet linked below the root (a window's state during its
+    // construction) has a name that playback could not find, or would find
+    // on another state: such a change is not recorded.
+    if (!full || full[0] != '.') return std::string();
     // Names below ".Posable." are recorded relative to that group, which is
     // where "kv posable" looks for names without a leading dot; any other
     // state keeps its full name so that playback finds it from the root.
@@ -273,12 +276,18 @@ std::string PosableStateBase::RecordedLine(PoseMask mask) {
                            ? std::string(full)
                            : std::string(full + prefixLength);
 
+    // The class letter names the record that the values below are read
+    // from (GetPoseRecord's order: Current, Home, Maximum, Minimum), so that
+    // a notice with several class bits (a whole-pose copy with 0xFFFFFF)
+    // replays its Current values into Current, not into Home.
     std::string descriptor;
     std::vector<float> values;
-    if (mask & PoseHome) descriptor += 'H';
-    else if (mask & PoseMinimum) descriptor += 'm';
-    else if (mask & PoseMaximum) descriptor += 'M';
-    else if (mask & PosePreferred) descriptor += 'P';
+    if (!(mask & PoseCurrent)) {
+        if (mask & PoseHome) descriptor += 'H';
+        else if (mask & PoseMaximum) descriptor += 'M';
+        else if (mask & PoseMinimum) descriptor += 'm';
+        else if (mask & PosePreferred) descriptor += 'P';
+    }
     if (mask & PoseScale) {
         descriptor += 's';
         values.push_back(GetScale(mask));

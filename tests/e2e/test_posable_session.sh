@@ -77,4 +77,156 @@ expect_out "!{1} [Start]"
 expect_out "[SESSION PAUSED:"
 expect_out "[SESSION ENDED]"
 expect_no_out "x 99.000000"
+
+# The same paths as tables, in the running viewer: value descriptors
+# against the stored record and the recorded line (the line's letters are
+# the components the notice reported); every coupling type; limits inside
+# the change bracket of one set; substitution; and a round trip of names
+# that Tcl would otherwise split or run.
+tables=$(cat <<'EOF'
+proc recordedBy {script} {
+    set file $::KV_TMP/row.tcl
+    .glwindow recorder record $file
+    set code [catch {uplevel #0 $script} message]
+    .glwindow recorder stop
+    set f [open $file]; set lines [split [string trim [read $f]] \n]; close $f
+    set commands {}
+    foreach line $lines { if {![string match #* $line]} { lappend commands $line } }
+    return [list $code $commands]
+}
+
+# state descriptor values | read-back descriptor, its values | recorded lines
+set rows {
+    {free xyz {1 2 3} xyz {1.000000 2.000000 3.000000} {{kv posable set free xyz 1.000000 2.000000 3.000000}}}
+    {free hx {90 10} xh {10.000000 90.000000} {{kv posable set free xh 10.000000 90.000000}}}
+    {free x {1 2 3} xyz {1.000000 0.000000 0.000000} {{kv posable set free x 1.000000}}}
+    {free {Cx y} {4 5} xy {4.000000 5.000000} {{kv posable set free xy 4.000000 5.000000}}}
+    {free s 2.5 s 2.500000 {{kv posable set free s 2.500000}}}
+    {free prh {1 2 3} phr {1.000000 3.000000 2.000000} {{kv posable set free phr 1.000000 3.000000 2.000000}}}
+    {free x 3abc x 3.000000 {{kv posable set free x 3.000000}}}
+    {free Hz 5 z 0.000000 {}}
+    {Window.main Hz 5 Hz 5.000000 {{kv posable set Window.main Hz 5.000000}}}
+    {Window.main Mx 700 Mx 700.000000 {{kv posable set Window.main Mx 700.000000}}}
+    {Window.main mz -400 mz -400.000000 {{kv posable set Window.main mz -400.000000}}}
+    {Window.main x abc x 0.000000 {}}
+}
+set n 0
+foreach row $rows {
+    lassign $row name descriptor values readBack expected lines
+    incr n
+    if {$name eq "free"} { kv posable create .Posable free }
+    lassign [recordedBy [list kv posable set $name $descriptor {*}$values]] code commands
+    set got [kv posable get $name $readBack]
+    check descriptor$n [expr {$code == 0 && $got eq $expected && $commands eq $lines}] "$row: $code {$got} {$commands}"
+    if {$name eq "free"} { kv posable delete free }
+}
+foreach {name descriptor} {Window.main Hz Window.main Mx Window.main mz} { kv posable unset $name $descriptor }
+kv posable create .Posable free
+foreach {descriptor values message} {
+    xy 9 {Incorrect use of posable subcommand.*}
+    xX {} {Bad value descriptor string.*}
+    S 2 {Bad value descriptor string.*}
+} {
+    lassign [recordedBy [list kv posable set free $descriptor {*}$values]] code commands
+    check refused$descriptor [expr {$code == 1 && $commands eq {} && [kv posable get free x] eq {0.000000}}] "$code {$commands}"
+}
+kv posable delete free
+
+# Couplings: B follows A ("couple B to A"); positions, then scales.
+proc place {name xyz} { kv posable set $name xyz {*}$xyz }
+set couplings {
+    T {0 0 0} {5 5 5} {place A {1 2 3}; place B {9 9 9}} {1 2 3} {9 9 9}
+    t {10 0 0} {0 0 0} {place A {15 0 0}} {15 0 0} {5 0 0}
+    +t {10 0 0} {0 0 0} {place B {1 1 0}} {11 1 0} {1 1 0}
+    <T {0 0 0} {3 3 3} {place B {4 4 4}; place A {1 1 1}} {1 1 1} {4 4 4}
+    Tt {10 0 0} {0 0 0} {} {10 0 0} {10 0 0}
+    lt {0 0 0} {10 0 0} {kv posable set A h 90; set ::afterTurn [kv posable get B xyz]; place A {1 0 0}} {1 0 0} {1 -10 0}
+    {T x} {0 0 0} {5 5 5} {} {0 0 0} {5 5 5}
+}
+foreach {type aAt bAt act aExpected bExpected} $couplings {
+    kv posable create .Posable A
+    kv posable create .Posable B
+    place A $aAt
+    place B $bAt
+    set code [catch {kv posable couple B to A $type} message]
+    uplevel #0 $act
+    .glwindow idleCallBack
+    set ok [expr {[kv posable get A xyz] eq [format {%f %f %f} {*}$aExpected] && [kv posable get B xyz] eq [format {%f %f %f} {*}$bExpected]}]
+    if {$type eq "lt"} { set ok [expr {$ok && $::afterTurn eq {10.000000 0.000000 0.000000}}] }
+    if {$type eq "T x"} {
+        set ok [expr {$ok && $code == 1 && [string match {Bad coupling-type string.  Must consist of subset*} $message]}]
+    } else {
+        set ok [expr {$ok && $code == 0}]
+    }
+    check couple$type $ok "A [kv posable get A xyz] B [kv posable get B xyz] $message"
+    kv posable delete A
+    kv posable delete B
+}
+kv posable create .Posable A
+kv posable create .Posable B
+kv posable set A s 2
+kv posable couple B to A +s
+kv posable set A s 4
+set first [kv posable get B s]
+kv posable set B s 3
+check couple+s [expr {$first eq {2.000000} && [kv posable get A s] eq {6.000000}}] "$first [kv posable get A s]"
+kv posable delete A
+kv posable delete B
+check couplingsGone [expr {[kv posable list .Coupling] eq {}}] [kv posable list .Coupling]
+
+# Limits: one set is one bracket, clamped at its end before it is recorded.
+kv posable set Window.main mz 10
+lassign [recordedBy {kv posable set Window.main xz 3 5}] code commands
+check clampAtBracketEnd [expr {[kv posable get Window.main xz] eq {3.000000 10.000000} && $commands eq {{kv posable set Window.main xz 3.000000 10.000000}}}] "[kv posable get Window.main xz] $commands"
+kv posable unset Window.main mz
+kv posable set Window.main z 5
+check limitOff [expr {[kv posable get Window.main z] eq {5.000000}}] [kv posable get Window.main z]
+kv posable set Window.main xz 0 0
+
+# Substitution keeps the name, the pose and the couplings.
+kv loadobject $::sample
+kv posable create .Posable follower
+kv posable set Object.boat_sample xyz 1 2 3
+kv posable couple follower to Object.boat_sample T
+foreach kind {object translate exaggerate} {
+    kv posable substitute Object.boat_sample $kind
+    set kept [expr {[kv posable type Object.boat_sample] eq $kind && [lsearch [kv posable list Object] .Posable.Object.boat_sample] >= 0 && [kv posable get Object.boat_sample xyz] eq {1.000000 2.000000 3.000000}}]
+    kv posable set Object.boat_sample x 8
+    kv posable set Object.boat_sample x 1
+    check substitute$kind [expr {$kept && [kv posable get follower x] eq {1.000000} && [kv posable list .Coupling] ne {}}] "[kv posable type Object.boat_sample] [kv posable get Object.boat_sample xyz] [kv posable get follower x]"
+}
+
+# Names with blanks, braces (balanced or not), brackets, quotes and a line
+# break record as one word each and play back without running anything.
+set names [list {a b} {brace {inner} c} "open\{ only" {[set ::hacked 1]} {quote "q" $x} "line\nset ::hacked 2"]
+set i 0
+foreach name $names { kv posable create .Posable $name }
+set recorderResolution 0
+.glwindow recorder record $::KV_TMP/names.tcl
+foreach name $names { kv posable set $name xh [incr i] [expr {$i * 10}] }
+.glwindow recorder stop
+foreach name $names { kv posable unset $name xh }
+.glwindow recorder play $::KV_TMP/names.tcl
+set i 0
+set ok 1
+foreach name $names {
+    incr i
+    if {[kv posable get $name xh] ne [format {%f %f} $i [expr {$i * 10}]]} { set ok 0; puts "NAME [list $name] [kv posable get $name xh]" }
+}
+check namesRoundTrip $ok
+check namesRanNothing [expr {![info exists ::hacked]}]
+set f [open $::KV_TMP/names.tcl]; set lines [split [string trim [read $f]] \n]; close $f
+check namesOneLineEach [expr {[llength [lsearch -all $lines {kv posable set *}]] == [llength $names]}] $lines
+exit 0
+EOF
+)
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+proc bgerror {m} { puts \"bgerror: \$m\" }
+set KV_TMP [list $KV_TMP]
+set sample [list $sample]
+update
+$tables"
+expect_rc 0
+expect_checks 32
+expect_no_out "bgerror:"
 finish

@@ -192,6 +192,37 @@ TEST_F(KvFixture, ChangesPlacedByAWrapperAreDeliveredButNotRecorded) {
     std::remove(file.c_str());
 }
 
+// A notice with several class bits records the Current values under no
+// class letter (they were read from Current, so they replay into Current),
+// and a state whose node is not linked below the root records nothing.
+TEST_F(KvFixture, WholePoseCopiesReplayIntoCurrentAndUnlinkedStatesRecordNothing) {
+    const std::string file = TempPath("classes.tcl");
+    NoticeLog owner, loose;
+    TranslatableState* state = new TranslatableState(&owner, "classesState");
+    owner.SetPosableState(state);
+    PosableGroup()->AddChild(state->GetAddress());
+    TranslatableState* unlinked = new TranslatableState(&loose, "classesState");
+    loose.SetPosableState(unlinked);
+    state->SetPosition(0, 0, 9, PoseHome | PoseZ);
+    ASSERT_EQ(Recorder::Instance().Record(file.c_str()), 0);
+    PoseInfo info;
+    info.position[0] = 4;
+    state->setPoseInfo(info, PoseEverything);
+    unlinked->setPoseInfo(info, PoseEverything);
+    Recorder::Instance().Stop();
+    std::vector<std::string> commands;
+    for (const std::string& line : ReadLines(file))
+        if (line.empty() || line[0] != '#') commands.push_back(line);
+    EXPECT_EQ(commands, (std::vector<std::string>{"kv posable set classesState x 4.000000"}));
+
+    // Replayed, the line moves the Current position and leaves Home alone.
+    RunOk("kv posable set classesState x 0");
+    for (const std::string& command : commands) RunOk(command);
+    EXPECT_EQ(RunOk("kv posable get classesState x"), "4.000000");
+    EXPECT_EQ(RunOk("kv posable get classesState Hxz"), "0.000000 9.000000");
+    std::remove(file.c_str());
+}
+
 TEST_F(KvFixture, SetAndGetEdges) {
     RunOk("kv posable create .Posable edgeP");
     EXPECT_EQ(RunOk("kv posable type edgeP"), "object");
