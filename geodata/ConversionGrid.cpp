@@ -147,6 +147,12 @@ int ConversionGrid::HandleHeaderLine(int index) {
             return 0;
         case K_SHAPE:
             shape = LookupKeyword(w1, false);
+            // Any other word would read a partial grid's bounds as values.
+            if (shape != K_FULLGRID && shape != K_PARTIAL) {
+                std::fprintf(stderr, "Unknown SHAPE %s; should be FULLGRID or PARTIAL\n", w1);
+                std::fflush(stderr);
+                return 1;
+            }
             return 0;
         case K_VALID_DATA: {
             int mode = LookupKeyword(w1, false);

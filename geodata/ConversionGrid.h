@@ -35,7 +35,7 @@ public:
     virtual int Load();
     // The section's keyword lines up to END_HEADER (this hides the BEGIN
     // search of Persistence::ReadHeader, which Load calls first).  0 ok, 1
-    // for an unknown VALID_DATA word.
+    // for an unknown VALID_DATA or SHAPE word.
     virtual int ReadHeader();
     virtual int ReadBody();
     virtual int ReadXCoords();

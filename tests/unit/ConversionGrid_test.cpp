@@ -311,6 +311,7 @@ TEST(ConversionGrid, FailuresAndShortFiles) {
     struct Case { const char* what; const char* text; int result; int rows; } cases[] = {
         {"token in a listed block", "CELLSIZE VARIABLE VARIABLE\nEND_HEADER\n10 x 12 END\n", 1, 0},
         {"range word", "VALID_DATA ABOVE 3\nEND_HEADER\nEND\n", 1, 0},
+        {"shape word", "COLS_ROWS 2 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nSHAPE PARTLY\nEND_HEADER\n0 2 1 2\nEND\n", 1, 0},
         {"implicit without counts", "CELLSIZE IMPLICIT\nEND_HEADER\nEND\n", 1, 0},
         {"implicit partial", "COLS_ROWS 2 2\nCELLSIZE IMPLICIT\nSHAPE PARTIAL\nEND_HEADER\nEND\n", 1, 0},
         {"regular without origin", "COLS_ROWS 2 2\nCELLSIZE 1 1\nEND_HEADER\n1 2\n3 4\nEND\n", 1, 0},
