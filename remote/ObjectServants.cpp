@@ -62,6 +62,10 @@ void GutmServant::CreateGutm(const TERN_LAB::GutmData& grid) {
     if (int64_t(grid.heights.length()) < nodes || int64_t(grid.rowFirst.length()) < rows ||
         int64_t(grid.rowEnd.length()) < rows)
         throw CORBA::MARSHAL(0, CORBA::COMPLETED_NO);
+    if (cols == 0 || rows == 0) {
+        std::cerr << "Gutm::CreateGutm - a grid needs at least one column and one row\n";
+        throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
+    }
     for (int r = 0; r < rows; ++r) {
         if (grid.rowFirst[r] > grid.rowEnd[r] || grid.rowEnd[r] > cols) {
             std::cerr << "Gutm::CreateGutm - row " << r << " range " << grid.rowFirst[r] << " to "
@@ -73,7 +77,8 @@ void GutmServant::CreateGutm(const TERN_LAB::GutmData& grid) {
     fresh->cols = cols;
     fresh->rows = rows;
     fresh->cellSize = grid.cellsize;
-    if (fresh->AllocateArrays() != 0) return;  // its message is printed
+    // Its message is printed; the client hears that the grid was not taken.
+    if (fresh->AllocateArrays() != 0) throw CORBA::NO_MEMORY(0, CORBA::COMPLETED_NO);
     fresh->maxHeight = -1e8f;
     fresh->minHeight = 1e8f;
     for (int r = 0; r < rows; ++r) {

@@ -208,6 +208,9 @@ TEST_F(RemoteServantsTest, GutmFillReplacesGridAndRefusesShortOrBadData) {
     TERN_LAB::GutmData badRows = data;
     badRows.rowEnd[1] = 4;  // beyond the 3 columns
     EXPECT_THROW(Remote([&] { terrain->CreateGutm(badRows); }), CORBA::BAD_PARAM);
+    TERN_LAB::GutmData empty = data;
+    empty.maxx = 0;  // nothing to draw: refused, not taken as success
+    EXPECT_THROW(Remote([&] { terrain->CreateGutm(empty); }), CORBA::BAD_PARAM);
     EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);  // the good grid stays
 }
 
