@@ -45,10 +45,19 @@ bool ResonExportReader::Open(const std::string& path)
     return file != nullptr;
 }
 
-// Lines are at most 999 characters; longer ones are read in pieces.
+// Lines are at most 999 characters.  A longer one is read to its end and
+// handed on empty, so that its pieces are not taken for soundings of their
+// own: it ends a block like any line without three numbers.
 bool ResonExportReader::NextLine(char (&buf)[1000])
 {
     if (!file || !std::fgets(buf, sizeof buf, file)) return false;
+    const size_t n = std::strlen(buf);
+    if (n + 1 < sizeof buf || buf[n - 1] == '\n') return true;
+    int c = std::fgetc(file);
+    if (c == '\n' || c == EOF) return true;  // exactly 999 characters
+    while (c != '\n' && c != EOF) c = std::fgetc(file);
+    std::fprintf(stderr, "Reson export: a line longer than 999 characters is no sounding: %.40s...\n", buf);
+    buf[0] = '\0';
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "remote/SoundingGridder.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "remote/ZEB_Data.h"
 #include "remote/ZEB_QuadTree.h"
 
@@ -38,5 +41,27 @@ bool SoundingGridder::Grid(ZEB_QuadTree& tree, Kind kind, double radius, float x
     case None:
         break;
     }
+    return false;
+}
+
+bool SoundingGridder::RadiusFits(const ZEB_QuadTree& tree, double radius)
+{
+    return radius > 0.0 && 2.0 * radius <= ZEB_QuadTree::MaxAreaCells * tree.CellSize();
+}
+
+bool SoundingGridder::CheckRadius(const char* who, const ZEB_QuadTree& tree, double radius)
+{
+    if (RadiusFits(tree, radius)) return true;
+    std::fprintf(stderr, "%s: the weighted-average radius %g must be above 0 and at most %g for cells of %g; "
+                 "weighted soundings are not gridded\n",
+                 who, radius, ZEB_QuadTree::MaxAreaCells * tree.CellSize() / 2.0, tree.CellSize());
+    return false;
+}
+
+bool SoundingGridder::CheckResolution(const char* who, double resolution)
+{
+    if (resolution > 0.0 && std::isfinite(resolution)) return true;
+    std::fprintf(stderr, "%s: resolution %g is not a positive number; soundings are not gridded until a stream "
+                 "is initialised with one\n", who, resolution);
     return false;
 }

@@ -19,6 +19,16 @@ public:
     // a record with radius over the square of half-width radius around it.
     // None takes nothing.  Answers whether a record was made.
     static bool Grid(ZEB_QuadTree& tree, Kind kind, double radius, float x, float y, float z);
+
+    // Whether weighted soundings of this radius can be gridded into tree: a
+    // positive radius whose square the tree takes (ZEB_QuadTree::InsertArea).
+    static bool RadiusFits(const ZEB_QuadTree& tree, double radius);
+    // For a stream about to grid weighted soundings: when the radius does not
+    // fit, says so on the error stream (naming who) and answers false.
+    static bool CheckRadius(const char* who, const ZEB_QuadTree& tree, double radius);
+    // Whether a resolution can size a tree's cells; when not, says so on the
+    // error stream (naming who) and answers false.
+    static bool CheckResolution(const char* who, double resolution);
 };
 
 #endif

@@ -1,6 +1,7 @@
 // StreamDescription: the keyword lines of the stream description files.
 #include "remote/StreamDescription.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -11,8 +12,16 @@ bool NextLine(FILE* f, char (&buf)[500], bool& ended)
     if (!std::fgets(buf, sizeof buf, f)) return false;
     size_t n = std::strlen(buf);
     ended = n > 0 && buf[n - 1] == '\n';
-    if (!ended && (n + 1 < sizeof buf)) return false;  // the file ended inside the line
     if (ended) buf[--n] = '\0';
+    if (!ended && n + 1 == sizeof buf) {
+        // A full buffer: a line of exactly 499 characters when its line end
+        // comes next, the last line when the file ends, else a longer line.
+        const int c = std::fgetc(f);
+        if (c == '\n') ended = true;
+        else if (c == EOF) return false;
+        else std::ungetc(c, f);
+    }
+    if (!ended && (n + 1 < sizeof buf)) return false;  // the file ended inside the line
     if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
     return true;
 }
@@ -53,9 +62,13 @@ bool StreamDescription::Read(FILE* f, const char* beginLine)
         }
     }
     if (!begun) return false;
+    // A longer line would be read cut short (a file name cut to another
+    // file's), so it is not read at all.
     lineStart = true;
     while (NextLine(f, buf, ended)) {
-        if (lineStart) ParseLine(buf);
+        if (lineStart && ended) ParseLine(buf);
+        else if (lineStart)
+            std::fprintf(stderr, "Stream description: a line longer than 499 characters is ignored: %.40s...\n", buf);
         lineStart = ended;
     }
     return true;

@@ -19,7 +19,8 @@ struct StreamDescription {
 
     // Reads f to its end.  beginLine is the stream's header, e.g.
     // "BEGIN SOUNDING_STREAM"; it must stand at the end of a line.  Lines are
-    // at most 499 characters; a last line without a line end is not read.
+    // at most 499 characters (a longer keyword line is ignored, with a
+    // message); a last line without a line end is not read.
     // Answers whether the BEGIN line was found.
     bool Read(FILE* f, const char* beginLine);
     // Parses one keyword line (without its line end).

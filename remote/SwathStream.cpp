@@ -68,7 +68,10 @@ void SwathStream::Initialize(float resolution, const char* handler)
     }
     std::fprintf(stderr, "Res: %g Type: %s\n", resolution, shared.handler.c_str());
     // A cell size that is not a positive number cannot grid anything.
-    if (!shared.tree && resolution > 0.0f && std::isfinite(resolution)) shared.tree = new ZEB_QuadTree(resolution);
+    if (!shared.tree && SoundingGridder::CheckResolution("SwathStream", resolution))
+        shared.tree = new ZEB_QuadTree(resolution);
+    if (shared.tree && SoundingGridder::KindOf(shared.handler, false) == SoundingGridder::Weighted)
+        SoundingGridder::CheckRadius("SwathStream", *shared.tree, radius);
     float position[3] = {0.0f, 0.0f, 0.0f};
     if (state)
         if (const float* at = state->GetPosition(PoseCurrentPosition))
@@ -87,6 +90,11 @@ void SwathStream::Take(float x, float y, float z)
 bool SwathStream::SendSwath(const float (*soundings)[3], size_t available, int n, float easting, float northing,
                             float newRoll, float newPitch, float newHeading, float heave)
 {
+    if (n < 0) {
+        // No swath has fewer than no soundings: the whole swath is refused.
+        std::fprintf(stderr, "SwathStream::SendSwath: a swath of %d soundings is refused\n", n);
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
         if (static_cast<size_t>(i) >= available) {
             // The sequence holds fewer soundings than announced: what came is

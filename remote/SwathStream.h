@@ -35,7 +35,8 @@ public:
     // ring, moves the vessel and asks the windows to redraw.  available is
     // the number of soundings sent: a count beyond it grids those there are,
     // prints "Uncaught CORBA exception in SwathStream::SendSwath" and does
-    // nothing else (answers false).
+    // nothing else (answers false); a negative count is refused whole, with a
+    // message (answers false).
     bool SendSwath(const float (*soundings)[3], size_t available, int count, float easting, float northing,
                    float roll, float pitch, float heading, float heave);
     void SetRadius(double r) { radius = r; }

@@ -45,9 +45,12 @@ void XYZStream::Initialize(float newResolution, const char* handler)
     resolution = newResolution;
     // A cell size that is not a positive number cannot grid anything; the
     // tree then waits for a stream initialised with a usable one.
-    if (!TheTree() && resolution > 0.0f && std::isfinite(resolution)) TheTree() = new ZEB_QuadTree(resolution);
+    if (!TheTree() && SoundingGridder::CheckResolution("XYZStream", resolution))
+        TheTree() = new ZEB_QuadTree(resolution);
     ring.reset(new PointRing(RingSize));
     if (radius == 0.0) radius = resolution;
+    if (TheTree() && SoundingGridder::KindOf(handlerName, true) == SoundingGridder::Weighted)
+        SoundingGridder::CheckRadius("XYZStream", *TheTree(), radius);
 }
 
 void XYZStream::InitializeWA(double newRadius) { radius = newRadius; }

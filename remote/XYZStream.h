@@ -31,6 +31,8 @@ public:
     // Remote operations (the servant runs them on the Tk thread).
     // Takes the handler name and resolution; makes the shared tree on the
     // first call; empties the ring; a radius still 0 becomes the resolution.
+    // A resolution that cannot size the tree, or a weighted radius too wide
+    // for its cells, is reported on the error stream.
     void Initialize(float resolution, const char* handler);
     // Stores the weighted-average radius (call before Initialize for "swa").
     void InitializeWA(double radius);

@@ -126,34 +126,56 @@ QuadNode* ZEB_QuadTree::StartTree(double x, double y)
     return root;
 }
 
-// Adds levels above the root until (x, y) lies in its square; false when the
-// tree would need more than 255 levels.
+// Where the root grows toward (x, y): the old root's quadrant in the new
+// node and the new centre, for an old root of half-size h at (cx, cy).
+static int GrowthStep(double x, double y, double h, double& cx, double& cy)
+{
+    if (x >= cx && y < cy) {
+        cx += h, cy -= h;
+        return QuadNode::NW;
+    }
+    if (x >= cx) {
+        cx += h, cy += h;
+        return QuadNode::SW;
+    }
+    if (y < cy) {
+        cx -= h, cy -= h;
+        return QuadNode::NE;
+    }
+    cx -= h, cy += h;
+    return QuadNode::SE;
+}
+
+// Adds levels above the root until (x, y) lies in its square; false, with
+// the tree unchanged, when that would take more than 255 levels or sizes and
+// centres that a double cannot hold.  The growth is planned before any node
+// is made, so a point the tree cannot reach leaves no levels behind.
 bool ZEB_QuadTree::GrowRoot(double x, double y)
 {
-    do {
-        if (root->level == 255) return false;
+    int rounds = 0;
+    {
+        double cx = root->cx, cy = root->cy;
+        int level = root->level;
+        do {
+            if (level == 255) return false;
+            GrowthStep(x, y, halfSizes[level - 1], cx, cy);
+            ++level;
+            ++rounds;
+            const double h = halfSizes[level - 1];
+            if (!(h > 0.0) || !std::isfinite(h) || !std::isfinite(cx - h) || !std::isfinite(cx + h) ||
+                !std::isfinite(cy - h) || !std::isfinite(cy + h))
+                return false;
+        } while (!(cx - halfSizes[level - 1] <= x && x < cx + halfSizes[level - 1] &&
+                   cy - halfSizes[level - 1] <= y && y < cy + halfSizes[level - 1]));
+    }
+    for (; rounds > 0; --rounds) {
         const double h = halfSizes[root->level - 1];
         QuadNode* top = NewNode();
         top->level = static_cast<uint8_t>(root->level + 1);
         top->value = root->value;
-        int quadrant;
-        if (x >= root->cx && y < root->cy) {
-            quadrant = QuadNode::NW;
-            top->cx = root->cx + h;
-            top->cy = root->cy - h;
-        } else if (x >= root->cx) {
-            quadrant = QuadNode::SW;
-            top->cx = root->cx + h;
-            top->cy = root->cy + h;
-        } else if (y < root->cy) {
-            quadrant = QuadNode::NE;
-            top->cx = root->cx - h;
-            top->cy = root->cy - h;
-        } else {
-            quadrant = QuadNode::SE;
-            top->cx = root->cx - h;
-            top->cy = root->cy + h;
-        }
+        top->cx = root->cx;
+        top->cy = root->cy;
+        const int quadrant = GrowthStep(x, y, h, top->cx, top->cy);
         top->children[quadrant] = root;
         root->parent = top;
         auto* level = new QuadLevel;
@@ -164,7 +186,7 @@ bool ZEB_QuadTree::GrowRoot(double x, double y)
         root = top;
         AddToRow(top);
         top->dirty = root->children[quadrant]->dirty;
-    } while (!Contains(root, x, y));
+    }
     return true;
 }
 
@@ -318,11 +340,20 @@ QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0,
     if (!record || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
         x1 < x0 || y1 < y0)
         return root;
-    if (!root) StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0);
+    // Every base cell under the box is visited: a box far wider than a cell
+    // (a radius meant for another cell size) would take for ever.
+    const double widest = MaxAreaCells * CellSize();
+    if (!(x1 - x0 <= widest && y1 - y0 <= widest)) return root;
+    const bool started = !root;
+    if (started) StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0);
     double h = halfSizes[root->level - 1];
-    if (!(root->cx - h <= x0 && root->cy - h <= y0) && !GrowRoot(x0, y0)) return root;
+    bool reached = (root->cx - h <= x0 && root->cy - h <= y0) || GrowRoot(x0, y0);
     h = halfSizes[root->level - 1];
-    if (!(root->cx + h >= x1 && root->cy + h >= y1) && !GrowRoot(x1, y1)) return root;
+    reached = reached && ((root->cx + h >= x1 && root->cy + h >= y1) || GrowRoot(x1, y1));
+    if (!reached) {
+        if (started) Clear();  // the lone cell made for this box holds nothing
+        return root;
+    }
     const double box[4] = {x0, y0, x1, y1};
     AddToArea(root, record, box);
     root = Prune(root, box);

@@ -68,11 +68,12 @@ public:
 
     // Adds a record at a point (the caller keeps the record).  Points with
     // non-finite coordinates, or beyond the 255 levels the tree can hold, are
-    // ignored.
+    // ignored and leave the tree as it was.
     void Insert(const ZEB_Data* record, double x, double y);
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when
-    // the tree is left empty).
+    // the tree is left empty).  A box wider than MaxAreaCells base cells, or
+    // one the tree cannot grow to reach, is ignored.
     QuadNode* InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1);
 
     // Draws one level as a smooth-shaded surface (a level at or above the
@@ -105,6 +106,9 @@ public:
     size_t NodeCount() const { return nodeCount; }
 
     float outlineHeight = 2.0f;
+
+    // Widest box, in base cells, that InsertArea takes.
+    static constexpr double MaxAreaCells = 256.0;
 
 private:
     QuadNode* NewNode();

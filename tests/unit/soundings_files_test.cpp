@@ -79,6 +79,25 @@ TEST(StreamDescription, DefaultsAndMissingBegin)
     EXPECT_FALSE(found);
 }
 
+// Lines are at most 499 characters: a longer one is not read cut short.
+TEST(StreamDescription, OverLongLinesAreIgnored)
+{
+    const std::string fits = "FNAME " + std::string(493, 'a');      // 499 characters
+    const std::string tooLong = "FNAME " + std::string(600, 'b');
+    const std::string lastLong = "HANDLER " + std::string(491, 'c');  // 499, no line end
+    testing::internal::CaptureStderr();
+    StreamDescription d = Describe("BEGIN SOUNDING_STREAM\n" + fits + "\n" + tooLong + "\nRESOLUTION 3\n" + lastLong,
+                                   "BEGIN SOUNDING_STREAM");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(d.fileName, std::string(493, 'a')) << d.fileName.size();
+    EXPECT_DOUBLE_EQ(d.resolution, 3);
+    EXPECT_EQ(d.handler, "");
+    EXPECT_NE(err.find("a line longer than 499 characters is ignored: FNAME bbb"), std::string::npos) << err;
+    // CRLF line ends of a long line before the header change nothing.
+    d = Describe(std::string(700, 'x') + "\r\nBEGIN SWATH_STREAM\r\nFNAME s.txt\r\n", "BEGIN SWATH_STREAM");
+    EXPECT_EQ(d.fileName, "s.txt");
+}
+
 TEST(SoundingGridder, HandlerNamesChooseRecords)
 {
     struct Case {
@@ -110,15 +129,18 @@ TEST(SoundingGridder, HandlerNamesChooseRecords)
 
 TEST(SoundingFileReaders, UtmXyzStopsAtText)
 {
-    TextFile file("100 200 -5\n 101.5 201 -6 102 202\n-7 abc 1 2 3\n");
-    FILE* f = file.Open();
-    ASSERT_NE(f, nullptr);
-    double t[3];
-    std::vector<double> zs;
-    while (ReadUtmXyzTriple(f, t)) zs.push_back(t[2]);
-    std::fclose(f);
-    ASSERT_EQ(zs.size(), 3u);
-    EXPECT_DOUBLE_EQ(zs[2], -7);
+    for (const char* text : {"100 200 -5\n 101.5 201 -6 102 202\n-7 abc 1 2 3\n",
+                             "100 200 -5\r\n 101.5 201 -6 102 202\r\n-7 abc 1 2 3\r\n"}) {
+        TextFile file(text);
+        FILE* f = file.Open();
+        ASSERT_NE(f, nullptr);
+        double t[3];
+        std::vector<double> zs;
+        while (ReadUtmXyzTriple(f, t)) zs.push_back(t[2]);
+        std::fclose(f);
+        ASSERT_EQ(zs.size(), 3u);
+        EXPECT_DOUBLE_EQ(zs[2], -7);
+    }
 }
 
 TEST(SoundingFileReaders, SwathBlocks)
@@ -148,6 +170,22 @@ TEST(SoundingFileReaders, SwathBlocks)
     EXPECT_DOUBLE_EQ(block.easting, 500101);
     EXPECT_FALSE(ReadSwathBlock(f, block));  // a negative count is refused
     std::fclose(f);
+
+    // CRLF line ends read the same; a count larger than the soundings that
+    // follow ends the feed at the end of the file.
+    TextFile crlf("Pos: (easting northing) 7 8\r\nAttitude: (roll pitch heading heave) 0 0 5 0\r\n"
+                  "Soundings: 1\r\n1 2 -3\r\n"
+                  "Pos: (easting northing) 9 9\r\nAttitude: (roll pitch heading heave) 0 0 0 0\r\n"
+                  "Soundings: 4\r\n1 2 -3\r\n");
+    f = crlf.Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(ReadSwathBlock(f, block));
+    EXPECT_DOUBLE_EQ(block.northing, 8);
+    ASSERT_EQ(block.soundings.size(), 1u);
+    EXPECT_DOUBLE_EQ(block.soundings[0][2], -3);
+    EXPECT_FALSE(ReadSwathBlock(f, block));
+    EXPECT_FALSE(ReadSwathBlock(f, block));
+    std::fclose(f);
 }
 
 TEST(SoundingFileReaders, ResonBlocksOneAtATime)
@@ -172,6 +210,22 @@ TEST(SoundingFileReaders, ResonBlocksOneAtATime)
     EXPECT_TRUE(reader.Done());
     EXPECT_FALSE(reader.ReadBlock(sink));
     EXPECT_EQ(got.size(), 3u);
+
+    // A line longer than 999 characters is no sounding and ends its block;
+    // CRLF line ends read as LF ones.
+    TextFile longLine("SOL E: 10 N: 20\r\n1 2 3 4\r\n5 6 7 " + std::string(1200, '8') + "\r\n9 10 11 12\r\n");
+    ResonExportReader wide;
+    ASSERT_TRUE(wide.Open(longLine.path));
+    ASSERT_TRUE(wide.FindOrigin(e, n));
+    EXPECT_FLOAT_EQ(n, 20);
+    got.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(wide.ReadBlock(sink));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("longer than 999 characters"), std::string::npos);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(wide.ReadBlock(sink));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FLOAT_EQ(got[1][2], 11);
 
     ResonExportReader missing;
     EXPECT_FALSE(missing.Open("/nonexistent/export.pts"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "remote/Reson.h"
+#include "remote/SoundingGridder.h"
 #include "remote/SwathStream.h"
 #include "remote/XYZStream.h"
 #include "remote/ZEB_Data.h"
@@ -253,6 +255,46 @@ TEST_F(SoundingObjects, SwathStreamsShareFirstTreeAndHandler)
     EXPECT_FLOAT_EQ(second.GetPosableState()->GetPosition(PoseCurrentPosition)[0], 101);
     const std::string info = Explained(second);
     EXPECT_EQ(info.rfind("Sounding count: 5\nSwath count: 2\n--- Generic Info:---\n", 0), 0u) << info;
+}
+
+// Remote input that cannot be gridded is named on the error stream and does
+// no harm: a cell size that is not positive, a weighted radius far wider
+// than the cells, a swath announcing a negative count.
+TEST_F(SoundingObjects, BadRemoteInputIsReportedAndRefused)
+{
+    for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SoundingGridder::CheckResolution("XYZStream", bad)) << bad;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("XYZStream: resolution"), std::string::npos);
+    }
+    EXPECT_TRUE(SoundingGridder::CheckResolution("XYZStream", 0.5));
+    ZEB_QuadTree unit(1.0);
+    EXPECT_TRUE(SoundingGridder::RadiusFits(unit, 128));
+    for (double bad : {0.0, -2.0, 129.0, double(NAN)}) EXPECT_FALSE(SoundingGridder::RadiusFits(unit, bad)) << bad;
+
+    XYZStream wide;
+    wide.InitializeWA(1e6);
+    testing::internal::CaptureStderr();
+    wide.Initialize(Cell, "swa");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("XYZStream: the weighted-average radius 1e+06"),
+              std::string::npos);
+    const size_t nodes = XYZStream::SharedTree()->NodeCount();
+    const float one[1][3] = {{70000, 70000, -3}};
+    wide.SendPoints(one, 1);  // returns at once, no cells
+    EXPECT_EQ(XYZStream::SharedTree()->NodeCount(), nodes);
+    EXPECT_EQ(wide.Count(), 1);
+
+    SwathStream ship;
+    testing::internal::CaptureStderr();
+    ship.Initialize(Cell, "s");
+    testing::internal::GetCapturedStderr();
+    const float fan[1][3] = {{1, 1, -1}};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ship.SendSwath(fan, 1, -4, 50, 60, 0, 0, 0, 0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a swath of -4 soundings is refused"), std::string::npos);
+    EXPECT_EQ(ship.SwathCount(), 0);
+    EXPECT_TRUE(ship.Buffer()->Empty());
+    EXPECT_FLOAT_EQ(ship.GetPosableState()->GetPosition(PoseCurrentPosition)[0], 0);
 }
 
 TEST_F(SoundingObjects, SwathRingKeepsLast100)

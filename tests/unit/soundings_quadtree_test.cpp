@@ -302,4 +302,33 @@ TEST(SoundingQuadTree, IgnoresNonFiniteCoordinates)
     EXPECT_EQ(tree.NodeCount(), 1u);
 }
 
+// Points and boxes the tree cannot take are refused whole, at once, and
+// leave the tree as it was.
+TEST(SoundingQuadTree, RefusesWhatItCannotReach)
+{
+    ZEB_QuadTree tree(1.0);
+    Point(tree, 0, 0, 1);
+    Point(tree, 1e300, 0, 1);        // beyond the 255 levels
+    Point(tree, -1.7e308, 1e308, 1);  // a centre a double cannot hold
+    Weighted(tree, 1e300, 0, 1, 1);
+    Weighted(tree, 0, 0, 1, 200);      // a square 400 cells wide
+    Weighted(tree, 0, 0, 1, -1);       // a reversed box
+    EXPECT_EQ(tree.TopLevel(), 1);
+    EXPECT_EQ(tree.NodeCount(), 1u);
+    // What is within reach still grows the tree.
+    Point(tree, 1e9, 0, 2);
+    EXPECT_GT(tree.TopLevel(), 25);
+    CheckTree(tree);
+    // A box on an empty tree that cannot be taken leaves it empty.
+    ZEB_QuadTree empty(1.0);
+    Weighted(empty, 0, 0, 1, 1000);
+    EXPECT_EQ(empty.Root(), nullptr);
+    EXPECT_EQ(empty.NodeCount(), 0u);
+    // A tree whose cells have no size takes its first point and no other.
+    ZEB_QuadTree flat(0.0);
+    Point(flat, 0, 0, 1);
+    Point(flat, 5, 5, 1);
+    EXPECT_EQ(flat.TopLevel(), 1);
+}
+
 }  // namespace
