@@ -290,6 +290,9 @@ int Scene3D::ReloadObject(Object* only) {
         Object* old = p->object;
         if (!old || (only && old != only)) continue;
         found = true;
+        // A deleted object leaves at the next tick: reloading every object
+        // must not bring it back.
+        if (old->IsMarkedForDeletion()) continue;
         const ObjectTypeRecord* record = old->GetTypeRecord();
         Object* fresh = (record && record->factory) ? record->factory() : nullptr;
         if (!fresh) continue;

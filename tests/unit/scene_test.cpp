@@ -325,9 +325,16 @@ TEST_F(ScriptFixture, ReloadKeepsIdNameAndPlace) {
     Tick();
     EXPECT_EQ(scene->ObjectCount(), 2);
     EXPECT_EQ(Log(), "");
-    // A marked object is not reloaded.
+    // A marked object is not reloaded, neither alone nor with all the others:
+    // it still leaves at the next tick.
     fresh->MarkForDeletion();
     EXPECT_EQ(scene->ReloadObject(fresh), 1);
+    EXPECT_EQ(scene->ReloadObject(nullptr), 0);
+    EXPECT_EQ(scene->GetObject(id), fresh);
+    BeginIdlePass();
+    Tick();
+    EXPECT_EQ(scene->GetObject(id), nullptr);
+    EXPECT_EQ(scene->ObjectCount(), 1);
 }
 
 TEST_F(ScriptFixture, ShowHideAndLookupsOfUnknownIdsDoNothing) {
