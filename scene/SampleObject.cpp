@@ -42,11 +42,26 @@ int SampleObject::Load(FILE* stream) {
     if (!stream) stream = input;
     if (!stream) return 0;
     char title[160];
-    if (!std::fgets(title, sizeof title, stream)) return 0;
-    // Missing numbers read as 0.
+    bool whole = std::fgets(title, sizeof title, stream) != nullptr;
+    // Missing numbers read as 0, and so do numbers that are not finite: a
+    // NaN or infinite origin would misplace every later object of the scene.
     float v[3] = {0.0f, 0.0f, 0.0f};
     for (float& c : v)
-        if (std::fscanf(stream, "%f", &c) != 1) break;
+        if (!whole || std::fscanf(stream, "%f", &c) != 1) {
+            c = 0.0f;
+            whole = false;
+            break;
+        }
+    for (float& c : v)
+        if (!std::isfinite(c)) {
+            c = 0.0f;
+            whole = false;
+        }
+    if (!whole)
+        std::fprintf(stderr,
+                     "%s: the origin needs three finite numbers after the title line; "
+                     "0 is used instead\n",
+                     GetFileName() ? GetFileName() : "");
     geoRef[0] = v[0];
     geoRef[1] = v[1];
     geoRef[2] = v[2];

@@ -254,6 +254,9 @@ TEST(SampleObject, ReaderTakesTheLineAfterTheTitle) {
         {"BEGIN SAMPLE 1.0\n1 2\n3\n", {1, 2, 3}},
         {"title only\n", {0, 0, 0}},
         {"title\n7\n", {7, 0, 0}},
+        // Numbers that are not finite would misplace the whole scene.
+        {"title\nnan 2 3\n", {0, 2, 3}},
+        {"title\n1e39 2 -inf\n", {0, 2, 0}},
     };
     for (const Case& c : cases) {
         SampleObject s;
