@@ -18,6 +18,13 @@ expect_send_err 2 "COMM_FAILURE"
 send "$IOR" 'expr {6*7}'
 expect_send 0 42
 
+# An answer larger than the client takes is refused at the client; the
+# command ran, and the viewer answers the next one.
+send -t 20 "$IOR" 'set ::bigAnswer ran; string repeat x 3000000'
+expect_send_err 2 "COMM_FAILURE"
+send "$IOR" 'set ::bigAnswer'
+expect_send 0 ran
+
 # A large command within the ORB's limit arrives whole.
 { printf 'string length {'; head -c 1000000 /dev/zero | tr '\0' 'y'; printf '}'; } >"$KV_TMP/big.tcl"
 send -f "$KV_TMP/big.tcl" "$IOR"
