@@ -1,6 +1,7 @@
 // The terrain-grid and stream servants.
 #include "remote/ObjectServants.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -64,6 +65,13 @@ void GutmServant::CreateGutm(const TERN_LAB::GutmData& grid) {
         throw CORBA::MARSHAL(0, CORBA::COMPLETED_NO);
     if (cols == 0 || rows == 0) {
         std::cerr << "Gutm::CreateGutm - a grid needs at least one column and one row\n";
+        throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
+    }
+    // Nothing draws a grid without a positive cell size, and an origin that
+    // is not finite places it nowhere.
+    if (!(grid.cellsize > 0.0f) || !std::isfinite(grid.cellsize) || !std::isfinite(grid.origin[0]) ||
+        !std::isfinite(grid.origin[1]) || !std::isfinite(grid.origin[2])) {
+        std::cerr << "Gutm::CreateGutm - the cell size must be positive and the origin finite\n";
         throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
     }
     for (int r = 0; r < rows; ++r) {

@@ -2,6 +2,7 @@
 #include "remote/Scene3DServant.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -39,6 +40,13 @@ Object* Scene3DServant::Create(RemoteServant::Kind kind, const std::string& clas
     if (!record || !record->factory) return nullptr;
     const char* required = RequiredClass(kind);
     if (*required && className != required) return nullptr;
+    // A GeoRef that is not finite would misplace the object and, as the first
+    // of a scene, set the origin that places every later one.
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(geoRef[i])) {
+            std::cerr << "Not creating a " << className << ": its GeoRef must be three finite numbers\n";
+            return nullptr;
+        }
     if (kind == Kind::XYZStream || kind == Kind::SwathStream) std::cerr << "Object created\n";
     if (kind != Kind::Gutm) {
         std::fprintf(stderr, "Setting the object's GeoRef: %f %f %f\n", geoRef[0], geoRef[1], geoRef[2]);

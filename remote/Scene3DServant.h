@@ -3,9 +3,9 @@
 // add it to the scene on the Tk thread and answer the reference of the new
 // object's own interface; GetOrigin answers the scene origin.
 //
-// Nothing publishes the scene's reference: only the command link's is in
-// the IOR file.  ReferenceOf exists for whoever decides to publish it (and
-// for the tests).
+// The scene's reference is published only when the configuration names a
+// file for it (CorbaLink::PublishScene, sceneIorFilename); otherwise only the
+// command link's reference leaves the process.
 #ifndef KV_REMOTE_SCENE3DSERVANT_H
 #define KV_REMOTE_SCENE3DSERVANT_H
 

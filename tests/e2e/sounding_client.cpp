@@ -148,6 +148,11 @@ void Objects(TERN_LAB::Scene3DBase_ptr scene)
     TERN_LAB::XYZStreamBase_var notStream = scene->CreateXYZStream("Gutm", at);
     std::printf("CreateXYZStream Gutm: %s\n", CORBA::is_nil(notStream) ? "nil" : "reference");
 
+    // Refused: it would become the scene origin.
+    TERN_LAB::Vec3d nowhere = {std::nan(""), 4000000.0, HUGE_VAL};
+    TERN_LAB::PosableState_var lost = scene->CreatePosable("SampleObject", nowhere);
+    std::printf("CreatePosable at no place: %s\n", CORBA::is_nil(lost) ? "nil" : "reference");
+
     TERN_LAB::PosableState_var pose = scene->CreatePosable("SampleObject", at);
     if (CORBA::is_nil(pose)) throw CORBA::OBJECT_NOT_EXIST();
     TERN_LAB::Vec3d_var origin = scene->GetOrigin();
@@ -193,6 +198,9 @@ void Objects(TERN_LAB::Scene3DBase_ptr scene)
     TERN_LAB::GutmData empty = Grid();
     empty.maxy = 0;
     Expect("empty terrain", [&] { terrain->CreateGutm(empty); });
+    TERN_LAB::GutmData flat = Grid();
+    flat.cellsize = 0.0f;
+    Expect("flat terrain", [&] { terrain->CreateGutm(flat); });
 }
 
 // A SendPoints whose sequence announces more soundings than its message

@@ -32,6 +32,7 @@ cat >"$KV_TMP/expected" <<'EOF'
 CreatePosable NoSuchClass: nil
 CreateGutm SampleObject: nil
 CreateXYZStream Gutm: nil
+CreatePosable at no place: nil
 origin 500000.000000 4000000.000000 10.000000
 set 5.000000 6.000000 7.000000
 offset 6.000000 7.000000 8.000000
@@ -45,6 +46,7 @@ terrain filled
 short terrain: MARSHAL
 wide row: BAD_PARAM
 empty terrain: BAD_PARAM
+flat terrain: BAD_PARAM
 EOF
 check "the client heard: $(diff "$KV_TMP/expected" "$KV_TMP/client.out")" \
   cmp -s "$KV_TMP/expected" "$KV_TMP/client.out"

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -145,6 +146,10 @@ TEST_F(RemoteServantsTest, WrongOrUnknownClassGivesNilAndCreatesNothing) {
     EXPECT_TRUE(CORBA::is_nil(none));
     EXPECT_TRUE(CORBA::is_nil(notGutm));
     EXPECT_TRUE(CORBA::is_nil(notStream));
+    // A GeoRef that is not finite would become the scene origin.
+    TERN_LAB::Vec3d nowhere = {std::nan(""), 0, HUGE_VAL};
+    Remote([&] { none = sceneRef->CreatePosable("SampleObject", nowhere); });
+    EXPECT_TRUE(CORBA::is_nil(none));
     EXPECT_EQ(scene->ObjectCount(), 0);
 }
 
@@ -211,6 +216,12 @@ TEST_F(RemoteServantsTest, GutmFillReplacesGridAndRefusesShortOrBadData) {
     TERN_LAB::GutmData empty = data;
     empty.maxx = 0;  // nothing to draw: refused, not taken as success
     EXPECT_THROW(Remote([&] { terrain->CreateGutm(empty); }), CORBA::BAD_PARAM);
+    TERN_LAB::GutmData flat = data;
+    flat.cellsize = 0;  // a grid nothing can draw
+    EXPECT_THROW(Remote([&] { terrain->CreateGutm(flat); }), CORBA::BAD_PARAM);
+    TERN_LAB::GutmData lost = data;
+    lost.origin[1] = std::nanf("");
+    EXPECT_THROW(Remote([&] { terrain->CreateGutm(lost); }), CORBA::BAD_PARAM);
     EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);  // the good grid stays
 }
 
