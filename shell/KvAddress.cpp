@@ -67,6 +67,8 @@ DottedAddress* Resolve(const char* name, bool toplevelIsRoot) {
 
 int Create(Tcl_Interp* interp, DottedAddress* parent, const char* name) {
     if (std::strchr(name, '.')) return Fail(interp, "Invalid name ", name, ".  Name cannot contain dots.");
+    // An empty name could never be found again, nor deleted.
+    if (!*name) return Fail(interp, "Invalid name: a name cannot be empty.");
     Addressable* thing = new Addressable(name, false);
     Deletable().insert(thing);
     parent->AddChild(thing->GetAddress());

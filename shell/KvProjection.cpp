@@ -67,6 +67,15 @@ int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
                          ".  Must be UTM, Mercator, or Polar.\n", nullptr);
         return TCL_ERROR;
     }
+    // A name with a dot, or none, could never be found again, nor deleted.
+    if (std::strchr(name, '.') || !*name) {
+        Tcl_ResetResult(interp);
+        if (*name)
+            Tcl_AppendResult(interp, "Invalid name ", name, ".  Name cannot contain dots.", nullptr);
+        else
+            Tcl_AppendResult(interp, "Invalid name: a name cannot be empty.", nullptr);
+        return TCL_ERROR;
+    }
     DottedAddress* parentNode = parent->GetAddress();
     if (!parentNode) {
         Tcl_ResetResult(interp);

@@ -169,6 +169,8 @@ TEST_F(KvTree, ProjectionRefusalsAndUsage) {
          "Invalid UTM zone 61 for longitude 181.000000.  Zones are 1 to 60 (longitude -180 to 180).\n"},
         {"kv projection create .PROJECTION far Mercator 1e999 0",
          "Invalid centre 1e999 0.  Longitude and latitude must be finite numbers.\n"},
+        {"kv projection create .PROJECTION far.x Mercator 0 0", "Invalid name far.x.  Name cannot contain dots."},
+        {"kv projection create .PROJECTION {} Mercator 0 0", "Invalid name: a name cannot be empty."},
     };
     for (const Refusal& r : refusals) {
         EXPECT_EQ(Run(r.script), TCL_ERROR) << r.script;
@@ -205,6 +207,8 @@ TEST_F(KvTree, AddressCreateListTypeDelete) {
     int before = std::atoi(result.c_str());
     EXPECT_EQ(Run("kv address create toplevel a.b"), TCL_ERROR);
     EXPECT_EQ(result, "Invalid name a.b.  Name cannot contain dots.");
+    EXPECT_EQ(Run("kv address create toplevel {}"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid name: a name cannot be empty.");
     ASSERT_EQ(Run("kv address create toplevel geoTop"), TCL_OK);
     ASSERT_EQ(Run("kv address numchildren toplevel"), TCL_OK);
     EXPECT_EQ(std::atoi(result.c_str()), before + 1);
