@@ -219,6 +219,21 @@ const char* FullNameOf(ProjectionSpec* spec) {
 }
 }  // namespace
 
+// Reads three numbers from field i into geoRef (swapped when reversedXY).
+// A number that is not finite would misplace this object and, as the first
+// of a scene, every later one: the line is refused and geoRef kept.
+bool Object::ReadOriginPoint(int& i, const char* keyword) {
+    double point[3];
+    NextDouble3(point, i, reversedXY);
+    for (double v : point)
+        if (!std::isfinite(v)) {
+            std::fprintf(stderr, "Invalid origin on %s line: the numbers must be finite.\n", keyword);
+            return false;
+        }
+    for (int k = 0; k < 3; ++k) geoRef[k] = point[k];
+    return true;
+}
+
 int Object::HandleKeyword(int index, char** fields) {
     int n = FieldCount();
     switch (index) {
@@ -227,7 +242,7 @@ int Object::HandleKeyword(int index, char** fields) {
             return 0;
         case 1: {  // LOCAL_ORIGIN x y [z] [IN projection]
             int i = 1;
-            NextDouble3(geoRef, i, reversedXY);
+            if (!ReadOriginPoint(i, "LOCAL_ORIGIN")) return 1;
             if (n >= 6 && std::strcmp(fields[4], "IN") == 0) {
                 ProjectionSpec* spec = FindProjection(fields[5]);
                 if (!spec) {
@@ -261,7 +276,7 @@ int Object::HandleKeyword(int index, char** fields) {
             projectData = true;
             if (n > 2 && std::strcmp(fields[2], "CENTER") == 0) {
                 int i = 3;
-                NextDouble3(geoRef, i, reversedXY);
+                if (!ReadOriginPoint(i, "PROJECT")) return 1;
                 centerGiven = true;
                 if (SelectProjection(static_cast<float>(geoRef[0])) != 0) return 1;
                 double x = 0, y = 0;

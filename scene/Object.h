@@ -143,6 +143,9 @@ protected:
     std::string ExplainTextureName() const;
     // Looks a projection name up below PROJECTION, then from the root.
     static ProjectionSpec* FindProjection(const char* name);
+    // Three numbers from field i into geoRef; false (with a message) when one
+    // is not finite.
+    bool ReadOriginPoint(int& i, const char* keyword);
 
     bool reversedXY = false;
     ProjectionSpec* projection = nullptr;

@@ -89,6 +89,11 @@ TEST(Object, KeywordLoopReadsTheSharedHeader) {
         {"unknown projection", "PROJECT NOWHERE.ZONE\n", 1, {0, 0, 0}, false,
          "Cannot find projection NOWHERE.ZONE\n"},
         {"empty file", "", 0, {0, 0, 0}, false, ""},
+        // A non-finite origin would misplace every later object of the scene.
+        {"non-finite origin", "LOCAL_ORIGIN nan 3000 5\n", 1, {0, 0, 0}, false,
+         "Invalid origin on LOCAL_ORIGIN line: the numbers must be finite.\n"},
+        {"non-finite centre", "PROJECT UTM.ZONE19 CENTER -69 inf\n", 1, {0, 0, 0}, true,
+         "Invalid origin on PROJECT line: the numbers must be finite.\n"},
     };
     for (const Case& c : cases) {
         KeywordObject o;
