@@ -53,9 +53,17 @@ kv posable set Object.boat_sample Cx 0
 .glwindow mouse \$cx \$cy 0 2 1
 kv posable set Object.boat_sample Cx 30
 puts \"locked=[kv posable get Window.main Cx]\"
+# The object reloads itself from its own command, is selected again and
+# deleted; reloading every object must not bring it back, and the selection
+# it leaves is empty.
+kv tellObject boat_sample reload
+.glwindow mouse \$cx \$cy 0 3 0
+.glwindow mouse \$cx \$cy 0 3 1
 kv deleteobject \$id
+kv reloadobject 999
 pause 300
 puts \"left=[.side.objects get 0 end]\"
+puts \"selected=[catch {kv tellSelectedObject hide} r] \$r\"
 exit 0"
 expect_rc 0
 expect_out "types=SampleObject"
@@ -70,5 +78,6 @@ expect_line "unlocked=0.000000"
 expect_line "locked=30.000000"
 expect_line "removeobj 0"
 expect_line "left="
+expect_line "selected=0 "
 expect_no_out "bgerror"
 finish
