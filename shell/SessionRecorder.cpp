@@ -156,8 +156,17 @@ int Recorder::Stop() {
     reading = false;
     fileName.clear();
     recordingState = Idle;
+    WakePausedPlayback();
     Bells(3);
     return 0;
+}
+
+// A paused playback waits in "vwait recordingState", which only a write of
+// the Tcl variable ends; a stop or a resume from C would leave it waiting
+// (and the play command unfinished) until the script happened to write it.
+void Recorder::WakePausedPlayback() {
+    if (!waitingInPause || !interp) return;
+    Tcl_UpdateLinkedVar(interp, "recordingState");
 }
 
 int Recorder::OpenForPlayback(const char* name) {
@@ -202,6 +211,7 @@ int Recorder::PlayState(Interactor* tool) {
     case PlayingPaused:
         recordingState = Playing;
         sessionClock.Resume();
+        WakePausedPlayback();
         return 0;
     default:
         return 1;
@@ -218,7 +228,10 @@ int Recorder::PlaybackLoop() {
             // Tk keeps running until the script writes recordingState.  A
             // wait that fails (the interpreter refuses it) ends the playback
             // rather than spinning here.
-            if (Eval("vwait recordingState")) break;
+            waitingInPause = true;
+            const int failed = Eval("vwait recordingState");
+            waitingInPause = false;
+            if (failed) break;
             continue;
         }
         line.clear();

@@ -91,6 +91,8 @@ private:
     // Evaluates a script; an error goes to bgerror.  Answers 0 or 1.
     int Eval(const char* script);
     int PlaybackLoop();
+    // Ends the wait of a paused playback after a change of the state from C.
+    void WakePausedPlayback();
 
     Stopwatch sessionClock;  // time written into the file; paces playback
     Stopwatch pauseClock;    // length of the current pause
@@ -98,6 +100,7 @@ private:
     std::string fileName;
     FILE* stream = nullptr;
     bool reading = false;
+    bool waitingInPause = false;  // the playback loop is in its vwait
     int recorderResolution = 25;
     int bookmarkNumbers[10] = {0};
     int bookmarkDepth = 0;

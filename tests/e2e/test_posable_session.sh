@@ -217,6 +217,18 @@ check namesRoundTrip $ok
 check namesRanNothing [expr {![info exists ::hacked]}]
 set f [open $::KV_TMP/names.tcl]; set lines [split [string trim [read $f]] \n]; close $f
 check namesOneLineEach [expr {[llength [lsearch -all $lines {kv posable set *}]] == [llength $names]}] $lines
+
+# A paused playback goes on at "recorder play" and ends at "recorder stop"
+# at once (the fallback write only keeps a regression from hanging).
+set f [open $::KV_TMP/paused.tcl w]; puts $f "set recordingState 6\nset ::resumed 1"; close $f
+foreach {word expected} {play 1 stop 0} {
+    unset -nocomplain ::resumed ::late
+    set fallback [after 3000 {set ::late 1; set recordingState $recordingState}]
+    after 100 [list .glwindow recorder $word]
+    .glwindow recorder play $::KV_TMP/paused.tcl
+    after cancel $fallback
+    check paused$word [expr {![info exists ::late] && [info exists ::resumed] == $expected && $recordingState == 0}] "[info exists ::late] [info exists ::resumed] $recordingState"
+}
 exit 0
 EOF
 )
@@ -227,6 +239,6 @@ set sample [list $sample]
 update
 $tables"
 expect_rc 0
-expect_checks 32
+expect_checks 34
 expect_no_out "bgerror:"
 finish

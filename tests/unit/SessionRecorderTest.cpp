@@ -238,6 +238,28 @@ TEST_F(RecorderFixture, PlaybackPacing) {
     }
 }
 
+// A paused playback waits for a write of recordingState; a resume through
+// "recorder play" or a "recorder stop" ends that wait at once.  The
+// fallback write after 2 s only keeps a regression from hanging the suite.
+TEST_F(RecorderFixture, ResumeOrStopEndsThePausedWait) {
+    struct Case {
+        const char* word;
+        const char* f;  // what the line after the pause left
+    };
+    for (const Case& c : {Case{"play", "reached"}, Case{"stop", "<unset>"}}) {
+        WriteFile(file, std::string("after 20 {.glwindow recorder ") + c.word +
+                            "}\nset recordingState 6\nset f reached\n");
+        RunOk("unset -nocomplain f late calls");
+        RunOk("set fallback [after 2000 {set late 1; set recordingState $recordingState}]");
+        RunOk(".glwindow recorder play " + file);
+        RunOk("after cancel $fallback");
+        EXPECT_EQ(Var("late"), "<unset>") << c.word;
+        EXPECT_EQ(Var("f"), c.f) << c.word;
+        EXPECT_EQ(Var("recordingState"), "0") << c.word;
+        EXPECT_EQ(Var("calls"), "beginPlayback endPlayback") << c.word;
+    }
+}
+
 TEST_F(RecorderFixture, OverlongLineEndsPlayback) {
     WriteFile(file, "set a 1\n#" + std::string(1100000, 'x') + "\nset b 2\n");
     RunOk("unset -nocomplain a b");
