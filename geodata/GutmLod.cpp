@@ -292,35 +292,43 @@ bool GutmLod::DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const G
 
 void GutmLod::DrawHighRes(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
                           const double position[3], float factor) {
+    // Steps and centres in 64 bits: cells tiny against a pixel give steps
+    // near the int range, and six of them must not wrap round.
+    using Wide = long long;
     const int rows = grid.rows, cols = grid.cols;
     const double pix = view.pixelSize / grid.cellSize;
     const double w = (rows + cols) * double(factor) * 0.00125 + 1.0;
     const double A = w * pix;
-    const int S = std::max(1, Trunc(A));
-    const int C = 6 * S;
+    const Wide S = std::max(1, Trunc(A));
+    const Wide C = 6 * S;
+    // A step beyond the grid draws what the grid's size does.
+    const Wide widest = Wide(rows) + cols;
+    const int fineStep = int(std::min(S, widest));
+    const int coarseStep = int(std::min(C, widest));
     const int K = Trunc(grid.highResWindow / w);
     int M = Trunc(K * A);
     const int r6 = M % 6;
     M -= r6;
     if (M < 12) M = 12;
-    const int ex = Trunc((view.position[0] - position[0]) / grid.cellSize);
-    const int ey = Trunc((view.position[1] - position[1]) / grid.cellSize);
-    const int cx = ex + C / 2 - (ex % C);
-    const int cy = ey + C / 2 - (ey % C);
-    int x0 = std::clamp(cx - M + r6, 0, cols);
-    int x1 = cx + M + r6;
-    if (x1 > cols) x1 = cols - 1;
-    if (x1 < 0) x1 = 0;
-    const int y0 = std::clamp(cy - M + r6, 0, rows);
-    const int y1 = std::clamp(cy + M + r6, 0, rows);
-    for (int r = y0; r < y1; r += S) sink.DrawStrip(r, x0, std::min(x1 + 1, cols), S);
-    const int a = x0 % C;
-    const int b = y0 % C;
-    for (int r = b; r < y0; r += C) sink.DrawStrip(r, a, cols, C);
-    for (int r = y1; r < rows - C - 1; r += C) sink.DrawStrip(r, a, cols, C);
-    for (int r = y0; r < y1; r += C) {
-        sink.DrawStrip(r, x1, cols, C);
-        sink.DrawStrip(r, a, std::min(x0 + 1, cols), C);
+    const Wide ex = Trunc((view.position[0] - position[0]) / grid.cellSize);
+    const Wide ey = Trunc((view.position[1] - position[1]) / grid.cellSize);
+    const Wide cx = ex + C / 2 - (ex % C);
+    const Wide cy = ey + C / 2 - (ey % C);
+    const int x0 = int(std::clamp<Wide>(cx - M + r6, 0, cols));
+    Wide x1w = cx + M + r6;
+    if (x1w > cols) x1w = cols - 1;
+    if (x1w < 0) x1w = 0;
+    const int x1 = int(x1w);
+    const int y0 = int(std::clamp<Wide>(cy - M + r6, 0, rows));
+    const int y1 = int(std::clamp<Wide>(cy + M + r6, 0, rows));
+    for (Wide r = y0; r < y1; r += S) sink.DrawStrip(int(r), x0, std::min(x1 + 1, cols), fineStep);
+    const int a = int(x0 % C);
+    const int b = int(y0 % C);
+    for (Wide r = b; r < y0; r += C) sink.DrawStrip(int(r), a, cols, coarseStep);
+    for (Wide r = y1; r < Wide(rows) - C - 1; r += C) sink.DrawStrip(int(r), a, cols, coarseStep);
+    for (Wide r = y0; r < y1; r += C) {
+        sink.DrawStrip(int(r), x1, cols, coarseStep);
+        sink.DrawStrip(int(r), a, std::min(x0 + 1, cols), coarseStep);
     }
 }
 

@@ -314,6 +314,28 @@ TEST(GutmLod, HighResWindowAroundTheViewer) {
     EXPECT_GT(coarse, 0);
 }
 
+// Steps far larger than the grid (cells tiny against a pixel) draw the grid
+// once at its coarsest, in a bounded number of strips.
+TEST(GutmLod, HighResWithHugeStepsStaysBounded) {
+    GutmGrid g = Flat(100, 100, 1.0f);
+    GutmLod lod;
+    for (double pixel : {4e8, 1e9, 1e12, 1e300}) {
+        RecordingSink sink;
+        GutmLodView v;
+        v.pixelSize = pixel;
+        v.position[0] = 5e8;
+        v.position[1] = -5e8;
+        const double pos[3] = {0, 0, 0};
+        lod.DrawInteractive(g, sink, v, pos, 1.0f, 0.5, true);
+        EXPECT_LT(sink.strips.size(), 1000u) << pixel;
+        for (const Strip& s : sink.strips) {
+            EXPECT_GT(s.step, 0) << pixel;
+            EXPECT_GE(s.row, 0) << pixel;
+            EXPECT_LT(s.row, 100) << pixel;
+        }
+    }
+}
+
 TEST(GutmLod, HighResProgressiveCoversTheWholeWidth) {
     GutmGrid g = Flat(50, 25, 1.0f);
     GutmLod lod;
