@@ -31,6 +31,9 @@ for p in range(3):
 open(sys.argv[1], "w", newline="").write("".join(r + "\r\n" for r in recs))
 PY
 
+# A grid whose node block ends early is refused, not padded.
+printf 'BEGIN GUTM 1.1\nCOLS_ROWS 3 2\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2 3\n4\n' >"$data/short.gutm"
+
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
@@ -87,14 +90,17 @@ afterRefined 2500 {
         kv loadobject [list $data/tiny.dem]
         check dem-listed [expr {[lindex [.side.objects get 0 end] end] eq {1 - tiny_dem}}] [.side.objects get 0 end]
         check dem-ext [expr {[kv getobjext 1] eq {dem}}] [kv getobjext 1]
+        catch {kv loadobject [list $data/short.gutm]}
+        check short-refused [expr {[llength [.side.objects get 0 end]] == 2}] [.side.objects get 0 end]
         puts DONE
         exit 0
     }
 }"
-expect_checks 14
+expect_checks 15
 expect_line DONE
 expect_out "Loading seafloor.gutm ... "
 expect_out "Calculating normals...Done."
 expect_out "Allocating 3 x 4 array."
+expect_err_line "The node data of short.gutm end after 4 values, before the grid of 3 x 2 nodes is full"
 cp "$shots/terrain.png" "${KV_BUILD:-$KV_TMP}/terrain_gutm.png" 2>/dev/null || true
 finish
