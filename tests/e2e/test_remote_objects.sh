@@ -90,4 +90,14 @@ send "$IOR" 'update; expr {1+1}'
 expect_send 0 2
 stop_viewer
 expect_rc 0
+
+# A scene reference that cannot be written is reported; the command link
+# still answers.
+start_viewer "set sceneIorFilename [list $KV_TMP/no/such/dir/scene.ior]" || { finish; exit 1; }
+send "$IOR" 'expr {2*3}'
+expect_send 0 6
+stop_viewer
+expect_rc 0
+check "an unwritable scene IOR file is reported" \
+  grep -qxF "Error opening scene IOR file $KV_TMP/no/such/dir/scene.ior." <<<"$KV_ERR"
 finish
