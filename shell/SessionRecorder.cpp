@@ -273,7 +273,17 @@ double Recorder::Time() { return sessionClock.Elapsed(); }
 
 int Recorder::RecordCommand(const char* text) {
     if (recordingState != Recording) return 1;
-    WriteLine(text ? text : "");
+    const char* command = text ? text : "";
+    // Playback reads one command per line: a text with line breaks (a
+    // procedure body, several commands) would come back in pieces, so it is
+    // written as the one-line command "eval <text as one escaped word>",
+    // which runs the same script.
+    if (std::strpbrk(command, "\n\r")) {
+        const char* words[2] = {"eval", command};
+        WriteLine(JoinAsLine(2, words));
+    } else {
+        WriteLine(command);
+    }
     return 0;
 }
 

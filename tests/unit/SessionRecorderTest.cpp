@@ -260,6 +260,25 @@ TEST_F(RecorderFixture, ResumeOrStopEndsThePausedWait) {
     }
 }
 
+// A recorded text with line breaks stays one line and plays back whole.
+TEST_F(RecorderFixture, MultiLineCommandTextPlaysBackWhole) {
+    RunOk(".glwindow recorder record " + file);
+    RunOk(".glwindow recordCommand \"proc p {} {\n    return ok\n}\nset q {#not a mark}\"");
+    RunOk(".glwindow recorder stop");
+    std::vector<std::string> commands;
+    for (const std::string& line : ReadLines(file))
+        if (line.empty() || line[0] != '#') commands.push_back(line);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].rfind("eval ", 0), 0u) << commands[0];
+
+    RunOk("unset -nocomplain q bgerrors");
+    EXPECT_EQ(Run("p"), TCL_ERROR);  // recording ran nothing
+    RunOk(".glwindow recorder play " + file);
+    EXPECT_EQ(RunOk("p"), "ok");
+    EXPECT_EQ(Var("q"), "#not a mark");
+    EXPECT_EQ(Var("bgerrors"), "<unset>");
+}
+
 TEST_F(RecorderFixture, OverlongLineEndsPlayback) {
     WriteFile(file, "set a 1\n#" + std::string(1100000, 'x') + "\nset b 2\n");
     RunOk("unset -nocomplain a b");
