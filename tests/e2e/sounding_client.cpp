@@ -219,7 +219,8 @@ void BadWire(TERN_LAB::Scene3DBase_ptr scene)
     TERN_LAB::Vec3d at = {600000.0, 4300000.0, 0.0};
     TERN_LAB::XYZStreamBase_var stream = scene->CreateXYZStream("XYZStream", at);
     if (CORBA::is_nil(stream)) throw CORBA::OBJECT_NOT_EXIST();
-    stream->Initialize(2.0f, "s");
+    stream->InitializeWA(3.0);
+    stream->Initialize(2.0f, "swa");
     Expect("short sequence", [&] {
         ShortSequenceCall call;
         stream->_PR_getobj()->_invoke(call);
