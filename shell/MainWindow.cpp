@@ -12,6 +12,7 @@
 #include "shell/Zb_Widgets.h"
 #include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
+#include "shell/ZoomInteractor.h"
 
 MainWindow* MainWindow::Instance = nullptr;
 
@@ -19,9 +20,8 @@ namespace {
 double korvelVersion = 3.4;
 char korvelDescriptor[] = "  Internal release (Jul 10 2002 at 14:57:08)";
 char* korvelDescriptorPtr = korvelDescriptor;
-// Settings of the zoom interactor and the sub-windows, which are not built;
-// linked with their defaults so that scripts that set them keep working.
-int zoomInterface = 2;
+// Settings of the sub-windows, which are not built; linked with their
+// defaults so that scripts that set them keep working.
 int subwindowsBehavior = 1;
 int subWindowCount = 0;
 // Set once the process is ending, so that the window's destruction during
@@ -70,8 +70,8 @@ void MainWindow::Run(int argc, char** argv) {
         const char* sceneIor = Tcl_GetVar(Interp, CorbaLink::SceneIorVariable, TCL_GLOBAL_ONLY);
         if (sceneIor && *sceneIor) link->PublishScene(scene, sceneIor);
     }
+    ZoomInteractor::AddMenuOptions(this);
     Recorder::Instance().LinkVariables(Interp);
-    LinkVar("zoomInterface", &zoomInterface, TCL_LINK_INT);
     LinkVar("subwindowsBehavior", &subwindowsBehavior, TCL_LINK_INT);
     LinkVar("subWindowCount", &subWindowCount, TCL_LINK_INT);
     Zb_Widgets::AddMenuOptions(this, scene);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "scene/DottedAddress.h"
@@ -18,9 +19,11 @@
 #include "shell/KvCommand.h"
 #include "shell/LightDirector.h"
 #include "shell/ToglAdapter.h"
+#include "shell/ViewNudger.h"
 #include "shell/WindowMediator.h"
 #include "shell/Zb_Widgets.h"
 #include "shell/ZEB_Light.h"
+#include "shell/ZoomInteractor.h"
 
 int Window3D::ViewMovesWithWindow = 0;
 
@@ -58,6 +61,9 @@ Window3D::Window3D(Window3D* p) : parent(p) {
 Window3D::~Window3D() {
     if (scene) scene->ReleaseHighRes(this);
     if (WindowMediator::Instance) WindowMediator::Instance->RemoveWindow(this);
+    // Before the view manager: they end their continuous change on its view.
+    delete zoom;
+    delete nudger;
     delete lightDirector;
     delete light;
     delete viewManager;
@@ -102,7 +108,16 @@ void Window3D::Run(int argc, char** argv) {
                 node->AddChild(viewManager->GetObjectLock()->GetAddress());
         }
         lightDirector = new LightDirector(this, 400.0f, 400.0f, 0.0f);
-        // The window's own chain, head first: front ViewManager; chain the window.
+        zoom = new (std::nothrow) ZoomInteractor(viewManager);
+        nudger = new (std::nothrow) ViewNudger(viewManager);
+        if (!zoom || !nudger) {
+            std::fprintf(stderr, "Out of memory for creating interactors!\n");
+            std::exit(1);
+        }
+        // The window's own chain, head first: front ViewManager; chain the
+        // zoom interactor, the nudger, the window.
+        mediator.Add(nudger, -1);
+        mediator.Add(zoom, -1);
         mediator.FrontMediator()->Add(viewManager, -1);
     }
     if (WindowMediator::Instance) WindowMediator::Instance->AddWindow(this);

@@ -13,6 +13,8 @@ class Scene3D;
 class ZEB_Light;
 class LightDirector;
 class WindowPoseState;
+class ZoomInteractor;
+class ViewNudger;
 
 class Window3D : public ToglWindow, public ViewHost {
 public:
@@ -86,6 +88,8 @@ protected:
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;
     LightDirector* lightDirector = nullptr;
+    ZoomInteractor* zoom = nullptr;
+    ViewNudger* nudger = nullptr;
     int frameState = 0;
     bool progressiveDone = false;
     bool dirty = false;

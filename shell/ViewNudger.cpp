@@ -1,0 +1,201 @@
+// Flying the view with the cursor and keypad keys.
+#include "shell/ViewNudger.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/Matrix4.h"
+#include "scene/PosableStateBase.h"
+#include "scene/PoseState.h"
+#include "scene/Scene3D.h"
+#include "shell/ViewManager.h"
+
+namespace {
+
+enum : long {
+    SymClear = 0xFF0B,
+    SymHome = 0xFF50,
+    SymLeft = 0xFF51,
+    SymUp = 0xFF52,
+    SymRight = 0xFF53,
+    SymDown = 0xFF54,
+    SymPrior = 0xFF55,
+    SymNext = 0xFF56,
+    SymEnd = 0xFF57,
+    SymShiftL = 0xFFE1,
+    SymShiftR = 0xFFE2,
+    SymControlL = 0xFFE3,
+    SymControlR = 0xFFE4,
+    SymAltL = 0xFFE9,
+    SymAltR = 0xFFEA,
+    SymBraceLeft = '{',
+    SymBraceRight = '}'
+};
+
+// The couplings that may move the view: relative translation, scale and turns.
+const uint32_t NudgeSearchMask = 0x2A2A00;
+const uint32_t RotationBits = 0x2A0000;
+const uint32_t TranslationBits = 0x2A00;
+
+bool IsNudgeKey(long key) {
+    return (key >= SymHome && key <= SymEnd) || key == SymClear || key == SymBraceLeft ||
+           key == SymBraceRight;
+}
+
+bool IsShift(long key) { return key == SymShiftL || key == SymShiftR; }
+bool IsControl(long key) { return key == SymControlL || key == SymControlR; }
+bool IsAlt(long key) { return key == SymAltL || key == SymAltR; }
+
+// Multiplies the column-major matrix m by a rotation of degrees about axis
+// (0 x, 1 y, 2 z), as glRotate does to the current matrix.
+void RotateMatrix(double m[16], double degrees, int axis) {
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    double r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    r[a * 4 + a] = c;
+    r[b * 4 + b] = c;
+    r[a * 4 + b] = s;   // row b, column a
+    r[b * 4 + a] = -s;  // row a, column b
+    double product[16];
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * r[col * 4 + k];
+            product[col * 4 + row] = sum;
+        }
+    std::copy(product, product + 16, m);
+}
+
+}  // namespace
+
+ViewNudger::ViewNudger(ViewManager* viewManager) : Interactor(1), viewManager(viewManager) {}
+
+ViewNudger::~ViewNudger() {
+    if (activeKey != NoKey) KeyReleased();
+}
+
+PosableStateBase* ViewNudger::ViewPose() const {
+    return viewManager ? viewManager->GetViewState() : nullptr;
+}
+
+bool ViewNudger::KeyVector(long key, bool shift, float r, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    switch (key) {
+    case SymHome: out[1] += r; out[0] -= r; break;
+    case SymUp: out[1] += r; break;
+    case SymPrior: out[1] += r; out[0] += r; break;
+    case SymEnd: out[1] -= r; out[0] -= r; break;
+    case SymDown: out[1] -= r; break;
+    case SymNext: out[1] -= r; out[0] += r; break;
+    case SymLeft: out[0] -= r; break;
+    case SymRight: out[0] += r; break;
+    case SymClear: out[2] = shift ? -r : r; break;
+    default: return false;
+    }
+    return true;
+}
+
+void ViewNudger::IntoViewAxes(const float angles[3], const float v[3], float out[3]) {
+    // angles: pitch, heading, roll.  Composed in software, so no OpenGL
+    // context (nor its current matrix mode) is needed or disturbed.
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    RotateMatrix(m, angles[2], 1);
+    RotateMatrix(m, angles[0], 0);
+    RotateMatrix(m, angles[1], 2);
+    Matrix4 matrix;
+    for (int i = 0; i < 16; ++i) matrix[i] = static_cast<float>(m[i]);
+    const float point[4] = {v[0], v[1], v[2], 1.0f};
+    float mapped[4];
+    matrix.Transform(point, mapped);
+    for (int i = 0; i < 3; ++i) out[i] = mapped[i];
+}
+
+int ViewNudger::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if (code & EV_APPLICATION) {
+        if (code == ResetInteraction && activeKey != NoKey) {
+            shift = fast = 0;
+            KeyReleased();
+        }
+        return 0;
+    }
+    if (code == IdleTick) {
+        if (activeKey != NoKey) NudgeStep();
+        return 0;
+    }
+    if (!event || !(code & EV_INPUT) || !(code & (EV_KEYPRESS | EV_KEYRELEASE))) return 0;
+    const long key = static_cast<long>(event->datum1);
+    if (key < 256 && key != SymBraceLeft && key != SymBraceRight) return 0;
+    if (code & EV_KEYPRESS) return KeyDown(event);
+    if (key == activeKey) {
+        KeyReleased();
+        return 1;
+    }
+    if (IsShift(key)) shift = 0;
+    if (IsControl(key) || IsAlt(key)) fast = 0;
+    return 0;
+}
+
+// A key press: a nudge key becomes the active one, Shift and Control set
+// their modes.  Answers 1 while a key is active.
+int ViewNudger::KeyDown(InteractionEvent* event) {
+    const long key = static_cast<long>(event->datum1);
+    const bool wasActive = activeKey != NoKey;
+    if (IsNudgeKey(key)) activeKey = key;
+    if (IsShift(key)) shift = 1;
+    if (IsControl(key)) fast = 1;
+    if (activeKey == NoKey) return 0;
+    if (!wasActive) {
+        PosableStateBase* view = ViewPose();
+        if (view) view->setContinuousChange(true);
+        couplings.Take(view, NudgeSearchMask);
+    }
+    return 1;
+}
+
+void ViewNudger::KeyReleased() {
+    activeKey = NoKey;
+    couplings.Clear();
+    if (PosableStateBase* view = ViewPose()) view->setContinuousChange(false);
+}
+
+// One idle tick with a key held: move (or turn) the view by one step.
+void ViewNudger::NudgeStep() {
+    PosableStateBase* view = ViewPose();
+    if (!view) return;
+    const int interval = Scene3D::IdleInterval();
+    const bool turning = shift && activeKey != SymClear;
+    double r;
+    if (turning) {
+        r = interval * 0.0025;
+    } else {
+        r = std::sqrt(2.0 / view->GetScale(PoseCurrentScale)) * interval * 0.025;
+    }
+    if (fast) r *= 20.0;
+    // A view scale of 0 or below has no step size: moving would make the
+    // view's position infinite or NaN for good.
+    if (!std::isfinite(r)) return;
+
+    if (activeKey == SymBraceLeft || activeKey == SymBraceRight) {
+        if (PosableStateBase* perspective = viewManager->GetPerspectiveState()) {
+            double s = perspective->GetScale(PoseCurrentScale);
+            s += (activeKey == SymBraceLeft ? -0.1 : 0.1) * r;
+            s = std::min(20.0, std::max(1.0, s));
+            perspective->SetScale(static_cast<float>(s), PoseCurrentScale);
+        }
+    }
+    float v[3];
+    KeyVector(activeKey, shift != 0, static_cast<float>(r), v);
+
+    couplings.Suspend(view, turning ? RotationBits : TranslationBits);
+    if (turning) {
+        view->Rotate(v[1], v[0], 0.0f, PoseCurrentOrientation);
+    } else {
+        const float* a = view->GetAngles(PoseCurrentOrientation);
+        const float angles[3] = {a ? a[0] : 0.0f, a ? a[1] : 0.0f, a ? a[2] : 0.0f};
+        float d[3];
+        IntoViewAxes(angles, v, d);
+        view->TranslateVector(d, PoseCurrentPosition);
+    }
+    couplings.Restore();
+}
