@@ -220,11 +220,12 @@ check namesOneLineEach [expr {[llength [lsearch -all $lines {kv posable set *}]]
 
 # A paused playback goes on at "recorder play" and ends at "recorder stop"
 # at once (the fallback write only keeps a regression from hanging).
-set f [open $::KV_TMP/paused.tcl w]; puts $f "set recordingState 6\nset ::resumed 1"; close $f
 foreach {word expected} {play 1 stop 0} {
+    set f [open $::KV_TMP/paused.tcl w]
+    puts $f "after 100 {.glwindow recorder $word}\nset recordingState 6\nset ::resumed 1"
+    close $f
     unset -nocomplain ::resumed ::late
     set fallback [after 3000 {set ::late 1; set recordingState $recordingState}]
-    after 100 [list .glwindow recorder $word]
     .glwindow recorder play $::KV_TMP/paused.tcl
     after cancel $fallback
     check paused$word [expr {![info exists ::late] && [info exists ::resumed] == $expected && $recordingState == 0}] "[info exists ::late] [info exists ::resumed] $recordingState"
