@@ -162,7 +162,7 @@ bool ZEB_QuadTree::GrowRoot(double x, double y)
             ++level;
             ++rounds;
             const double h = halfSizes[level - 1];
-            if (!(h > 0.0) || !std::isfinite(h) || !std::isfinite(cx - h) || !std::isfinite(cx + h) ||
+            if (!(h > 0.0) || !std::isfinite(halfSizes[level]) || !std::isfinite(cx - h) || !std::isfinite(cx + h) ||
                 !std::isfinite(cy - h) || !std::isfinite(cy + h))
                 return false;
         } while (!(cx - halfSizes[level - 1] <= x && x < cx + halfSizes[level - 1] &&
@@ -314,9 +314,18 @@ QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
     return nullptr;
 }
 
+// A height that is not a number would spoil its cell's value and, through
+// the means, every cell above it: such records are not taken.
+static bool Takeable(const ZEB_Data* record)
+{
+    if (!record) return false;
+    const auto* point = dynamic_cast<const ZEB_PointData*>(record);
+    return !point || std::isfinite(point->z);
+}
+
 void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
 {
-    if (!record || !std::isfinite(x) || !std::isfinite(y)) return;
+    if (!Takeable(record) || !std::isfinite(x) || !std::isfinite(y)) return;
     QuadNode* cell;
     if (!root) {
         cell = StartTree(x, y);
@@ -337,8 +346,8 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
 
 QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1)
 {
-    if (!record || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
-        x1 < x0 || y1 < y0)
+    if (!Takeable(record) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+        !std::isfinite(y1) || x1 < x0 || y1 < y0)
         return root;
     // Every base cell under the box is visited: a box far wider than a cell
     // (a radius meant for another cell size) would take for ever.

@@ -67,8 +67,8 @@ public:
     ZEB_QuadTree& operator=(const ZEB_QuadTree&) = delete;
 
     // Adds a record at a point (the caller keeps the record).  Points with
-    // non-finite coordinates, or beyond the 255 levels the tree can hold, are
-    // ignored and leave the tree as it was.
+    // non-finite coordinates or height, or beyond the 255 levels the tree can
+    // hold, are ignored and leave the tree as it was.
     void Insert(const ZEB_Data* record, double x, double y);
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when

@@ -300,6 +300,12 @@ TEST(SoundingQuadTree, IgnoresNonFiniteCoordinates)
     Weighted(tree, NAN, 0, 1, 1);
     EXPECT_EQ(tree.TopLevel(), 1);
     EXPECT_EQ(tree.NodeCount(), 1u);
+    // A height that is not a number would spoil the cell and every mean above it.
+    Point(tree, 0.2, 0, NAN);
+    Mean(tree, 5, 5, INFINITY);
+    Weighted(tree, 0, 0, NAN, 1);
+    EXPECT_EQ(tree.NodeCount(), 1u);
+    EXPECT_DOUBLE_EQ(tree.Root()->value, 1);
 }
 
 // Points and boxes the tree cannot take are refused whole, at once, and
