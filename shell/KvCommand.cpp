@@ -105,8 +105,10 @@ int KvCommand::ListChildren(DottedAddress* node) {
     for (int i = 0; node; ++i) {
         DottedAddress* child = node->GetChild(i);
         if (!child) break;
+        const char* full = child->FullName();
+        if (!full) continue;  // an unnamed child has no name to list
         if (!names.empty()) names += ' ';
-        names += child->FullName();
+        names += full;
     }
     Tcl_SetObjResult(KvInterp, Tcl_NewStringObj(names.c_str(), static_cast<int>(names.size())));
     return TCL_OK;

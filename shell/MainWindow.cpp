@@ -9,6 +9,7 @@
 #include "scene/Scene3D.h"
 #include "shell/DoubleClickInteractor.h"
 #include "shell/PickInteractor.h"
+#include "shell/SubWindow.h"
 #include "shell/Zb_Widgets.h"
 #include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
@@ -20,10 +21,6 @@ namespace {
 double korvelVersion = 3.4;
 char korvelDescriptor[] = "  Internal release (Jul 10 2002 at 14:57:08)";
 char* korvelDescriptorPtr = korvelDescriptor;
-// Settings of the sub-windows, which are not built; linked with their
-// defaults so that scripts that set them keep working.
-int subwindowsBehavior = 1;
-int subWindowCount = 0;
 // Set once the process is ending, so that the window's destruction during
 // exit does not run a second "exit" that would replace the exit code.
 bool exiting = false;
@@ -72,8 +69,10 @@ void MainWindow::Run(int argc, char** argv) {
     }
     ZoomInteractor::AddMenuOptions(this);
     Recorder::Instance().LinkVariables(Interp);
-    LinkVar("subwindowsBehavior", &subwindowsBehavior, TCL_LINK_INT);
-    LinkVar("subWindowCount", &subWindowCount, TCL_LINK_INT);
+    // Linked before any sub-window exists, so a configuration or the script
+    // can choose how sub-windows are placed.
+    LinkVar("subwindowsBehavior", &SubWindow::Behavior, TCL_LINK_INT);
+    LinkVar("subWindowCount", &SubWindow::Count, TCL_LINK_INT);
     Zb_Widgets::AddMenuOptions(this, scene);
     if (scene) scene->CreateTclVariables(Interp, this);
     CreateObjectMenus();

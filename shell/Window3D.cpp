@@ -3,6 +3,7 @@
 #include "shell/Window3D.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "scene/Scene3D.h"
 #include "shell/KvCommand.h"
 #include "shell/LightDirector.h"
+#include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
 #include "shell/WindowMediator.h"
@@ -60,6 +62,14 @@ Window3D::Window3D(Window3D* p) : parent(p) {
 
 Window3D::~Window3D() {
     if (scene) scene->ReleaseHighRes(this);
+    // The script destroys the sub-windows' widgets; their destroy callbacks
+    // delete the window objects, which leave this list then.
+    for (SubWindow* sub : std::list<SubWindow*>(subWindows)) {
+        std::string ident = ToglAdapter::Ident(sub->GetTogl());
+        if (!ident.empty() && Interp && !Tcl_InterpDeleted(Interp)) EvalTclWords({"subwindowDestroy", ident});
+    }
+    for (SubWindow* sub : subWindows) sub->parent = nullptr;  // any left over outlive us
+
     if (WindowMediator::Instance) WindowMediator::Instance->RemoveWindow(this);
     // Before the view manager: they end their continuous change on its view.
     delete zoom;
@@ -70,6 +80,21 @@ Window3D::~Window3D() {
 }
 
 Window3D* Window3D::FromToglWindow(ToglWindow* window) { return dynamic_cast<Window3D*>(window); }
+
+void Window3D::AddSubWindow(SubWindow* window) {
+    if (!window) window = new SubWindow(this, false);
+    subWindows.push_back(window);
+    ++listedSubWindowCount;
+    ++shownSubWindowCount;
+}
+
+void Window3D::RemoveSubWindow(SubWindow* window) {
+    if (overview == window) overview = nullptr;
+    auto it = std::find(subWindows.begin(), subWindows.end(), window);
+    if (it == subWindows.end()) return;
+    subWindows.erase(it);
+    --listedSubWindowCount;
+}
 
 void Window3D::AddObject(Object* object) {
     if (scene) scene->AddObject(object, Interp);
@@ -412,9 +437,9 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
 }
 
 void Window3D::PostMenu(int x, int y) {
-    // No sub-window is hidden in this window, so restoring has nothing to do.
     EvalTclWords({"postSubToglMenu", ToglAdapter::Ident(togl), std::to_string(x), std::to_string(y),
-                  "entryconfigure {Restore Subwindows} -state disabled"});
+                  std::string("entryconfigure {Restore Subwindows} -state ") +
+                      (HasHiddenSubWindows() ? "active" : "disabled")});
 }
 
 bool Window3D::PointUnderPointer(InteractionEvent* event, double point[3], double* depth) {
@@ -486,10 +511,18 @@ int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
 int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
     Tcl_Interp* interp = Interp;
     std::string word = Word(objc, objv, 1);
-    if (word == "restoreSubwindows") return TCL_OK;  // no sub-window is hidden
-    if (word == "overview" || word == "createSubwindow") {
-        SetResult(interp, word + ": sub-windows are not available in this version");
-        return TCL_ERROR;
+    if (word == "restoreSubwindows") {
+        for (SubWindow* sub : std::list<SubWindow*>(subWindows)) sub->SetShown(true);
+        return TCL_OK;
+    }
+    if (word == "overview") {
+        if (overview) {
+            overview->SetShown(true);
+        } else {
+            overview = new SubWindow(this, true);
+            AddSubWindow(overview);
+        }
+        return TCL_OK;
     }
     if (word == "limitScale") {
         const PoseMask limits[2] = {PoseMinimum | PoseScale, PoseMaximum | PoseScale};
@@ -518,6 +551,12 @@ int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
             ViewManager::SetHeightExaggeration(static_cast<float>(e));
             if (scene) scene->SetVerticalScale(static_cast<float>(e));
         }
+        return TCL_OK;
+    }
+    if (word == "createSubwindow") {
+        const float* p = viewState->GetPosition(PoseCurrentPosition);
+        const double position[3] = {p[0], p[1], p[2]};
+        AddSubWindow(new SubWindow(this, position, 4.0 * viewState->GetScale(PoseCurrentScale)));
         return TCL_OK;
     }
     if (word == "lockTo") return LockTo(objc, objv);

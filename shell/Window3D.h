@@ -6,10 +6,13 @@
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
+#include <list>
+
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 
 class Scene3D;
+class SubWindow;
 class ZEB_Light;
 class LightDirector;
 class WindowPoseState;
@@ -35,6 +38,14 @@ public:
     virtual int ScreenY(bool absolute) { (void)absolute; return 0; }
     virtual void PostMenu(int x, int y);
     virtual void IdleDisplay();
+
+    // The window's sub-windows: listed and counted as shown or minimized.
+    void AddSubWindow(SubWindow* window);
+    void RemoveSubWindow(SubWindow* window);
+    void AdjustShownCount(bool shown) { shownSubWindowCount += shown ? 1 : -1; }
+    bool HasHiddenSubWindows() const { return !subWindows.empty() && shownSubWindowCount < listedSubWindowCount; }
+    const std::list<SubWindow*>& SubWindows() const { return subWindows; }
+    SubWindow* Overview() const { return overview; }
 
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
@@ -94,6 +105,10 @@ protected:
     bool progressiveDone = false;
     bool dirty = false;
     ZEB_Light* light = nullptr;
+    std::list<SubWindow*> subWindows;
+    SubWindow* overview = nullptr;
+    int listedSubWindowCount = 0;
+    int shownSubWindowCount = 0;
     int stereoKnown = -1;  // -1 not asked yet, else 0/1
     bool stereoWarned = false;
 };

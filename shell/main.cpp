@@ -4,11 +4,22 @@
 #include <unistd.h>
 
 #include "scene/AddressGroups.h"
+#include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "shell/HackInteractor.h"
 #include "shell/KvCommand.h"
+#include "scene/PosableStateLock.h"
+#include "scene/PoseState.h"
 #include "shell/MainWindow.h"
+#include "shell/SubWindow.h"
 #include "scene/SceneFileGlue.h"
+
+// A sub-window of window whose view follows object.
+static void OpenFollowingSubWindow(Window3D* window, Object* object) {
+    SubWindow* sub = new SubWindow(window, false);
+    window->AddSubWindow(sub);
+    new PosableStateLock(object, object->GetPosableState(), sub->GetViewState(), 0x2001500);
+}
 
 int main(int argc, char** argv) {
     ToglWindow::MainProcessId = getpid();
@@ -25,6 +36,7 @@ int main(int argc, char** argv) {
     HackInteractor bridge;
     UserEventMediator().Add(&bridge, -1);
     InstallSceneFileGlue();
+    Scene3D::OpenFollowingSubWindow = &OpenFollowingSubWindow;
     MainWindow::Instance->SetScene(&scene);
     MainWindow::Instance->Run(argc, argv);
     return 0;

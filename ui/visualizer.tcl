@@ -142,32 +142,60 @@ proc postObjectMenu {ident class name x y extra} {
     tk_popup $::objectMenus($class) [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
 }
 
-proc postSubToglMenu {ident x y states} {
-    set m .subtoglmenu
+# postSubToglMenu ident x y ?{entryconfigure {label} -state s} ...?: the
+# window's pop-up menu; each state word configures the entry it names.
+proc postSubToglMenu {ident x y args} {
+    set w $::toglPath($ident)
+    set m .subtoglmenu$ident
     if {![winfo exists $m]} {
         menu $m -tearoff 0
-        $m add command -label "Restore Subwindows" -command [list $::toglPath($ident) restoreSubwindows]
-        $m add command -label "Overview" -command [list $::toglPath($ident) overview]
-        $m add command -label "New Subwindow" -command [list $::toglPath($ident) createSubwindow]
+        $m add command -label "Restore Subwindows" -command [list $w restoreSubwindows]
+        $m add command -label "Overview" -command [list $w overview]
+        $m add command -label "New Subwindow" -command [list $w createSubwindow]
+        if {$ident ne "main"} {
+            $m add separator
+            $m add command -label "Lock Lighting" -command [list $w lighting lock]
+            $m add command -label "Unlock Lighting" -command [list $w lighting unlock]
+            $m add command -label "Minimize" -command [list $w minimize]
+        }
     }
-    catch {$m {*}[lreplace $states 1 1 0]}
-    set w $::toglPath($ident)
+    foreach states $args {
+        lassign $states verb label option value
+        if {$verb eq "entryconfigure"} {
+            catch {$m entryconfigure $label $option [expr {$value eq "active" ? "normal" : $value}]}
+        }
+    }
     tk_popup $m [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
 }
 
-# subtogl path overview ?togl options?: a sub-window in its own top-level.
-proc subtogl {path overview args} {
-    set top [winfo toplevel $path]
-    if {$top eq "." || ![winfo exists $top]} {
-        set top .sub[incr ::subWindowCount]
-        toplevel $top
-        wm title $top "Korvel3D view"
+# subtogl path ?-overview 1? -parent ident ?togl options?: a sub-window's
+# widget in a top-level of its own (or inside its parent's window when the
+# path says so), sharing the parent's textures.
+proc subtogl {path args} {
+    set options {}
+    set parent main
+    set overview 0
+    foreach {option value} $args {
+        switch -- $option {
+            -parent {set parent $value}
+            -overview {set overview $value}
+            default {lappend options $option $value}
+        }
     }
-    togl $path {*}$args
+    set name [string range $path [expr {[string last . $path] + 1}] end]
+    set container [string range $path 0 [expr {[string last . $path] - 1}]]
+    if {$container eq ""} {
+        set top .top_$name
+        toplevel $top
+        wm title $top [expr {$overview ? "Korvel3D overview" : "Korvel3D view $name"}]
+        set path $top.$name
+    }
+    togl $path {*}$options -rgba true -ident $name -sharelist $::toglPath($parent)
     pack $path -fill both -expand 1
-    set ident [$path cget -ident]
-    set ::toglPath($ident) $path
+    set ::toglPath($name) $path
     bindTogl $path
+    bind $path <Configure> [list $path positionUpdated %x %y %w %h]
+    incr ::subWindowCount
     return $path
 }
 proc subwindowRestore {ident} {
@@ -178,10 +206,11 @@ proc subwindowMinimize {ident} {
 }
 proc subwindowDestroy {ident} {
     if {[info exists ::toglPath($ident)]} {
-        set top [winfo toplevel $::toglPath($ident)]
-        destroy $::toglPath($ident)
-        if {$top ne "."} {destroy $top}
+        set path $::toglPath($ident)
         unset ::toglPath($ident)
+        set top [winfo toplevel $path]
+        destroy $path
+        if {$top ne "."} {destroy $top}
     }
 }
 

@@ -1,0 +1,231 @@
+// Sub-windows: their widget from the script, their view and light coupled to
+// the parent's, and their own commands.
+#include "shell/SubWindow.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
+#include "scene/PosableStateLock.h"
+#include "scene/PoseState.h"
+#include "scene/Scene3D.h"
+#include "shell/ToglAdapter.h"
+#include "shell/ZEB_Light.h"
+
+int SubWindow::Behavior = 1;
+int SubWindow::Count = 0;
+
+namespace {
+
+bool subWindowCommandsRegistered = false;
+const char* const subWindowCommands[] = {
+    "minimize", "positionUpdated", "restore", "view_set", "view_lock_scale", "view_lock_position",
+    "view_lock_rotate_x", "view_lock_rotate_y", "view_set_scale", "view_get_scale", "view_set_position",
+    "view_get_position", "view_set_rotate_x", "view_get_rotate_x", "view_set_rotate_y", "view_get_rotate_y",
+    "lighting"};
+
+const char* Word(int objc, Tcl_Obj* const* objv, int i) { return i < objc ? Tcl_GetString(objv[i]) : ""; }
+
+}  // namespace
+
+SubWindow::SubWindow(Window3D* p, bool overview) : Window3D(p), isOverview(overview) { Create(); }
+
+SubWindow::SubWindow(Window3D* p, const double* position, double scale) : Window3D(p) {
+    if (p) viewManager->CopyViewFrom(p->GetView());
+    Create();
+    if (position)
+        viewState->SetPosition(static_cast<float>(position[0]), static_cast<float>(position[1]),
+                               static_cast<float>(position[2]), PoseCurrentPosition);
+    if (scale != 0.0) viewState->SetScale(static_cast<float>(scale), PoseCurrentScale);
+    viewState->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
+}
+
+SubWindow::~SubWindow() {
+    delete lightingLock;
+    if (parent) {
+        if (shown) parent->AdjustShownCount(false);
+        parent->RemoveSubWindow(this);
+        parent->Mediator().PostEvent(EventCode::SubWindowChanged());
+    }
+}
+
+void SubWindow::TellParent() {
+    if (parent) parent->Mediator().PostEvent(EventCode::SubWindowChanged());
+}
+
+void SubWindow::Create() {
+    shown = true;
+    anchorShown = !isOverview;
+    if (parent) SetScene(parent->GetScene());
+
+    name = "sub" + std::to_string(Count);
+    if (Interp) Tcl_SetObjResult(Interp, Tcl_NewStringObj(name.c_str(), -1));
+    viewState->SetAddress(name.c_str(), false);
+    if (viewState->GetAddress()) WindowGroup()->AddChild(viewState->GetAddress());
+
+    // The names and identifiers are the program's own, so the text is
+    // composed as the script expects it.
+    std::string parentIdent = parent ? ToglAdapter::Ident(parent->GetTogl()) : "";
+    std::string overviewOption = isOverview ? "-overview 1" : "";
+    if (Behavior == 3)
+        EvalTcl("subtogl $toglPath(" + parentIdent + ")." + name + " " + overviewOption + " -parent " +
+                parentIdent + " -double true -depth true");
+    else
+        EvalTcl("subtogl ." + name + " " + overviewOption + " -parent " + parentIdent +
+                " -width 380 -height 285 -double true -depth true");
+    // A script that made no widget leaves this window pending; the next
+    // window made replaces it.
+
+    viewSetLock = rotateXLock = rotateYLock = scaleLock = positionLock = false;
+    WindowLock* lock = viewManager->GetParentLock();
+    if (parent && lock && lock->GetTarget(0) != parent->GetViewState()) viewManager->AttachParent(parent->GetView());
+    if (!anchorShown) viewManager->SetAnchorEnabled(false);
+    if (isOverview && parent) {
+        viewManager->ParentLockAdd(0x1500);
+        positionLock = true;
+        viewState->SetPitchHeading(90.0f, 0.0f, PoseCurrentOrientation);
+        viewState->SetScale(0.2f * parent->GetViewState()->GetScale(PoseCurrentScale), PoseCurrentScale);
+        viewState->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
+    }
+}
+
+void SubWindow::Run(int argc, char** argv) {
+    Window3D::Run(argc, argv);
+    if (!subWindowCommandsRegistered) {
+        subWindowCommandsRegistered = true;
+        for (const char* word : subWindowCommands) ToglAdapter::RegisterSubcommand(word);
+    }
+    if (!lightingLock && parent && parent->GetLight() && light) {
+        // The two lights' directions follow each other.
+        lightingLock = new PosableStateLock(this, light->GetPosableState(), parent->GetLight()->GetPosableState(),
+                                            PoseForward | PoseReverse | 0x1500);
+    }
+}
+
+int SubWindow::SetShown(bool show) {
+    if (shown == show) return 0;
+    std::string ident = ToglAdapter::Ident(togl);
+    if (EvalTclWords({show ? "subwindowRestore" : "subwindowMinimize", ident})) return 1;
+    shown = show;
+    if (parent) parent->AdjustShownCount(show);
+    TellParent();
+    viewManager->SetAnchorEnabled(true);
+    viewManager->SetAnchorMinimized(!show);
+    return 0;
+}
+
+bool SubWindow::LightingLocked() {
+    return lightingLock && (lightingLock->EffectiveMask(PoseForward | PoseReverse) & 0x1500);
+}
+
+int SubWindow::PositionUpdated(int objc, Tcl_Obj* const* objv) {
+    if (objc >= 4) {
+        placedX = std::atoi(Word(objc, objv, 2));
+        placedY = std::atoi(Word(objc, objv, 3));
+    }
+    if (objc >= 5) placedWidth = std::atoi(Word(objc, objv, 4));
+    if (objc >= 6) placedHeight = std::atoi(Word(objc, objv, 5));
+    TellParent();
+    if (ViewMovesWithWindow && objc < 5) Display();
+    return TCL_OK;
+}
+
+int SubWindow::ScreenX(bool absolute) {
+    int parentAbsolute = parent ? parent->ScreenX(true) : 0;
+    int parentRelative = parent ? parent->ScreenX(false) : 0;
+    if (Behavior & 1) return absolute ? parentAbsolute + placedX : placedX;
+    return absolute ? placedX : placedX - parentRelative;
+}
+
+int SubWindow::ScreenY(bool absolute) {
+    int parentAbsolute = parent ? parent->ScreenY(true) : 0;
+    int parentRelative = parent ? parent->ScreenY(false) : 0;
+    if (Behavior & 1) return absolute ? parentAbsolute + placedY : placedY;
+    return absolute ? placedY : placedY - parentRelative;
+}
+
+int SubWindow::Lock(bool& stored, uint32_t bits, int objc, Tcl_Obj* const* objv) {
+    if (objc < 3) return TCL_OK;  // a missing word is never read
+    bool on = std::atoi(Word(objc, objv, 2)) != 0;
+    if (on == stored) return TCL_OK;
+    if (on)
+        viewManager->ParentLockAdd(bits);
+    else
+        viewManager->ParentLockRemove(bits);
+    stored = on;
+    return TCL_OK;
+}
+
+int SubWindow::CopyComponent(const std::string& word) {
+    const bool set = word.compare(0, 9, "view_set_") == 0;
+    const std::string component = word.substr(9);
+    uint32_t mask;
+    if (component == "scale")
+        mask = 0x15;
+    else if (component == "position")
+        mask = 0x1500;
+    else if (component == "rotate_x")
+        mask = 0x10000;
+    else if (component == "rotate_y")
+        mask = 0x40000;
+    else {
+        Tcl_ResetResult(Interp);
+        return TCL_ERROR;
+    }
+    if (set) mask |= PoseForward;
+    viewManager->CopyComponent(mask);
+    return TCL_OK;
+}
+
+int SubWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
+    const std::string word = Word(objc, objv, 1);
+    if (word == "minimize") return SetShown(false) ? TCL_ERROR : TCL_OK;
+    if (word == "positionUpdated") return PositionUpdated(objc, objv);
+    if (word == "restore") return SetShown(true) ? TCL_ERROR : TCL_OK;
+    if (word == "view_set") return Lock(viewSetLock, PoseForward | PoseSubWindowMark, objc, objv);
+    if (word == "view_lock_scale") return Lock(scaleLock, PoseScaleRelative, objc, objv);
+    if (word == "view_lock_position") return Lock(positionLock, 0x1500, objc, objv);
+    if (word == "view_lock_rotate_x") return Lock(rotateXLock, PosePitchRelative, objc, objv);
+    if (word == "view_lock_rotate_y") return Lock(rotateYLock, PoseHeadingRelative, objc, objv);
+    if (word.compare(0, 9, "view_set_") == 0 || word.compare(0, 9, "view_get_") == 0) return CopyComponent(word);
+    if (word == "lighting") {
+        if (lightingLock) {
+            if (std::string(Word(objc, objv, 2)) == "unlock")
+                lightingLock->Suspend(0x1500);
+            else
+                lightingLock->Restore();
+        }
+        return TCL_OK;
+    }
+    return Window3D::HandleCommand(objc, objv);
+}
+
+int SubWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
+    const bool homeKey = (code & EV_KEYPRESS) && !(code & EV_APPLICATION) && event && event->datum1 == 'h';
+    if (code == EventCode::ViewChanged() || homeKey) {
+        Window3D::HandleEvent(code, event);
+        TellParent();
+        return 1;
+    }
+    return Window3D::HandleEvent(code, event);
+}
+
+void SubWindow::Reshape() {
+    Window3D::Reshape();
+    TellParent();
+}
+
+void SubWindow::IdleDisplay() {
+    Window3D::IdleDisplay();
+    if (viewState->isInContinuousChange()) TellParent();
+}
+
+void SubWindow::PostMenu(int x, int y) {
+    const bool locked = LightingLocked();
+    const bool restorable = HasHiddenSubWindows();
+    EvalTclWords({"postSubToglMenu", ToglAdapter::Ident(togl), std::to_string(x), std::to_string(y),
+                  std::string("entryconfigure {Restore Subwindows} -state ") + (restorable ? "active" : "disabled"),
+                  std::string("entryconfigure {Lock Lighting} -state ") + (locked ? "disabled" : "active"),
+                  std::string("entryconfigure {Unlock Lighting} -state ") + (locked ? "active" : "disabled")});
+}
