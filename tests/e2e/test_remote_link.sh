@@ -13,6 +13,7 @@ check "IOR file holds a reference" test "${ior_text:0:4}" = "IOR:"
 check "IOR file has no line end" test "$(tail -c 1 "$IOR" | od -An -c | tr -d ' ')" != '\n'
 check "IOR file mode is 600" test "$(stat -c %a "$IOR")" = 600
 check "the link listens on loopback" grep -q 'IIOP 1.2 127.0.0.1 ' <(catior "$ior_text")
+check "the reference is a command link" grep -qF 'IDL:KVCorba/KVCorbaLink:1.0' <(catior "$ior_text")
 check "the viewer announced the IOR file" grep -qxF "Opening $IOR to store IOR" "$KV_TMP/err"
 
 # Results and errors.
