@@ -149,6 +149,10 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     std::fflush(stdout);
     if (!(xResolution > 0.0f)) return Fail(fileName, "type A record: the x resolution must be positive");
     gridCell = float(double(xResolution) * 30.887479623588888);
+    // Heights are scaled by 3 / gridCell: a cell that a float cannot hold,
+    // or one so small that the scale overflows, gives no drawable grid.
+    if (!std::isfinite(gridCell) || !std::isfinite(float(3.0 / gridCell)))
+        return Fail(fileName, "type A record: the x resolution gives no usable grid cell");
     std::fprintf(stderr, "Gridcellsize  :%g\n", gridCell);
     std::fflush(stderr);
 
@@ -360,7 +364,11 @@ void DtmGrid::ComputeNormals() {
             float dx = Height(r, c) - Height(r, c + 1);
             float dy = Height(r, c) - Height(r + 1, c);
             float len = std::sqrt(dx * dx + dy * dy + 1.0f);
-            set(r, c, dx / len, dy / len, 1.0f / len);
+            // Heights too large for a float point straight up.
+            if (std::isfinite(len))
+                set(r, c, dx / len, dy / len, 1.0f / len);
+            else
+                set(r, c, 0.0f, 0.0f, 1.0f);
         }
         copy(r, M - 1, r, M - 2);
     }

@@ -217,6 +217,8 @@ TEST(DtmGrid, WhatTheFormatDoesNotAllowIsRefused) {
         {Join(DemBlocks(Fixture()), "", false).substr(0, 1024 + 150), "the file ends in profile 1 of 4"},
         {Join(DemBlocks(Fixture(), 0), "", false), "0 profiles"},
         {Join(DemBlocks(Fixture(), 9), "", false), "the file ends before profile 5 of 9"},
+        {Join(DemBlocks(Fixture()), "", false).replace(816, 12, "1.000000E-44"),
+         "the x resolution gives no usable grid cell"},
     };
     for (const Case& c : cases) {
         DtmGrid g;
