@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -109,7 +110,10 @@ void Scene3D::RemoveObjects(Object* keep, bool notify) {
         Object* object = p->object;
         if (object && (object->IsMarkedForDeletion() || object == keep)) {
             if (notify) EvalTclWords({"removeobj", std::to_string(object->GetId())});
-            if (object != keep) delete object;
+            if (object != keep) {
+                DropFollowRequests(object);
+                delete object;
+            }
             Unlink(p);
             removed = true;
         }
@@ -131,7 +135,16 @@ void Scene3D::PurgeMarked(bool notify) {
 void Scene3D::DeleteRetired() {
     std::vector<Object*> dying;
     dying.swap(retired);
-    for (Object* o : dying) delete o;
+    for (Object* o : dying) {
+        DropFollowRequests(o);
+        delete o;
+    }
+}
+
+void Scene3D::DropFollowRequests(const Object* object) {
+    followRequests.erase(std::remove_if(followRequests.begin(), followRequests.end(),
+                                        [object](const FollowRequest& r) { return r.object == object; }),
+                         followRequests.end());
 }
 
 Object* Scene3D::GetObject(int id) {
@@ -504,8 +517,10 @@ void Scene3D::QueueFollowingSubWindow(Object* object, Window3D* window) {
 void Scene3D::OpenFollowingSubWindows() {
     std::vector<FollowRequest> requests;
     requests.swap(followRequests);
+    // A deleted object is followed by no new window.
     for (const FollowRequest& r : requests)
-        if (OpenFollowingSubWindow && r.window && r.object) OpenFollowingSubWindow(r.window, r.object);
+        if (OpenFollowingSubWindow && r.window && r.object && !r.object->IsMarkedForDeletion())
+            OpenFollowingSubWindow(r.window, r.object);
 }
 
 // ---- events and the frame governor ----

@@ -160,6 +160,8 @@ private:
     void DeleteRetired();
     // Every texture's UpdateFrame; a new movie frame posts PosableChanged.
     void UpdateTextures();
+    // Forgets the sub-window requests of an object that is being deleted.
+    void DropFollowRequests(const Object* object);
 
     Node* head = nullptr;
     Node* tail = nullptr;

@@ -271,6 +271,34 @@ TEST_F(ScriptFixture, MarkedObjectsLeaveOnATickWithoutProgressivePass) {
     EXPECT_FLOAT_EQ(Position(c)[0], 0.0f);
 }
 
+TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
+    static int opened;
+    opened = 0;
+    auto saved = Scene3D::OpenFollowingSubWindow;
+    Scene3D::OpenFollowingSubWindow = [](Window3D*, Object*) { ++opened; };
+    // The scene only hands the window on; the hook above never uses it.
+    Window3D* window = reinterpret_cast<Window3D*>(&opened);
+    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
+    ASSERT_TRUE(a && b);
+    scene->QueueFollowingSubWindow(a, window);
+    BeginIdlePass();
+    EXPECT_EQ(opened, 1);
+    // Marked before the idle pass: no window follows it.
+    scene->QueueFollowingSubWindow(b, window);
+    b->MarkForDeletion();
+    BeginIdlePass();
+    EXPECT_EQ(opened, 1);
+    // Deleted at a tick before the idle pass: its request goes with it.
+    scene->QueueFollowingSubWindow(a, window);
+    a->MarkForDeletion();
+    Tick();
+    EXPECT_TRUE(scene->IsEmpty());
+    BeginIdlePass();
+    EXPECT_EQ(opened, 1);
+    Scene3D::OpenFollowingSubWindow = saved;
+}
+
 TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {
     struct Case {
         const char* file;
