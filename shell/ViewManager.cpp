@@ -493,6 +493,8 @@ int ViewManager::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code == EventCode::ViewGeometryChanged()) {
         focusValid = false;
         geometryValid = false;
+        // The corners come from the same matrices (the exaggeration scales z).
+        cornersValid = false;
     }
     return 0;
 }
