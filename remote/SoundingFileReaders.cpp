@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-bool ReadUtmXyzTriple(FILE* f, double out[3])
+bool ReadUtmXyzTriple(FILE* f, double out[3], bool* broken)
 {
-    return f && std::fscanf(f, "%lf %lf %lf ", &out[0], &out[1], &out[2]) == 3;
+    const int got = f ? std::fscanf(f, "%lf %lf %lf ", &out[0], &out[1], &out[2]) : EOF;
+    if (broken) *broken = got != 3 && got != EOF;
+    return got == 3;
 }
 
 bool ReadSwathPosition(FILE* f, double& easting, double& northing)
@@ -14,9 +16,17 @@ bool ReadSwathPosition(FILE* f, double& easting, double& northing)
     return f && std::fscanf(f, "Pos: (easting northing) %lf %lf ", &easting, &northing) == 2;
 }
 
-bool ReadSwathBlock(FILE* f, SwathBlock& block)
+bool ReadSwathBlock(FILE* f, SwathBlock& block, bool* broken)
 {
-    if (!ReadSwathPosition(f, block.easting, block.northing)) return false;
+    if (broken) *broken = false;
+    if (!f) return false;
+    // Only a file that ends before a block's first word ends cleanly.
+    const int got = std::fscanf(f, "Pos: (easting northing) %lf %lf ", &block.easting, &block.northing);
+    if (got != 2) {
+        if (broken) *broken = got != EOF;
+        return false;
+    }
+    if (broken) *broken = true;
     if (std::fscanf(f, "Attitude: (roll pitch heading heave) %f %f %f %f ", &block.roll, &block.pitch,
                     &block.heading, &block.heave) != 4)
         return false;
@@ -29,6 +39,7 @@ bool ReadSwathBlock(FILE* f, SwathBlock& block)
         if (std::fscanf(f, "%lf %lf %f ", &x, &y, &z) != 3) return false;
         block.soundings.push_back({x, y, static_cast<double>(z)});
     }
+    if (broken) *broken = false;
     return true;
 }
 

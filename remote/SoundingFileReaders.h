@@ -13,8 +13,9 @@
 #include <vector>
 
 // "utmxyz": reads the next whitespace-separated triple; false at end of file
-// or when the text does not parse as numbers.
-bool ReadUtmXyzTriple(FILE* f, double out[3]);
+// or when the text does not parse as numbers (then *broken, when given, is
+// set: anything but a clean end of the file).
+bool ReadUtmXyzTriple(FILE* f, double out[3], bool* broken = nullptr);
 
 // One block of an "ascii" swath file.
 struct SwathBlock {
@@ -27,8 +28,9 @@ struct SwathBlock {
 constexpr int MaxSwathSoundings = 1 << 20;
 
 // Reads one swath block; false at end of file or on a block that does not
-// parse (also a negative or over-large sounding count).
-bool ReadSwathBlock(FILE* f, SwathBlock& block);
+// parse (also a negative or over-large sounding count, or fewer soundings
+// than it announces); then *broken, when given, tells the second kind.
+bool ReadSwathBlock(FILE* f, SwathBlock& block, bool* broken = nullptr);
 // Reads only the first position line ("Pos: (easting northing) e n").
 bool ReadSwathPosition(FILE* f, double& easting, double& northing);
 

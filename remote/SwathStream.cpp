@@ -154,8 +154,13 @@ void SwathStream::Update()
 {
     if (!dataFile || fileType != "ascii") return;
     SwathBlock block;
-    // A block that does not parse ends the feed as the end of the file does.
-    if (!ReadSwathBlock(dataFile, block)) {
+    // A block that does not parse ends the feed as the end of the file does,
+    // with a message.
+    bool broken = false;
+    if (!ReadSwathBlock(dataFile, block, &broken)) {
+        if (broken)
+            std::fprintf(stderr, "SwathStream %s: swath %ld of the swath file does not parse; the feed ends\n",
+                         GetFileName() ? GetFileName() : "", swathCount + 1);
         CloseFeed();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "remote/SoundingFileReaders.h"
@@ -130,8 +131,13 @@ void XYZStream::Update()
         bool ended = false;
         for (int i = 0; i < SoundingsPerFrame && !paused; ++i) {
             double t[3];
-            // Text that does not parse ends the feed as the end of the file does.
-            if (!ReadUtmXyzTriple(dataFile, t)) {
+            // Text that does not parse ends the feed as the end of the file
+            // does, with a message.
+            bool broken = false;
+            if (!ReadUtmXyzTriple(dataFile, t, &broken)) {
+                if (broken)
+                    std::fprintf(stderr, "XYZStream %s: the data file holds text that is no sounding after %ld "
+                                 "soundings; the feed ends\n", GetFileName() ? GetFileName() : "", count);
                 ended = true;
                 break;
             }

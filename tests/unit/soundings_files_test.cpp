@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "remote/SoundingFileReaders.h"
@@ -136,10 +137,24 @@ TEST(SoundingFileReaders, UtmXyzStopsAtText)
         ASSERT_NE(f, nullptr);
         double t[3];
         std::vector<double> zs;
-        while (ReadUtmXyzTriple(f, t)) zs.push_back(t[2]);
+        bool broken = false;
+        while (ReadUtmXyzTriple(f, t, &broken)) zs.push_back(t[2]);
         std::fclose(f);
         ASSERT_EQ(zs.size(), 3u);
         EXPECT_DOUBLE_EQ(zs[2], -7);
+        EXPECT_TRUE(broken);  // text, not the end of the file
+    }
+    // A clean end, and a last triple cut short.
+    for (const auto& c : {std::make_pair("1 2 3\n", false), std::make_pair("1 2 3\n4 5", true)}) {
+        TextFile file(c.first);
+        FILE* f = file.Open();
+        ASSERT_NE(f, nullptr);
+        double t[3];
+        bool broken = !c.second;
+        while (ReadUtmXyzTriple(f, t, &broken)) {
+        }
+        std::fclose(f);
+        EXPECT_EQ(broken, c.second) << c.first;
     }
 }
 
@@ -168,7 +183,9 @@ TEST(SoundingFileReaders, SwathBlocks)
     ASSERT_TRUE(ReadSwathBlock(f, block));  // zero soundings is a block
     EXPECT_TRUE(block.soundings.empty());
     EXPECT_DOUBLE_EQ(block.easting, 500101);
-    EXPECT_FALSE(ReadSwathBlock(f, block));  // a negative count is refused
+    bool broken = false;
+    EXPECT_FALSE(ReadSwathBlock(f, block, &broken));  // a negative count is refused
+    EXPECT_TRUE(broken);
     std::fclose(f);
 
     // CRLF line ends read the same; a count larger than the soundings that
@@ -183,8 +200,10 @@ TEST(SoundingFileReaders, SwathBlocks)
     EXPECT_DOUBLE_EQ(block.northing, 8);
     ASSERT_EQ(block.soundings.size(), 1u);
     EXPECT_DOUBLE_EQ(block.soundings[0][2], -3);
-    EXPECT_FALSE(ReadSwathBlock(f, block));
-    EXPECT_FALSE(ReadSwathBlock(f, block));
+    EXPECT_FALSE(ReadSwathBlock(f, block, &broken));
+    EXPECT_TRUE(broken);  // four soundings announced, one there
+    EXPECT_FALSE(ReadSwathBlock(f, block, &broken));
+    EXPECT_FALSE(broken);  // then the end of the file
     std::fclose(f);
 }
 
