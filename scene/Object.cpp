@@ -430,8 +430,13 @@ int Object::Save(const char* dir) {
 }
 
 int Object::SaveAs(const char* path) {
-    if (SetFilePath(path) != 0) return 1;
-    return Save(nullptr);
+    const bool hadPath = GetFileName() != nullptr;
+    const std::string previous = GetFullPath();
+    int r = SetFilePath(path) != 0 ? 1 : Save(nullptr);
+    // A failed save leaves the object's file where it was: a later reload
+    // must not read some other file into this object.
+    if (r != 0) SetFilePath(hadPath ? previous.c_str() : nullptr);
+    return r;
 }
 
 // ---- the rest of the slots ----

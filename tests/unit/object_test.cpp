@@ -178,12 +178,20 @@ TEST(Object, SaveChoosesAFreeNameAndKeepsOldFilesOnFailure) {
     EXPECT_EQ(o.SaveAs(target.c_str()), 1);
     EXPECT_TRUE(o.IsModified());
     EXPECT_EQ(TempDir::Read(target), "precious\n");
+    // ... and the object keeps its own file, so a reload reads no other.
+    EXPECT_EQ(o.GetFullPath(), dir.path + "KeywordObject0000_Shipwrec.kwd");
 
     // A sample object cannot be saved at all.
     SampleObject s;
+    std::string own = dir.File("own.sample", "title\n4 5 6\n");
+    s.SetFilePath(own.c_str());
     std::string sampleFile = dir.File("s.sample", "title\n1 2 3\n");
     EXPECT_EQ(s.SaveAs(sampleFile.c_str()), 1);
     EXPECT_EQ(TempDir::Read(sampleFile), "title\n1 2 3\n");
+    EXPECT_EQ(s.GetFullPath(), own);
+    SampleObject unfiled;
+    EXPECT_EQ(unfiled.SaveAs(sampleFile.c_str()), 1);
+    EXPECT_EQ(unfiled.GetFileName(), nullptr);
 }
 
 TEST(Object, CounterCountsInDigitsThenLetters) {
