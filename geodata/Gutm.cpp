@@ -137,6 +137,13 @@ int Gutm::Load(FILE* stream) {
         grid.maxHeight = -1e8f;
         grid.minHeight = 1e8f;
         if (grid.ReadNodeData(input, GetFileName() ? GetFileName() : "") != 0) return 1;
+        // Nodes of no spacing would all stand on one spot.
+        if (!(grid.cellSize > 0.0f) || !std::isfinite(grid.cellSize)) {
+            std::fprintf(stderr, "Bad CELLSIZE %g in %s; it must be a positive number of metres\n",
+                         double(grid.cellSize), GetFileName() ? GetFileName() : "");
+            std::fflush(stderr);
+            return 1;
+        }
         std::printf("\nDone loading.\n");
     }
     const double bottom = grid.minHeight > 0.0f ? grid.minHeight : 0.0;
