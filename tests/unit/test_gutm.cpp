@@ -13,6 +13,7 @@
 #include "geodata/Gutm.h"
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
+#include "scene/VerticalScale.h"
 #include "shell/ToglWindow.h"
 
 namespace {
@@ -41,6 +42,7 @@ protected:
                  "proc appendObjectInfo {text} { append ::info $text }\n");
         scene = new Scene3D();
         Gutm::HighResFlag = false;
+        VerticalScale = 1.0f;  // other tests of this binary may leave it changed
     }
     void TearDown() override {
         for (Object* o = First(); o; o = First()) {
