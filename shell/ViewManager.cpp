@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "scene/Object.h"
@@ -391,6 +392,11 @@ double ViewManager::DepthMeasure(const double p[3]) {
 float ViewManager::GetHeightExaggeration() { return heightExaggeration; }
 
 void ViewManager::SetHeightExaggeration(float value) {
+    // A NaN or infinite factor would leave every view without geometry.
+    if (!std::isfinite(value)) {
+        std::fprintf(stderr, "Height exaggeration must be a finite number\n");
+        return;
+    }
     heightExaggeration = value;
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
@@ -400,6 +406,11 @@ void ViewManager::SetHeightExaggeration(float value) {
 }
 
 void ViewManager::SetFarDistance(double value) {
+    // The view volume needs its far plane beyond the near one.
+    if (!std::isfinite(value) || value <= 0.0) {
+        std::fprintf(stderr, "Distance to the far plane must be a positive number\n");
+        return;
+    }
     farDistance = value;
     WindowEventMediator().PostEvent(EventCode::SceneChanged());
 }

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,17 @@ TEST(ViewManager, ViewChangesAreAnnouncedToTheWindow) {
     EXPECT_STREQ(vm.GetPerspectiveState()->GetAddress()->GetName(), "perspective");
     EXPECT_STREQ(vm.GetObjectLock()->GetAddress()->GetName(), "lockToObject");
     EXPECT_EQ(vm.GetParentLock(), nullptr) << "only sub-windows have one";
+
+    // The far plane moves only to a positive distance.
+    struct Case {
+        double value, expected;
+    } cases[] = {{5000.0, 5000.0}, {0.0, 5000.0}, {-100.0, 5000.0}, {std::nan(""), 5000.0}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        vm.SetFarDistance(c.value);
+        testing::internal::GetCapturedStderr();
+        EXPECT_DOUBLE_EQ(vm.GetFarDistance(), c.expected) << c.value;
+    }
 }
 
 TEST(ViewManager, LockToObjectCouplesWhatTheObjectHas) {
@@ -353,6 +365,12 @@ TEST(ViewManager, HeightExaggerationSetsTheTclVariable) {
     ViewManager::SetHeightExaggeration(2.0f);
     EXPECT_FLOAT_EQ(ViewManager::GetHeightExaggeration(), 2.0f);
     EXPECT_FLOAT_EQ(WindowPoseState::HeightExaggeration(), 2.0f);
+    EXPECT_STREQ(Tcl_GetVar(interp, "heightExaggeration", TCL_GLOBAL_ONLY), "2.000000");
+    // A factor that is not a number changes nothing.
+    testing::internal::CaptureStderr();
+    ViewManager::SetHeightExaggeration(std::nanf(""));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Height exaggeration must be a finite number\n");
+    EXPECT_FLOAT_EQ(ViewManager::GetHeightExaggeration(), 2.0f);
     EXPECT_STREQ(Tcl_GetVar(interp, "heightExaggeration", TCL_GLOBAL_ONLY), "2.000000");
     ViewManager::SetHeightExaggeration(before);
     ToglWindow::Interp = nullptr;
