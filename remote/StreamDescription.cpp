@@ -32,11 +32,20 @@ void StreamDescription::ParseLine(const char* line)
     char text[500];
     double number;
     int integer;
+    // Words are at most 99 characters; a longer one is not taken cut short.
+    auto word = [&](const char* format, const char* keyword, std::string& into) {
+        if (std::sscanf(line, format, text) != 1) return;
+        if (std::strlen(text) > 99) {
+            std::fprintf(stderr, "Stream description: a %s word longer than 99 characters is ignored\n", keyword);
+            return;
+        }
+        into = text;
+    };
     if (std::sscanf(line, "FNAME %499s ", text) == 1) fileName = text;
-    if (std::sscanf(line, "FTYPE %99s ", text) == 1) fileType = text;
+    word("FTYPE %499s ", "FTYPE", fileType);
     if (std::sscanf(line, "RESOLUTION %lf ", &number) == 1) resolution = number;
     if (std::sscanf(line, "RADIUS %lf ", &number) == 1) radius = number;
-    if (std::sscanf(line, "HANDLER %99s ", text) == 1) handler = text;
+    word("HANDLER %499s ", "HANDLER", handler);
     if (std::sscanf(line, "POSITIVE_DEPTH %i ", &integer) == 1) positiveDepth = integer;
 }
 

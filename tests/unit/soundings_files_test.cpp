@@ -94,6 +94,16 @@ TEST(StreamDescription, OverLongLinesAreIgnored)
     EXPECT_DOUBLE_EQ(d.resolution, 3);
     EXPECT_EQ(d.handler, "");
     EXPECT_NE(err.find("a line longer than 499 characters is ignored: FNAME bbb"), std::string::npos) << err;
+    // A word longer than 99 characters is not taken cut short either.
+    testing::internal::CaptureStderr();
+    d = Describe("BEGIN SOUNDING_STREAM\nHANDLER sa\nHANDLER " + std::string(120, 's') + "\nFTYPE " +
+                     std::string(100, 'u') + "\n",
+                 "BEGIN SOUNDING_STREAM");
+    const std::string words = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(d.handler, "sa");
+    EXPECT_EQ(d.fileType, "");
+    EXPECT_NE(words.find("a HANDLER word longer than 99 characters is ignored"), std::string::npos) << words;
+    EXPECT_NE(words.find("a FTYPE word longer than 99 characters is ignored"), std::string::npos) << words;
     // CRLF line ends of a long line before the header change nothing.
     d = Describe(std::string(700, 'x') + "\r\nBEGIN SWATH_STREAM\r\nFNAME s.txt\r\n", "BEGIN SWATH_STREAM");
     EXPECT_EQ(d.fileName, "s.txt");
