@@ -54,7 +54,14 @@ void XYZStream::Initialize(float newResolution, const char* handler)
         SoundingGridder::CheckRadius("XYZStream", *TheTree(), radius);
 }
 
-void XYZStream::InitializeWA(double newRadius) { radius = newRadius; }
+void XYZStream::InitializeWA(double newRadius)
+{
+    radius = newRadius;
+    // Normally called before Initialize, which checks the radius; a client
+    // that calls it after is told here.
+    if (initialized && TheTree() && SoundingGridder::KindOf(handlerName, true) == SoundingGridder::Weighted)
+        SoundingGridder::CheckRadius("XYZStream", *TheTree(), radius);
+}
 
 void XYZStream::Take(float x, float y, float z, bool fileFeed)
 {

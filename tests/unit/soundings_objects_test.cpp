@@ -283,6 +283,9 @@ TEST_F(SoundingObjects, BadRemoteInputIsReportedAndRefused)
     wide.SendPoints(one, 1);  // returns at once, no cells
     EXPECT_EQ(XYZStream::SharedTree()->NodeCount(), nodes);
     EXPECT_EQ(wide.Count(), 1);
+    testing::internal::CaptureStderr();
+    wide.InitializeWA(-3);  // after Initialize: checked there and then
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("radius -3 must be above 0"), std::string::npos);
 
     SwathStream ship;
     testing::internal::CaptureStderr();
