@@ -129,8 +129,9 @@ int KvBuildScene(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
 int KvClearScene(KvCommand& kv, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
-    if (scene->Rewind())
-        while (Object* object = scene->NextObject()) object->MarkForDeletion();
+    // Rewind answers true for an empty list; the cursor then sits on the head.
+    if (!scene->Rewind())
+        for (Object* object = scene->CurrentObject(); object; object = scene->NextObject()) object->MarkForDeletion();
     scene->SetProjection(nullptr, true);
     return TCL_OK;
 }

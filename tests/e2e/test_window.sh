@@ -68,11 +68,17 @@ check lock-type [expr {[catch {.glwindow lockTo Object.first_sample Q} m] && [st
 kv deleteobject 0
 later 800 {
     check deleted [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
+    kv loadobject [list $sample]
+    kv loadobject [list $KV_TEST_DATA/scene/x.y.sample]
+    kv clearScene
+    later 800 {
+    check cleared [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
     puts DONE
     exit 0
+    }
 }"
 expect_rc 0
-expect_checks 22
+expect_checks 23
 expect_line DONE
 
 # 3. A file given with -f loads once, on the first idle tick.
