@@ -209,7 +209,7 @@ void Gutm::SetVerticalScale(float value) {
 }
 
 void Gutm::RestartDraw() {
-    lod.Restart();
+    for (auto& entry : lods) entry.second.Restart();
     progress = 0;
 }
 
@@ -321,9 +321,10 @@ bool Gutm::ViewOf(Window3D* window, GutmLodView& v) {
     return true;
 }
 
-int64_t Gutm::DrawWithView(float factor, const GutmLodView& view, const double position[3]) {
+int64_t Gutm::DrawWithView(float factor, const GutmLodView& view, const double position[3],
+                           const Window3D* window) {
     GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
-    lod.DrawInteractive(grid, strips, view, position, factor, InteractivityHint, HighResFlag);
+    lods[window].DrawInteractive(grid, strips, view, position, factor, InteractivityHint, HighResFlag);
     return strips.VertexCount();
 }
 
@@ -343,7 +344,7 @@ void Gutm::DrawInteractive(float factor, Window3D* window) {
     if (ViewOf(window, view)) {
         double P[3];
         PosePosition(P);
-        DrawWithView(factor, view, P);
+        DrawWithView(factor, view, P, window);
     } else {
         DrawWithoutView(factor);
     }
@@ -365,7 +366,7 @@ bool Gutm::DrawProgressive(int eye, Window3D* window) {
     double P[3];
     PosePosition(P);
     GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
-    bool done = lod.DrawProgressive(grid, strips, view, P, eye, ToglWindow::DominantEye, InteractivityHint,
+    bool done = lods[window].DrawProgressive(grid, strips, view, P, eye, ToglWindow::DominantEye, InteractivityHint,
                                     HighResFlag);
     UnbindTexture();
     if (done) progress = 1;

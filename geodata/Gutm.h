@@ -7,6 +7,8 @@
 #ifndef KV_GEODATA_GUTM_H
 #define KV_GEODATA_GUTM_H
 
+#include <map>
+
 #include "geodata/GutmGrid.h"
 #include "geodata/GutmLod.h"
 #include "scene/Object.h"
@@ -52,13 +54,16 @@ public:
     // The interactive pass with an explicit view and position (for the
     // benchmark and the tests); DrawInteractive takes both from the window.
     // Answers the number of vertices drawn.
-    int64_t DrawWithView(float factor, const GutmLodView& view, const double position[3]);
+    // Draws through the level-of-detail state of window (null: the state
+    // benchmarks and tests use); answers the vertices drawn.
+    int64_t DrawWithView(float factor, const GutmLodView& view, const double position[3],
+                         const Window3D* window = nullptr);
     // The view geometry of a window's view manager; false without one.
     static bool ViewOf(Window3D* window, GutmLodView& view);
 
     GutmGrid& Grid() { return grid; }
     const GutmGrid& Grid() const { return grid; }
-    GutmLod& Lod() { return lod; }
+    GutmLod& Lod() { return lods[nullptr]; }
     // Sets the object's local bounds (order y max, y min, x max, x min,
     // z max, z min) and GeoRef; for the conversion methods and the remote fill.
     void SetLocalBounds(const double bounds[6]);
@@ -79,7 +84,9 @@ private:
     bool CountsUsable();
 
     GutmGrid grid;
-    GutmLod lod;
+    // One level-of-detail state per window: a window's progressive bands
+    // follow the footprint of its own view, not of the window drawn last.
+    std::map<const Window3D*, GutmLod> lods;
 };
 
 #endif
