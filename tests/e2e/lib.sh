@@ -57,41 +57,26 @@ kv_run() {
   KV_ERR=$(cat "$KV_TMP/err")
 }
 
+# kv_grep_check FOUND MESSAGE TEXT GREP-FLAGS PATTERN: one check that
+# passes when grep's finding PATTERN in TEXT is FOUND (yes or no).
+kv_grep_check() {
+  local want=$1 message=$2 text=$3 flags=$4 pattern=$5 found=no
+  checks=$((checks + 1))
+  grep -q"$flags" -- "$pattern" <<<"$text" && found=yes
+  if [ "$found" != "$want" ]; then
+    echo "FAIL: $message [$pattern]"
+    failures=$((failures + 1))
+  fi
+}
+
 # expect_line TEXT: the last run printed TEXT as a whole line on stdout.
-expect_line() {
-  checks=$((checks + 1))
-  if ! grep -qxF -- "$1" <<<"$KV_OUT"; then
-    echo "FAIL: expected the line [$1]"
-    failures=$((failures + 1))
-  fi
-}
-
+expect_line() { kv_grep_check yes "expected the line" "$KV_OUT" xF "$1"; }
 # expect_out TEXT: stdout contains TEXT.
-expect_out() {
-  checks=$((checks + 1))
-  if ! grep -qF -- "$1" <<<"$KV_OUT"; then
-    echo "FAIL: expected output containing [$1]"
-    failures=$((failures + 1))
-  fi
-}
-
+expect_out() { kv_grep_check yes "expected output containing" "$KV_OUT" F "$1"; }
 # expect_no_out TEXT: stdout does not contain TEXT.
-expect_no_out() {
-  checks=$((checks + 1))
-  if grep -qF -- "$1" <<<"$KV_OUT"; then
-    echo "FAIL: unexpected output [$1]"
-    failures=$((failures + 1))
-  fi
-}
-
+expect_no_out() { kv_grep_check no "unexpected output" "$KV_OUT" F "$1"; }
 # expect_err_line TEXT: the last run's error stream holds TEXT.
-expect_err_line() {
-  checks=$((checks + 1))
-  if ! grep -qF -- "$1" <<<"$KV_ERR"; then
-    echo "FAIL: expected on the error stream [$1]"
-    failures=$((failures + 1))
-  fi
-}
+expect_err_line() { kv_grep_check yes "expected on the error stream" "$KV_ERR" F "$1"; }
 
 # expect_rc N: the last run exited with N.
 expect_rc() {
