@@ -87,7 +87,7 @@ void MainWindow::SetScene(Scene3D* s) {
 }
 
 void MainWindow::CreateObjectMenus() {
-    // The class names and menu specifications are the registry's own
+    // The class names and menu texts are the registry's own
     // constants, so the text is composed as the script expects it.
     for (int i = 0; i < ObjectTypeRegistry::Count(); ++i) {
         const ObjectTypeRecord* record = ObjectTypeRegistry::At(i);
