@@ -49,8 +49,9 @@ puts \"wireframe=[kv tellObject boat_sample wireframe 1]\"
 kv posable set Object.boat_sample Cx 30
 puts \"unlocked=[kv posable get Window.main Cx]\"
 kv posable set Object.boat_sample Cx 0
-.glwindow mouse \$cx \$cy 0 2 0
-.glwindow mouse \$cx \$cy 0 2 1
+# Press and release in one command: no idle pass between them, so the zoom
+# interactor, which also takes button 2, makes no step.
+.glwindow mouse \$cx \$cy 0 2 0; .glwindow mouse \$cx \$cy 0 2 1
 kv posable set Object.boat_sample Cx 30
 puts \"locked=[kv posable get Window.main Cx]\"
 # The object reloads itself from its own command, is selected again and
