@@ -1,6 +1,7 @@
 // GUTM level of detail: steps, footprint, regions, bands and highres.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -366,4 +367,105 @@ TEST(GutmLod, FootprintStopsWhenNothingCanBeSeenAndKeepsTheQuads) {
     fresh.DrawInteractive(g, sink, v, above, 1.0f, 0.5, false);
     EXPECT_TRUE(sink.strips.empty());
     EXPECT_TRUE(fresh.DrawProgressive(g, sink, v, above, 2, 1, 0.5, false));
+}
+
+namespace {
+
+// A view captured from the viewer (the demo seafloor's opening view, its
+// centre of interest at the seafloor): the main window at scale 0.028 and a
+// sub-window at four times that scale.  Corners, eye and position in scene
+// metres.
+struct CapturedView {
+    const char* name;
+    double pixelSize, ratioB, corners[8][3], eye[3];
+};
+
+const CapturedView kCaptured[] = {
+    {"main window", 60.0699, 75000,
+     {{-13651.2, -2707.91, 1251.06}, {-582255, 1.06956e+06, -703753}, {-3358.24, 25571.8, 9668.52},
+      {-185975, 2.15833e+06, -379680}, {31506.6, -19144, 1251.06}, {1.15632e+06, 436771, -703752},
+      {41799.5, 9135.67, 9668.52}, {1.5526e+06, 1.52554e+06, -379680}},
+     {1511.53, -31301.7, 20051.1}},
+    {"sub-window at four times the scale", 34.4612, 18750,
+     {{9579.17, 10007.9, 987.765}, {-151623, 285009, -175263}, {12152.4, 17077.8, 3092.13},
+      {-52552.8, 557202, -94245}, {21884.7, 5529.09, 987.765}, {322140, 112574, -175263},
+      {24457.9, 12599, 3092.13}, {421210, 384766, -94244.9}},
+     {13877.9, 2674.57, 5687.78}},
+};
+
+GutmLodView ViewFrom(const CapturedView& c) {
+    GutmLodView v;
+    v.pixelSize = c.pixelSize;
+    v.ratioB = c.ratioB;
+    for (int i = 0; i < 8; ++i) SetCorner(v, i, c.corners[i][0], c.corners[i][1], c.corners[i][2]);
+    v.determinantA = Orientation(v.corners[0], v.corners[1], v.corners[5]);
+    v.determinantB = Orientation(v.corners[2], v.corners[6], v.corners[3]);
+    for (int k = 0; k < 3; ++k) v.eye[k] = c.eye[k];
+    v.position[0] = 18000;
+    v.position[1] = 14000;
+    v.position[2] = 900;
+    v.pitch = 50;
+    v.heading = 20;
+    return v;
+}
+
+// Whether p lies inside the view volume spanned by the eight corners: on
+// the inner side of each of its six faces.
+bool InsideVolume(const GutmLodView& v, const double p[3]) {
+    static const int faces[6][3] = {{0, 1, 2}, {4, 6, 5}, {0, 4, 1}, {2, 3, 6}, {0, 2, 4}, {1, 5, 3}};
+    double centre[3] = {0, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k) centre[k] += v.corners[i][k] / 8;
+    for (const auto& f : faces) {
+        const double* a = v.corners[f[0]];
+        const double* b = v.corners[f[1]];
+        const double* c = v.corners[f[2]];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        auto side = [&](const double* q) {
+            return n[0] * (q[0] - a[0]) + n[1] * (q[1] - a[1]) + n[2] * (q[2] - a[2]);
+        };
+        if (side(p) * side(centre) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every node of a flat grid that a window's view volume holds lies on a
+// quad of some strip, for the main window and for a sub-window zoomed in
+// four times (whose footprint is a small part of the grid).
+TEST(GutmLod, StripsCoverWhatEachWindowSees) {
+    GutmGrid g = Flat(720, 600, 50.0f, 1.0f);
+    const double pos[3] = {0, 0, 900};
+    for (const CapturedView& c : kCaptured) {
+        SCOPED_TRACE(c.name);
+        const GutmLodView v = ViewFrom(c);
+        GutmLod lod;
+        RecordingSink sink;
+        lod.DrawInteractive(g, sink, v, pos, 1.0f, 0.5, false);
+        ASSERT_FALSE(sink.strips.empty());
+        std::vector<char> covered(size_t(g.rows) * g.cols, 0);
+        for (const Strip& s : sink.strips) {
+            const int r0 = std::max(s.row, 0), r1 = std::min(s.row + s.step, g.rows - 1);
+            int last = s.c0;  // the last column the strip emits
+            while (last + s.step < std::min(s.c1, g.cols)) last += s.step;
+            for (int r = r0; r <= r1; ++r)
+                for (int col = std::max(s.c0, 0); col <= last && col < g.cols; ++col) covered[size_t(r) * g.cols + col] = 1;
+        }
+        // The rim of the far rows and columns that a coarse step cannot
+        // reach is left out: nodes are taken at multiples of the step.
+        const int n = GutmLod::NearStep(v.pixelSize / g.cellSize, 1.0f, 0.5);
+        int seen = 0, missed = 0;
+        for (int r = 0; r < g.rows - 2 * n; ++r)
+            for (int col = 0; col < g.cols - n; ++col) {
+                const double p[3] = {col * 50.0, r * 50.0, 901.0};
+                if (!InsideVolume(v, p)) continue;
+                ++seen;
+                if (!covered[size_t(r) * g.cols + col]) ++missed;
+            }
+        EXPECT_GT(seen, 1000);
+        EXPECT_EQ(0, missed) << "of " << seen << " nodes in view";
+    }
 }
