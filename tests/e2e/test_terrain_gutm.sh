@@ -92,11 +92,23 @@ afterRefined 2500 {
         check dem-ext [expr {[kv getobjext 1] eq {dem}}] [kv getobjext 1]
         catch {kv loadobject [list $data/short.gutm]}
         check short-refused [expr {[llength [.side.objects get 0 end]] == 2}] [.side.objects get 0 end]
-        puts DONE
-        exit 0
+        # A sub-window zoomed in four times plans its own footprint: with the
+        # centre of interest on the seafloor it shows the terrain too.
+        kv posable set Window.main xyzphs 18000 14000 900 50 20 0.035
+        .glwindow createSubwindow
+        update
+        afterRefined 2500 {
+            snap $shots/sub.png
+            set w \$toglPath(sub0)
+            set geometry [winfo width \$w]x[winfo height \$w]+[winfo rootx \$w]+[winfo rooty \$w]
+            set lit3 [exec convert $shots/sub.png -crop \$geometry +repage -fx {(r+g+b>0.15)?1:0} -format {%[fx:mean]} info:]
+            check subwindow-drawn [expr {\$lit3 > 0.3}] \$lit3
+            puts DONE
+            exit 0
+        }
     }
 }"
-expect_checks 15
+expect_checks 16
 expect_line DONE
 expect_out "Loading seafloor.gutm ... "
 expect_out "Calculating normals...Done."
