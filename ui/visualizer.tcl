@@ -170,7 +170,8 @@ proc postSubToglMenu {ident x y args} {
 
 # subtogl path ?-overview 1? -parent ident ?togl options?: a sub-window's
 # widget in a top-level of its own (or inside its parent's window when the
-# path says so), sharing the parent's textures.
+# path says so), sharing the parent's textures (Togl finds the widget to
+# share with by its identifier, not its path).
 proc subtogl {path args} {
     set options {}
     set parent main
@@ -190,7 +191,7 @@ proc subtogl {path args} {
         wm title $top [expr {$overview ? "Korvel3D overview" : "Korvel3D view $name"}]
         set path $top.$name
     }
-    togl $path {*}$options -rgba true -ident $name -sharelist $::toglPath($parent)
+    togl $path {*}$options -rgba true -ident $name -sharelist $parent
     pack $path -fill both -expand 1
     set ::toglPath($name) $path
     bindTogl $path

@@ -103,12 +103,16 @@ afterRefined 2500 {
             set geometry [winfo width \$w]x[winfo height \$w]+[winfo rootx \$w]+[winfo rooty \$w]
             set lit3 [exec convert $shots/sub.png -crop \$geometry +repage -fx {(r+g+b>0.15)?1:0} -format {%[fx:mean]} info:]
             check subwindow-drawn [expr {\$lit3 > 0.3}] \$lit3
+            # Coloured by the colour table too: the widget shares the main
+            # window's textures.
+            set blue3 [exec convert $shots/sub.png -crop \$geometry +repage -fx {(b>r+0.25)?1:0} -format {%[fx:mean]} info:]
+            check subwindow-coloured [expr {\$blue3 > 0.15}] \$blue3
             puts DONE
             exit 0
         }
     }
 }"
-expect_checks 16
+expect_checks 17
 expect_line DONE
 expect_out "Loading seafloor.gutm ... "
 expect_out "Calculating normals...Done."
