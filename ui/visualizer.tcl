@@ -232,7 +232,7 @@ proc updateStatus {ident} {
     set text ""
     foreach {key label} {location Position heading Heading pitch Pitch} {
         if {[info exists ::workspace($ident,$key)]} {
-            append text "$label: [join $::workspace($ident,$key) {}]   "
+            append text "$label: $::workspace($ident,$key)   "
         }
     }
     .status configure -text $text
