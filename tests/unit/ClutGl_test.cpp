@@ -1,73 +1,22 @@
 // The colour table as an OpenGL texture, in a context of the test's own
 // (an off-screen pbuffer); skipped when there is no display.
 #include <gtest/gtest.h>
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <cstdlib>
 #include <vector>
 
 #include "shell/InputMediator.h"
 #include "textures/Clut.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define KV_LSAN_DISABLE() __lsan_disable()
-#define KV_LSAN_ENABLE() __lsan_enable()
-#else
-#define KV_LSAN_DISABLE() do {} while (0)
-#define KV_LSAN_ENABLE() do {} while (0)
-#endif
+#include "GlTestContext.h"
 
 namespace {
 
-// A current GLX context on a small pbuffer for the duration of a test.  The
-// OpenGL driver keeps allocations past its unloading; the leak checker is
-// told to ignore what is allocated while a context is in use.
-class GlContext {
-public:
-    GlContext() {
-        if (!std::getenv("DISPLAY")) return;
-        KV_LSAN_DISABLE();
-        lsanDisabled = true;
-        display = XOpenDisplay(nullptr);
-        if (!display) return;
-        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                                  GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
-                                  None};
-        int count = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-        if (!configs || count < 1) return;
-        const int size[] = {GLX_PBUFFER_WIDTH, Size, GLX_PBUFFER_HEIGHT, Size, None};
-        pbuffer = glXCreatePbuffer(display, configs[0], size);
-        context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        XFree(configs);
-        if (pbuffer && context) current = glXMakeContextCurrent(display, pbuffer, pbuffer, context);
-    }
-    ~GlContext() {
-        if (display) {
-            glXMakeContextCurrent(display, None, None, nullptr);
-            if (context) glXDestroyContext(display, context);
-            if (pbuffer) glXDestroyPbuffer(display, pbuffer);
-            XCloseDisplay(display);
-        }
-        if (lsanDisabled) KV_LSAN_ENABLE();
-    }
-    bool Ok() const { return current; }
-    static const int Size = 32;
-
-private:
-    Display* display = nullptr;
-    GLXPbuffer pbuffer = 0;
-    GLXContext context = nullptr;
-    bool current = false;
-    bool lsanDisabled = false;
-};
+// The pbuffer's side in pixels.
+const int Size = 32;
 
 // One context for the whole suite: made once, so the tests do not depend on
 // the display taking a quick series of new connections.
 class ClutGl : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gl = new GlContext(); }
+    static void SetUpTestSuite() { gl = new GlTestContext(Size); }
     static void TearDownTestSuite() {
         delete gl;
         gl = nullptr;
@@ -75,9 +24,9 @@ protected:
     void SetUp() override {
         if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
     }
-    static GlContext* gl;
+    static GlTestContext* gl;
 };
-GlContext* ClutGl::gl = nullptr;
+GlTestContext* ClutGl::gl = nullptr;
 
 GLint TextureStackDepth() {
     GLint depth = 0;
@@ -156,7 +105,7 @@ TEST_F(ClutGl, HeightColoursTheGeometry) {
     };
     const float position[3] = {0, 0, 0};
     for (const Case& c : cases) {
-        glViewport(0, 0, GlContext::Size, GlContext::Size);
+        glViewport(0, 0, Size, Size);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-1, 1, -1, 1, -10000, 10000);
@@ -176,7 +125,7 @@ TEST_F(ClutGl, HeightColoursTheGeometry) {
         clut.Unbind();
         glFinish();
         uint8_t pixel[4] = {0, 0, 0, 0};
-        glReadPixels(GlContext::Size / 2, GlContext::Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glReadPixels(Size / 2, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         EXPECT_EQ(pixel[0], c.r) << "local z " << c.localZ;
         EXPECT_EQ(pixel[1], c.g) << "local z " << c.localZ;
         EXPECT_EQ(pixel[2], c.b) << "local z " << c.localZ;

@@ -2,68 +2,17 @@
 // from a context of the test's own (an off-screen pbuffer); skipped when
 // there is no display.
 #include <gtest/gtest.h>
-#include <GL/gl.h>
-#include <GL/glx.h>
-
 #include <cmath>
-#include <cstdlib>
 
 #include "scene/PoseState.h"
 #include "scene/TranslatableState.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define KV_LSAN_DISABLE() __lsan_disable()
-#define KV_LSAN_ENABLE() __lsan_enable()
-#else
-#define KV_LSAN_DISABLE() do {} while (0)
-#define KV_LSAN_ENABLE() do {} while (0)
-#endif
+#include "GlTestContext.h"
 
 namespace {
 
-// A current GLX context on a small pbuffer.  The driver keeps allocations
-// past its unloading; the leak checker ignores what is allocated meanwhile.
-class PoseGlContext {
-public:
-    PoseGlContext() {
-        if (!std::getenv("DISPLAY")) return;
-        KV_LSAN_DISABLE();
-        lsanDisabled = true;
-        display = XOpenDisplay(nullptr);
-        if (!display) return;
-        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
-        int count = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-        if (!configs || count < 1) return;
-        const int size[] = {GLX_PBUFFER_WIDTH, 8, GLX_PBUFFER_HEIGHT, 8, None};
-        pbuffer = glXCreatePbuffer(display, configs[0], size);
-        context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        XFree(configs);
-        if (pbuffer && context) current = glXMakeContextCurrent(display, pbuffer, pbuffer, context);
-    }
-    ~PoseGlContext() {
-        if (display) {
-            glXMakeContextCurrent(display, None, None, nullptr);
-            if (context) glXDestroyContext(display, context);
-            if (pbuffer) glXDestroyPbuffer(display, pbuffer);
-            XCloseDisplay(display);
-        }
-        if (lsanDisabled) KV_LSAN_ENABLE();
-    }
-    bool Ok() const { return current; }
-
-private:
-    Display* display = nullptr;
-    GLXPbuffer pbuffer = 0;
-    GLXContext context = nullptr;
-    bool current = false;
-    bool lsanDisabled = false;
-};
-
 class PoseApplyGl : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gl = new PoseGlContext(); }
+    static void SetUpTestSuite() { gl = new GlTestContext(8); }
     static void TearDownTestSuite() {
         delete gl;
         gl = nullptr;
@@ -79,9 +28,9 @@ protected:
         glGetDoublev(GL_MODELVIEW_MATRIX, m);
         for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
     }
-    static PoseGlContext* gl;
+    static GlTestContext* gl;
 };
-PoseGlContext* PoseApplyGl::gl = nullptr;
+GlTestContext* PoseApplyGl::gl = nullptr;
 
 void ExpectNear(const double got[3], double x, double y, double z, const char* what) {
     EXPECT_NEAR(got[0], x, 1e-4) << what;
