@@ -11,6 +11,7 @@
 
 #include <tcl.h>
 
+#include "FakeViewHost.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
@@ -22,24 +23,7 @@
 
 namespace {
 
-// A window as the view manager sees it.
-class NavHost : public ViewHost {
-public:
-    NavHost() : mediator(1) {}
-    ViewManager* GetViewManager() override { return vm; }
-    Window3D* AsWindow3D() override { return nullptr; }
-    ToglWindow* AsToglWindow() override { return nullptr; }
-    InputMediator& ViewMediator() override { return mediator; }
-    ViewHost* ParentView() override { return nullptr; }
-    int ViewScreenX(bool) override { return 0; }
-    int ViewScreenY(bool) override { return 0; }
-    void MainWindowSize(int& w, int& h) override { w = 800, h = 600; }
-    void PreparePick(int) override {}
-    Scene3D* ViewScene() override { return nullptr; }
-
-    InputMediator mediator;
-    ViewManager* vm = nullptr;
-};
+using NavHost = FakeViewHost;
 
 // A zoom interactor whose scene point and viewport the test sets.
 class TestZoom : public ZoomInteractor {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeViewHost.h"
 #include "scene/Object.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
@@ -230,7 +231,7 @@ TEST(ViewManager, EyeViewports) {
 namespace {
 
 // A window as the view manager sees it, with a mediator that records notices.
-class TestHost : public ViewHost {
+class TestHost : public FakeViewHost {
 public:
     struct Recorder : Interactor {
         std::vector<InteractionEvent> seen;
@@ -239,23 +240,10 @@ public:
             return 0;
         }
     };
-    TestHost() : mediator(1) { mediator.Add(&recorder, -1); }
+    TestHost() { mediator.Add(&recorder, -1); }
     ~TestHost() override { mediator.Remove(&recorder, -1); }
-    ViewManager* GetViewManager() override { return vm; }
-    Window3D* AsWindow3D() override { return nullptr; }
-    ToglWindow* AsToglWindow() override { return nullptr; }
-    InputMediator& ViewMediator() override { return mediator; }
-    ViewHost* ParentView() override { return parent; }
-    int ViewScreenX(bool) override { return 0; }
-    int ViewScreenY(bool) override { return 0; }
-    void MainWindowSize(int& w, int& h) override { w = 800, h = 600; }
-    void PreparePick(int) override {}
-    Scene3D* ViewScene() override { return nullptr; }
 
-    InputMediator mediator;
     Recorder recorder;
-    ViewManager* vm = nullptr;
-    ViewHost* parent = nullptr;
 };
 
 class PlainObject : public Object {
