@@ -1,6 +1,8 @@
 // 4 x 4 matrices over OpenGL's matrix stacks.
 #include "scene/Matrix4.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 
 void Matrix4::Zero()
@@ -33,4 +35,24 @@ void Matrix4::Transform(const float in[4], float out[4]) const
     }
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<float>(result[i]);
+}
+
+void Matrix4::Rotate(double m[16], double degrees, int axis) {
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    double r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // r[col * 4 + row]
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    r[a * 4 + a] = c;
+    r[b * 4 + b] = c;
+    r[a * 4 + b] = s;   // row b, column a
+    r[b * 4 + a] = -s;  // row a, column b
+    double product[16];
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * r[col * 4 + k];
+            product[col * 4 + row] = sum;
+        }
+    for (int i = 0; i < 16; ++i) m[i] = product[i];
 }

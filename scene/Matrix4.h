@@ -15,6 +15,11 @@ public:
     // out[i] := sum over j of m[4i + j] × in[j], accumulated in double.
     void Transform(const float in[4], float out[4]) const;
 
+    // m := m x R, where R is the turn about axis (0 x, 1 y, 2 z) by degrees
+    // that glRotate would multiply onto the current matrix; m is
+    // column-major, as OpenGL keeps it.  In software, so no context is needed.
+    static void Rotate(double m[16], double degrees, int axis);
+
     float* Data() { return m; }
     const float* Data() const { return m; }
     float& operator[](int i) { return m[i]; }

@@ -45,25 +45,7 @@ struct Turn {
 // in software so that couplings need no OpenGL context.
 void TurnOffset(const Turn* turns, int n, const float in[3], float out[3]) {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (int t = 0; t < n; ++t) {
-        const double radians = double(turns[t].angle) * 3.14159265358979323846 / 180.0;
-        const double c = std::cos(radians), s = std::sin(radians);
-        double r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        // r[col * 4 + row]
-        const int a = (turns[t].axis + 1) % 3, b = (turns[t].axis + 2) % 3;
-        r[a * 4 + a] = c;
-        r[b * 4 + b] = c;
-        r[a * 4 + b] = s;   // row b, column a
-        r[b * 4 + a] = -s;  // row a, column b
-        double product[16];
-        for (int col = 0; col < 4; ++col)
-            for (int row = 0; row < 4; ++row) {
-                double sum = 0;
-                for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * r[col * 4 + k];
-                product[col * 4 + row] = sum;
-            }
-        for (int i = 0; i < 16; ++i) m[i] = product[i];
-    }
+    for (int t = 0; t < n; ++t) Matrix4::Rotate(m, turns[t].angle, turns[t].axis);
     Matrix4 matrix;
     for (int i = 0; i < 16; ++i) matrix[i] = float(m[i]);
     const float point[4] = {in[0], in[1], in[2], 1.0f};

@@ -46,27 +46,6 @@ bool IsShift(long key) { return key == SymShiftL || key == SymShiftR; }
 bool IsControl(long key) { return key == SymControlL || key == SymControlR; }
 bool IsAlt(long key) { return key == SymAltL || key == SymAltR; }
 
-// Multiplies the column-major matrix m by a rotation of degrees about axis
-// (0 x, 1 y, 2 z), as glRotate does to the current matrix.
-void RotateMatrix(double m[16], double degrees, int axis) {
-    const double radians = degrees * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(radians), s = std::sin(radians);
-    double r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-    r[a * 4 + a] = c;
-    r[b * 4 + b] = c;
-    r[a * 4 + b] = s;   // row b, column a
-    r[b * 4 + a] = -s;  // row a, column b
-    double product[16];
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * r[col * 4 + k];
-            product[col * 4 + row] = sum;
-        }
-    std::copy(product, product + 16, m);
-}
-
 }  // namespace
 
 ViewNudger::ViewNudger(ViewManager* viewManager) : Interactor(1), viewManager(viewManager) {}
@@ -100,9 +79,9 @@ void ViewNudger::IntoViewAxes(const float angles[3], const float v[3], float out
     // angles: pitch, heading, roll.  Composed in software, so no OpenGL
     // context (nor its current matrix mode) is needed or disturbed.
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    RotateMatrix(m, angles[2], 1);
-    RotateMatrix(m, angles[0], 0);
-    RotateMatrix(m, angles[1], 2);
+    Matrix4::Rotate(m, angles[2], 1);
+    Matrix4::Rotate(m, angles[0], 0);
+    Matrix4::Rotate(m, angles[1], 2);
     Matrix4 matrix;
     for (int i = 0; i < 16; ++i) matrix[i] = static_cast<float>(m[i]);
     const float point[4] = {v[0], v[1], v[2], 1.0f};
