@@ -2,6 +2,7 @@
 // calls.  The texture list is in Scene3DTextures.cpp.
 #include "scene/Scene3D.h"
 
+#include <functional>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -386,13 +387,7 @@ void Scene3D::UpdateAll() {
     UpdateTextures();
 }
 
-void Scene3D::DrawObjects(Window3D* window) {
-    if (!head) {
-        drewLowRes = 1;
-        return;
-    }
-    if (interactivityFactor > 1.0f) interactivityFactor = 1.0f;
-    if (interactivityFactor < 0.001f) interactivityFactor = 0.001f;
+void Scene3D::DrawPass(const std::function<void(Object*)>& draw) {
     for (passCursor = head; passCursor;) {
         Node* node = passCursor;
         Object* o = node->object;
@@ -400,12 +395,23 @@ void Scene3D::DrawObjects(Window3D* window) {
             glPushMatrix();
             if (PosableStateBase* s = o->GetPosableState()) s->Apply();
             if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            o->DrawInteractive(interactivityFactor, window);
+            draw(o);
             if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             glPopMatrix();
         }
+        // A draw that removed the node moved the cursor on, or ended the pass.
         passCursor = (passCursor == node) ? node->next : nullptr;
     }
+}
+
+void Scene3D::DrawObjects(Window3D* window) {
+    if (!head) {
+        drewLowRes = 1;
+        return;
+    }
+    if (interactivityFactor > 1.0f) interactivityFactor = 1.0f;
+    if (interactivityFactor < 0.001f) interactivityFactor = 0.001f;
+    DrawPass([&](Object* o) { o->DrawInteractive(interactivityFactor, window); });
     drewLowRes = 1;
 }
 
@@ -415,20 +421,10 @@ bool Scene3D::DrawObjectsProgressive(int eye, Window3D* window) {
         return true;
     }
     bool done = true;
-    for (passCursor = head; passCursor;) {
-        Node* node = passCursor;
-        Object* o = node->object;
-        if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
-            glPushMatrix();
-            if (PosableStateBase* s = o->GetPosableState()) s->Apply();
-            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            bool finished = o->DrawProgressive(eye, window);
-            done = done && finished;
-            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            glPopMatrix();
-        }
-        passCursor = (passCursor == node) ? node->next : nullptr;
-    }
+    DrawPass([&](Object* o) {
+        bool finished = o->DrawProgressive(eye, window);
+        done = done && finished;
+    });
     progressiveRan = 1;
     return done;
 }

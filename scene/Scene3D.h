@@ -9,6 +9,7 @@
 #define KV_SCENE_SCENE3D_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include <tcl.h>
@@ -148,6 +149,8 @@ public:
     Scene3D& operator=(const Scene3D&) = delete;
 
 private:
+    // Every visible object not marked for deletion, in its own transform.
+    void DrawPass(const std::function<void(Object*)>& draw);
     void FrameTickGovernor(InteractionEvent* event);
     // Unlinks node, fixing the cursors; frees it.
     void Unlink(Node* node);
