@@ -2,10 +2,10 @@
 // calls.  The texture list is in Scene3DTextures.cpp.
 #include "scene/Scene3D.h"
 
-#include <functional>
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <new>
