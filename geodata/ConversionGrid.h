@@ -8,7 +8,7 @@
 
 #include <string>
 #include <vector>
-#include "scene/Persistence.h"
+#include "core/Persistence.h"
 
 // Marks a missing source value: negative infinity.
 extern const float NoDataValue;

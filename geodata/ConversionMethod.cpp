@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "geodata/ConversionGrid.h"
-#include "geodata/ProjectionSpec.h"
-#include "geodata/UtmZoneTable.h"
 #include "scene/AddressGroups.h"
+#include "scene/ProjectionSpec.h"
 #include "scene/Scene3D.h"
+#include "scene/UtmZoneTable.h"
 
 namespace {
 

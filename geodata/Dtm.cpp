@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <new>
 
-#include "shell/ToglWindow.h"
+#include "core/DrawContext.h"
 
 Dtm::Dtm() : Object(true, 0x221) {
     // No keyword header: the file is the DEM itself.
@@ -48,8 +48,8 @@ void Dtm::DrawStrip(int r, int step) {
     glEnd();
 }
 
-void Dtm::DrawInteractive(float factor, Window3D* window) {
-    (void)window;
+void Dtm::DrawInteractive(float factor, const DrawContext& context) {
+    (void)context;
     if (!grid.HasHeights()) return;
     const int P = grid.profileCount;
     const int step = DtmGrid::InteractiveStep(factor, P);
@@ -59,15 +59,15 @@ void Dtm::DrawInteractive(float factor, Window3D* window) {
     UnbindTexture();
 }
 
-bool Dtm::DrawProgressive(int eye, Window3D* window) {
-    (void)window;
+bool Dtm::DrawProgressive(int eye, const DrawContext& context) {
+    (void)context;
     if (progress != 0 || !grid.HasHeights()) {
         progress = 1;
         return true;
     }
     glShadeModel(GL_SMOOTH);
     BindTexture(false);
-    const bool advances = eye == ToglWindow::DominantEye || eye == 2;
+    const bool advances = eye == context.dominantEye || eye == 2;
     DtmGrid::Band band = DtmGrid::ProgressiveBand(progressRow, grid.profileCount);
     if (band.last && advances) progress = 1;
     for (int r = band.start; r < band.end; ++r) DrawStrip(r, 1);

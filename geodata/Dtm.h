@@ -19,8 +19,8 @@ public:
     // Reads the DEM (no keyword header); 0 or 1.
     int Load(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
-    void DrawInteractive(float factor, Window3D* window) override;
-    bool DrawProgressive(int eye, Window3D* window) override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
     // progressRow := 0, progress := 0.
     void RestartDraw() override;
 

@@ -9,6 +9,9 @@
 #include <new>
 #include <string>
 
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
+#include "core/TclHost.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/GutmConversionTarget.h"
@@ -18,10 +21,6 @@
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"
-#include "shell/InputMediator.h"
-#include "shell/ToglWindow.h"
-#include "shell/ViewManager.h"
-#include "shell/Window3D.h"
 
 bool Gutm::HighResFlag = false;
 
@@ -291,38 +290,14 @@ int Gutm::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
 
 // ---- drawing ----
 
-bool Gutm::ViewOf(Window3D* window, GutmLodView& v) {
-    ViewHost* host = dynamic_cast<ViewHost*>(window);
-    ViewManager* vm = host ? host->GetViewManager() : nullptr;
-    if (!vm) return false;
-    v.pixelSize = vm->GetPixelSize();
-    v.ratioB = vm->GetGeometryRatioB();
-    for (int i = 0; i < 8; ++i) {
-        const double* c = vm->GetCornerRay(i);
-        if (!c) return false;
-        for (int k = 0; k < 3; ++k) v.corners[i][k] = c[k];
-    }
-    v.determinantA = vm->GetVolumeDeterminantA();
-    v.determinantB = vm->GetVolumeDeterminantB();
-    const double* pos = vm->GetViewPosition();
-    for (int k = 0; k < 3; ++k) v.position[k] = pos ? pos[k] : 0.0;
-    const double* eye = vm->GetEyePoint();
-    if (eye) {
-        for (int k = 0; k < 3; ++k) v.eye[k] = eye[k];
-    } else {
-        // Without a drawn centre the eye lies above the centre of interest.
-        for (int k = 0; k < 3; ++k) v.eye[k] = v.position[k];
-        v.eye[2] += v.ratioB;
-    }
-    PosableStateBase* viewState = vm->GetViewState();
-    const float* angles = viewState ? viewState->GetAngles(PoseCurrentOrientation) : nullptr;
-    v.pitch = angles ? angles[0] : 0.0;
-    v.heading = angles ? angles[1] : 0.0;
+bool Gutm::ViewOf(const DrawContext& context, GutmLodView& v) {
+    if (!context.hasView) return false;
+    v = context.view;
     return true;
 }
 
 int64_t Gutm::DrawWithView(float factor, const GutmLodView& view, const double position[3],
-                           const Window3D* window) {
+                           const TclHost* window) {
     GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
     lods[window].DrawInteractive(grid, strips, view, position, factor, InteractivityHint, HighResFlag);
     return strips.VertexCount();
@@ -336,28 +311,28 @@ void Gutm::DrawWithoutView(float factor) {
     for (int r = 0; r < grid.rows - 1; r += step) strips.DrawStrip(r, 0, grid.cols, step);
 }
 
-void Gutm::DrawInteractive(float factor, Window3D* window) {
+void Gutm::DrawInteractive(float factor, const DrawContext& context) {
     if (!grid.HasHeights()) return;
     glShadeModel(GL_SMOOTH);
     BindTexture(false);
     GutmLodView view;
-    if (ViewOf(window, view)) {
+    if (ViewOf(context, view)) {
         double P[3];
         PosePosition(P);
-        DrawWithView(factor, view, P, window);
+        DrawWithView(factor, view, P, context.host);
     } else {
         DrawWithoutView(factor);
     }
     UnbindTexture();
 }
 
-bool Gutm::DrawProgressive(int eye, Window3D* window) {
+bool Gutm::DrawProgressive(int eye, const DrawContext& context) {
     if (!visible || progress == 1 || !grid.HasHeights()) {
         progress = 1;
         return true;
     }
     GutmLodView view;
-    if (!ViewOf(window, view)) {
+    if (!ViewOf(context, view)) {
         progress = 1;  // nothing to refine without a view to plan with
         return true;
     }
@@ -366,7 +341,7 @@ bool Gutm::DrawProgressive(int eye, Window3D* window) {
     double P[3];
     PosePosition(P);
     GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
-    bool done = lods[window].DrawProgressive(grid, strips, view, P, eye, ToglWindow::DominantEye, InteractivityHint,
+    bool done = lods[context.host].DrawProgressive(grid, strips, view, P, eye, context.dominantEye, InteractivityHint,
                                     HighResFlag);
     UnbindTexture();
     if (done) progress = 1;

@@ -13,6 +13,9 @@
 #include "geodata/GutmLod.h"
 #include "scene/Object.h"
 
+class DrawContext;
+class TclHost;
+
 class Gutm : public Object {
 public:
     Gutm();
@@ -31,8 +34,8 @@ public:
     // conversion filled the grid; bounds and normals.  0 or 1.
     int Load(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
-    void DrawInteractive(float factor, Window3D* window) override;
-    bool DrawProgressive(int eye, Window3D* window) override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
     // Punches holes where a finer GUTM lies over this one.
     void Fuse(Object* other) override;
     // Stores the shared vertical scale and recomputes the normals with it.
@@ -57,9 +60,9 @@ public:
     // Draws through the level-of-detail state of window (null: the state
     // benchmarks and tests use); answers the vertices drawn.
     int64_t DrawWithView(float factor, const GutmLodView& view, const double position[3],
-                         const Window3D* window = nullptr);
-    // The view geometry of a window's view manager; false without one.
-    static bool ViewOf(Window3D* window, GutmLodView& view);
+                         const TclHost* window = nullptr);
+    // The view geometry of the context's window; false without a view.
+    static bool ViewOf(const DrawContext& context, GutmLodView& view);
 
     GutmGrid& Grid() { return grid; }
     const GutmGrid& Grid() const { return grid; }
@@ -86,7 +89,7 @@ private:
     GutmGrid grid;
     // One level-of-detail state per window: a window's progressive bands
     // follow the footprint of its own view, not of the window drawn last.
-    std::map<const Window3D*, GutmLod> lods;
+    std::map<const TclHost*, GutmLod> lods;
 };
 
 #endif

@@ -13,22 +13,12 @@
 
 #include <cstdint>
 
+#include "core/DrawContext.h"
+
 class GutmGrid;
 
-// The view geometry the level of detail needs, as the window's view manager
-// gives it (world coordinates).
-struct GutmLodView {
-    double pixelSize = 1.0;    // world size of one pixel at the focus
-    double ratioB = 2100.0;    // view length 2100 / view scale
-    double corners[8][3] = {}; // 0 bottom-left near, 1 bottom-left far, 2 top-left near, 3 top-left far,
-                               // 4 bottom-right near, 5 bottom-right far, 6 top-right near, 7 top-right far
-    double determinantA = 0.0; // orientation of corners 0, 1, 5 in x-y
-    double determinantB = 0.0; // orientation of corners 2, 6, 3 in x-y (as the view manager computes it)
-    double eye[3] = {};        // eye point
-    double position[3] = {};   // centre of interest (the view's position)
-    double pitch = 0.0;        // degrees
-    double heading = 0.0;      // degrees
-};
+// The view the level of detail plans with: the window's view volume.
+using GutmLodView = ViewGeometry;
 
 class GutmStripSink {
 public:

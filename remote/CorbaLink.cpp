@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/TclHost.h"
 #include "remote/RemoteServant.h"
 #include "remote/TkThreadQueue.h"
-#include "shell/ToglWindow.h"
 
 const char* const CorbaLink::LoopbackEndPoint = "giop:tcp:127.0.0.1:";
 const char* const CorbaLink::EndPointVariable = "corbaEndPoint";
@@ -88,15 +88,14 @@ int CorbaLink::PublishScene(Scene3D* scene, const std::string& path) {
     }
 }
 
-CorbaLink::CorbaLink(int& argc, char** argv, MainWindow* window) : queue(TkThreadQueue::Shared()) {
-    (void)window;  // commands go to the windows' one interpreter
+CorbaLink::CorbaLink(int& argc, char** argv, const std::string& iorFilename) : queue(TkThreadQueue::Shared()) {
     evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
     std::string endPoint;
-    if (ToglWindow::Interp) {
-        const char* value = Tcl_GetVar(ToglWindow::Interp, EndPointVariable, TCL_GLOBAL_ONLY);
+    if (TclHost::Interp) {
+        const char* value = Tcl_GetVar(TclHost::Interp, EndPointVariable, TCL_GLOBAL_ONLY);
         if (value) endPoint = value;
     }
-    Start(argc, argv, endPoint, GetIorFilename());
+    Start(argc, argv, endPoint, iorFilename);
 }
 
 CorbaLink::CorbaLink(int& argc, char** argv, const Settings& settings, TkThreadQueue& q) : queue(q) {

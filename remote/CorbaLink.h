@@ -13,7 +13,6 @@
 #include <tcl.h>
 #include "KVCorba.hh"
 
-class MainWindow;
 class Scene3D;
 class TkThreadQueue;
 
@@ -35,10 +34,10 @@ public:
     // (for example "giop:tcp::2809") to let other hosts reach the link.
     static const char* const EndPointVariable;
 
-    // The main window's link: reads iorFilename and the end point from the
-    // windows' interpreter and evaluates commands with EvalTcl.  Must be made
-    // on the Tk thread.
-    CorbaLink(int& argc, char** argv, MainWindow* window);
+    // The main window's link: publishes in iorFilename (none when ""),
+    // reads the end point from the windows' interpreter and evaluates
+    // commands with EvalTcl.  Must be made on the Tk thread.
+    CorbaLink(int& argc, char** argv, const std::string& iorFilename);
     // The same with explicit settings and queue (tests use their own).
     CorbaLink(int& argc, char** argv, const Settings& settings, TkThreadQueue& queue);
     ~CorbaLink() override;

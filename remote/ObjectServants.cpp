@@ -11,10 +11,10 @@
 
 #include "geodata/Gutm.h"
 #include "geodata/GutmGrid.h"
-#include "remote/SwathStream.h"
-#include "remote/XYZStream.h"
 #include "scene/Object.h"
 #include "scene/VerticalScale.h"
+#include "soundings/SwathStream.h"
+#include "soundings/XYZStream.h"
 
 namespace {
 // The served object as its class; a target of another class (which the

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
 #include "remote/TkThreadQueue.h"
-#include "shell/InputMediator.h"
-#include "shell/InteractionEvent.h"
 
 void RemoteServant::OnTkThread(std::function<void()> job) {
     PortableServer::ServantBase* self = AsServant();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "TERN_LAB.hh"
-#include "shell/Interactor.h"
+#include "core/Interactor.h"
 
 class PosableStateBase;
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "core/TclHost.h"
 #include "remote/ObjectServants.h"
 #include "remote/PosableStateServant.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
 
 Scene3DServant::Scene3DServant(Scene3D* scene) : RemoteServant(Kind::Scene, scene, nullptr), scene(scene) {}
 
@@ -54,7 +54,7 @@ Object* Scene3DServant::Create(RemoteServant::Kind kind, const std::string& clas
     }
     // The scene's own creation by class name: factory, texture slot, GeoRef,
     // AddObject (with the script's addobj), Show and the origin rule.
-    return scene->NewObject(className.c_str(), ToglWindow::Interp, nullptr, geoRef[0], geoRef[1], geoRef[2]);
+    return scene->NewObject(className.c_str(), TclHost::Interp, nullptr, geoRef[0], geoRef[1], geoRef[2]);
 }
 
 TERN_LAB::PosableState_ptr Scene3DServant::CreatePosable(const char* className, const TERN_LAB::Vec3d geoRef) {

@@ -5,9 +5,9 @@
 #define KV_SCENE_ADDRESSABLE_H
 
 #include <string>
-#include "scene/TellableInterface.h"
-#include "scene/DottedAddress.h"
 #include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
+#include "scene/TellableInterface.h"
 
 class Addressable : public TellableInterface {
 public:

@@ -13,18 +13,17 @@
 #include <cstring>
 #include <string>
 
-#include "geodata/ProjectionSpec.h"
-#include "geodata/UtmZoneTable.h"
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
+#include "core/PickHost.h"
+#include "core/TclHost.h"
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
+#include "scene/ProjectionSpec.h"
 #include "scene/Scene3D.h"
 #include "scene/TranslatableState.h"
+#include "scene/UtmZoneTable.h"
 #include "scene/VerticalScale.h"
-#include "shell/InputMediator.h"
-#include "shell/ToglAdapter.h"
-#include "shell/ToglWindow.h"
-#include "shell/ViewManager.h"
-#include "shell/Window3D.h"
 
 Object* Object::SelectedObject = nullptr;
 int Object::NextObjectId = 0;
@@ -473,8 +472,7 @@ void Object::Update() {}
 
 void Object::PostMenu(InteractionEvent* event) {
     if (!event) return;
-    ToglWindow* window = event->source;
-    std::string ident = window ? ToglAdapter::Ident(window->GetTogl()) : "";
+    std::string ident = event->source ? event->source->WidgetIdent() : "";
     EvalTclWords({"postObjectMenu", ident, ClassNameOfRecord(), GetName() ? GetName() : "",
                   std::to_string(event->x), std::to_string(event->y), ""});
     SelectedObject = this;
@@ -502,9 +500,9 @@ bool Object::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int
                                           reinterpret_cast<intptr_t>(this), -1);
             return true;
         case 32: {
-            ViewHost* host = event ? dynamic_cast<ViewHost*>(event->source) : nullptr;
+            PickHost* host = event ? dynamic_cast<PickHost*>(event->source) : nullptr;
             if (!host) return false;
-            if (ViewManager* vm = host->GetViewManager()) vm->LockToObject(this, -1);
+            host->LockViewTo(this);
             return true;
         }
         case 512:
@@ -515,14 +513,14 @@ bool Object::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int
     }
 }
 
-void Object::DrawForPick(Window3D* window) {
+void Object::DrawForPick(const DrawContext& context) {
     if (visible && !deletionMark) {
         int savedProgress = progress;
         glPushMatrix();
         glPushName(0);
         pickDrawing = true;
         if (state) state->Apply();
-        DrawInteractive(0.5f, window);
+        DrawInteractive(0.5f, context);
         pickDrawing = false;
         progress = savedProgress;
         glPopName();

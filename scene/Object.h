@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Persistence.h"
+#include "core/Pickable.h"
 #include "scene/ObjectTypeRegistry.h"
-#include "scene/Persistence.h"
 #include "scene/PosableStateUser.h"
-#include "shell/Pickable.h"
 
 class ProjectionSpec;
 class TextureMap;
-class Window3D;
+class DrawContext;
 struct InteractionEvent;
 
 class Object : public PosableStateUser, public Pickable, public Persistence {
@@ -47,9 +47,9 @@ public:
     virtual std::string GetExtension();
     virtual const ObjectTypeRecord* GetTypeRecord() = 0;
     // The fast pass; factor in [0.001, 1], larger means coarser.
-    virtual void DrawInteractive(float factor, Window3D* window) = 0;
+    virtual void DrawInteractive(float factor, const DrawContext& context) = 0;
     // One refinement step; true when nothing is left to refine.
-    virtual bool DrawProgressive(int eye, Window3D* window) = 0;
+    virtual bool DrawProgressive(int eye, const DrawContext& context) = 0;
     virtual void Fuse(Object* other);
     // Stores the value in VerticalScale.
     virtual void SetVerticalScale(float value);
@@ -78,7 +78,7 @@ public:
     // Pickable: single click explains and selects (posts ObjectSelected),
     // kind 32 locks the window's view to the object, kind 512 selects.
     bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
-    void DrawForPick(Window3D* window) override;
+    void DrawForPick(const DrawContext& context) override;
     // Persistence: renames the object and its naming node ('.' becomes '_').
     int SetName(const char* name) override;
 

@@ -1,20 +1,13 @@
 // The object-type table and its lookups.  Every kind of scene object is listed
-// here once, in registration order; a kind whose class is not part of the
-// build yet has no factory and stays unregistered.  To register a class,
-// include its header below and name its factory in its row.
+// here once, in registration order.  The classes live in the layers above
+// this one, so the table holds no factories of its own: one registration
+// unit above every object folder fills them in with SetFactory, and a kind
+// without a factory stays unregistered.
 #include "scene/ObjectTypeRegistry.h"
 
 #include <cstring>
 #include <deque>
 #include <vector>
-
-#include "geodata/Dtm.h"
-#include "geodata/Gutm.h"
-#include "remote/Reson.h"
-#include "remote/SwathStream.h"
-#include "remote/XYZStream.h"
-#include "remote/xyz_LatLong.h"
-#include "scene/SampleObject.h"
 
 namespace {
 
@@ -22,22 +15,22 @@ const char* const kHideMenu = "{{Hide} hide }";
 
 // The registration order is fixed: lookups take the first match, so a file
 // name ending in '.' selects Hugin before Ship.
-const ObjectTypeRecord kTable[] = {
-    {"SampleObject", "sample", &SampleObject::Create, kHideMenu},
+ObjectTypeRecord kTable[] = {
+    {"SampleObject", "sample", nullptr, kHideMenu},
     {"ProximityHighlighter", "proximity", nullptr, kHideMenu},
     {"AveragingOverview", "avov", nullptr, kHideMenu},
     {"TextureScreen", "screen", nullptr, "{{Hide} hide {Play} play {Stop} stop {Pause} pause }"},
     {"Curtain", "ctn", nullptr, kHideMenu},
-    {"Dtm", "dem", &Dtm::Create, kHideMenu},
-    {"Gutm", "gutm", &Gutm::Create, "{{Hide} hide {Fuse} fuse {Restore holes} restore}"},
+    {"Dtm", "dem", nullptr, kHideMenu},
+    {"Gutm", "gutm", nullptr, "{{Hide} hide {Fuse} fuse {Restore holes} restore}"},
     {"Points", "point", nullptr, kHideMenu},
     {"Triangles", "strip", nullptr, kHideMenu},
     {"Tube", "tube", nullptr, kHideMenu},
-    {"Reson", "pts", &Reson::Create, kHideMenu},
-    {"xyz_LatLong", "asc", &xyz_LatLong::Create, kHideMenu},
-    {"XYZStream", "sss", &XYZStream::Create,
+    {"Reson", "pts", nullptr, kHideMenu},
+    {"xyz_LatLong", "asc", nullptr, kHideMenu},
+    {"XYZStream", "sss", nullptr,
      "{{Hide} hide {Show Quadtree} showquad {Hide Quadtree} hidequad {Pause} pause {Unpause} unpause}"},
-    {"SwathStream", "sws", &SwathStream::Create, kHideMenu},
+    {"SwathStream", "sws", nullptr, kHideMenu},
     {"Hugin", "", nullptr, kHideMenu},
     {"Ship", "", nullptr, kHideMenu},
     {"DataPoints", "gdp", nullptr, kHideMenu},
@@ -56,9 +49,15 @@ struct Registry {
     std::vector<const ObjectTypeRecord*> records;
     std::deque<ObjectTypeRecord> added;  // stable addresses for Register
 
-    Registry() {
+    Registry() { Rebuild(); }
+
+    // The table's rows that have a factory, in table order, then the added
+    // records in the order they came.
+    void Rebuild() {
+        records.clear();
         for (const ObjectTypeRecord& r : kTable)
             if (r.factory) records.push_back(&r);
+        for (const ObjectTypeRecord& r : added) records.push_back(&r);
     }
 };
 
@@ -93,6 +92,17 @@ const ObjectTypeRecord* ObjectTypeRegistry::Register(const char* className, cons
     reg.added.push_back(ObjectTypeRecord{className, typeName ? typeName : "", factory, menuSpec});
     reg.records.push_back(&reg.added.back());
     return &reg.added.back();
+}
+
+bool ObjectTypeRegistry::SetFactory(const char* className, ObjectFactory factory) {
+    if (!className) return false;
+    for (ObjectTypeRecord& r : kTable)
+        if (std::strcmp(r.className, className) == 0) {
+            r.factory = factory;
+            TheRegistry().Rebuild();
+            return true;
+        }
+    return false;
 }
 
 const ObjectTypeRecord* ObjectTypeRegistry::FindByType(const std::string& typeName) {

@@ -29,6 +29,10 @@ public:
     static const ObjectTypeRecord* Register(const char* className, const char* typeName,
                                             ObjectFactory factory, const char* menuSpec);
 
+    // Gives the table's row of className its factory, which registers the
+    // row in its table place; false when the table has no such row.
+    static bool SetFactory(const char* className, ObjectFactory factory);
+
     // First registered record with this type name (exact, case-sensitive).
     static const ObjectTypeRecord* FindByType(const std::string& typeName);
     // First registered record with this class name (exact).

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/InputMediator.h"
+#include "core/SessionRecorder.h"
 #include "scene/PosableStateUser.h"
 #include "scene/RelationshipManager.h"
-#include "shell/InputMediator.h"
-#include "shell/SessionRecorder.h"
 
 int WrapperNestingCount = 0;
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "scene/PoseInfo.h"
 #include "scene/PosableStateRelationship.h"
+#include "scene/PoseInfo.h"
 
 class PosableStateBase;
 

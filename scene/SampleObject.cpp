@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <new>
 
+#include "core/TclHost.h"
 #include "scene/PoseState.h"
-#include "shell/ToglWindow.h"
 
 namespace {
 const float Pi = 3.1415927f;
@@ -16,8 +16,8 @@ const float Pi = 3.1415927f;
 // The dominant eye as the script set it (1 when it cannot be read).
 int DominantEye() {
     int eye = 1;
-    if (ToglWindow::Interp) {
-        Tcl_Obj* v = Tcl_GetVar2Ex(ToglWindow::Interp, "dominantEye", nullptr, TCL_GLOBAL_ONLY);
+    if (TclHost::Interp) {
+        Tcl_Obj* v = Tcl_GetVar2Ex(TclHost::Interp, "dominantEye", nullptr, TCL_GLOBAL_ONLY);
         if (v) Tcl_GetIntFromObj(nullptr, v, &eye);
     }
     return eye;
@@ -68,7 +68,7 @@ int SampleObject::Load(FILE* stream) {
     return 0;
 }
 
-void SampleObject::DrawInteractive(float factor, Window3D* window) {
+void SampleObject::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
     progress = 0;
     glEnable(GL_LINE_SMOOTH);
@@ -91,13 +91,12 @@ void SampleObject::DrawInteractive(float factor, Window3D* window) {
     // The trail is in scene coordinates: step out of the object's transform
     // that the pass pushed, and back in so the caller's pop stays balanced.
     glPopMatrix();
-    trail.Draw(window);
+    trail.Draw(context);
     glPushMatrix();
 }
 
-bool SampleObject::DrawProgressive(int eye, Window3D* window) {
-    (void)window;
-    DrawInteractive(0.0f, nullptr);
+bool SampleObject::DrawProgressive(int eye, const DrawContext& context) {
+    DrawInteractive(0.0f, context);
     if (eye == 2 || eye == DominantEye()) progress = 1;
     return true;
 }

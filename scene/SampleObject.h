@@ -19,9 +19,9 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // Skips the title line and reads the origin; answers 0.
     int Load(FILE* stream) override;
-    void DrawInteractive(float factor, Window3D* window) override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
     // Draws once more; progress 1 for the dominant eye or a mono view.
-    bool DrawProgressive(int eye, Window3D* window) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
     // Position changes extend the trail and turn the arrow along the move.
     void StateChanged(PosableStateBase* changed, PoseMask mask) override;
 

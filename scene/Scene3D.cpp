@@ -10,21 +10,21 @@
 #include <cstring>
 #include <new>
 
-#include "geodata/ProjectionSpec.h"
+#include "core/InputMediator.h"
+#include "core/SessionRecorder.h"
+#include "core/TclHost.h"
 #include "scene/DottedAddress.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/PosableStateBase.h"
+#include "scene/ProjectionSpec.h"
 #include "scene/SceneClock.h"
-#include "shell/InputMediator.h"
-#include "shell/SessionRecorder.h"
-#include "shell/ToglWindow.h"
 
 double InteractivityHint = 0.5;
 int FrameMilliseconds = 0;
 
 void (*Scene3D::SceneFileLoader)(Scene3D&, const char*, Tcl_Interp*) = nullptr;
-void (*Scene3D::OpenFollowingSubWindow)(Window3D*, Object*) = nullptr;
+void (*Scene3D::OpenFollowingSubWindow)(TclHost*, Object*) = nullptr;
 bool (*Scene3D::RecorderBusy)() = nullptr;
 
 namespace {
@@ -404,25 +404,25 @@ void Scene3D::DrawPass(const std::function<void(Object*)>& draw) {
     }
 }
 
-void Scene3D::DrawObjects(Window3D* window) {
+void Scene3D::DrawObjects(const DrawContext& context) {
     if (!head) {
         drewLowRes = 1;
         return;
     }
     if (interactivityFactor > 1.0f) interactivityFactor = 1.0f;
     if (interactivityFactor < 0.001f) interactivityFactor = 0.001f;
-    DrawPass([&](Object* o) { o->DrawInteractive(interactivityFactor, window); });
+    DrawPass([&](Object* o) { o->DrawInteractive(interactivityFactor, context); });
     drewLowRes = 1;
 }
 
-bool Scene3D::DrawObjectsProgressive(int eye, Window3D* window) {
+bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) {
     if (!head) {
         progressiveRan = 1;
         return true;
     }
     bool done = true;
     DrawPass([&](Object* o) {
-        bool finished = o->DrawProgressive(eye, window);
+        bool finished = o->DrawProgressive(eye, context);
         done = done && finished;
     });
     progressiveRan = 1;
@@ -434,7 +434,7 @@ void Scene3D::RestartDraw(Node* start) {
         if (p->object) p->object->RestartDraw();
 }
 
-bool Scene3D::AcquireHighRes(Window3D* window) {
+bool Scene3D::AcquireHighRes(TclHost* window) {
     if (!highResHolder || highResHolder == window) {
         highResHolder = window;
         highResHolderValue = reinterpret_cast<intptr_t>(window);
@@ -443,7 +443,7 @@ bool Scene3D::AcquireHighRes(Window3D* window) {
     return false;
 }
 
-bool Scene3D::ReleaseHighRes(Window3D* window) {
+bool Scene3D::ReleaseHighRes(TclHost* window) {
     if (!window || window != highResHolder) return false;
     highResHolder = nullptr;
     highResHolderValue = 0;
@@ -482,7 +482,7 @@ int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
     return 0;
 }
 
-void Scene3D::CreateTclVariables(Tcl_Interp* interp, ToglWindow* linker) {
+void Scene3D::CreateTclVariables(Tcl_Interp* interp, TclHost* linker) {
     if (!interp) return;
     auto link = [&](const char* name, void* address, int type) {
         if (linker)
@@ -506,7 +506,7 @@ void Scene3D::CreateTclVariables(Tcl_Interp* interp, ToglWindow* linker) {
 
 // ---- follow requests ----
 
-void Scene3D::QueueFollowingSubWindow(Object* object, Window3D* window) {
+void Scene3D::QueueFollowingSubWindow(Object* object, TclHost* window) {
     followRequests.insert(followRequests.begin(), FollowRequest{window, object});
 }
 
@@ -515,7 +515,7 @@ void Scene3D::OpenFollowingSubWindows() {
     requests.swap(followRequests);
     // A deleted object is followed by no new window.
     for (const FollowRequest& r : requests)
-        if (OpenFollowingSubWindow && r.window && r.object && !r.object->IsMarkedForDeletion())
+        if (OpenFollowingSubWindow && r.object && !r.object->IsMarkedForDeletion())
             OpenFollowingSubWindow(r.window, r.object);
 }
 

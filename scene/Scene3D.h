@@ -14,14 +14,14 @@
 #include <vector>
 #include <tcl.h>
 
+#include "core/Interactor.h"
 #include "scene/FrameGovernor.h"
-#include "shell/Interactor.h"
 
 class Object;
 class TextureMap;
 class ProjectionSpec;
-class ToglWindow;
-class Window3D;
+class DrawContext;
+class TclHost;
 
 // Read by the terrain grid's level of detail; linked as interactivityHint.
 extern double InteractivityHint;
@@ -92,13 +92,16 @@ public:
 
     // Passes.
     void UpdateAll();
-    void DrawObjects(Window3D* window);
-    bool DrawObjectsProgressive(int eye, Window3D* window);
+    // The interactive pass with the scene's interactivity factor, and one
+    // progressive step (true when every object is refined), in context.
+    void DrawObjects(const DrawContext& context);
+    bool DrawObjectsProgressive(int eye, const DrawContext& context);
     // Object::RestartDraw from start (the first object when null).
     void RestartDraw(Node* start = nullptr);
-    bool AcquireHighRes(Window3D* window);
-    bool ReleaseHighRes(Window3D* window);
-    Window3D* HighResHolder() const { return highResHolder; }
+    // The high-resolution slot, held by one window (named by its host).
+    bool AcquireHighRes(TclHost* window);
+    bool ReleaseHighRes(TclHost* window);
+    TclHost* HighResHolder() const { return highResHolder; }
 
     int SetProjection(ProjectionSpec* spec, bool force);
     ProjectionSpec* GetProjection() const { return projection; }
@@ -113,11 +116,13 @@ public:
     // Links highResMutexHolder, drewLowRes, interactivityHint and
     // currentProjection (through linker's LinkVar when given) and adds the
     // interactivity option to the script's menu.
-    void CreateTclVariables(Tcl_Interp* interp, ToglWindow* linker = nullptr);
+    void CreateTclVariables(Tcl_Interp* interp, TclHost* linker = nullptr);
     int* WidgetsVisibleFlag() { return &widgetsVisible; }
     int WidgetsVisible() const { return widgetsVisible; }
 
-    void QueueFollowingSubWindow(Object* object, Window3D* window);
+    // Asks for a sub-window of window (null: the main window) whose view
+    // follows object, opened at the next idle pass.
+    void QueueFollowingSubWindow(Object* object, TclHost* window);
     void OpenFollowingSubWindows();
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
@@ -136,8 +141,9 @@ public:
     // Hooks filled by the parts that own what they do.
     // Reads a scene file (the scene-file reader).
     static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
-    // Opens a sub-window of window whose view follows object.
-    static void (*OpenFollowingSubWindow)(Window3D* window, Object* object);
+    // Opens a sub-window of window (null: the main window) whose view
+    // follows object.
+    static void (*OpenFollowingSubWindow)(TclHost* window, Object* object);
     // True while the recorder records or plays back (tests; null asks the
     // recorder itself).
     static bool (*RecorderBusy)();
@@ -186,10 +192,10 @@ private:
     int drewLowRes = 0;
     int progressiveRan = 0;
     int widgetsVisible = 1;
-    Window3D* highResHolder = nullptr;
+    TclHost* highResHolder = nullptr;
     Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
     struct FollowRequest {
-        Window3D* window;
+        TclHost* window;
         Object* object;
     };
     std::vector<FollowRequest> followRequests;  // newest first

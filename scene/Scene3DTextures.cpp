@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "core/InputMediator.h"
+#include "core/TclHost.h"
 #include "scene/Object.h"
-#include "shell/InputMediator.h"
-#include "shell/ToglWindow.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 

@@ -3,7 +3,7 @@
 #ifndef KV_SCENE_SCENECLOCK_H
 #define KV_SCENE_SCENECLOCK_H
 
-#include "scene/Stopwatch.h"
+#include "core/Stopwatch.h"
 
 class SceneClock : public Stopwatch {
 public:

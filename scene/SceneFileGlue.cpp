@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/TclHost.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFile.h"
-#include "shell/ToglWindow.h"
 #include "textures/TextureMap.h"
 
 namespace {
@@ -72,7 +72,7 @@ void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
 
 // "puts $outfile <line>", the line as one word.
 void PutLine(const std::string& line) {
-    const char* channel = Tcl_GetVar(ToglWindow::Interp, "outfile", TCL_GLOBAL_ONLY);
+    const char* channel = Tcl_GetVar(TclHost::Interp, "outfile", TCL_GLOBAL_ONLY);
     if (!channel) {
         EvalTcl("puts $outfile {}");  // reports the missing channel through bgerror
         return;

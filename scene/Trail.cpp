@@ -155,9 +155,9 @@ const float* Trail::RingColour(int i) const
 }
 
 // One quad strip per segment, closed by repeating point 0 of both rings.
-void Trail::Draw(Window3D* window)
+void Trail::Draw(const DrawContext& context)
 {
-    (void)window;
+    (void)context;
     glShadeModel(GL_FLAT);
     int segments = SegmentCount();
     for (int i = 0; i < segments; ++i) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-class Window3D;
+class DrawContext;
 
 class Trail {
 public:
@@ -21,7 +21,7 @@ public:
     // else 0.  A position equal to the last shortens the trail by one ring.
     int Add(const float position[3]);
     // Draws min(visible, count) - 2 segments, newest first (flat shading).
-    void Draw(Window3D* window);
+    void Draw(const DrawContext& context);
     // visible := n; a negative n takes the current count.
     void SetVisibleLength(int n);
 

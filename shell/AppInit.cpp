@@ -3,8 +3,8 @@
 // configuration search.
 #include <tk.h>
 
+#include "core/SessionRecorder.h"
 #include "shell/KvCommand.h"
-#include "shell/SessionRecorder.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
 

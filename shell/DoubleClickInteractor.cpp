@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 
 DoubleClickInteractor& DoubleClickInteractor::Instance() {
     static DoubleClickInteractor* instance = new DoubleClickInteractor();  // lives for the process

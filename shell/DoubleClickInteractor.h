@@ -5,7 +5,7 @@
 #ifndef KV_SHELL_DOUBLECLICKINTERACTOR_H
 #define KV_SHELL_DOUBLECLICKINTERACTOR_H
 
-#include "shell/Interactor.h"
+#include "core/Interactor.h"
 
 class DoubleClickInteractor : public Interactor {
 public:

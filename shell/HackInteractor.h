@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Interactor.h"
+#include "core/Interactor.h"
 
 class HackInteractor : public Interactor {
 public:

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "geodata/ConversionMethod.h"
-#include "geodata/ProjectionSpec.h"
 #include "scene/AddressGroups.h"
 #include "scene/Addressable.h"
+#include "scene/ProjectionSpec.h"
 #include "shell/KvCommand.h"
 
 namespace {

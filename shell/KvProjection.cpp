@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "geodata/ProjectionSpec.h"
 #include "scene/AddressGroups.h"
+#include "scene/ProjectionSpec.h"
 #include "shell/KvAddress.h"
 #include "shell/KvCommand.h"
 

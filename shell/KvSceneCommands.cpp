@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "scene/Addressable.h"
 #include "scene/AddressGroups.h"
+#include "scene/Addressable.h"
 #include "scene/DottedAddress.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"

@@ -5,9 +5,9 @@
 #include <GL/glu.h>
 #include <cmath>
 
+#include "core/InputMediator.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
-#include "shell/InputMediator.h"
 #include "shell/Window3D.h"
 #include "shell/ZEB_Light.h"
 
@@ -85,13 +85,14 @@ void LightDirector::Draw(Window3D* w) {
     glPopMatrix();
 }
 
-void LightDirector::DrawForPick(Window3D* w) {
-    if (w != window || !IsVisible() || !w->GetScene() || w->GetScene()->WidgetsVisible() <= 0) return;
+void LightDirector::DrawForPick(const DrawContext& context) {
+    Window3D* w = dynamic_cast<Window3D*>(context.host);
+    if (!w || w != window || !IsVisible() || !w->GetScene() || w->GetScene()->WidgetsVisible() <= 0) return;
     Draw(w);
 }
 
 bool LightDirector::Picked(int, InteractionEvent* event, const uint32_t*, int) {
-    Window3D* w = event ? Window3D::FromToglWindow(event->source) : nullptr;
+    Window3D* w = event ? Window3D::FromToglWindow(ToglWindow::Of(event)) : nullptr;
     if (!w) return false;
     flags |= 2;
     w->Mediator().Add(this, -1);
@@ -118,7 +119,7 @@ int LightDirector::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!event) return 0;
     if ((code & EV_INPUT) && (code & EV_BUTTON1)) return (code & EV_RELEASE) ? -1 : 0;
     if (!(code & EV_MOTION)) return 0;
-    Window3D* w = Window3D::FromToglWindow(event->source);
+    Window3D* w = Window3D::FromToglWindow(ToglWindow::Of(event));
     if (!w || !light) return 0;
     const float* angles = w->GetViewState()->GetAngles(PoseCurrentOrientation);
     double pitch = angles[0], heading = angles[1];

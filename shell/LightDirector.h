@@ -3,8 +3,8 @@
 #ifndef KV_SHELL_LIGHTDIRECTOR_H
 #define KV_SHELL_LIGHTDIRECTOR_H
 
-#include "shell/Interactor.h"
-#include "shell/Pickable.h"
+#include "core/Interactor.h"
+#include "core/Pickable.h"
 
 class Window3D;
 class ZEB_Light;
@@ -23,7 +23,7 @@ public:
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
     void Detached(InputMediator* mediator) override;
     bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
-    void DrawForPick(Window3D* window) override;
+    void DrawForPick(const DrawContext& context) override;
     bool UsesViewTransform() override { return false; }
 
     // The light direction for a drag to (a, b) trackball units from the

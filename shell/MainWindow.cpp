@@ -1,6 +1,8 @@
 // The main window: both start-up passes, the -f file and per-tick duties.
 #include "shell/MainWindow.h"
 
+#include "core/PickInteractor.h"
+#include "core/SessionRecorder.h"
 #include "remote/CorbaLink.h"
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
@@ -8,11 +10,9 @@
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/DoubleClickInteractor.h"
-#include "shell/PickInteractor.h"
 #include "shell/SubWindow.h"
-#include "shell/Zb_Widgets.h"
-#include "shell/SessionRecorder.h"
 #include "shell/WindowMediator.h"
+#include "shell/Zb_Widgets.h"
 #include "shell/ZoomInteractor.h"
 
 MainWindow* MainWindow::Instance = nullptr;
@@ -61,7 +61,7 @@ void MainWindow::Run(int argc, char** argv) {
     if (scene) scene->CreateDefaultClut(Interp);
     if (!link) {
         int noArgs = 0;
-        link = new CorbaLink(noArgs, nullptr, this);
+        link = new CorbaLink(noArgs, nullptr, GetIorFilename());
         // Not published unless the configuration asks: other programs then
         // create objects and stream soundings through the scene itself.
         const char* sceneIor = Tcl_GetVar(Interp, CorbaLink::SceneIorVariable, TCL_GLOBAL_ONLY);

@@ -14,8 +14,9 @@ ScaleDrag::ScaleDrag(bool persistent, bool vertical)
 ScaleDrag::~ScaleDrag() { Release(); }
 
 float ScaleDrag::PointerMeasure(const InteractionEvent* event, bool vertical) {
-    if (!event || !event->source) return 0.0f;
-    float size = static_cast<float>(vertical ? event->source->GetHeight() : event->source->GetWidth());
+    const ToglWindow* window = ToglWindow::Of(event);
+    if (!window) return 0.0f;
+    float size = static_cast<float>(vertical ? window->GetHeight() : window->GetWidth());
     if (size <= 0.0f) return 0.0f;
     float half = size / 2.0f;
     float at = static_cast<float>(vertical ? event->y : event->x);

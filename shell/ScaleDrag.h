@@ -6,7 +6,7 @@
 #ifndef KV_SHELL_SCALEDRAG_H
 #define KV_SHELL_SCALEDRAG_H
 
-#include "shell/Interactor.h"
+#include "core/Interactor.h"
 
 class PosableStateBase;
 class ViewManager;

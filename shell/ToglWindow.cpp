@@ -10,7 +10,6 @@
 
 #include "shell/ToglAdapter.h"
 
-Tcl_Interp* ToglWindow::Interp = nullptr;
 ToglWindow* ToglWindow::PendingWindow = nullptr;
 int ToglWindow::MainProcessId = 0;
 
@@ -113,26 +112,14 @@ int ToglWindow::DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, T
 
 void (*ToglWindow::RecordingFilter)(int objc, Tcl_Obj* const objv[]) = nullptr;
 
-// ---- Tcl helpers ----
+// ---- Tcl host ----
 
-int ToglWindow::LinkVar(const char* name, void* address, int type) {
-    Tcl_Interp* interp = togl ? ToglAdapter::Interp(togl) : Interp;
-    if (!interp) return 1;
-    if (Tcl_LinkVar(interp, name, static_cast<char*>(address), type) != TCL_OK) {
-        Tcl_Obj* cmd[2] = {Tcl_NewStringObj("puts", -1),
-                           Tcl_GetVar2Ex(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY)};
-        if (!cmd[1]) cmd[1] = Tcl_GetObjResult(interp);
-        for (Tcl_Obj* o : cmd) Tcl_IncrRefCount(o);
-        Tcl_EvalObjv(interp, 2, cmd, TCL_EVAL_GLOBAL);
-        for (Tcl_Obj* o : cmd) Tcl_DecrRefCount(o);
-        return 1;
-    }
-    Tcl_Obj* cmd[3] = {Tcl_NewStringObj("lappend", -1), Tcl_NewStringObj("globalVariables", -1),
-                       Tcl_NewStringObj(name, -1)};
-    for (Tcl_Obj* o : cmd) Tcl_IncrRefCount(o);
-    Tcl_EvalObjv(interp, 3, cmd, TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* o : cmd) Tcl_DecrRefCount(o);
-    return 0;
+std::string ToglWindow::WidgetIdent() const { return togl ? ToglAdapter::Ident(togl) : ""; }
+
+Tcl_Interp* ToglWindow::HostInterp() const { return togl ? ToglAdapter::Interp(togl) : Interp; }
+
+ToglWindow* ToglWindow::Of(const InteractionEvent* event) {
+    return event ? dynamic_cast<ToglWindow*>(event->source) : nullptr;
 }
 
 int ToglWindow::UpdateLinkedVar(const char* name) {
@@ -170,71 +157,9 @@ void ToglWindow::WarpPointer(int x, int y) {
                   std::to_string(y)});
 }
 
-// Reports a failed script through the script's bgerror.
-static int ReportEval(int code, std::string* out) {
-    Tcl_Interp* interp = ToglWindow::Interp;
-    if (code == TCL_OK) {
-        if (out) *out = Tcl_GetStringResult(interp);
-        return 0;
-    }
-    Tcl_Obj* message = Tcl_DuplicateObj(Tcl_GetObjResult(interp));
-    Tcl_IncrRefCount(message);
-    if (out) *out = Tcl_GetString(message);
-    Tcl_Obj* cmd[2] = {Tcl_NewStringObj("bgerror", -1), message};
-    Tcl_IncrRefCount(cmd[0]);
-    Tcl_EvalObjv(interp, 2, cmd, TCL_EVAL_GLOBAL);
-    Tcl_DecrRefCount(cmd[0]);
-    Tcl_DecrRefCount(message);
-    return 1;
-}
-
-int EvalTcl(const std::string& script, std::string* out) {
-    if (!ToglWindow::Interp) return 1;
-    return ReportEval(Tcl_EvalEx(ToglWindow::Interp, script.c_str(), -1, TCL_EVAL_GLOBAL), out);
-}
-
-int EvalTclWords(const std::vector<std::string>& words, std::string* out) {
-    Tcl_Interp* interp = ToglWindow::Interp;
-    if (!interp || words.empty()) return 1;
-    std::vector<Tcl_Obj*> objv;
-    for (const std::string& w : words) {
-        Tcl_Obj* o = Tcl_NewStringObj(w.c_str(), static_cast<int>(w.size()));
-        Tcl_IncrRefCount(o);
-        objv.push_back(o);
-    }
-    int code = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
-    return ReportEval(code, out);
-}
-
-void DrawLabel(float x, float y, float z, const char* text, bool halo) {
-    if (!text) return;
-    glRasterPos3d(x, y, z);
-    GLboolean valid = GL_FALSE;
-    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    if (!valid) return;
-    auto drawText = [text]() {
-        for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
-    };
-    if (halo) glBitmap(0, 0, 0, 0, 1, 1, nullptr);
-    drawText();
-    if (!halo) return;
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glColor3f(0, 0, 0);
-    static const int offsets[4][2] = {{0, 0}, {0, 2}, {2, 0}, {2, 2}};
-    for (const auto& o : offsets) {
-        glRasterPos3d(x, y, z);
-        glBitmap(0, 0, 0, 0, static_cast<float>(o[0]), static_cast<float>(o[1]), nullptr);
-        drawText();
-    }
-    glColor4fv(colour);
-}
-
 std::string GetIorFilename() { return ToglWindow::IorFilename ? ToglWindow::IorFilename : ""; }
 
 int ToglWindow::StereoFlag = -1;
 int ToglWindow::SsStereoFlag = -1;
-int ToglWindow::DominantEye = 0;
 int ToglWindow::OneEyedFlag = 0;
 char* ToglWindow::IorFilename = nullptr;

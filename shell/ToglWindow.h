@@ -1,17 +1,18 @@
 // ToglWindow: the program side of one Togl widget.  It binds to the widget the
 // script creates, receives its callbacks and sub-commands, and owns the
-// window's own event mediator.  Also the Tcl helpers every subsystem uses.
+// window's own event mediator, and is the Tcl host of what it draws.
 #ifndef KV_SHELL_TOGLWINDOW_H
 #define KV_SHELL_TOGLWINDOW_H
 
 #include <string>
 #include <vector>
 #include <tcl.h>
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
+#include "core/TclHost.h"
 
 struct Togl;
 
-class ToglWindow : public Interactor {
+class ToglWindow : public Interactor, public TclHost {
 public:
     ToglWindow();
     ~ToglWindow() override;
@@ -39,16 +40,17 @@ public:
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     InputMediator& Mediator() { return mediator; }
-    // Widget path, or "" before the widget exists.
-    std::string WidgetPath() const;
+    // TclHost: the widget's path and identifier ("" before the widget
+    // exists) and the widget's own interpreter.
+    std::string WidgetPath() const override;
+    std::string WidgetIdent() const override;
+    Tcl_Interp* HostInterp() const override;
+    // The window an event came from, or null.
+    static ToglWindow* Of(const InteractionEvent* event);
 
     // Binds the widget and runs the second pass.
     void AttachTogl(Togl* widget);
 
-    // Links a Tcl variable to a program variable on the window's interpreter
-    // and appends the name to globalVariables; returns 0, or 1 after printing
-    // errorInfo.
-    int LinkVar(const char* name, void* address, int type);
     static int UpdateLinkedVar(const char* name);
 
     // Makes the widget's context current and records whether that worked.
@@ -73,14 +75,12 @@ public:
     // Set by the session recorder: sees every sub-command before it runs.
     static void (*RecordingFilter)(int objc, Tcl_Obj* const objv[]);
 
-    static Tcl_Interp* Interp;
     static ToglWindow* PendingWindow;
     static int MainProcessId;
 
     // Program variables linked by the application initialisation.
     static int StereoFlag;    // stereoflag: 1 quad-buffer stereo, -1 mono
     static int SsStereoFlag;  // ssstereoflag: 1 side-by-side stereo
-    static int DominantEye;   // dominantEye: 0 left, 1 right
     static int OneEyedFlag;   // oneEyedFlag: 1 draws the software cursor
     static char* IorFilename; // iorFilename (Tcl-allocated while linked)
     // Background colour of every window, set by the bgcolor sub-command.
@@ -96,13 +96,6 @@ protected:
     Togl* togl = nullptr;
 };
 
-// Evaluates a script in ToglWindow::Interp; returns 0 on success, 1 after
-// reporting the error through bgerror.  out, when given, receives the result.
-int EvalTcl(const std::string& script, std::string* out = nullptr);
-// Evaluates a command built as a list of words (safe for any word content).
-int EvalTclWords(const std::vector<std::string>& words, std::string* out = nullptr);
-// Draws text at a world point in GLUT's Helvetica 10, optionally with a halo.
-void DrawLabel(float x, float y, float z, const char* text, bool halo);
 // The string linked as iorFilename ("" when unset).
 std::string GetIorFilename();
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/InputMediator.h"
 #include "scene/Object.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
-#include "shell/InputMediator.h"
 #include "shell/ToglWindow.h"
 #include "shell/Window3D.h"
 

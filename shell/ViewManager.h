@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
+#include "core/Interactor.h"
 #include "scene/PosableStateUser.h"
-#include "shell/Interactor.h"
 
 class InputMediator;
 class ToglWindow;

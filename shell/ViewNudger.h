@@ -9,7 +9,7 @@
 #ifndef KV_SHELL_VIEWNUDGER_H
 #define KV_SHELL_VIEWNUDGER_H
 
-#include "shell/Interactor.h"
+#include "core/Interactor.h"
 #include "shell/ViewCouplings.h"
 
 class PosableStateBase;

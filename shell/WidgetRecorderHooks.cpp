@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "shell/SessionRecorder.h"
+#include "core/SessionRecorder.h"
+#include "shell/ToglWindow.h"
 
 int WidgetRecorderCommand(ToglWindow* window, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const char* word = Tcl_GetString(objv[1]);

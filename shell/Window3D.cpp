@@ -23,8 +23,8 @@
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
 #include "shell/WindowMediator.h"
-#include "shell/Zb_Widgets.h"
 #include "shell/ZEB_Light.h"
+#include "shell/Zb_Widgets.h"
 #include "shell/ZoomInteractor.h"
 
 int Window3D::ViewMovesWithWindow = 0;
@@ -108,6 +108,81 @@ void Window3D::MainWindowSize(int& w, int& h) {
 }
 
 void Window3D::PreparePick(int kind) { PrepareForPick(reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
+
+bool Window3D::MakePickCurrent() {
+    if (!togl) return false;
+    MakeCurrent(togl);
+    return LastMakeCurrentOk();
+}
+
+bool Window3D::BeginPickTransform() {
+    if (!viewManager) return false;
+    viewManager->BeginPickTransform(false);
+    return true;
+}
+
+void Window3D::EndPickTransform() {
+    if (viewManager) viewManager->EndPickTransform();
+}
+
+void Window3D::LockViewTo(Pickable* picked) {
+    if (Object* object = dynamic_cast<Object*>(picked))
+        if (viewManager) viewManager->LockToObject(object, -1);
+}
+
+namespace {
+// The view geometry of a view manager; false until it has its corner rays.
+bool ViewGeometryOf(ViewManager* vm, ViewGeometry& v) {
+    if (!vm) return false;
+    v.pixelSize = vm->GetPixelSize();
+    v.ratioB = vm->GetGeometryRatioB();
+    for (int i = 0; i < 8; ++i) {
+        const double* c = vm->GetCornerRay(i);
+        if (!c) return false;
+        for (int k = 0; k < 3; ++k) v.corners[i][k] = c[k];
+    }
+    v.determinantA = vm->GetVolumeDeterminantA();
+    v.determinantB = vm->GetVolumeDeterminantB();
+    const double* pos = vm->GetViewPosition();
+    for (int k = 0; k < 3; ++k) v.position[k] = pos ? pos[k] : 0.0;
+    const double* eye = vm->GetEyePoint();
+    if (eye) {
+        for (int k = 0; k < 3; ++k) v.eye[k] = eye[k];
+    } else {
+        // Without a drawn centre the eye lies above the centre of interest.
+        for (int k = 0; k < 3; ++k) v.eye[k] = v.position[k];
+        v.eye[2] += v.ratioB;
+    }
+    PosableStateBase* viewState = vm->GetViewState();
+    const float* angles = viewState ? viewState->GetAngles(PoseCurrentOrientation) : nullptr;
+    v.pitch = angles ? angles[0] : 0.0;
+    v.heading = angles ? angles[1] : 0.0;
+    return true;
+}
+}  // namespace
+
+const DrawContext& Window3D::BuildDrawContext(int eye) {
+    DrawContext& c = drawContext;
+    c.host = this;
+    c.eye = eye;
+    c.dominantEye = DominantEye;
+    c.factor = scene ? scene->GetInteractivityFactor() : 1.0f;
+    c.width = width;
+    c.height = height;
+    c.hasView = ViewGeometryOf(viewManager, c.view);
+    if (!c.followingSubWindow)
+        c.followingSubWindow = [this](Pickable* picked) {
+            if (Object* object = dynamic_cast<Object*>(picked))
+                if (scene) scene->QueueFollowingSubWindow(object, this);
+        };
+    return c;
+}
+
+int Window3D::EyeOfBuffer(unsigned buffer) {
+    if (buffer == GL_BACK_RIGHT || buffer == GL_FRONT_RIGHT) return 1;
+    if (buffer == GL_BACK_LEFT || buffer == GL_FRONT_LEFT) return 0;
+    return 2;
+}
 
 void Window3D::PrepareForPick(void* kindWord) {
     intptr_t kind = reinterpret_cast<intptr_t>(kindWord);
@@ -302,7 +377,7 @@ void Window3D::Display() {
     for (int i = 0; i < count; ++i) {
         BeginView(buffers[i], i > 0);
         light->Apply();
-        if (scene) scene->DrawObjects(this);
+        if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
         EndView();
         if (scene && scene->WidgetsVisible() == 1 && lightDirector) {
             lightDirector->SetVisible(Zb_Widgets::Lighting == 1);
@@ -349,7 +424,7 @@ void Window3D::IdleDisplay() {
     for (int i = 0; i < count; ++i) {
         BeginView(buffers[i], false);
         light->Apply();
-        allDone = scene->DrawObjectsProgressive(eyes[i], this) && allDone;
+        allDone = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && allDone;
         EndView();
         if (firstStep && scene->WidgetsVisible() == 1 && lightDirector) lightDirector->Draw(this);
         if (allDone) DrawOverlays(buffers[i]);

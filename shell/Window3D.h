@@ -8,6 +8,8 @@
 
 #include <list>
 
+#include "core/DrawContext.h"
+#include "core/PickHost.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 
@@ -19,7 +21,7 @@ class WindowPoseState;
 class ZoomInteractor;
 class ViewNudger;
 
-class Window3D : public ToglWindow, public ViewHost {
+class Window3D : public ToglWindow, public ViewHost, public PickHost {
 public:
     explicit Window3D(Window3D* parent = nullptr);
     ~Window3D() override;
@@ -80,6 +82,17 @@ public:
     void PreparePick(int kind) override;
     Scene3D* ViewScene() override { return scene; }
 
+    // PickHost.
+    bool MakePickCurrent() override;
+    bool BeginPickTransform() override;
+    void EndPickTransform() override;
+    const DrawContext& PickContext() override { return BuildDrawContext(2); }
+    void LockViewTo(Pickable* picked) override;
+
+    // Fills the window's draw context for eye (0 left, 1 right, 2 mono)
+    // from its view manager and the scene, and returns it.
+    const DrawContext& BuildDrawContext(int eye);
+
     // Linked as viewMovesWithWindow.
     static int ViewMovesWithWindow;
 
@@ -94,7 +107,11 @@ protected:
     int PlotPoint(int objc, Tcl_Obj* const* objv);
     void ReportViewChange(PoseMask mask);
 
+    // The eye a full redraw draws into buffer.
+    int EyeOfBuffer(unsigned buffer);
+
     ViewManager* viewManager = nullptr;
+    DrawContext drawContext;
     WindowPoseState* viewState = nullptr;
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;

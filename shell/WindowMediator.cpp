@@ -11,10 +11,8 @@ bool WindowMediator::RemoveWindow(ToglWindow* window) { return InputMediator::Re
 
 int WindowMediator::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (DropDestroyed(event)) return 0;
-    if (event && code != 0 && event->source) {
-        ToglWindow* source = event->source;
+    if (ToglWindow* source = code != 0 ? ToglWindow::Of(event) : nullptr)
         return source->Mediator().HandleEvent(code, event) != 0 ? 1 : 0;
-    }
     for (Node* n = head; n && n != terminal;) {
         Node* next = n->next;
         ToglWindow* window = static_cast<ToglWindow*>(n->interactor);

@@ -3,7 +3,7 @@
 #ifndef KV_SHELL_WINDOWMEDIATOR_H
 #define KV_SHELL_WINDOWMEDIATOR_H
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 
 class ToglWindow;
 

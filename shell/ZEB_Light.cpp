@@ -3,9 +3,9 @@
 
 #include <GL/gl.h>
 
+#include "core/InputMediator.h"
 #include "scene/DottedAddress.h"
 #include "scene/TranslatableState.h"
-#include "shell/InputMediator.h"
 
 ZEB_Light::ZEB_Light(PosableStateBase* parent) {
     TranslatableState* light = new TranslatableState(this, "Light");

@@ -63,7 +63,7 @@ void ZoomInteractor::AddMenuOptions(ToglWindow* window) {
 bool ZoomInteractor::PointUnder(InteractionEvent* event, double point[3], double out[3]) {
     if (!viewManager) return false;
     if (viewManager->Unproject(point, out)) return true;
-    ToglWindow* window = event ? event->source : nullptr;
+    ToglWindow* window = ToglWindow::Of(event);
     if (!window && viewManager->GetWindow()) window = viewManager->GetWindow()->AsToglWindow();
     if (!window) return false;
     window->Display();

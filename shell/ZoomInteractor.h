@@ -10,7 +10,7 @@
 #ifndef KV_SHELL_ZOOMINTERACTOR_H
 #define KV_SHELL_ZOOMINTERACTOR_H
 
-#include "shell/Interactor.h"
+#include "core/Interactor.h"
 #include "shell/ViewCouplings.h"
 
 class PosableStateBase;

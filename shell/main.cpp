@@ -5,17 +5,20 @@
 
 #include "scene/AddressGroups.h"
 #include "scene/Object.h"
-#include "scene/Scene3D.h"
-#include "shell/HackInteractor.h"
-#include "shell/KvCommand.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
-#include "shell/MainWindow.h"
-#include "shell/SubWindow.h"
+#include "scene/Scene3D.h"
 #include "scene/SceneFileGlue.h"
+#include "shell/HackInteractor.h"
+#include "shell/KvCommand.h"
+#include "shell/MainWindow.h"
+#include "shell/ObjectTypes.h"
+#include "shell/SubWindow.h"
 
-// A sub-window of window whose view follows object.
-static void OpenFollowingSubWindow(Window3D* window, Object* object) {
+// A sub-window of window (null: the main window) whose view follows object.
+static void OpenFollowingSubWindow(TclHost* host, Object* object) {
+    Window3D* window = host ? dynamic_cast<Window3D*>(host) : MainWindow::Instance;
+    if (!window) return;
     SubWindow* sub = new SubWindow(window, false);
     window->AddSubWindow(sub);
     new PosableStateLock(object, object->GetPosableState(), sub->GetViewState(), 0x2001500);
@@ -23,6 +26,7 @@ static void OpenFollowingSubWindow(Window3D* window, Object* object) {
 
 int main(int argc, char** argv) {
     ToglWindow::MainProcessId = getpid();
+    RegisterObjectTypes();
     // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
     SDL_Init(SDL_INIT_NOPARACHUTE);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <new>
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 #include "textures/Clut.h"
 
 int32_t TextureSerialCounter = 0;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <tcl.h>
-#include "scene/Persistence.h"
+#include "core/Persistence.h"
 
 enum TextureKind {
     TEXTURE_CLUT = 0,

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "remote/ZEB_Data.h"
-#include "remote/ZEB_QuadTree.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
 
 namespace {
 

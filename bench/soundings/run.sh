@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the sounding benchmark against the repository's quadtree sources and
+# Builds the sounding benchmark (a CMake target behind KV_BENCHMARKS) and
 # runs it, writing the report to RESULTS.md beside this script.  Installs
 # Debian's gmt first when it is missing (needs root).  Run by hand:
 #   bench/soundings/run.sh            # 1, 4 and 16 million soundings, 2 m cells
@@ -23,12 +23,11 @@ if ! command -v gmt >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q gmt
 fi
 
-g++ -std=c++17 -O2 -DNDEBUG -Wall -Wextra -I"$root" \
-    "$here/bench_soundings.cpp" "$root/remote/ZEB_QuadTree.cpp" "$root/remote/ZEB_Data.cpp" \
-    -lGL -o "$build/bench_soundings"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
+cmake --build "$build" --target bench_soundings -j"$(nproc)" > /dev/null
 
 {
-    "$build/bench_soundings" "$@"
+    "$build/bench/bench_soundings" "$@"
     echo
     echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
          "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'); $(gmt --version | sed 's/^/GMT /')."

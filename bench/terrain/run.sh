@@ -1,6 +1,6 @@
 #!/bin/bash
 # GUTM terrain benchmark, run by hand:  bash bench/terrain/run.sh [work dir] [sizes...]
-# Builds the program's library, links gutm_bench against it, installs GDAL's
+# Builds gutm_bench (a CMake target behind KV_BENCHMARKS), installs GDAL's
 # command-line tools (Debian's gdal-bin) when they are missing, and runs the
 # benchmark under its own Xvfb display when none is set.
 set -euo pipefail
@@ -14,16 +14,8 @@ if ! command -v gdal_translate > /dev/null; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq gdal-bin > /dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" --target kvcore -j"$(nproc)" > /dev/null
-# Link the way the program is linked: its own link line with the bench's
-# object in place of the entry point.
-link=$(cat "$build/CMakeFiles/korvel3d.dir/link.txt")
-c++ -O2 -std=c++17 -I"$root" -I"$build/idl" $(pkg-config --cflags tcl 2>/dev/null || echo -I/usr/include/tcl) \
-    -c "$here/gutm_bench.cpp" -o "$build/gutm_bench.o"
-link=${link//CMakeFiles\/korvel3d.dir\/shell\/main.cpp.o/$build/gutm_bench.o}
-link=${link/-o korvel3d/-o $build/gutm_bench}
-(cd "$build" && eval "$link")
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
+cmake --build "$build" --target gutm_bench -j"$(nproc)" > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
     display=${KV_BENCH_DISPLAY:-:97}
@@ -33,4 +25,4 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=$display
     sleep 1
 fi
-"$build/gutm_bench" "$work" "$@"
+"$build/bench/gutm_bench" "$work" "$@"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 #include "textures/Clut.h"
 #include "GlTestContext.h"
 

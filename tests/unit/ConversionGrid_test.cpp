@@ -10,9 +10,9 @@
 
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
-#include "geodata/ProjectionSpec.h"
-#include "geodata/UtmZoneTable.h"
 #include "scene/AddressGroups.h"
+#include "scene/ProjectionSpec.h"
+#include "scene/UtmZoneTable.h"
 
 namespace {
 

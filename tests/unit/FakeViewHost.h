@@ -4,7 +4,7 @@
 #ifndef KV_TESTS_FAKEVIEWHOST_H
 #define KV_TESTS_FAKEVIEWHOST_H
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 #include "shell/ViewManager.h"
 
 class FakeViewHost : public ViewHost {

@@ -7,7 +7,7 @@
 #include "geodata/ConversionGrid.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmConversionTarget.h"
-#include "geodata/ProjectionSpec.h"
+#include "scene/ProjectionSpec.h"
 
 TEST(GutmConversionTarget, FillsTheGutmGrid) {
     char pattern[] = "/tmp/kv_gutmconv_XXXXXX";

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/SessionRecorder.h"
 #include "scene/PosableStateUser.h"
 #include "scene/PoseState.h"
 #include "scene/RelationshipManager.h"
 #include "scene/TranslatableState.h"
 #include "shell/KvCommand.h"
-#include "shell/SessionRecorder.h"
 
 namespace {
 

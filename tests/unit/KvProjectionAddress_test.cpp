@@ -5,9 +5,9 @@
 #include <string>
 #include <tcl.h>
 
-#include "geodata/ProjectionSpec.h"
 #include "scene/AddressGroups.h"
 #include "scene/Addressable.h"
+#include "scene/ProjectionSpec.h"
 #include "shell/KvAddress.h"
 #include "shell/KvCommand.h"
 #include "shell/KvProjection.h"

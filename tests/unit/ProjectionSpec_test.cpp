@@ -2,10 +2,10 @@
 // refusals that must not turn into numbers.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "geodata/ActiveProjection.h"
-#include "geodata/ProjectionSpec.h"
-#include "geodata/UtmZoneTable.h"
+#include "scene/ActiveProjection.h"
 #include "scene/AddressGroups.h"
+#include "scene/ProjectionSpec.h"
+#include "scene/UtmZoneTable.h"
 
 namespace {
 ProjectionSpec* Find(const char* path) {

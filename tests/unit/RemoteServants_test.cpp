@@ -17,13 +17,13 @@
 #include "remote/PosableStateServant.h"
 #include "remote/RemoteServant.h"
 #include "remote/Scene3DServant.h"
-#include "remote/SwathStream.h"
-#include "remote/XYZStream.h"
 #include "remote/TkThreadQueue.h"
 #include "scene/Object.h"
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
+#include "soundings/SwathStream.h"
+#include "soundings/XYZStream.h"
 
 namespace {
 

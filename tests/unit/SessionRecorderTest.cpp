@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/SessionRecorder.h"
+#include "core/SessionRecorder.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "core/InputMediator.h"
 #include "scene/Object.h"
 #include "scene/SampleObject.h"
 #include "shell/HackInteractor.h"
-#include "shell/InputMediator.h"
 #include "shell/ToglWindow.h"
 
 namespace {

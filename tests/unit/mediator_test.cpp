@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 
 namespace {
 

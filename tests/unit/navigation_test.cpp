@@ -12,10 +12,10 @@
 #include <tcl.h>
 
 #include "FakeViewHost.h"
+#include "core/InputMediator.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
-#include "shell/InputMediator.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 #include "shell/ViewNudger.h"

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
 #include "scene/Object.h"
@@ -17,7 +19,6 @@
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"
-#include "shell/InputMediator.h"
 #include "shell/ScaleDrag.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
@@ -29,8 +30,8 @@ class KeywordObject : public Object {
 public:
     KeywordObject() : Object(true, 0) {}
     const ObjectTypeRecord* GetTypeRecord() override { return &record; }
-    void DrawInteractive(float, Window3D*) override {}
-    bool DrawProgressive(int, Window3D*) override { return true; }
+    void DrawInteractive(float, const DrawContext&) override {}
+    bool DrawProgressive(int, const DrawContext&) override { return true; }
     int Write(FILE* out) override {
         if (failWrite) {
             std::fputs("partial", out);
@@ -313,11 +314,11 @@ TEST(SampleObject, ProgressFollowsTheDominantEye) {
     ToglWindow::Interp = interp;
     Tcl_SetVar(interp, "dominantEye", "1", TCL_GLOBAL_ONLY);
     SampleObject s;
-    EXPECT_TRUE(s.DrawProgressive(0, nullptr));
+    EXPECT_TRUE(s.DrawProgressive(0, DrawContext()));
     EXPECT_EQ(s.GetProgress(), 0);
-    EXPECT_TRUE(s.DrawProgressive(1, nullptr));
+    EXPECT_TRUE(s.DrawProgressive(1, DrawContext()));
     EXPECT_EQ(s.GetProgress(), 1);
-    EXPECT_TRUE(s.DrawProgressive(2, nullptr));
+    EXPECT_TRUE(s.DrawProgressive(2, DrawContext()));
     EXPECT_EQ(s.GetProgress(), 1);
     s.RestartDraw();
     EXPECT_EQ(s.GetProgress(), 0);

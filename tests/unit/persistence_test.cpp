@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "scene/Persistence.h"
+#include "core/Persistence.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "FakeViewHost.h"
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
+#include "core/PickInteractor.h"
 #include "scene/Object.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
 #include "scene/SampleObject.h"
-#include "shell/InputMediator.h"
-#include "shell/PickInteractor.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 
@@ -38,7 +39,7 @@ public:
         log->push_back({name, kind, names, hitIndex});
         return answer;
     }
-    void DrawForPick(Window3D*) override {}
+    void DrawForPick(const DrawContext&) override {}
     std::string name;
     std::vector<Call>* log;
     bool answer;
@@ -250,8 +251,8 @@ class PlainObject : public Object {
 public:
     PlainObject() : Object(true, 0) {}
     const ObjectTypeRecord* GetTypeRecord() override { return nullptr; }
-    void DrawInteractive(float, Window3D*) override {}
-    bool DrawProgressive(int, Window3D*) override { return true; }
+    void DrawInteractive(float, const DrawContext&) override {}
+    bool DrawProgressive(int, const DrawContext&) override { return true; }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DrawContext.h"
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
 #include "scene/FrameGovernor.h"
@@ -40,8 +41,8 @@ class PlainObject : public Object {
 public:
     explicit PlainObject(bool withState = true) : Object(withState, 0) {}
     const ObjectTypeRecord* GetTypeRecord() override { return &record; }
-    void DrawInteractive(float, Window3D*) override { ++drawn; }
-    bool DrawProgressive(int, Window3D*) override { return true; }
+    void DrawInteractive(float, const DrawContext&) override { ++drawn; }
+    bool DrawProgressive(int, const DrawContext&) override { return true; }
     static ObjectTypeRecord record;
     int drawn = 0;
 };
@@ -148,7 +149,7 @@ TEST_F(ScriptFixture, IdleIntervalFollowsFrameTimeUnlessRecorderBusy) {
     Scene3D::ResetIdleInterval();
     scene->AddObject(new PlainObject(), nullptr);
     clock.interval = 0.300;
-    scene->DrawObjects(nullptr);
+    scene->DrawObjects(DrawContext());
     Tick();
     EXPECT_EQ(FrameMilliseconds, 300);
     EXPECT_EQ(Scene3D::IdleInterval(), 39);
@@ -176,7 +177,7 @@ TEST_F(ScriptFixture, FrameTickPadsShortFramesAndSteersTheFactor) {
         clock.laps = 0;
         clock.interval = c.seconds;
         BeginIdlePass();
-        scene->DrawObjects(nullptr);
+        scene->DrawObjects(DrawContext());
         Tick();
         EXPECT_NEAR(scene->GetInteractivityFactor(), c.factor, 1e-6) << c.seconds;
         EXPECT_EQ(static_cast<int>(clock.sleeps.size()), c.sleeps) << c.seconds;
@@ -197,13 +198,13 @@ TEST_F(ScriptFixture, InteractivePassClampsTheFactor) {
     auto* o = new PlainObject();
     scene->AddObject(o, nullptr);
     scene->SetInteractivityFactor(3.0f);
-    scene->DrawObjects(nullptr);
+    scene->DrawObjects(DrawContext());
     EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 1.0f);
     scene->SetInteractivityFactor(0.0f);
-    scene->DrawObjects(nullptr);
+    scene->DrawObjects(DrawContext());
     EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 0.001f);
     o->Hide();
-    scene->DrawObjects(nullptr);
+    scene->DrawObjects(DrawContext());
     EXPECT_EQ(o->drawn, 2);
 }
 
@@ -245,7 +246,7 @@ TEST_F(ScriptFixture, MarkedObjectsLeaveOnATickWithoutProgressivePass) {
 
     ASSERT_EQ(Say(b, "delete"), TCL_OK);
     BeginIdlePass();
-    EXPECT_TRUE(scene->DrawObjectsProgressive(2, nullptr));
+    EXPECT_TRUE(scene->DrawObjectsProgressive(2, DrawContext()));
     Tick();
     EXPECT_EQ(scene->ObjectCount(), 2) << "kept while refinement runs";
     EXPECT_EQ(Log(), "");
@@ -275,9 +276,9 @@ TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
     static int opened;
     opened = 0;
     auto saved = Scene3D::OpenFollowingSubWindow;
-    Scene3D::OpenFollowingSubWindow = [](Window3D*, Object*) { ++opened; };
+    Scene3D::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
     // The scene only hands the window on; the hook above never uses it.
-    Window3D* window = reinterpret_cast<Window3D*>(&opened);
+    TclHost* window = reinterpret_cast<TclHost*>(&opened);
     Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
     Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
     ASSERT_TRUE(a && b);
@@ -403,11 +404,11 @@ TEST_F(ScriptFixture, TclVariablesAreLinked) {
     EXPECT_STREQ(Tcl_GetVar(interp, "interactivityHint", TCL_GLOBAL_ONLY), "0.5");
     EXPECT_NE(Log().find("{addOption {Interactivity Hint}}"), std::string::npos);
     EXPECT_NE(Tcl_Eval(interp, "set highResMutexHolder 5"), TCL_OK) << "read-only";
-    Window3D* w = reinterpret_cast<Window3D*>(0x10);
+    TclHost* w = reinterpret_cast<TclHost*>(0x10);
     EXPECT_TRUE(scene->AcquireHighRes(w));
     EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "16");
-    EXPECT_FALSE(scene->AcquireHighRes(reinterpret_cast<Window3D*>(0x20)));
-    EXPECT_FALSE(scene->ReleaseHighRes(reinterpret_cast<Window3D*>(0x20)));
+    EXPECT_FALSE(scene->AcquireHighRes(reinterpret_cast<TclHost*>(0x20)));
+    EXPECT_FALSE(scene->ReleaseHighRes(reinterpret_cast<TclHost*>(0x20)));
     EXPECT_TRUE(scene->ReleaseHighRes(w));
     EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "0");
 }

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "remote/PointRing.h"
-#include "remote/TriangleNormal.h"
-#include "remote/ZEB_Data.h"
-#include "remote/ZEB_QuadTree.h"
+#include "soundings/PointRing.h"
+#include "soundings/TriangleNormal.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "remote/SoundingFileReaders.h"
-#include "remote/SoundingGridder.h"
-#include "remote/StreamDescription.h"
-#include "remote/SwathBuffer.h"
-#include "remote/ZEB_Data.h"
-#include "remote/ZEB_QuadTree.h"
+#include "soundings/SoundingFileReaders.h"
+#include "soundings/SoundingGridder.h"
+#include "soundings/StreamDescription.h"
+#include "soundings/SwathBuffer.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
 
 namespace {
 

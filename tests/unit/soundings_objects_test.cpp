@@ -12,16 +12,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "remote/Reson.h"
-#include "remote/SoundingGridder.h"
-#include "remote/SwathStream.h"
-#include "remote/XYZStream.h"
-#include "remote/ZEB_Data.h"
-#include "remote/ZEB_QuadTree.h"
-#include "remote/xyz_LatLong.h"
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
+#include "soundings/Reson.h"
+#include "soundings/SoundingGridder.h"
+#include "soundings/SwathStream.h"
+#include "soundings/XYZStream.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
+#include "soundings/xyz_LatLong.h"
 
 namespace {
 

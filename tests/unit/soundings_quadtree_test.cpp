@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 
-#include "remote/ZEB_Data.h"
-#include "remote/ZEB_QuadTree.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
 
 namespace {
 

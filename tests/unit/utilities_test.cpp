@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Stopwatch.h"
 #include "scene/CubicSpline.h"
 #include "scene/ItemList.h"
 #include "scene/Matrix4.h"
 #include "scene/SceneClock.h"
-#include "scene/Stopwatch.h"
 #include "scene/Trail.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/InputMediator.h"
+#include "core/InputMediator.h"
 #include "shell/ToglWindow.h"
 
 namespace {

@@ -1,0 +1,29 @@
+// Text drawing shared by every object and overlay; see DrawContext.h.
+#include "core/DrawContext.h"
+
+#include <GL/gl.h>
+#include <GL/glut.h>
+
+void DrawLabel(float x, float y, float z, const char* text, bool halo) {
+    if (!text) return;
+    glRasterPos3d(x, y, z);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid) return;
+    auto drawText = [text]() {
+        for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
+    };
+    if (halo) glBitmap(0, 0, 0, 0, 1, 1, nullptr);
+    drawText();
+    if (!halo) return;
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glColor3f(0, 0, 0);
+    static const int offsets[4][2] = {{0, 0}, {0, 2}, {2, 0}, {2, 2}};
+    for (const auto& o : offsets) {
+        glRasterPos3d(x, y, z);
+        glBitmap(0, 0, 0, 0, static_cast<float>(o[0]), static_cast<float>(o[1]), nullptr);
+        drawText();
+    }
+    glColor4fv(colour);
+}

@@ -1,0 +1,59 @@
+// DrawContext: what an object may know of the window it is drawn, picked or
+// refined in.  The window fills one before each pass; objects never see the
+// window itself.  The host pointer also names the window, so objects that
+// keep state per window (a terrain's level of detail) key it by the host.
+#ifndef KV_CORE_DRAWCONTEXT_H
+#define KV_CORE_DRAWCONTEXT_H
+
+#include <functional>
+
+class TclHost;
+class Pickable;
+
+// The geometry of a window's view volume, in world units.
+struct ViewGeometry {
+    double pixelSize = 1.0;     // world size of one pixel at the centre of interest
+    double ratioB = 2100.0;     // view length: 2100 / view scale
+    // The far-plane rays of the volume: 0 bottom-left near, 1 bottom-left
+    // far, 2 top-left near, 3 top-left far, 4 bottom-right near, 5
+    // bottom-right far, 6 top-right near, 7 top-right far.
+    double corners[8][3] = {};
+    double determinantA = 0.0;  // orientation of corners 0, 1, 5 in x-y
+    double determinantB = 0.0;  // orientation of corners 2, 6, 3 in x-y
+    double eye[3] = {};         // the eye point
+    double position[3] = {};    // the centre of interest
+    double pitch = 0.0;         // degrees
+    double heading = 0.0;       // degrees
+};
+
+class DrawContext {
+public:
+    // The window's Tcl host; null for a pass without a window (tests).
+    TclHost* host = nullptr;
+    // The eye drawn: 0 left, 1 right, 2 mono.
+    int eye = 2;
+    // The dominant eye: progressive passes advance only for it or for mono.
+    int dominantEye = 0;
+    // The scene's interactivity factor in [0.001, 1]; larger means coarser.
+    float factor = 1.0f;
+    // False until the window has a view; objects then draw without one.
+    bool hasView = false;
+    ViewGeometry view;
+    int width = 0;   // pixels
+    int height = 0;
+
+    // True when this pass should advance a progressive refinement.
+    bool AdvancesProgress() const { return eye == dominantEye || eye == 2; }
+    // Asks for a sub-window of this window whose view follows object, opened
+    // at the next idle pass.  Nothing without a window.
+    void RequestFollowingSubWindow(Pickable* object) const {
+        if (followingSubWindow) followingSubWindow(object);
+    }
+    std::function<void(Pickable*)> followingSubWindow;
+};
+
+// Draws text at a world point in GLUT's Helvetica 10, optionally with a
+// dark halo; nothing when the point is clipped.
+void DrawLabel(float x, float y, float z, const char* text, bool halo);
+
+#endif

@@ -1,4 +1,0 @@
-// The one active projection.
-#include "geodata/ActiveProjection.h"
-
-ProjectionSpec* ActiveProjection = nullptr;

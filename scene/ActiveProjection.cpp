@@ -1,0 +1,4 @@
+// The one active projection.
+#include "scene/ActiveProjection.h"
+
+ProjectionSpec* ActiveProjection = nullptr;

@@ -1,0 +1,20 @@
+// UtmZoneTable: the standard UTM spec of each zone 1 .. 60, and the zone
+// chosen for a longitude: zone k covers its central meridian (6k - 183) up to
+// the next zone's meridian.
+#ifndef KV_SCENE_UTMZONETABLE_H
+#define KV_SCENE_UTMZONETABLE_H
+
+class ProjectionSpec;
+
+// Entry k is PROJECTION.UTM.ZONE<k>; entry 0 stays null.
+extern ProjectionSpec* UtmZoneTable[61];
+
+// The zone index floor((longitude + 183) / 6); outside 1 .. 60 the
+// longitude is first brought into -180 .. 180 and index 0 (-180 to -177)
+// raised to zone 1; 0 for a longitude that is not finite.
+int UtmZoneIndexForLongitude(double longitude);
+// The table entry for a longitude (null for a non-finite longitude or before
+// CreateStandardProjections).
+ProjectionSpec* UtmZoneForLongitude(double longitude);
+
+#endif

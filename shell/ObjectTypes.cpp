@@ -1,0 +1,29 @@
+// The factories of every object class, one line each, for the object-type
+// table; see ObjectTypes.h.  A new object class adds its line here.
+#include "shell/ObjectTypes.h"
+
+#include "geodata/Dtm.h"
+#include "geodata/Gutm.h"
+#include "scene/ObjectTypeRegistry.h"
+#include "scene/SampleObject.h"
+#include "soundings/Reson.h"
+#include "soundings/SwathStream.h"
+#include "soundings/XYZStream.h"
+#include "soundings/xyz_LatLong.h"
+
+void RegisterObjectTypes() {
+    struct Entry {
+        const char* className;
+        ObjectFactory factory;
+    };
+    static const Entry entries[] = {
+        {"SampleObject", &SampleObject::Create},
+        {"Dtm", &Dtm::Create},
+        {"Gutm", &Gutm::Create},
+        {"Reson", &Reson::Create},
+        {"xyz_LatLong", &xyz_LatLong::Create},
+        {"XYZStream", &XYZStream::Create},
+        {"SwathStream", &SwathStream::Create},
+    };
+    for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
+}

@@ -1,0 +1,83 @@
+// Reson: the sonar export object.
+#include "soundings/Reson.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+#include <string>
+
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
+
+Reson::Reson() : Object(true, 545), tree(new ZEB_QuadTree(0.5)) {}
+
+Reson::~Reson() = default;
+
+Object* Reson::Create() { return new Reson(); }
+
+const ObjectTypeRecord* Reson::GetTypeRecord()
+{
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Reson");
+    return record;
+}
+
+int Reson::Read()
+{
+    const std::string path = GetFullPath();
+    if (!exportFile.Open(path)) {
+        std::printf("\nCannot open %s\n", GetFileName() ? GetFileName() : path.c_str());
+        std::fflush(stdout);
+        return 1;
+    }
+    float e = 0.0f, n = 0.0f;
+    // An export without an origin line holds nothing to read.
+    if (exportFile.FindOrigin(e, n)) {
+        geoRef[0] = e;
+        geoRef[1] = n;
+        geoRef[2] = 0.0;
+        done = 0;
+    }
+    return 0;
+}
+
+int Reson::Load(FILE* stream)
+{
+    (void)stream;
+    return 1;
+}
+
+void Reson::Update()
+{
+    if (done) return;
+    const double gx = geoRef[0], gy = geoRef[1], gz = geoRef[2];
+    ZEB_QuadTree* t = tree.get();
+    exportFile.ReadBlock([t, gx, gy, gz](float x, float y, float z) {
+        const float px = static_cast<float>(x - gx), py = static_cast<float>(y - gy);
+        TERN_LAB::XYZPoint record(px, py, static_cast<float>(z - gz));
+        t->Insert(&record, px, py);
+    });
+    if (exportFile.Done()) done = 1;
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+void Reson::DrawInteractive(float factor, const DrawContext& context)
+{
+    (void)factor;
+    (void)context;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    BindTexture(true);
+    tree->DrawLevel(1);
+    UnbindTexture();
+}
+
+bool Reson::DrawProgressive(int eye, const DrawContext& context)
+{
+    (void)eye;
+    (void)context;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    BindTexture(true);
+    const bool finished = tree->DrawNextRow() != 0;
+    UnbindTexture();
+    return finished;
+}

@@ -1,0 +1,161 @@
+// Readers of the plain-text sounding formats.
+#include "soundings/SoundingFileReaders.h"
+
+#include <cstdlib>
+#include <cstring>
+
+bool ReadUtmXyzTriple(FILE* f, double out[3], bool* broken)
+{
+    const int got = f ? std::fscanf(f, "%lf %lf %lf ", &out[0], &out[1], &out[2]) : EOF;
+    if (broken) *broken = got != 3 && got != EOF;
+    return got == 3;
+}
+
+bool ReadSwathPosition(FILE* f, double& easting, double& northing)
+{
+    return f && std::fscanf(f, "Pos: (easting northing) %lf %lf ", &easting, &northing) == 2;
+}
+
+bool ReadSwathBlock(FILE* f, SwathBlock& block, bool* broken)
+{
+    if (broken) *broken = false;
+    if (!f) return false;
+    // Only a file that ends before a block's first word ends cleanly.
+    const int got = std::fscanf(f, "Pos: (easting northing) %lf %lf ", &block.easting, &block.northing);
+    if (got != 2) {
+        if (broken) *broken = got != EOF;
+        return false;
+    }
+    if (broken) *broken = true;
+    if (std::fscanf(f, "Attitude: (roll pitch heading heave) %f %f %f %f ", &block.roll, &block.pitch,
+                    &block.heading, &block.heave) != 4)
+        return false;
+    int n = 0;
+    if (std::fscanf(f, "Soundings: %d ", &n) != 1 || n < 0 || n > MaxSwathSoundings) return false;
+    block.soundings.clear();
+    for (int i = 0; i < n; ++i) {
+        double x, y;
+        float z;
+        if (std::fscanf(f, "%lf %lf %f ", &x, &y, &z) != 3) return false;
+        block.soundings.push_back({x, y, static_cast<double>(z)});
+    }
+    if (broken) *broken = false;
+    return true;
+}
+
+ResonExportReader::~ResonExportReader()
+{
+    if (file) std::fclose(file);
+}
+
+bool ResonExportReader::Open(const std::string& path)
+{
+    if (file) std::fclose(file);
+    file = std::fopen(path.c_str(), "r");
+    done = file == nullptr;
+    return file != nullptr;
+}
+
+// Lines are at most 999 characters.  A longer one is read to its end and
+// handed on empty, so that its pieces are not taken for soundings of their
+// own: it ends a block like any line without three numbers.
+bool ResonExportReader::NextLine(char (&buf)[1000])
+{
+    if (!file || !std::fgets(buf, sizeof buf, file)) return false;
+    const size_t n = std::strlen(buf);
+    if (n + 1 < sizeof buf || buf[n - 1] == '\n') return true;
+    int c = std::fgetc(file);
+    if (c == '\n' || c == EOF) return true;  // exactly 999 characters
+    while (c != '\n' && c != EOF) c = std::fgetc(file);
+    std::fprintf(stderr, "Reson export: a line longer than 999 characters is no sounding: %.40s...\n", buf);
+    buf[0] = '\0';
+    return true;
+}
+
+bool ResonExportReader::FindOrigin(float& easting, float& northing)
+{
+    char buf[1000];
+    while (NextLine(buf)) {
+        float e = 0, n = 0;
+        if (std::sscanf(buf, "SOL E: %f N: %f ", &e, &n) >= 1) {
+            easting = e;
+            northing = n;
+            done = false;
+            return true;
+        }
+    }
+    done = true;
+    return false;
+}
+
+bool ResonExportReader::ReadBlock(const Sink& sink)
+{
+    if (done) return false;
+    char buf[1000];
+    float x, y, z;
+    // Up to the block's first sounding.
+    for (;;) {
+        if (!NextLine(buf)) {
+            done = true;
+            return false;
+        }
+        if (std::sscanf(buf, "%f %f %f %*i", &x, &y, &z) >= 3) break;
+    }
+    for (;;) {
+        sink(x, y, z);
+        if (!NextLine(buf)) {
+            done = true;
+            return false;
+        }
+        if (std::sscanf(buf, "%f %f %f %*i", &x, &y, &z) < 3) return true;
+    }
+}
+
+bool LatLongReader::Open(const std::string& filePath, float first[3])
+{
+    path = filePath;
+    first[0] = first[1] = first[2] = 0.0f;
+    FILE* f = std::fopen(path.c_str(), "r");
+    done = true;
+    if (!f) return false;
+    char* line = nullptr;
+    size_t capacity = 0;
+    if (getline(&line, &capacity, f) >= 0) {
+        std::sscanf(line, "%f %f %f ", &first[0], &first[1], &first[2]);
+        offset = std::ftell(f);
+        done = offset < 0;
+    }
+    std::free(line);
+    std::fclose(f);
+    return true;
+}
+
+int LatLongReader::ReadPass(int maxLines, const Sink& sink)
+{
+    if (done) return 0;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f || std::fseek(f, offset, SEEK_SET) != 0) {
+        if (f) std::fclose(f);
+        done = true;
+        return 0;
+    }
+    char* line = nullptr;
+    size_t capacity = 0;
+    int taken = 0;
+    while (taken < maxLines) {
+        if (getline(&line, &capacity, f) < 0) {
+            done = true;
+            break;
+        }
+        ++taken;
+        float a, b, c;
+        if (std::sscanf(line, " %f %f %f ", &a, &b, &c) != 3) break;
+        sink(a, b, c);
+    }
+    const long at = std::ftell(f);
+    if (at >= 0) offset = at;
+    else done = true;
+    std::free(line);
+    std::fclose(f);
+    return taken;
+}

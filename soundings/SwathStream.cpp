@@ -1,0 +1,295 @@
+// SwathStream: remote swaths, the swath file feed, the vessel and drawing.
+#include "soundings/SwathStream.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
+#include "scene/PosableStateBase.h"
+#include "scene/PoseState.h"
+#include "scene/Scene3D.h"
+#include "soundings/SoundingFileReaders.h"
+#include "soundings/SoundingGridder.h"
+#include "soundings/StreamDescription.h"
+#include "soundings/ZEB_QuadTree.h"
+
+namespace {
+struct Shared {
+    ZEB_QuadTree* tree = nullptr;  // lives for the rest of the process
+    std::string handler;
+    bool handlerSet = false;
+    bool anyStream = false;
+};
+
+Shared& Streams()
+{
+    static Shared shared;
+    return shared;
+}
+}  // namespace
+
+SwathStream::SwathStream() : Object(false, 0)
+{
+    stateName = "SwathStream_" + std::to_string(GetId());
+    state = new ObjectPoseState(this, stateName.c_str(), OrientationEuler);
+    isFirst = Streams().anyStream ? 0 : 1;
+    Streams().anyStream = true;
+    // At the next idle pass a sub-window of the main window opens whose
+    // view follows the stream.
+    if (Scene3D* scene = Scene3D::Instance()) scene->QueueFollowingSubWindow(this, nullptr);
+    std::fprintf(stderr, "SwathStream::Constructor %d\n", GetId());
+}
+
+SwathStream::~SwathStream() { CloseFeed(); }
+
+Object* SwathStream::Create() { return new SwathStream(); }
+
+ZEB_QuadTree* SwathStream::SharedTree() { return Streams().tree; }
+
+const std::string& SwathStream::SharedHandlerName() { return Streams().handler; }
+
+const ObjectTypeRecord* SwathStream::GetTypeRecord()
+{
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("SwathStream");
+    return record;
+}
+
+void SwathStream::Initialize(float resolution, const char* handler)
+{
+    std::fprintf(stderr, "Initializing SwathStream %d\n", GetId());
+    Shared& shared = Streams();
+    if (!shared.handlerSet) {
+        shared.handler = handler ? handler : "";
+        shared.handlerSet = true;
+    }
+    std::fprintf(stderr, "Res: %g Type: %s\n", resolution, shared.handler.c_str());
+    // A cell size that is not a positive number cannot grid anything.
+    if (!shared.tree && SoundingGridder::CheckResolution("SwathStream", resolution))
+        shared.tree = new ZEB_QuadTree(resolution);
+    if (shared.tree && SoundingGridder::KindOf(shared.handler, false) == SoundingGridder::Weighted)
+        SoundingGridder::CheckRadius("SwathStream", *shared.tree, radius);
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    if (state)
+        if (const float* at = state->GetPosition(PoseCurrentPosition))
+            position[0] = at[0], position[1] = at[1], position[2] = at[2];
+    buffer.reset(new SwathBuffer(position, BufferSize));
+    std::fprintf(stderr, "Done SwathStream initialization\n");
+}
+
+void SwathStream::Take(float x, float y, float z)
+{
+    Shared& shared = Streams();
+    if (shared.tree && shared.handlerSet)
+        SoundingGridder::Grid(*shared.tree, SoundingGridder::KindOf(shared.handler, false), radius, x, y, z);
+}
+
+bool SwathStream::SendSwath(const float (*soundings)[3], size_t available, int n, float easting, float northing,
+                            float newRoll, float newPitch, float newHeading, float heave)
+{
+    if (n < 0) {
+        // No swath has fewer than no soundings: the whole swath is refused.
+        std::fprintf(stderr, "SwathStream::SendSwath: a swath of %d soundings is refused\n", n);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<size_t>(i) >= available) {
+            // The sequence holds fewer soundings than announced: what came is
+            // gridded, the swath is neither kept nor does it move the vessel.
+            std::fprintf(stderr, "Uncaught CORBA exception in SwathStream::SendSwath\n");
+            return false;
+        }
+        Take(soundings[i][0], soundings[i][1], soundings[i][2]);
+        ++count;
+    }
+    if (buffer) buffer->AddSwath(soundings, n, easting, northing, newRoll, newPitch, newHeading, heave);
+    ++swathCount;
+    roll = newRoll;
+    pitch = newPitch;
+    heading = newHeading;
+    if (state) {
+        const float p[3] = {easting, northing, heave};
+        state->SetPositionVector(p, PoseCurrentPosition);
+    }
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+    return true;
+}
+
+int SwathStream::Load(FILE* stream)
+{
+    if (!stream) stream = input;
+    StreamDescription d;
+    d.Read(stream, "BEGIN SWATH_STREAM");
+    if (d.fileName.empty()) return 0;
+    if (d.handler == "swa") SetRadius(d.radius);
+    Initialize(static_cast<float>(d.resolution), d.handler.c_str());
+    fileType = d.fileType;
+    if (fileType == "ascii") {
+        // The swath file is named relative to the working directory.
+        CloseFeed();
+        dataFile = std::fopen(d.fileName.c_str(), "r");
+        if (dataFile) {
+            double e = 0, n = 0;
+            if (ReadSwathPosition(dataFile, e, n)) {
+                geoRef[0] = e;
+                geoRef[1] = n;
+            }
+            geoRef[2] = 0.0;
+            std::rewind(dataFile);
+        }
+    }
+    return 0;
+}
+
+void SwathStream::CloseFeed()
+{
+    if (dataFile) std::fclose(dataFile);
+    dataFile = nullptr;
+}
+
+void SwathStream::Update()
+{
+    if (!dataFile || fileType != "ascii") return;
+    SwathBlock block;
+    // A block that does not parse ends the feed as the end of the file does,
+    // with a message.
+    bool broken = false;
+    if (!ReadSwathBlock(dataFile, block, &broken)) {
+        if (broken)
+            std::fprintf(stderr, "SwathStream %s: swath %ld of the swath file does not parse; the feed ends\n",
+                         GetFileName() ? GetFileName() : "", swathCount + 1);
+        CloseFeed();
+        return;
+    }
+    double origin[3] = {0, 0, 0};
+    if (Scene3D* scene = Scene3D::Instance()) {
+        const double* o = scene->GetOrigin();
+        origin[0] = o[0], origin[1] = o[1], origin[2] = o[2];
+    }
+    if (state) {
+        const float p[3] = {static_cast<float>(block.easting - origin[0]),
+                            static_cast<float>(block.northing - origin[1]),
+                            static_cast<float>(block.heave - origin[2])};
+        state->SetPositionVector(p, PoseCurrentPosition);
+    }
+    roll = block.roll;
+    pitch = block.pitch;
+    heading = block.heading;
+    for (const auto& s : block.soundings) {
+        Take(static_cast<float>(s[0] - origin[0]), static_cast<float>(s[1] - origin[1]),
+             static_cast<float>(s[2] - origin[2]));
+        ++count;
+    }
+    ++swathCount;
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+void SwathStream::DrawDevice()
+{
+    glEnable(GL_LINE_SMOOTH);
+    glColor3f(0.8f, 0.8f, 1.0f);
+    glPushMatrix();
+    glScalef(0.3f, 0.3f, 0.3f);
+    glRotatef(heading, 0, 0, -1);
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(roll, 0, 1, 0);
+    static const float hull[5][2] = {{5, -25}, {5, 25}, {0, 35}, {-5, 25}, {-5, -25}};
+    glBegin(GL_POLYGON);
+    glNormal3f(0, 0, -1);
+    for (const auto& p : hull) glVertex3f(p[0], p[1], 0);
+    glEnd();
+    glBegin(GL_POLYGON);
+    glNormal3f(0, 0, 1);
+    for (const auto& p : hull) glVertex3f(p[0], p[1], 5);
+    glEnd();
+    // Sides, stern and bow faces, each from z = 0 to 5.
+    auto face = [](float nx, float ny, float x0, float y0, float x1, float y1) {
+        glBegin(GL_POLYGON);
+        glNormal3f(nx, ny, 0);
+        glVertex3f(x0, y0, 0);
+        glVertex3f(x1, y1, 0);
+        glVertex3f(x1, y1, 5);
+        glVertex3f(x0, y0, 5);
+        glEnd();
+    };
+    face(1, 0, 5, -25, 5, 25);
+    face(-1, 0, -5, -25, -5, 25);
+    face(0, -1, -5, -25, 5, -25);
+    face(-0.89443f, 0.44721f, -5, 25, 0, 35);
+    face(0.89443f, 0.44721f, 5, 25, 0, 35);
+    glBegin(GL_POLYGON);
+    glNormal3f(0, 0, 1);
+    glVertex3f(-4, 0, 10);
+    glVertex3f(4, 0, 10);
+    glVertex3f(4, 25, 10);
+    glVertex3f(-4, 25, 10);
+    glEnd();
+    glBegin(GL_LINES);
+    static const float corners[4][2] = {{-4, 0}, {4, 0}, {4, 25}, {-4, 25}};
+    for (const auto& c : corners) {
+        glVertex3f(c[0], c[1], 5);
+        glVertex3f(c[0], c[1], 10);
+    }
+    glEnd();
+    glPopMatrix();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+// The vessel in the stream's frame; the surface and the ring in scene
+// coordinates, outside the transform the pass pushed (and back in after).
+void SwathStream::DrawInteractive(float factor, const DrawContext& context)
+{
+    (void)factor;
+    (void)context;
+    DrawDevice();
+    ZEB_QuadTree* tree = Streams().tree;
+    glPopMatrix();
+    if (tree && isFirst) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        BindTexture(true);
+        tree->DrawLevel(2);
+        UnbindTexture();
+    }
+    if (buffer) buffer->Draw();
+    glPushMatrix();
+}
+
+bool SwathStream::DrawProgressive(int eye, const DrawContext& context)
+{
+    (void)eye;
+    (void)context;
+    ZEB_QuadTree* tree = Streams().tree;
+    glPopMatrix();
+    if (tree && isFirst) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        BindTexture(true);
+        const bool done = tree->DrawNextRow() != 0;
+        UnbindTexture();
+        if (!done) {
+            glPushMatrix();
+            return false;
+        }
+    }
+    if (buffer) buffer->Draw();
+    // Back into the stream's own frame for the vessel.
+    glPushMatrix();
+    if (state) state->Apply();
+    DrawDevice();
+    return true;
+}
+
+void SwathStream::Explain(const uint32_t* hits, int hitCount)
+{
+    if (Scene3D* scene = Scene3D::Instance()) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Sounding count: %li", count);
+        scene->AppendObjectInfo(line, true);
+        std::snprintf(line, sizeof line, "Swath count: %li", swathCount);
+        scene->AppendObjectInfo(line, true);
+        scene->AppendObjectInfo("--- Generic Info:---\n", false);
+    }
+    Object::Explain(hits, hitCount);
+}

@@ -1,0 +1,232 @@
+// XYZStream: remote batches, the file feed, drawing and Tell words.
+#include "soundings/XYZStream.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
+#include "scene/PosableStateBase.h"
+#include "scene/Scene3D.h"
+#include "soundings/SoundingFileReaders.h"
+#include "soundings/SoundingGridder.h"
+#include "soundings/StreamDescription.h"
+#include "soundings/ZEB_QuadTree.h"
+
+namespace {
+// The one tree of all sounding streams: it lives for the rest of the process,
+// so deleting a stream leaves its soundings for the others to draw.
+ZEB_QuadTree*& TheTree()
+{
+    static ZEB_QuadTree* tree = nullptr;
+    return tree;
+}
+}  // namespace
+
+XYZStream::XYZStream() : Object(true, 545) {}
+
+XYZStream::~XYZStream() { CloseFeed(); }
+
+Object* XYZStream::Create() { return new XYZStream(); }
+
+ZEB_QuadTree* XYZStream::SharedTree() { return TheTree(); }
+
+const ObjectTypeRecord* XYZStream::GetTypeRecord()
+{
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("XYZStream");
+    return record;
+}
+
+void XYZStream::Initialize(float newResolution, const char* handler)
+{
+    handlerName = handler ? handler : "";
+    initialized = true;
+    resolution = newResolution;
+    // A cell size that is not a positive number cannot grid anything; the
+    // tree then waits for a stream initialised with a usable one.
+    if (!TheTree() && SoundingGridder::CheckResolution("XYZStream", resolution))
+        TheTree() = new ZEB_QuadTree(resolution);
+    ring.reset(new PointRing(RingSize));
+    if (radius == 0.0) radius = resolution;
+    if (TheTree() && SoundingGridder::KindOf(handlerName, true) == SoundingGridder::Weighted)
+        SoundingGridder::CheckRadius("XYZStream", *TheTree(), radius);
+}
+
+void XYZStream::InitializeWA(double newRadius)
+{
+    radius = newRadius;
+    // Normally called before Initialize, which checks the radius; a client
+    // that calls it after is told here.
+    if (initialized && TheTree() && SoundingGridder::KindOf(handlerName, true) == SoundingGridder::Weighted)
+        SoundingGridder::CheckRadius("XYZStream", *TheTree(), radius);
+}
+
+void XYZStream::Take(float x, float y, float z, bool fileFeed)
+{
+    ZEB_QuadTree* tree = TheTree();
+    if (tree) SoundingGridder::Grid(*tree, SoundingGridder::KindOf(handlerName, fileFeed), radius, x, y, z);
+}
+
+// Soundings sent before any Initialize are counted but gridded nowhere.
+void XYZStream::SendPoints(const float (*points)[3], size_t n)
+{
+    float p[3] = {0.0f, 0.0f, 0.0f};
+    if (state)
+        if (const float* at = state->GetPosition(PoseCurrentPosition)) p[0] = at[0], p[1] = at[1], p[2] = at[2];
+    for (size_t i = 0; i < n; ++i) {
+        const float q[3] = {points[i][0] + p[0], points[i][1] + p[1], points[i][2] + p[2]};
+        if (initialized) Take(q[0], q[1], q[2], false);
+        if (ring) ring->Push(q);
+        ++count;
+    }
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+int XYZStream::Load(FILE* stream)
+{
+    if (!stream) stream = input;
+    StreamDescription d;
+    d.Read(stream, "BEGIN SOUNDING_STREAM");
+    fileType = d.fileType;
+    positiveDepth = d.positiveDepth;
+    if (d.fileName.empty()) return 0;
+    // The data file lies beside the description (unless its name is absolute).
+    std::string path = d.fileName;
+    if (path[0] != '/' && GetDirectory()) path = std::string(GetDirectory()) + path;
+    CloseFeed();
+    dataFile = std::fopen(path.c_str(), "r");
+    if (!dataFile) return 0;
+    if (d.handler == "swa") InitializeWA(d.radius);
+    Initialize(static_cast<float>(d.resolution), d.handler.c_str());
+    if (fileType == "utmxyz") {
+        double first[3] = {0, 0, 0};
+        if (ReadUtmXyzTriple(dataFile, first)) {
+            if (positiveDepth == 1) first[2] = -first[2];
+            geoRef[0] = first[0];
+            geoRef[1] = first[1];
+            geoRef[2] = first[2];
+        }
+        std::rewind(dataFile);
+    }
+    return 0;
+}
+
+// A stream keeps nothing of its own to write.  Answering success would let a
+// save replace the description file with an empty one; answering failure
+// leaves the file as it is.
+int XYZStream::Write(FILE* stream)
+{
+    (void)stream;
+    return 1;
+}
+
+void XYZStream::CloseFeed()
+{
+    if (dataFile) std::fclose(dataFile);
+    dataFile = nullptr;
+}
+
+void XYZStream::Update()
+{
+    if (!dataFile) return;
+    if (fileType == "utmxyz") {
+        float p[3] = {0.0f, 0.0f, 0.0f};
+        if (state)
+            if (const float* at = state->GetPosition(PoseCurrentPosition)) p[0] = at[0], p[1] = at[1], p[2] = at[2];
+        bool ended = false;
+        for (int i = 0; i < SoundingsPerFrame && !paused; ++i) {
+            double t[3];
+            // Text that does not parse ends the feed as the end of the file
+            // does, with a message.
+            bool broken = false;
+            if (!ReadUtmXyzTriple(dataFile, t, &broken)) {
+                if (broken)
+                    std::fprintf(stderr, "XYZStream %s: the data file holds text that is no sounding after %ld "
+                                 "soundings; the feed ends\n", GetFileName() ? GetFileName() : "", count);
+                ended = true;
+                break;
+            }
+            if (positiveDepth == 1) t[2] = -t[2];
+            const float x = static_cast<float>(t[0] - geoRef[0]) + p[0];
+            const float y = static_cast<float>(t[1] - geoRef[1]) + p[1];
+            const float z = static_cast<float>(t[2] - geoRef[2]) + p[2];
+            Take(x, y, z, true);
+            ++count;
+        }
+        if (!ended && !paused && std::feof(dataFile)) ended = true;
+        if (ended) CloseFeed();
+    }
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+// The surface is in scene coordinates: step out of the stream's own
+// transform, which the pass pushed, and back in so its pop stays balanced.
+void XYZStream::DrawInteractive(float factor, const DrawContext& context)
+{
+    (void)factor;
+    (void)context;
+    ZEB_QuadTree* tree = TheTree();
+    if (!tree) return;
+    glPopMatrix();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    BindTexture(true);
+    if (showQuad) tree->DrawOutlines();
+    tree->DrawLevel(3);
+    UnbindTexture();
+    if (ring) ring->Draw();
+    glPushMatrix();
+}
+
+bool XYZStream::DrawProgressive(int eye, const DrawContext& context)
+{
+    (void)eye;
+    (void)context;
+    ZEB_QuadTree* tree = TheTree();
+    if (!tree) return true;
+    glPopMatrix();
+    if (showQuad) tree->DrawOutlines();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    BindTexture(true);
+    const bool done = tree->DrawNextRow() != 0;
+    UnbindTexture();
+    if (done && ring) ring->Draw();
+    glPushMatrix();
+    return done;
+}
+
+void XYZStream::Explain(const uint32_t* hits, int hitCount)
+{
+    if (Scene3D* scene = Scene3D::Instance()) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Sounding count: %li", count);
+        scene->AppendObjectInfo(line, true);
+        scene->AppendObjectInfo("--- Generic Info:---\n", false);
+    }
+    Object::Explain(hits, hitCount);
+}
+
+int XYZStream::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp)
+{
+    if (argc >= 1 && argv) {
+        const char* word = Tcl_GetString(argv[0]);
+        int* flag = nullptr;
+        int value = 0;
+        if (!std::strcmp(word, "showquad")) flag = &showQuad, value = 1;
+        else if (!std::strcmp(word, "hidequad")) flag = &showQuad, value = 0;
+        else if (!std::strcmp(word, "pause")) flag = &paused, value = 1;
+        else if (!std::strcmp(word, "unpause")) flag = &paused, value = 0;
+        if (flag) {
+            *flag = value;
+            return TCL_OK;
+        }
+    }
+    return Object::Tell(argc, argv, interp);
+}
+
+int XYZStream::ListCommands(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp, "showquad hidequad pause unpause ", (char*)nullptr);
+    return Object::ListCommands(interp);
+}

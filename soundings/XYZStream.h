@@ -1,0 +1,86 @@
+// XYZStream: a scene object that grows a sounding surface as soundings
+// arrive, from a remote client (TERN_LAB::XYZStreamBase, served by
+// XYZStreamServant) or from the data file named in a stream description
+// ("sss").  All sounding streams grid into one shared quadtree, each sounding
+// aggregated per cell by the handler chosen by name; the newest 300 remote
+// soundings are also drawn as markers.  The surface is drawn at level 3 in
+// the full redraw and refined one base row per idle tick.
+#ifndef KV_SOUNDINGS_XYZSTREAM_H
+#define KV_SOUNDINGS_XYZSTREAM_H
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "scene/Object.h"
+#include "soundings/PointRing.h"
+
+class ZEB_QuadTree;
+
+class XYZStream : public Object {
+public:
+    XYZStream();
+    ~XYZStream() override;
+    // The registry's factory.
+    static Object* Create();
+    // The quadtree shared by every sounding stream; null before the first
+    // Initialize of any stream.
+    static ZEB_QuadTree* SharedTree();
+
+    // Remote operations (the servant runs them on the Tk thread).
+    // Takes the handler name and resolution; makes the shared tree on the
+    // first call; empties the ring; a radius still 0 becomes the resolution.
+    // A resolution that cannot size the tree, or a weighted radius too wide
+    // for its cells, is reported on the error stream.
+    void Initialize(float resolution, const char* handler);
+    // Stores the weighted-average radius (call before Initialize for "swa").
+    void InitializeWA(double radius);
+    // Grids a batch at each point plus the stream's position, pushes every
+    // point into the ring, counts them and asks the windows to redraw.
+    void SendPoints(const float (*points)[3], size_t n);
+
+    int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+    int ListCommands(Tcl_Interp* interp) override;
+    // Reads the description and opens the data file; always 0.
+    int Load(FILE* stream) override;
+    // Nothing is written: 1, so that saving leaves the description file alone.
+    int Write(FILE* stream) override;
+    const ObjectTypeRecord* GetTypeRecord() override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
+    void Explain(const uint32_t* hits, int hitCount) override;
+    // The file feed: up to 500 soundings a frame while not paused.
+    void Update() override;
+
+    // Up to this many file soundings are taken each frame.
+    static const int SoundingsPerFrame = 500;
+    static const int RingSize = 300;
+
+    long Count() const { return count; }
+    const std::string& HandlerName() const { return handlerName; }
+    const PointRing* Ring() const { return ring.get(); }
+    double Radius() const { return radius; }
+    bool Paused() const { return paused != 0; }
+    bool ShowQuad() const { return showQuad != 0; }
+    bool FeedOpen() const { return dataFile != nullptr; }
+
+private:
+    // Grids one sounding by the handler name (the file feed also takes "min").
+    void Take(float x, float y, float z, bool fileFeed);
+    void CloseFeed();
+
+    long count = 0;
+    std::string handlerName;
+    bool initialized = false;
+    std::unique_ptr<PointRing> ring;
+    float resolution = 0.0f;
+    int showQuad = 0;
+    int paused = 0;
+    double radius = 0.0;
+    FILE* dataFile = nullptr;
+    std::string fileType;
+    int positiveDepth = 0;
+};
+
+#endif

@@ -1,0 +1,103 @@
+// The sounding records and their per-cell aggregators.
+#include "soundings/ZEB_Data.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+#include "soundings/ZEB_QuadTree.h"
+
+ZEB_DataHandler* TERN_LAB::XYZPoint::CreateHandler(QuadNode*) const { return new XYZPointHandler; }
+ZEB_DataHandler* XYZPointAvg::CreateHandler(QuadNode*) const { return new XYZPointAvgHandler; }
+ZEB_DataHandler* XYZPointMin::CreateHandler(QuadNode*) const { return new XYZPointMinHandler; }
+
+// The weighted handler measures distances from the centre of its own cell.
+ZEB_DataHandler* XYZPointWA::CreateHandler(QuadNode* node) const
+{
+    return new XYZPointWAHandler(node ? node->cx : 0.0, node ? node->cy : 0.0);
+}
+
+void ZEB_DataHandler::DrawLinks(double, double, double, double) const {}
+void ZEB_DataHandler::DrawPoints() const {}
+void ZEB_DataHandler::Dump(FILE*) const {}
+
+// Inserts the point after every point of greater or equal z, so the list stays
+// ordered greatest first, and takes the z at position floor(count / 2).
+void XYZPointHandler::Add(const ZEB_Data* record)
+{
+    const auto* p = static_cast<const ZEB_PointData*>(record);
+    auto at = std::upper_bound(points.begin(), points.end(), p->z,
+                               [](float z, const Point& q) { return z > q.z; });
+    points.insert(at, Point{p->x, p->y, p->z});
+    empty = 0;
+    value = points[points.size() / 2].z;
+}
+
+void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) const
+{
+    const double mx = (x0 + x1) / 2.0, my = (y0 + y1) / 2.0;
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glBegin(GL_LINES);
+    for (const Point& p : points) {
+        glVertex3f(p.x, p.y, p.z);
+        glVertex3d(mx, my, 0.0);
+    }
+    glEnd();
+}
+
+void XYZPointHandler::DrawPoints() const
+{
+    glBegin(GL_POINTS);
+    for (const Point& p : points) glVertex3f(p.x, p.y, p.z);
+    glEnd();
+}
+
+void XYZPointHandler::Dump(FILE* f) const
+{
+    for (const Point& p : points) std::fprintf(f, "%f %f %f\n", p.x, p.y, p.z);
+}
+
+void XYZPointAvgHandler::Add(const ZEB_Data* record)
+{
+    const auto* p = static_cast<const ZEB_PointData*>(record);
+    ++count;
+    empty = 0;
+    sum += p->z;
+    value = sum / count;
+}
+
+// The first record is always kept: starting from a kept height of 0 would
+// answer 0 for every cell whose soundings all lie below the surface.
+void XYZPointMinHandler::Add(const ZEB_Data* record)
+{
+    const auto* p = static_cast<const ZEB_PointData*>(record);
+    if (!kept || p->z > z) {
+        x = p->x;
+        y = p->y;
+        z = p->z;
+        kept = true;
+    }
+    empty = 0;
+}
+
+// A record counts only when the cell centre lies strictly inside its radius.
+void XYZPointWAHandler::Add(const ZEB_Data* record)
+{
+    const auto* p = static_cast<const ZEB_PointData*>(record);
+    const double r = p->Radius();
+    const double dx = p->x - centreX, dy = p->y - centreY;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (!(d < r)) return;
+    const double w = 1.0 - d / r;
+    empty = 0;
+    weightedSum += p->z * w;
+    weightTotal += w;
+    value = weightedSum / weightTotal;
+}
+
+void XYZPointWAHandler::DrawPoints() const
+{
+    glBegin(GL_POINTS);
+    glVertex3d(centreX, centreY, value);
+    glEnd();
+}

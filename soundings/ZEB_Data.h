@@ -1,0 +1,146 @@
+// ZEB_Data and ZEB_DataHandler: the records a sounding enters the quadtree as,
+// and the per-cell aggregators that turn a cell's records into its height.
+// Each record class creates the aggregator of its kind when a cell receives
+// its first record; streams pick the record class by a handler name.
+#ifndef KV_SOUNDINGS_ZEB_DATA_H
+#define KV_SOUNDINGS_ZEB_DATA_H
+
+#include <cstdio>
+#include <vector>
+
+struct QuadNode;
+class ZEB_DataHandler;
+
+// A transient record: handlers copy what they keep, the caller frees it.
+class ZEB_Data {
+public:
+    virtual ~ZEB_Data() = default;
+    // Returns a new aggregator for node (the node owns it).
+    virtual ZEB_DataHandler* CreateHandler(QuadNode* node) const = 0;
+};
+
+// A point record: x, y and a height z.  Every record class of this system is
+// one, so any handler can read any record (streams may change their handler
+// name while the shared tree keeps its cells).
+class ZEB_PointData : public ZEB_Data {
+public:
+    ZEB_PointData(float x, float y, float z) : x(x), y(y), z(z) {}
+    // The reach of a weighted record; 0 for the others, which reach no centre.
+    virtual double Radius() const { return 0.0; }
+    float x, y, z;
+};
+
+namespace TERN_LAB {
+// Handler "s": the cell keeps every sounding and answers their median.
+class XYZPoint : public ZEB_PointData {
+public:
+    using ZEB_PointData::ZEB_PointData;
+    ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
+};
+}  // namespace TERN_LAB
+
+// Handler "sa": the mean height of the cell's soundings.
+class XYZPointAvg : public ZEB_PointData {
+public:
+    using ZEB_PointData::ZEB_PointData;
+    ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
+};
+
+// Handler "min": the shallowest sounding (the greatest height) of the cell.
+class XYZPointMin : public ZEB_PointData {
+public:
+    using ZEB_PointData::ZEB_PointData;
+    ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
+};
+
+// Handler "swa": a sounding that counts for every cell centre within radius,
+// weighted by 1 - distance / radius.
+class XYZPointWA : public ZEB_PointData {
+public:
+    XYZPointWA(float x, float y, float z, double radius) : ZEB_PointData(x, y, z), radius(radius) {}
+    ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
+    double Radius() const override { return radius; }
+    double radius;
+};
+
+// The per-cell aggregator.  `empty` stays 1 until a record counts; the
+// quadtree removes a handler still empty after an area insertion.  Handlers
+// that keep every record they are given clear it on their first record, so an
+// area insertion never removes soundings a cell already holds.
+class ZEB_DataHandler {
+public:
+    virtual ~ZEB_DataHandler() = default;
+    // Returns the cell's height.
+    virtual double GetValue() const = 0;
+    // Takes one record (of the class that created this handler).
+    virtual void Add(const ZEB_Data* record) = 0;
+    // Debug displays: the cell's points linked to the centre of the box, and
+    // the points alone.
+    virtual void DrawLinks(double x0, double x1, double y0, double y1) const;
+    virtual void DrawPoints() const;
+    // Debug listing of the cell's points.
+    virtual void Dump(FILE* f) const;
+
+    int empty = 1;
+};
+
+// "s": every point of the cell, ordered by z greatest first; the value is the
+// z at position floor(count / 2), the median (lower middle for even counts).
+class XYZPointHandler : public ZEB_DataHandler {
+public:
+    struct Point {
+        float x, y, z;
+    };
+    double GetValue() const override { return value; }
+    void Add(const ZEB_Data* record) override;
+    void DrawLinks(double x0, double x1, double y0, double y1) const override;
+    void DrawPoints() const override;
+    void Dump(FILE* f) const override;
+    int Count() const { return static_cast<int>(points.size()); }
+    const std::vector<Point>& Points() const { return points; }
+
+private:
+    std::vector<Point> points;
+    double value = 0.0;
+};
+
+// "sa": the running mean of z.
+class XYZPointAvgHandler : public ZEB_DataHandler {
+public:
+    double GetValue() const override { return value; }
+    void Add(const ZEB_Data* record) override;
+
+private:
+    double value = 0.0;
+    double sum = 0.0;
+    int count = 0;
+};
+
+// "min": keeps the point with the greatest z (the shallowest sounding, heights
+// being negative below the surface).
+class XYZPointMinHandler : public ZEB_DataHandler {
+public:
+    double GetValue() const override { return z; }
+    void Add(const ZEB_Data* record) override;
+
+private:
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    bool kept = false;
+};
+
+// "swa": the distance-weighted mean of the records that reach the cell centre.
+class XYZPointWAHandler : public ZEB_DataHandler {
+public:
+    XYZPointWAHandler(double centreX, double centreY) : centreX(centreX), centreY(centreY) {}
+    double GetValue() const override { return value; }
+    void Add(const ZEB_Data* record) override;
+    void DrawPoints() const override;
+
+private:
+    double weightedSum = 0.0;
+    double weightTotal = 0.0;
+    double value = 0.0;
+    double centreX, centreY;
+};
+
+#endif

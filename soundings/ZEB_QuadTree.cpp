@@ -1,0 +1,580 @@
+// ZEB_QuadTree: insertion, growth, neighbour and row links, lazy value
+// updates, pruning and drawing.
+#include "soundings/ZEB_QuadTree.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+
+#include "soundings/ZEB_Data.h"
+
+namespace {
+constexpr size_t ChunkNodes = 4096;
+enum { North = 0, East = 1, South = 2, West = 3 };
+const double QuadrantSign[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};  // NE SE SW NW
+}  // namespace
+
+ZEB_QuadTree::ZEB_QuadTree(double cellSize)
+{
+    double h = cellSize / 2.0;
+    for (double& entry : halfSizes) {
+        entry = h;
+        h *= 2.0;
+    }
+    std::fprintf(stderr, "Node size: %zu\n", sizeof(QuadNode));
+}
+
+ZEB_QuadTree::~ZEB_QuadTree() { Clear(); }
+
+// Frees every handler, row and level; the node chunks go with the tree.
+void ZEB_QuadTree::Clear()
+{
+    for (QuadLevel* level = levels; level;) {
+        for (QuadRow* row = level->rows; row;) {
+            for (QuadNode* n = row->first; n; n = n->nextInRow) delete n->handler;
+            QuadRow* next = row->next;
+            delete row;
+            row = next;
+        }
+        QuadLevel* next = level->next;
+        delete level;
+        level = next;
+    }
+    levels = nullptr;
+    for (QuadLevel*& entry : levelByNumber) entry = nullptr;
+    root = nullptr;
+    drawCursor = nullptr;
+    lastCell = nullptr;
+    chunks.clear();
+    chunkUsed = 0;
+    freeNodes = nullptr;
+    nodeCount = 0;
+}
+
+// Nodes come from chunks owned by the tree; removed nodes are reused.
+QuadNode* ZEB_QuadTree::NewNode()
+{
+    QuadNode* node;
+    if (freeNodes) {
+        node = freeNodes;
+        freeNodes = node->nextInRow;
+        *node = QuadNode();
+    } else {
+        if (chunks.empty() || chunkUsed == ChunkNodes) {
+            chunks.emplace_back(new QuadNode[ChunkNodes]);
+            chunkUsed = 0;
+        }
+        node = &chunks.back()[chunkUsed++];
+    }
+    ++nodeCount;
+    return node;
+}
+
+void ZEB_QuadTree::FreeNode(QuadNode* node)
+{
+    delete node->handler;
+    *node = QuadNode();
+    node->nextInRow = freeNodes;
+    freeNodes = node;
+    --nodeCount;
+}
+
+// The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.
+bool ZEB_QuadTree::Contains(const QuadNode* node, double x, double y) const
+{
+    const double h = halfSizes[node->level - 1];
+    return node->cx - h <= x && x < node->cx + h && node->cy - h <= y && y < node->cy + h;
+}
+
+int ZEB_QuadTree::Quadrant(const QuadNode* node, double x, double y)
+{
+    if (x >= node->cx) return y >= node->cy ? QuadNode::NE : QuadNode::SE;
+    return y < node->cy ? QuadNode::SW : QuadNode::NW;
+}
+
+unsigned char ZEB_QuadTree::TopLevel() const { return root ? root->level : 0; }
+
+QuadLevel* ZEB_QuadTree::LevelFor(uint8_t level) { return levelByNumber[level]; }
+
+// Returns the quadrant child of node, creating and linking it when missing.
+QuadNode* ZEB_QuadTree::Child(QuadNode* node, int quadrant)
+{
+    QuadNode* child = node->children[quadrant];
+    if (child) return child;
+    child = NewNode();
+    child->level = static_cast<uint8_t>(node->level - 1);
+    const double h = halfSizes[child->level - 1];
+    child->cx = node->cx + QuadrantSign[quadrant][0] * h;
+    child->cy = node->cy + QuadrantSign[quadrant][1] * h;
+    child->parent = node;
+    node->children[quadrant] = child;
+    LinkNode(child);
+    return child;
+}
+
+// Makes a lone base cell the root, with level 1 holding it in one row.
+QuadNode* ZEB_QuadTree::StartTree(double x, double y)
+{
+    root = NewNode();
+    root->cx = x;
+    root->cy = y;
+    auto* level = new QuadLevel;
+    level->level = 1;
+    levels = level;
+    levelByNumber[1] = level;
+    AddToRow(root);
+    return root;
+}
+
+// Where the root grows toward (x, y): the old root's quadrant in the new
+// node and the new centre, for an old root of half-size h at (cx, cy).
+static int GrowthStep(double x, double y, double h, double& cx, double& cy)
+{
+    if (x >= cx && y < cy) {
+        cx += h, cy -= h;
+        return QuadNode::NW;
+    }
+    if (x >= cx) {
+        cx += h, cy += h;
+        return QuadNode::SW;
+    }
+    if (y < cy) {
+        cx -= h, cy -= h;
+        return QuadNode::NE;
+    }
+    cx -= h, cy += h;
+    return QuadNode::SE;
+}
+
+// Adds levels above the root until (x, y) lies in its square; false, with
+// the tree unchanged, when that would take more than 255 levels or sizes and
+// centres that a double cannot hold.  The growth is planned before any node
+// is made, so a point the tree cannot reach leaves no levels behind.
+bool ZEB_QuadTree::GrowRoot(double x, double y)
+{
+    int rounds = 0;
+    {
+        double cx = root->cx, cy = root->cy;
+        int level = root->level;
+        do {
+            if (level == 255) return false;
+            GrowthStep(x, y, halfSizes[level - 1], cx, cy);
+            ++level;
+            ++rounds;
+            const double h = halfSizes[level - 1];
+            if (!(h > 0.0) || !std::isfinite(halfSizes[level]) || !std::isfinite(cx - h) || !std::isfinite(cx + h) ||
+                !std::isfinite(cy - h) || !std::isfinite(cy + h))
+                return false;
+        } while (!(cx - halfSizes[level - 1] <= x && x < cx + halfSizes[level - 1] &&
+                   cy - halfSizes[level - 1] <= y && y < cy + halfSizes[level - 1]));
+    }
+    for (; rounds > 0; --rounds) {
+        const double h = halfSizes[root->level - 1];
+        QuadNode* top = NewNode();
+        top->level = static_cast<uint8_t>(root->level + 1);
+        top->value = root->value;
+        top->cx = root->cx;
+        top->cy = root->cy;
+        const int quadrant = GrowthStep(x, y, h, top->cx, top->cy);
+        top->children[quadrant] = root;
+        root->parent = top;
+        auto* level = new QuadLevel;
+        level->level = top->level;
+        level->next = levels;
+        levels = level;
+        levelByNumber[top->level] = level;
+        root = top;
+        AddToRow(top);
+        top->dirty = root->children[quadrant]->dirty;
+    }
+    return true;
+}
+
+// The node of the same level next to node in a direction, found through the
+// parent: a sibling, or a child of the parent's neighbour.  Every node's
+// links are right when it is made, so this equals a lookup by position.
+QuadNode* ZEB_QuadTree::Adjacent(const QuadNode* node, int direction) const
+{
+    const QuadNode* parent = node->parent;
+    if (!parent) return nullptr;
+    int q = 0;
+    while (q < 4 && parent->children[q] != node) ++q;
+    // For each direction and quadrant: the sibling's quadrant, or -1 when the
+    // neighbour lies under the parent's neighbour (at the mirrored quadrant).
+    static const int sibling[4][4] = {
+        // NE  SE  SW  NW
+        {-1, QuadNode::NE, QuadNode::NW, -1},  // north
+        {-1, -1, QuadNode::SE, QuadNode::NE},  // east
+        {QuadNode::SE, -1, -1, QuadNode::SW},  // south
+        {QuadNode::NW, QuadNode::SW, -1, -1},  // west
+    };
+    static const int across[4][4] = {
+        {QuadNode::SE, -1, -1, QuadNode::SW},
+        {QuadNode::NW, QuadNode::SW, -1, -1},
+        {-1, QuadNode::NE, QuadNode::NW, -1},
+        {-1, -1, QuadNode::SE, QuadNode::NE},
+    };
+    if (sibling[direction][q] >= 0) return parent->children[sibling[direction][q]];
+    const QuadNode* beyond = direction == North ? parent->north
+                             : direction == East ? parent->east
+                             : direction == South ? parent->south
+                                                  : parent->west;
+    return beyond ? beyond->children[across[direction][q]] : nullptr;
+}
+
+// Links a new node to its four neighbours (both ways) and into its row.
+void ZEB_QuadTree::LinkNode(QuadNode* node)
+{
+    if ((node->north = Adjacent(node, North))) node->north->south = node;
+    if ((node->east = Adjacent(node, East))) node->east->west = node;
+    if ((node->south = Adjacent(node, South))) node->south->north = node;
+    if ((node->west = Adjacent(node, West))) node->west->east = node;
+    AddToRow(node);
+}
+
+// Puts node into the row of its cy at its place by cx; a new cy starts a row
+// at the end of the level's rows.  A west or east neighbour in the same row is
+// the node's place, so the row is walked only for a node with neither.
+void ZEB_QuadTree::AddToRow(QuadNode* node)
+{
+    QuadLevel* level = LevelFor(node->level);
+    auto found = level->rowByCy.find(node->cy);
+    if (found == level->rowByCy.end()) {
+        auto* row = new QuadRow;
+        row->first = node;
+        row->prev = level->lastRow;
+        if (level->lastRow) level->lastRow->next = row;
+        else level->rows = row;
+        level->lastRow = row;
+        level->rowByCy.emplace(node->cy, row);
+        return;
+    }
+    QuadRow* row = found->second;
+    QuadNode* before = nullptr;  // the node to follow, or none for the first place
+    if (node->west && node->west->cy == node->cy && node->west->cx < node->cx &&
+        (!node->west->nextInRow || node->west->nextInRow->cx > node->cx)) {
+        before = node->west;
+    } else if (node->east && node->east->cy == node->cy && node->east->cx > node->cx &&
+               (!node->east->prevInRow || node->east->prevInRow->cx < node->cx)) {
+        before = node->east->prevInRow;
+    } else {
+        QuadNode* n = row->first;
+        if (n->cx == node->cx) return;
+        if (n->cx < node->cx) {
+            while (n->nextInRow && n->nextInRow->cx <= node->cx) n = n->nextInRow;
+            if (n->cx == node->cx) return;
+            before = n;
+        }
+    }
+    QuadNode* after = before ? before->nextInRow : row->first;
+    node->prevInRow = before;
+    node->nextInRow = after;
+    if (after) after->prevInRow = node;
+    if (before) before->nextInRow = node;
+    else row->first = node;
+}
+
+// Removes node from its row; a row left empty leaves its level.
+void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
+{
+    QuadLevel* level = LevelFor(node->level);
+    auto found = level->rowByCy.find(node->cy);
+    if (found == level->rowByCy.end()) return;
+    QuadRow* row = found->second;
+    if (node->prevInRow) node->prevInRow->nextInRow = node->nextInRow;
+    else if (row->first == node) row->first = node->nextInRow;
+    else return;  // not in this row
+    if (node->nextInRow) node->nextInRow->prevInRow = node->prevInRow;
+    node->nextInRow = node->prevInRow = nullptr;
+    if (row->first) return;
+    if (row->prev) row->prev->next = row->next;
+    else level->rows = row->next;
+    if (row->next) row->next->prev = row->prev;
+    else level->lastRow = row->prev;
+    if (drawCursor == row) drawCursor = row->next;
+    level->rowByCy.erase(found);
+    delete row;
+}
+
+// Marks node and its ancestors for the next update; an already marked node
+// has marked ancestors, so the walk stops there.
+void ZEB_QuadTree::MarkDirty(QuadNode* node)
+{
+    for (; node && !node->dirty; node = node->parent) node->dirty = 1;
+}
+
+// Soundings arrive along swaths, so a point missing the last cell usually
+// lies in one of its four neighbours: returns that neighbour, or none.
+QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
+{
+    if (!lastCell) return nullptr;
+    QuadNode* const around[4] = {lastCell->east, lastCell->west, lastCell->north, lastCell->south};
+    for (QuadNode* n : around)
+        if (n && Contains(n, x, y)) return n;
+    return nullptr;
+}
+
+// A height that is not a number would spoil its cell's value and, through
+// the means, every cell above it: such records are not taken.
+static bool Takeable(const ZEB_Data* record)
+{
+    if (!record) return false;
+    const auto* point = dynamic_cast<const ZEB_PointData*>(record);
+    return !point || std::isfinite(point->z);
+}
+
+void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
+{
+    if (!Takeable(record) || !std::isfinite(x) || !std::isfinite(y)) return;
+    QuadNode* cell;
+    if (!root) {
+        cell = StartTree(x, y);
+    } else if (lastCell && Contains(lastCell, x, y)) {
+        cell = lastCell;
+    } else if (QuadNode* next = NearLastCell(x, y)) {
+        cell = next;
+    } else {
+        if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
+        cell = root;
+        while (cell->level > 1) cell = Child(cell, Quadrant(cell, x, y));
+    }
+    lastCell = cell;
+    if (!cell->handler) cell->handler = record->CreateHandler(cell);
+    cell->handler->Add(record);
+    MarkDirty(cell);
+}
+
+QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1)
+{
+    if (!Takeable(record) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+        !std::isfinite(y1) || x1 < x0 || y1 < y0)
+        return root;
+    // Every base cell under the box is visited: a box far wider than a cell
+    // (a radius meant for another cell size) would take for ever.
+    const double widest = MaxAreaCells * CellSize();
+    if (!(x1 - x0 <= widest && y1 - y0 <= widest)) return root;
+    const bool started = !root;
+    if (started) StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0);
+    double h = halfSizes[root->level - 1];
+    bool reached = (root->cx - h <= x0 && root->cy - h <= y0) || GrowRoot(x0, y0);
+    h = halfSizes[root->level - 1];
+    reached = reached && ((root->cx + h >= x1 && root->cy + h >= y1) || GrowRoot(x1, y1));
+    if (!reached) {
+        if (started) Clear();  // the lone cell made for this box holds nothing
+        return root;
+    }
+    const double box[4] = {x0, y0, x1, y1};
+    AddToArea(root, record, box);
+    root = Prune(root, box);
+    if (!root) Clear();
+    return root;
+}
+
+// Visits the base cells under node that the box overlaps, making missing ones.
+void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4])
+{
+    if (node->level == 1) {
+        if (!node->handler) node->handler = record->CreateHandler(node);
+        node->handler->Add(record);
+        MarkDirty(node);
+        return;
+    }
+    if (box[0] < node->cx) {
+        if (node->cy < box[3]) AddToArea(Child(node, QuadNode::NW), record, box);
+        if (box[1] < node->cy) AddToArea(Child(node, QuadNode::SW), record, box);
+    }
+    if (box[2] > node->cx) {
+        if (node->cy < box[3]) AddToArea(Child(node, QuadNode::NE), record, box);
+        if (box[1] < node->cy) AddToArea(Child(node, QuadNode::SE), record, box);
+    }
+}
+
+// Removes, under node, the cells of the box whose handler took nothing and
+// the nodes left without children; returns node or none when it went.
+QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
+{
+    auto visit = [&](int q) {
+        if (node->children[q]) node->children[q] = Prune(node->children[q], box);
+    };
+    if (box[0] < node->cx) {
+        if (node->cy < box[3]) visit(QuadNode::NW);
+        if (box[1] < node->cy) visit(QuadNode::SW);
+    }
+    if (box[2] > node->cx) {
+        if (node->cy < box[3]) visit(QuadNode::NE);
+        if (box[1] < node->cy) visit(QuadNode::SE);
+    }
+    if (node->handler && node->handler->empty) {
+        delete node->handler;
+        node->handler = nullptr;
+    }
+    if (node->handler || node->children[0] || node->children[1] || node->children[2] || node->children[3])
+        return node;
+    // The neighbours' normals used this node: they are recomputed with the
+    // parent's mean at the next update.
+    QuadNode* north = node->north;
+    QuadNode* west = node->west;
+    if (node->east) node->east->west = nullptr;
+    if (node->west) node->west->east = nullptr;
+    if (node->south) node->south->north = nullptr;
+    if (node->north) node->north->south = nullptr;
+    UnlinkFromRow(node);
+    if (lastCell == node) lastCell = nullptr;
+    QuadNode* parent = node->parent;
+    FreeNode(node);
+    MarkDirty(parent);
+    MarkDirty(north);
+    MarkDirty(west);
+    return nullptr;
+}
+
+void ZEB_QuadTree::UpdateValues()
+{
+    if (!root || !root->dirty) return;
+    touched.clear();
+    RefreshNode(root);
+    for (QuadNode* n : touched) {
+        ComputeNormal(n);
+        if (n->north) ComputeNormal(n->north);
+        if (n->west) ComputeNormal(n->west);
+    }
+}
+
+// Post-order: a node's value is its handler's, else the mean of its children.
+void ZEB_QuadTree::RefreshNode(QuadNode* node)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (QuadNode* child : node->children) {
+        if (!child) continue;
+        if (child->dirty) RefreshNode(child);
+        sum += child->value;
+        ++count;
+    }
+    if (node->handler) node->value = node->handler->GetValue();
+    else if (count) node->value = sum / count;
+    node->dirty = 0;
+    touched.push_back(node);
+}
+
+// The normal from the slopes toward the east and south neighbours; flat when
+// either is missing.
+void ZEB_QuadTree::ComputeNormal(QuadNode* node)
+{
+    if (!node->south || !node->east) {
+        node->normal[0] = 0;
+        node->normal[1] = 0;
+        node->normal[2] = 32767;
+        return;
+    }
+    const double s = halfSizes[node->level];
+    const double a = node->value - node->east->value;
+    const double b = node->south->value - node->value;
+    const double d = std::sqrt(s * s + a * a + b * b);
+    node->normal[0] = static_cast<int16_t>(a / d * 32767.0);
+    node->normal[1] = static_cast<int16_t>(b / d * 32767.0);
+    node->normal[2] = static_cast<int16_t>(s / d * 32767.0);
+}
+
+QuadNode* ZEB_QuadTree::Root()
+{
+    UpdateValues();
+    return root;
+}
+
+QuadNode* ZEB_QuadTree::FindNode(unsigned char level, double x, double y)
+{
+    if (!root || !Contains(root, x, y)) return nullptr;
+    UpdateValues();
+    QuadNode* node = root;
+    while (node && node->level > level) node = node->children[Quadrant(node, x, y)];
+    return node && node->level == level ? node : nullptr;
+}
+
+namespace {
+inline void Vertex(const QuadNode* n)
+{
+    glNormal3s(n->normal[0], n->normal[1], n->normal[2]);
+    glVertex3d(n->cx, n->cy, n->value);
+}
+inline void Triangle(const QuadNode* a, const QuadNode* b, const QuadNode* c)
+{
+    Vertex(a);
+    Vertex(b);
+    Vertex(c);
+}
+}  // namespace
+
+// One batch of triangles between the row and the row to its south.
+void ZEB_QuadTree::DrawRow(const QuadNode* first)
+{
+    glBegin(GL_TRIANGLES);
+    for (const QuadNode* n = first; n; n = n->nextInRow) {
+        const QuadNode* e = n->east;
+        const QuadNode* s = n->south;
+        if (e) {
+            if (e->south) Triangle(n, e, e->south);
+            else if (s) Triangle(n, s, e);
+        }
+        if (s) {
+            if (s->east) Triangle(n, s, s->east);
+            if (!n->west && s->west) Triangle(n, s, s->west);
+        }
+    }
+    glEnd();
+}
+
+void ZEB_QuadTree::DrawLevel(int level)
+{
+    drawCursor = nullptr;
+    UpdateValues();
+    glShadeModel(GL_SMOOTH);
+    level = LevelToDraw(level);
+    if (level < 1) return;
+    for (QuadRow* row = levelByNumber[level] ? levelByNumber[level]->rows : nullptr; row; row = row->next)
+        DrawRow(row->first);
+}
+
+// A level at or above the root's draws the level below the root; a level
+// below 1, or a tree of one level, draws nothing (0).
+int ZEB_QuadTree::LevelToDraw(int level) const
+{
+    if (level < 1) return 0;
+    const int top = TopLevel();
+    if (level >= top) level = top - 1;
+    return level < 1 ? 0 : level;
+}
+
+int ZEB_QuadTree::DrawNextRow()
+{
+    if (!root || !levelByNumber[1]) return 1;
+    UpdateValues();
+    if (!drawCursor) drawCursor = levelByNumber[1]->rows;
+    if (!drawCursor) return 1;
+    DrawRow(drawCursor->first);
+    drawCursor = drawCursor->next;
+    return drawCursor ? 0 : 1;
+}
+
+void ZEB_QuadTree::DrawOutlines()
+{
+    if (!root) return;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    DrawOutline(root);
+}
+
+// Children in the order NE, NW, SE, SW.
+void ZEB_QuadTree::DrawOutline(const QuadNode* node)
+{
+    const double h = halfSizes[node->level - 1];
+    const double z = outlineHeight * halfSizes[node->level];
+    glBegin(GL_LINE_LOOP);
+    glVertex3d(node->cx - h, node->cy - h, z);
+    glVertex3d(node->cx + h, node->cy - h, z);
+    glVertex3d(node->cx + h, node->cy + h, z);
+    glVertex3d(node->cx - h, node->cy + h, z);
+    glEnd();
+    static const int order[4] = {QuadNode::NE, QuadNode::NW, QuadNode::SE, QuadNode::SW};
+    for (int q : order)
+        if (node->children[q]) DrawOutline(node->children[q]);
+}

@@ -1,0 +1,149 @@
+// ZEB_QuadTree: grids scattered soundings into square base cells of one size
+// and keeps every coarser level above them, so that a sounding surface can be
+// drawn at any level of detail and refined row by row.  Base cells own one
+// aggregator each; coarser cells take the mean of their children.  The tree
+// grows upward without bound as records arrive outside it.
+//
+// Values and normals are brought up to date lazily: an insertion marks the
+// path from its cell to the root, and the next drawing (or UpdateValues)
+// recomputes each marked node once, bottom-up.  The result is the same as
+// updating every ancestor after every insertion, at a cost per sounding that
+// does not grow with the height of the tree.
+#ifndef KV_SOUNDINGS_ZEB_QUADTREE_H
+#define KV_SOUNDINGS_ZEB_QUADTREE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ZEB_Data;
+class ZEB_DataHandler;
+struct QuadRow;
+
+// One cell of any level.  Children are in the order NE, SE, SW, NW.
+struct QuadNode {
+    enum { NE = 0, SE = 1, SW = 2, NW = 3 };
+    QuadNode* children[4] = {nullptr, nullptr, nullptr, nullptr};
+    QuadNode* north = nullptr;
+    QuadNode* south = nullptr;
+    QuadNode* east = nullptr;
+    QuadNode* west = nullptr;
+    QuadNode* parent = nullptr;
+    QuadNode* nextInRow = nullptr;  // next node of the same level and cy, greater cx
+    QuadNode* prevInRow = nullptr;  // its predecessor, so unlinking needs no search
+    double cx = 0.0, cy = 0.0;
+    double value = 0.0;
+    ZEB_DataHandler* handler = nullptr;  // owned; only base cells hold one
+    int16_t normal[3] = {0, 0, 32767};   // unit normal times 32767
+    uint8_t level = 1;                   // 1 for base cells
+    uint8_t dirty = 0;                   // value and normals wait for UpdateValues
+};
+
+// All nodes of one level with the same cy, linked by nextInRow.
+struct QuadRow {
+    QuadNode* first = nullptr;
+    QuadRow* next = nullptr;
+    QuadRow* prev = nullptr;
+};
+
+// One level: its rows in order of creation, and the next lower level.
+struct QuadLevel {
+    uint8_t level = 0;
+    QuadRow* rows = nullptr;
+    QuadRow* lastRow = nullptr;
+    QuadLevel* next = nullptr;
+    std::unordered_map<double, QuadRow*> rowByCy;
+};
+
+class ZEB_QuadTree {
+public:
+    // An empty tree of base cells cellSize wide; prints the node record size
+    // on the error stream.
+    explicit ZEB_QuadTree(double cellSize);
+    ~ZEB_QuadTree();
+    ZEB_QuadTree(const ZEB_QuadTree&) = delete;
+    ZEB_QuadTree& operator=(const ZEB_QuadTree&) = delete;
+
+    // Adds a record at a point (the caller keeps the record).  Points with
+    // non-finite coordinates or height, or beyond the 255 levels the tree can
+    // hold, are ignored and leave the tree as it was.
+    void Insert(const ZEB_Data* record, double x, double y);
+    // Adds a record to every base cell that the box overlaps, removes the
+    // cells whose aggregator took nothing, and returns the root (none when
+    // the tree is left empty).  A box wider than MaxAreaCells base cells, or
+    // one the tree cannot grow to reach, is ignored.
+    QuadNode* InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1);
+
+    // Draws one level as a smooth-shaded surface (a level at or above the
+    // root's draws the level below the root; below 1 draws nothing) and
+    // restarts progressive drawing.
+    void DrawLevel(int level);
+    // The level DrawLevel(level) draws; 0 for nothing.
+    int LevelToDraw(int level) const;
+    // Draws the next base-level row; returns 1 when nothing more is to be
+    // drawn (also on an empty tree), else 0.
+    int DrawNextRow();
+    // Draws every node's square as a white loop, coarser levels higher.
+    void DrawOutlines();
+
+    // The root's level, 0 when the tree is empty.
+    unsigned char TopLevel() const;
+    // Brings every changed value and normal up to date.
+    void UpdateValues();
+
+    // Inspection (values are brought up to date first).
+    QuadNode* Root();
+    QuadNode* FindNode(unsigned char level, double x, double y);
+    QuadNode* FindBaseCell(double x, double y) { return FindNode(1, x, y); }
+    QuadLevel* Levels() { return levels; }
+    QuadLevel* Level(unsigned char level) { return levelByNumber[level]; }
+    QuadRow* DrawCursor() const { return drawCursor; }
+    double CellSize() const { return halfSizes[1]; }
+    double HalfSize(unsigned char level) const { return halfSizes[level - 1]; }
+    double FullSize(unsigned char level) const { return halfSizes[level]; }
+    size_t NodeCount() const { return nodeCount; }
+
+    float outlineHeight = 2.0f;
+
+    // Widest box, in base cells, that InsertArea takes.
+    static constexpr double MaxAreaCells = 256.0;
+
+private:
+    QuadNode* NewNode();
+    void FreeNode(QuadNode* node);
+    bool Contains(const QuadNode* node, double x, double y) const;
+    QuadNode* NearLastCell(double x, double y) const;
+    static int Quadrant(const QuadNode* node, double x, double y);
+    QuadNode* Child(QuadNode* node, int quadrant);
+    QuadNode* StartTree(double x, double y);
+    bool GrowRoot(double x, double y);
+    QuadNode* Adjacent(const QuadNode* node, int direction) const;
+    void LinkNode(QuadNode* node);
+    void AddToRow(QuadNode* node);
+    void UnlinkFromRow(QuadNode* node);
+    QuadLevel* LevelFor(uint8_t level);
+    void MarkDirty(QuadNode* node);
+    void RefreshNode(QuadNode* node);
+    void ComputeNormal(QuadNode* node);
+    void AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4]);
+    QuadNode* Prune(QuadNode* node, const double box[4]);
+    void Clear();
+    void DrawRow(const QuadNode* first);
+    void DrawOutline(const QuadNode* node);
+
+    QuadNode* root = nullptr;
+    QuadLevel* levels = nullptr;
+    QuadLevel* levelByNumber[256] = {};
+    double halfSizes[256];
+    QuadRow* drawCursor = nullptr;
+    QuadNode* lastCell = nullptr;  // base cell of the last point insertion
+    std::vector<std::unique_ptr<QuadNode[]>> chunks;
+    size_t chunkUsed = 0;
+    QuadNode* freeNodes = nullptr;
+    size_t nodeCount = 0;
+    std::vector<QuadNode*> touched;
+};
+
+#endif

@@ -1,0 +1,92 @@
+// xyz_LatLong: geographic sounding lines into the shared 7.5 m tree.
+#include "soundings/xyz_LatLong.h"
+
+#include <GL/gl.h>
+
+#include "scene/PosableStateBase.h"
+#include "soundings/ZEB_Data.h"
+#include "soundings/ZEB_QuadTree.h"
+
+namespace {
+ZEB_QuadTree*& TheTree()
+{
+    static ZEB_QuadTree* tree = nullptr;  // lives for the rest of the process
+    return tree;
+}
+}  // namespace
+
+xyz_LatLong::xyz_LatLong() : Object(true, 545)
+{
+    if (!TheTree()) TheTree() = new ZEB_QuadTree(7.5);
+}
+
+xyz_LatLong::~xyz_LatLong() = default;
+
+Object* xyz_LatLong::Create() { return new xyz_LatLong(); }
+
+ZEB_QuadTree* xyz_LatLong::SharedTree() { return TheTree(); }
+
+const ObjectTypeRecord* xyz_LatLong::GetTypeRecord()
+{
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("xyz_LatLong");
+    return record;
+}
+
+// The base reading closes its input after Load, so the reader keeps the
+// file's name and the place after the first line, and opens it per pass.
+int xyz_LatLong::Load(FILE* stream)
+{
+    (void)stream;
+    float first[3];
+    if (reader.Open(GetFullPath(), first)) {
+        geoRef[0] = first[0] * 100000.0;
+        geoRef[1] = first[1] * 100000.0;
+        geoRef[2] = 0.0;
+    }
+    return 0;
+}
+
+int xyz_LatLong::ReadPoints()
+{
+    if (reader.Done()) return 0;
+    float p[3] = {0.0f, 0.0f, 0.0f};
+    if (state)
+        if (const float* at = state->GetPosition(PoseCurrentPosition)) p[0] = at[0], p[1] = at[1], p[2] = at[2];
+    ZEB_QuadTree* tree = TheTree();
+    const double gx = geoRef[0], gy = geoRef[1], gz = geoRef[2];
+    return reader.ReadPass(LinesPerPass, [&](float a, float b, float c) {
+        const float x = static_cast<float>(a * 100000.0 - gx + p[0]);
+        const float y = static_cast<float>(b * 100000.0 - gy + p[1]);
+        const float z = static_cast<float>(c - gz + p[2]);
+        XYZPointAvg record(x, y, z);
+        tree->Insert(&record, x, y);
+    });
+}
+
+// In scene coordinates, outside the object's transform.
+void xyz_LatLong::DrawInteractive(float factor, const DrawContext& context)
+{
+    (void)factor;
+    (void)context;
+    glPopMatrix();
+    ReadPoints();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    BindTexture(true);
+    TheTree()->DrawLevel(1);
+    UnbindTexture();
+    glPushMatrix();
+}
+
+bool xyz_LatLong::DrawProgressive(int eye, const DrawContext& context)
+{
+    (void)eye;
+    (void)context;
+    glPopMatrix();
+    ReadPoints();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    BindTexture(true);
+    TheTree()->DrawLevel(0);  // draws nothing
+    UnbindTexture();
+    glPushMatrix();
+    return true;
+}

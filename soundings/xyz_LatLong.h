@@ -1,0 +1,39 @@
+// xyz_LatLong: lines of latitude/longitude degrees and depth ("asc") read
+// into one quadtree of 7.5 cells shared by all such objects (the mean of each
+// cell), up to 1000 lines per drawing pass so that large files keep the view
+// interactive.
+#ifndef KV_SOUNDINGS_XYZ_LATLONG_H
+#define KV_SOUNDINGS_XYZ_LATLONG_H
+
+#include "scene/Object.h"
+#include "soundings/SoundingFileReaders.h"
+
+class ZEB_QuadTree;
+
+class xyz_LatLong : public Object {
+public:
+    xyz_LatLong();
+    ~xyz_LatLong() override;
+    static Object* Create();
+    // The shared tree (made by the first object constructed).
+    static ZEB_QuadTree* SharedTree();
+
+    // Reads the first line: GeoRef = (first * 100000, second * 100000, 0).
+    // Always 0.
+    int Load(FILE* stream) override;
+    const ObjectTypeRecord* GetTypeRecord() override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    // Answers done at once.
+    bool DrawProgressive(int eye, const DrawContext& context) override;
+    // Takes up to LinesPerPass further lines into the shared tree; answers
+    // the lines taken.
+    int ReadPoints();
+
+    static const int LinesPerPass = 1000;
+    bool Done() const { return reader.Done(); }
+
+private:
+    LatLongReader reader;
+};
+
+#endif
