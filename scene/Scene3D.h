@@ -124,6 +124,8 @@ public:
     // follows object, opened at the next idle pass.
     void QueueFollowingSubWindow(Object* object, TclHost* window);
     void OpenFollowingSubWindows();
+    // Forgets the sub-window requests of an object that is being deleted.
+    void DropFollowRequests(const Object* object);
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
@@ -169,8 +171,6 @@ private:
     void DeleteRetired();
     // Every texture's UpdateFrame; a new movie frame posts PosableChanged.
     void UpdateTextures();
-    // Forgets the sub-window requests of an object that is being deleted.
-    void DropFollowRequests(const Object* object);
 
     Node* head = nullptr;
     Node* tail = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/TclWords.h"
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
 #include "scene/PosableStateLock.h"
@@ -24,8 +25,6 @@ const char* const subWindowCommands[] = {
     "view_lock_rotate_x", "view_lock_rotate_y", "view_set_scale", "view_get_scale", "view_set_position",
     "view_get_position", "view_set_rotate_x", "view_get_rotate_x", "view_set_rotate_y", "view_get_rotate_y",
     "lighting"};
-
-const char* Word(int objc, Tcl_Obj* const* objv, int i) { return i < objc ? Tcl_GetString(objv[i]) : ""; }
 
 }  // namespace
 
@@ -121,11 +120,11 @@ bool SubWindow::LightingLocked() {
 
 int SubWindow::PositionUpdated(int objc, Tcl_Obj* const* objv) {
     if (objc >= 4) {
-        placedX = std::atoi(Word(objc, objv, 2));
-        placedY = std::atoi(Word(objc, objv, 3));
+        placedX = std::atoi(TclWord(objc, objv, 2));
+        placedY = std::atoi(TclWord(objc, objv, 3));
     }
-    if (objc >= 5) placedWidth = std::atoi(Word(objc, objv, 4));
-    if (objc >= 6) placedHeight = std::atoi(Word(objc, objv, 5));
+    if (objc >= 5) placedWidth = std::atoi(TclWord(objc, objv, 4));
+    if (objc >= 6) placedHeight = std::atoi(TclWord(objc, objv, 5));
     TellParent();
     if (ViewMovesWithWindow && objc < 5) Display();
     return TCL_OK;
@@ -147,7 +146,7 @@ int SubWindow::ScreenY(bool absolute) {
 
 int SubWindow::Lock(bool& stored, uint32_t bits, int objc, Tcl_Obj* const* objv) {
     if (objc < 3) return TCL_OK;  // a missing word is never read
-    bool on = std::atoi(Word(objc, objv, 2)) != 0;
+    bool on = std::atoi(TclWord(objc, objv, 2)) != 0;
     if (on == stored) return TCL_OK;
     if (on)
         viewManager->ParentLockAdd(bits);
@@ -179,7 +178,7 @@ int SubWindow::CopyComponent(const std::string& word) {
 }
 
 int SubWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
-    const std::string word = Word(objc, objv, 1);
+    const std::string word = TclWord(objc, objv, 1);
     if (word == "minimize") return SetShown(false) ? TCL_ERROR : TCL_OK;
     if (word == "positionUpdated") return PositionUpdated(objc, objv);
     if (word == "restore") return SetShown(true) ? TCL_ERROR : TCL_OK;
@@ -191,7 +190,7 @@ int SubWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
     if (word.compare(0, 9, "view_set_") == 0 || word.compare(0, 9, "view_get_") == 0) return CopyComponent(word);
     if (word == "lighting") {
         if (lightingLock) {
-            if (std::string(Word(objc, objv, 2)) == "unlock")
+            if (std::string(TclWord(objc, objv, 2)) == "unlock")
                 lightingLock->Suspend(0x1500);
             else
                 lightingLock->Restore();

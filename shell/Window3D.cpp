@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "core/TclWords.h"
 #include "scene/DottedAddress.h"
 #include "scene/Object.h"
 #include "scene/PosableStateLock.h"
@@ -32,28 +33,24 @@ int Window3D::ViewMovesWithWindow = 0;
 namespace {
 
 bool windowCommandsRegistered = false;
-const char* const windowCommands[] = {"overview", "restoreSubwindows", "limitScale", "createSubwindow",
-                                      "lockTo", "inParent", "setHeightExaggeration", "plotPoint",
-                                      "getHeightExaggeration", "useHeightExaggeration",
-                                      "distanceToFarPlane", "getEyepoint"};
-
-const char* Word(int objc, Tcl_Obj* const* objv, int i) { return i < objc ? Tcl_GetString(objv[i]) : ""; }
-
-double Number(int objc, Tcl_Obj* const* objv, int i) {
-    return i < objc ? std::strtod(Tcl_GetString(objv[i]), nullptr) : 0.0;
-}
-
-void SetResult(Tcl_Interp* interp, const std::string& text) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, a, b, c);
-    return buffer;
-}
 
 }  // namespace
+
+// The window's own sub-commands, each answered by one member.
+const Window3D::WindowCommand Window3D::WindowCommands[] = {
+    {"overview", &Window3D::OverviewCommand},
+    {"restoreSubwindows", &Window3D::RestoreSubwindowsCommand},
+    {"limitScale", &Window3D::LimitScaleCommand},
+    {"createSubwindow", &Window3D::CreateSubwindowCommand},
+    {"lockTo", &Window3D::LockTo},
+    {"inParent", &Window3D::InParentCommand},
+    {"setHeightExaggeration", &Window3D::SetHeightExaggerationCommand},
+    {"plotPoint", &Window3D::PlotPoint},
+    {"getHeightExaggeration", &Window3D::GetHeightExaggerationCommand},
+    {"useHeightExaggeration", &Window3D::UseHeightExaggerationCommand},
+    {"distanceToFarPlane", &Window3D::DistanceToFarPlaneCommand},
+    {"getEyepoint", &Window3D::GetEyepointCommand},
+};
 
 Window3D::Window3D(Window3D* p) : parent(p) {
     viewManager = new ViewManager(&width, &height, this, &StereoFlag, &SsStereoFlag);
@@ -194,7 +191,7 @@ void Window3D::Run(int argc, char** argv) {
     ToglWindow::Run(argc, argv);
     if (!windowCommandsRegistered) {
         windowCommandsRegistered = true;
-        for (const char* word : windowCommands) ToglAdapter::RegisterSubcommand(word);
+        for (const WindowCommand& command : WindowCommands) ToglAdapter::RegisterSubcommand(command.word);
         LinkVar("viewMovesWithWindow", &ViewMovesWithWindow, TCL_LINK_INT);
         EvalTcl("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
     }
@@ -444,15 +441,15 @@ void Window3D::ReportViewChange(PoseMask mask) {
     if (mask & PosePosition) {
         const float* p = viewState->GetPosition(PoseCurrentPosition);
         EvalTclWords({"setWorkspaceLocation", ident,
-                      Format("%.2f, %.2f, %.2f", p[0] + origin[0], p[1] + origin[1], p[2] + origin[2])});
+                      FormatNumbers("%.2f, %.2f, %.2f", p[0] + origin[0], p[1] + origin[1], p[2] + origin[2])});
     }
     const float* angles = viewState->GetAngles(PoseCurrentOrientation);
     if (mask & PoseHeading) {
         double heading = angles[1];
         if (heading < 0) heading += 360.0;
-        EvalTclWords({"setWorkspaceHeading", ident, Format("%.2f", heading)});
+        EvalTclWords({"setWorkspaceHeading", ident, FormatNumbers("%.2f", heading)});
     }
-    if (mask & PosePitch) EvalTclWords({"setWorkspacePitch", ident, Format("%.2f", angles[0])});
+    if (mask & PosePitch) EvalTclWords({"setWorkspacePitch", ident, FormatNumbers("%.2f", angles[0])});
     if (mask & PoseScale) viewManager->InvalidateFocus();
 }
 
@@ -562,13 +559,13 @@ int Window3D::LockTo(int objc, Tcl_Obj* const* objv) {
 
 int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
     Tcl_Interp* interp = Interp;
-    std::string path = Word(objc, objv, 0);
+    std::string path = TclWord(objc, objv, 0);
     if (objc < 6) {
-        SetResult(interp, "usage: " + path + " plotPoint {world|screen} <x> <y> {<z>|<depth>}");
+        SetTclResult(interp, "usage: " + path + " plotPoint {world|screen} <x> <y> {<z>|<depth>}");
         return TCL_ERROR;
     }
-    std::string kind = Word(objc, objv, 2);
-    double in[3] = {Number(objc, objv, 3), Number(objc, objv, 4), Number(objc, objv, 5)};
+    std::string kind = TclWord(objc, objv, 2);
+    double in[3] = {TclNumber(objc, objv, 3), TclNumber(objc, objv, 4), TclNumber(objc, objv, 5)};
     double out[3];
     bool ok;
     if (kind == "world") {
@@ -576,101 +573,113 @@ int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
     } else if (kind == "screen") {
         ok = viewManager->Unproject(in, out);
     } else {
-        SetResult(interp, "Invalid argument " + kind + ".  Must be world or screen.");
+        SetTclResult(interp, "Invalid argument " + kind + ".  Must be world or screen.");
         return TCL_ERROR;
     }
-    SetResult(interp, ok ? Format("%f %f %f", out[0], out[1], out[2]) : std::string());
+    SetTclResult(interp, ok ? FormatNumbers("%f %f %f", out[0], out[1], out[2]) : std::string());
     return TCL_OK;
 }
 
+// ---- window commands ----
+
+
 int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
+    const std::string word = TclWord(objc, objv, 1);
+    for (const WindowCommand& command : WindowCommands)
+        if (word == command.word) return (this->*command.member)(objc, objv);
+    return ToglWindow::HandleCommand(objc, objv);
+}
+
+int Window3D::RestoreSubwindowsCommand(int, Tcl_Obj* const*) {
+    for (SubWindow* sub : std::list<SubWindow*>(subWindows)) sub->SetShown(true);
+    return TCL_OK;
+}
+
+int Window3D::OverviewCommand(int, Tcl_Obj* const*) {
+    if (overview) {
+        overview->SetShown(true);
+    } else {
+        overview = new SubWindow(this, true);
+        AddSubWindow(overview);
+    }
+    return TCL_OK;
+}
+
+int Window3D::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
+    const PoseMask limits[2] = {PoseMinimum | PoseScale, PoseMaximum | PoseScale};
+    for (int i = 0; i < 2; ++i) {
+        if (objc <= 2 + i) continue;
+        double value = TclNumber(objc, objv, 2 + i);
+        if (value == 0.0)
+            viewState->unsetPoseInfo(limits[i]);
+        else
+            viewState->SetScale(static_cast<float>(value), limits[i]);
+    }
+    return TCL_OK;
+}
+
+int Window3D::SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
+    double e = TclNumber(objc, objv, 2);
+    if (e != 0.0) ViewManager::SetHeightExaggeration(static_cast<float>(e));
+    return TCL_OK;
+}
+
+int Window3D::GetHeightExaggerationCommand(int, Tcl_Obj* const*) {
+    SetTclResult(Interp, FormatNumbers("%f", ViewManager::GetHeightExaggeration()));
+    return TCL_OK;
+}
+
+int Window3D::UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
+    double e = TclNumber(objc, objv, 2);
+    if (e != 0.0) {
+        ViewManager::SetHeightExaggeration(static_cast<float>(e));
+        if (scene) scene->SetVerticalScale(static_cast<float>(e));
+    }
+    return TCL_OK;
+}
+
+int Window3D::CreateSubwindowCommand(int, Tcl_Obj* const*) {
+    const float* p = viewState->GetPosition(PoseCurrentPosition);
+    const double position[3] = {p[0], p[1], p[2]};
+    AddSubWindow(new SubWindow(this, position, 4.0 * viewState->GetScale(PoseCurrentScale)));
+    return TCL_OK;
+}
+
+int Window3D::DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv) {
+    if (objc > 2) {
+        viewManager->SetFarDistance(TclNumber(objc, objv, 2));
+        WindowEventMediator().PostEvent(EventCode::SceneChanged());
+    } else {
+        SetTclResult(Interp, FormatNumbers("%f", viewManager->GetFarDistance()));
+    }
+    return TCL_OK;
+}
+
+int Window3D::GetEyepointCommand(int, Tcl_Obj* const*) {
+    const double* eye = viewManager->GetEyePoint();
+    SetTclResult(Interp, eye ? FormatNumbers("%f %f %f", eye[0], eye[1], eye[2]) : std::string());
+    return TCL_OK;
+}
+
+int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
     Tcl_Interp* interp = Interp;
-    std::string word = Word(objc, objv, 1);
-    if (word == "restoreSubwindows") {
-        for (SubWindow* sub : std::list<SubWindow*>(subWindows)) sub->SetShown(true);
-        return TCL_OK;
-    }
-    if (word == "overview") {
-        if (overview) {
-            overview->SetShown(true);
-        } else {
-            overview = new SubWindow(this, true);
-            AddSubWindow(overview);
-        }
-        return TCL_OK;
-    }
-    if (word == "limitScale") {
-        const PoseMask limits[2] = {PoseMinimum | PoseScale, PoseMaximum | PoseScale};
-        for (int i = 0; i < 2; ++i) {
-            if (objc <= 2 + i) continue;
-            double value = Number(objc, objv, 2 + i);
-            if (value == 0.0)
-                viewState->unsetPoseInfo(limits[i]);
-            else
-                viewState->SetScale(static_cast<float>(value), limits[i]);
-        }
-        return TCL_OK;
-    }
-    if (word == "setHeightExaggeration") {
-        double e = Number(objc, objv, 2);
-        if (e != 0.0) ViewManager::SetHeightExaggeration(static_cast<float>(e));
-        return TCL_OK;
-    }
-    if (word == "getHeightExaggeration") {
-        SetResult(interp, Format("%f", ViewManager::GetHeightExaggeration()));
-        return TCL_OK;
-    }
-    if (word == "useHeightExaggeration") {
-        double e = Number(objc, objv, 2);
-        if (e != 0.0) {
-            ViewManager::SetHeightExaggeration(static_cast<float>(e));
-            if (scene) scene->SetVerticalScale(static_cast<float>(e));
-        }
-        return TCL_OK;
-    }
-    if (word == "createSubwindow") {
-        const float* p = viewState->GetPosition(PoseCurrentPosition);
-        const double position[3] = {p[0], p[1], p[2]};
-        AddSubWindow(new SubWindow(this, position, 4.0 * viewState->GetScale(PoseCurrentScale)));
-        return TCL_OK;
-    }
-    if (word == "lockTo") return LockTo(objc, objv);
-    if (word == "distanceToFarPlane") {
-        if (objc > 2) {
-            viewManager->SetFarDistance(Number(objc, objv, 2));
-            WindowEventMediator().PostEvent(EventCode::SceneChanged());
-        } else {
-            SetResult(interp, Format("%f", viewManager->GetFarDistance()));
-        }
-        return TCL_OK;
-    }
-    if (word == "getEyepoint") {
-        const double* eye = viewManager->GetEyePoint();
-        SetResult(interp, eye ? Format("%f %f %f", eye[0], eye[1], eye[2]) : std::string());
-        return TCL_OK;
-    }
-    if (word == "inParent") {
-        std::string path = Word(objc, objv, 0);
-        if (objc < 4) {
-            SetResult(interp, "usage: " + path +
-                                  " inParent {proxy|tethers|flagpole} {show|pick|strength} [<val>]");
-            return TCL_ERROR;
-        }
-        std::string object = Word(objc, objv, 2);
-        if (object != "proxy" && object != "tethers" && object != "flagpole") {
-            SetResult(interp, "Invalid argument " + object + ".  Must be proxy, tethers, or flagpole.");
-            return TCL_ERROR;
-        }
-        std::string action = Word(objc, objv, 3);
-        bool proxy = object == "proxy";
-        if (action != "show" && action != "strength" && !(proxy && action == "pick")) {
-            SetResult(interp, action + " is not a valid action for " + object + "." +
-                                  (object[0] == 'p' ? "Use show, strength, or pick" : "Use show or strength"));
-            return TCL_ERROR;
-        }
-        SetResult(interp, "inParent: window anchors are not available in this version");
+    std::string path = TclWord(objc, objv, 0);
+    if (objc < 4) {
+        SetTclResult(interp, "usage: " + path + " inParent {proxy|tethers|flagpole} {show|pick|strength} [<val>]");
         return TCL_ERROR;
     }
-    if (word == "plotPoint") return PlotPoint(objc, objv);
-    return ToglWindow::HandleCommand(objc, objv);
+    std::string object = TclWord(objc, objv, 2);
+    if (object != "proxy" && object != "tethers" && object != "flagpole") {
+        SetTclResult(interp, "Invalid argument " + object + ".  Must be proxy, tethers, or flagpole.");
+        return TCL_ERROR;
+    }
+    std::string action = TclWord(objc, objv, 3);
+    bool proxy = object == "proxy";
+    if (action != "show" && action != "strength" && !(proxy && action == "pick")) {
+        SetTclResult(interp, action + " is not a valid action for " + object + "." +
+                                 (object[0] == 'p' ? "Use show, strength, or pick" : "Use show or strength"));
+        return TCL_ERROR;
+    }
+    SetTclResult(interp, "inParent: window anchors are not available in this version");
+    return TCL_ERROR;
 }

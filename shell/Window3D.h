@@ -103,8 +103,24 @@ protected:
     void DrawOverlay(unsigned buffer);
     // The stereo flag in effect: stereo is drawn only where the display has it.
     int EffectiveStereo();
+    // The window's sub-commands; objv[0] is the widget path, objv[1] the word.
     int LockTo(int objc, Tcl_Obj* const* objv);
     int PlotPoint(int objc, Tcl_Obj* const* objv);
+    int OverviewCommand(int objc, Tcl_Obj* const* objv);
+    int RestoreSubwindowsCommand(int objc, Tcl_Obj* const* objv);
+    int LimitScaleCommand(int objc, Tcl_Obj* const* objv);
+    int CreateSubwindowCommand(int objc, Tcl_Obj* const* objv);
+    int InParentCommand(int objc, Tcl_Obj* const* objv);
+    int SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
+    int GetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
+    int UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
+    int DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv);
+    int GetEyepointCommand(int objc, Tcl_Obj* const* objv);
+    struct WindowCommand {
+        const char* word;
+        int (Window3D::*member)(int objc, Tcl_Obj* const* objv);
+    };
+    static const WindowCommand WindowCommands[];
     void ReportViewChange(PoseMask mask);
 
     // The eye a full redraw draws into buffer.

@@ -82,3 +82,31 @@ bool StreamDescription::Read(FILE* f, const char* beginLine)
     }
     return true;
 }
+
+namespace {
+bool OneOf(const std::string& word, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (word == w) return true;
+    return false;
+}
+}  // namespace
+
+bool StreamDescription::Check(const char* kind, const char* file, std::initializer_list<const char*> fileTypes,
+                              std::initializer_list<const char*> handlers) const
+{
+    const char* problem = nullptr;
+    std::string detail;
+    if (!begun)
+        problem = "has no BEGIN line";
+    else if (fileName.empty())
+        problem = "names no data file (FNAME)";
+    else if (!OneOf(fileType, fileTypes))
+        problem = "has an FTYPE that is not read: ", detail = fileType.empty() ? "(none)" : fileType;
+    else if (!OneOf(handler, handlers))
+        problem = "has a HANDLER that grids nothing: ", detail = handler.empty() ? "(none)" : handler;
+    if (!problem) return true;
+    std::fprintf(stderr, "%s %s: the description %s%s; the stream is refused\n", kind, file ? file : "", problem,
+                 detail.c_str());
+    return false;
+}

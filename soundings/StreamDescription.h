@@ -6,6 +6,7 @@
 #define KV_SOUNDINGS_STREAMDESCRIPTION_H
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 struct StreamDescription {
@@ -25,6 +26,11 @@ struct StreamDescription {
     bool Read(FILE* f, const char* beginLine);
     // Parses one keyword line (without its line end).
     void ParseLine(const char* line);
+    // Whether the description can feed a stream: it has its BEGIN line, an
+    // FNAME, an FTYPE among fileTypes and a HANDLER among handlers.  Prints
+    // a message naming the stream kind and file for the first fault found.
+    bool Check(const char* kind, const char* file, std::initializer_list<const char*> fileTypes,
+               std::initializer_list<const char*> handlers) const;
 };
 
 #endif

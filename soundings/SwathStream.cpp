@@ -43,7 +43,7 @@ SwathStream::SwathStream() : Object(false, 0)
     std::fprintf(stderr, "SwathStream::Constructor %d\n", GetId());
 }
 
-SwathStream::~SwathStream() { CloseFeed(); }
+SwathStream::~SwathStream() = default;
 
 Object* SwathStream::Create() { return new SwathStream(); }
 
@@ -122,35 +122,35 @@ int SwathStream::Load(FILE* stream)
     if (!stream) stream = input;
     StreamDescription d;
     d.Read(stream, "BEGIN SWATH_STREAM");
-    if (d.fileName.empty()) return 0;
+    // A stream that could never grid its file is refused rather than loaded
+    // empty: its swaths would be lost without a word.
+    const char* file = GetFileName() ? GetFileName() : "";
+    if (!d.Check("SwathStream", file, {"ascii"}, {"s", "sa", "swa"})) return 1;
+    if (!feed.Open(d.fileName, GetDirectory(), "SwathStream", file)) return 1;
     if (d.handler == "swa") SetRadius(d.radius);
     Initialize(static_cast<float>(d.resolution), d.handler.c_str());
     fileType = d.fileType;
-    if (fileType == "ascii") {
-        // The swath file is named relative to the working directory.
-        CloseFeed();
-        dataFile = std::fopen(d.fileName.c_str(), "r");
-        if (dataFile) {
-            double e = 0, n = 0;
-            if (ReadSwathPosition(dataFile, e, n)) {
-                geoRef[0] = e;
-                geoRef[1] = n;
-            }
-            geoRef[2] = 0.0;
-            std::rewind(dataFile);
+    FILE* dataFile = feed.File();
+    double e = 0, n = 0;
+    if (ReadSwathPosition(dataFile, e, n)) {
+        // A position that is not finite would move every later object.
+        if (!std::isfinite(e) || !std::isfinite(n)) {
+            std::fprintf(stderr, "SwathStream %s: the first swath position is not finite; the stream is refused\n",
+                         file);
+            feed.Close();
+            return 1;
         }
+        geoRef[0] = e;
+        geoRef[1] = n;
     }
+    geoRef[2] = 0.0;
+    std::rewind(dataFile);
     return 0;
-}
-
-void SwathStream::CloseFeed()
-{
-    if (dataFile) std::fclose(dataFile);
-    dataFile = nullptr;
 }
 
 void SwathStream::Update()
 {
+    FILE* dataFile = feed.File();
     if (!dataFile || fileType != "ascii") return;
     SwathBlock block;
     // A block that does not parse ends the feed as the end of the file does,
@@ -160,7 +160,7 @@ void SwathStream::Update()
         if (broken)
             std::fprintf(stderr, "SwathStream %s: swath %ld of the swath file does not parse; the feed ends\n",
                          GetFileName() ? GetFileName() : "", swathCount + 1);
-        CloseFeed();
+        feed.Close();
         return;
     }
     double origin[3] = {0, 0, 0};

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "scene/Object.h"
+#include "soundings/StreamFeed.h"
 #include "soundings/SwathBuffer.h"
 
 class ZEB_QuadTree;
@@ -58,13 +59,12 @@ public:
     float Roll() const { return roll; }
     float Pitch() const { return pitch; }
     float Heading() const { return heading; }
-    bool FeedOpen() const { return dataFile != nullptr; }
+    bool FeedOpen() const { return feed.IsOpen(); }
 
 private:
     // The vessel glyph in the stream's own frame.
     void DrawDevice();
     void Take(float x, float y, float z);
-    void CloseFeed();
 
     long count = 0;
     long swathCount = 0;
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<SwathBuffer> buffer;
     double radius = 0.0;
     float roll = 0.0f, pitch = 0.0f, heading = 0.0f;
-    FILE* dataFile = nullptr;
+    StreamFeed feed;
     std::string fileType;
     std::string stateName;
 };

@@ -27,7 +27,7 @@ ZEB_QuadTree*& TheTree()
 
 XYZStream::XYZStream() : Object(true, 545) {}
 
-XYZStream::~XYZStream() { CloseFeed(); }
+XYZStream::~XYZStream() = default;
 
 Object* XYZStream::Create() { return new XYZStream(); }
 
@@ -91,13 +91,12 @@ int XYZStream::Load(FILE* stream)
     d.Read(stream, "BEGIN SOUNDING_STREAM");
     fileType = d.fileType;
     positiveDepth = d.positiveDepth;
-    if (d.fileName.empty()) return 0;
-    // The data file lies beside the description (unless its name is absolute).
-    std::string path = d.fileName;
-    if (path[0] != '/' && GetDirectory()) path = std::string(GetDirectory()) + path;
-    CloseFeed();
-    dataFile = std::fopen(path.c_str(), "r");
-    if (!dataFile) return 0;
+    // A stream that could never grid its file is refused rather than loaded
+    // empty: its soundings would be lost without a word.
+    const char* file = GetFileName() ? GetFileName() : "";
+    if (!d.Check("XYZStream", file, {"utmxyz"}, {"s", "sa", "min", "swa"})) return 1;
+    if (!feed.Open(d.fileName, GetDirectory(), "XYZStream", file)) return 1;
+    FILE* dataFile = feed.File();
     if (d.handler == "swa") InitializeWA(d.radius);
     Initialize(static_cast<float>(d.resolution), d.handler.c_str());
     if (fileType == "utmxyz") {
@@ -122,14 +121,9 @@ int XYZStream::Write(FILE* stream)
     return 1;
 }
 
-void XYZStream::CloseFeed()
-{
-    if (dataFile) std::fclose(dataFile);
-    dataFile = nullptr;
-}
-
 void XYZStream::Update()
 {
+    FILE* dataFile = feed.File();
     if (!dataFile) return;
     if (fileType == "utmxyz") {
         float p[3] = {0.0f, 0.0f, 0.0f};
@@ -156,7 +150,7 @@ void XYZStream::Update()
             ++count;
         }
         if (!ended && !paused && std::feof(dataFile)) ended = true;
-        if (ended) CloseFeed();
+        if (ended) feed.Close();
     }
     WindowEventMediator().PostEvent(EventCode::PosableChanged());
 }

@@ -15,6 +15,7 @@
 
 #include "scene/Object.h"
 #include "soundings/PointRing.h"
+#include "soundings/StreamFeed.h"
 
 class ZEB_QuadTree;
 
@@ -42,7 +43,9 @@ public:
 
     int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
     int ListCommands(Tcl_Interp* interp) override;
-    // Reads the description and opens the data file; always 0.
+    // Reads the description and opens the data file; 1, after a message,
+    // for a description that could feed nothing (see StreamDescription::Check)
+    // or a data file that cannot be read.
     int Load(FILE* stream) override;
     // Nothing is written: 1, so that saving leaves the description file alone.
     int Write(FILE* stream) override;
@@ -63,12 +66,11 @@ public:
     double Radius() const { return radius; }
     bool Paused() const { return paused != 0; }
     bool ShowQuad() const { return showQuad != 0; }
-    bool FeedOpen() const { return dataFile != nullptr; }
+    bool FeedOpen() const { return feed.IsOpen(); }
 
 private:
     // Grids one sounding by the handler name (the file feed also takes "min").
     void Take(float x, float y, float z, bool fileFeed);
-    void CloseFeed();
 
     long count = 0;
     std::string handlerName;
@@ -78,7 +80,7 @@ private:
     int showQuad = 0;
     int paused = 0;
     double radius = 0.0;
-    FILE* dataFile = nullptr;
+    StreamFeed feed;
     std::string fileType;
     int positiveDepth = 0;
 };

@@ -2,6 +2,7 @@
 // the point ring, swath streams with their shared tree and ring, and the
 // Reson and xyz_LatLong sounding files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "shell/ToglWindow.h"
 #include "soundings/Reson.h"
 #include "soundings/SoundingGridder.h"
+#include "soundings/StreamFeed.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
 #include "soundings/ZEB_Data.h"
@@ -144,36 +146,6 @@ TEST_F(SoundingObjects, PauseStopsOnlyTheFileFeed)
     Tcl_ResetResult(interp);
     stream.ListCommands(interp);
     EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("showquad hidequad pause unpause hide show", 0), 0u);
-}
-
-TEST_F(SoundingObjects, DescriptionWithoutFeedAndWeightedDefaultRadius)
-{
-    // A data file that cannot be opened: no feed and no Initialize.
-    const std::string missing =
-        Write("missing.sss", "BEGIN SOUNDING_STREAM\nFNAME nothing.xyz\nFTYPE utmxyz\nHANDLER sa\n");
-    XYZStream lonely;
-    lonely.SetFilePath(missing.c_str());
-    EXPECT_EQ(lonely.Read(), 0);
-    EXPECT_FALSE(lonely.FeedOpen());
-    EXPECT_EQ(lonely.HandlerName(), "");
-    // "swa" without RADIUS grids over the resolution.
-    Write("wa.xyz", "0 0 0\n");
-    const std::string wa =
-        Write("wa.sss", "BEGIN SOUNDING_STREAM\nFNAME wa.xyz\nFTYPE utmxyz\nHANDLER swa\nRESOLUTION 2\n");
-    XYZStream weighted;
-    weighted.SetFilePath(wa.c_str());
-    ASSERT_EQ(weighted.Read(), 0);
-    EXPECT_DOUBLE_EQ(weighted.Radius(), 2.0);
-    // An unknown file type keeps the file open and never reads it.
-    Write("other.xyz", "1 2 3\n");
-    const std::string other =
-        Write("other.sss", "BEGIN SOUNDING_STREAM\nFNAME other.xyz\nFTYPE mb58\nHANDLER s\nRESOLUTION 2\n");
-    XYZStream odd;
-    odd.SetFilePath(other.c_str());
-    ASSERT_EQ(odd.Read(), 0);
-    odd.Update();
-    EXPECT_TRUE(odd.FeedOpen());
-    EXPECT_EQ(odd.Count(), 0);
 }
 
 TEST_F(SoundingObjects, RemoteBatchesFillRingOfLast300)
@@ -410,3 +382,90 @@ TEST_F(SoundingObjects, LatLongReadsThousandLinesPerPass)
 }
 
 }  // namespace
+
+TEST_F(SoundingObjects, DescriptionsThatCouldFeedNothingAreRefused)
+{
+    // Each of these would load a stream whose soundings never reach the
+    // tree: it is refused, with a message, and keeps no feed.
+    Write("data.xyz", "1 2 3\n");
+    mkdir((dir + "adir").c_str(), 0700);
+    struct Case {
+        const char* description;
+        const char* message;
+    } cases[] = {
+        {"BEGIN SOUNDING_STREAM\nFNAME nothing.xyz\nFTYPE utmxyz\nHANDLER sa\n", "cannot open the data file"},
+        {"BEGIN SOUNDING_STREAM\nFTYPE utmxyz\nHANDLER s\n", "names no data file (FNAME)"},
+        {"BEGIN SOUNDING_STREAM\nFNAME adir\nFTYPE utmxyz\nHANDLER s\n", "is a directory"},
+        {"BEGIN SOUNDING_STREAM\nFNAME data.xyz\nFTYPE mb58\nHANDLER s\n", "FTYPE that is not read: mb58"},
+        {"BEGIN SOUNDING_STREAM\nFNAME data.xyz\nFTYPE utmxyz\n", "HANDLER that grids nothing: (none)"},
+        {"BEGIN SOUNDING_STREAM\nFNAME data.xyz\nFTYPE utmxyz\nHANDLER mode\n", "HANDLER that grids nothing: mode"},
+        {"FNAME data.xyz\nFTYPE utmxyz\nHANDLER s\n", "has no BEGIN line"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write("refused.sss", c.description);
+        XYZStream stream;
+        stream.SetFilePath(path.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(stream.Read(), 1) << c.description;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.description << " said: " << err;
+        EXPECT_FALSE(stream.FeedOpen());
+        EXPECT_EQ(stream.HandlerName(), "");
+    }
+    rmdir((dir + "adir").c_str());
+    // A swath description is checked the same way.
+    const std::string swath = Write("refused.sws", "BEGIN SWATH_STREAM\nFNAME data.xyz\nFTYPE mb58\nHANDLER s\n");
+    SwathStream ship;
+    ship.SetFilePath(swath.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ship.Read(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("SwathStream"), std::string::npos);
+}
+
+TEST_F(SoundingObjects, RelativeDataFilesLieBesideTheDescription)
+{
+    // Both kinds of stream find a relative FNAME beside their description,
+    // wherever the program runs.
+    Write("beside.xyz", "400000 5000000 -40\n");
+    Write("beside.txt", "Pos: (easting northing) 400010 5000020\n"
+                        "Attitude: (roll pitch heading heave) 0 0 0 0\nSoundings: 0\n");
+    const std::string sss = Write("beside.sss", "BEGIN SOUNDING_STREAM\nFNAME beside.xyz\nFTYPE utmxyz\nHANDLER s\n");
+    const std::string sws = Write("beside.sws", "BEGIN SWATH_STREAM\nFNAME beside.txt\nFTYPE ascii\nHANDLER s\n");
+    XYZStream stream;
+    stream.SetFilePath(sss.c_str());
+    ASSERT_EQ(stream.Read(), 0);
+    EXPECT_TRUE(stream.FeedOpen());
+    SwathStream ship;
+    ship.SetFilePath(sws.c_str());
+    ASSERT_EQ(ship.Read(), 0);
+    EXPECT_TRUE(ship.FeedOpen());
+    double g[3];
+    ship.GetGeoRef(g);
+    EXPECT_DOUBLE_EQ(g[0], 400010);
+    EXPECT_EQ(StreamFeed::Resolve("/abs/name", dir.c_str()), "/abs/name");
+    EXPECT_EQ(StreamFeed::Resolve("beside.xyz", dir.c_str()), dir + "beside.xyz");
+}
+
+TEST_F(SoundingObjects, WeightedDefaultRadiusAndNonFiniteSwathOrigin)
+{
+    // "swa" without RADIUS grids over the resolution.
+    Write("wa.xyz", "0 0 0\n");
+    const std::string wa =
+        Write("wa.sss", "BEGIN SOUNDING_STREAM\nFNAME wa.xyz\nFTYPE utmxyz\nHANDLER swa\nRESOLUTION 2\n");
+    XYZStream weighted;
+    weighted.SetFilePath(wa.c_str());
+    ASSERT_EQ(weighted.Read(), 0);
+    EXPECT_DOUBLE_EQ(weighted.Radius(), 2.0);
+    // A first position that is not finite would move every later object.
+    for (const char* position : {"nan 5000020", "400010 inf"}) {
+        Write("wild.txt", std::string("Pos: (easting northing) ") + position +
+                              "\nAttitude: (roll pitch heading heave) 0 0 0 0\nSoundings: 0\n");
+        const std::string sws = Write("wild.sws", "BEGIN SWATH_STREAM\nFNAME wild.txt\nFTYPE ascii\nHANDLER s\n");
+        SwathStream ship;
+        ship.SetFilePath(sws.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ship.Read(), 1) << position;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
+        EXPECT_FALSE(ship.FeedOpen());
+    }
+}
