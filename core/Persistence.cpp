@@ -99,8 +99,6 @@ std::string Persistence::GetFullPath() const
     return (hasDirectory ? directory : std::string()) + fileName;
 }
 
-// Drops the characters the directory shares with the start of dir (compared
-// character by character, not by component).
 // Splits a path into its directory components (empty ones dropped).
 static std::vector<std::string> PathComponents(const std::string& path)
 {

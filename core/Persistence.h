@@ -41,8 +41,8 @@ public:
     int SetFilePath(const char* path);
     // Directory followed by file name; "" without file name.
     std::string GetFullPath() const;
-    // The path without the leading characters its directory shares with dir;
-    // "" without file name.
+    // The path relative to dir, compared by whole components and climbing
+    // with ".." where they part; "" without file name.
     std::string GetRelativePath(const char* dir) const;
     // Base file name, directory, last save path and display name; null when unset.
     const char* GetFileName() const { return hasFileName ? fileName.c_str() : nullptr; }

@@ -1,6 +1,6 @@
-// Sub-command families of "kv" whose units have not been written yet.
-// Whoever adds the real unit (KvPosable.cpp, KvProjection.cpp, KvAddress.cpp,
-// KvAnimator.cpp) deletes its stub here in the same commit.
+// Sub-command families of "kv" that this build does not have yet: today only
+// "kv animator".  Whoever adds the real unit (KvAnimator.cpp) deletes its
+// stub here in the same commit.
 #include "shell/KvSubcommands.h"
 
 static int NotBuilt(Tcl_Interp* interp, Tcl_Obj* word) {

@@ -1,5 +1,40 @@
 # Korvel3D user interface: the main OpenGL widget, menus, the object list and
 # information panel, and the procedures the program calls back.
+#
+# What the program needs of this script:
+#   - the main widget .glwindow, made first; the array toglPath, mapping
+#     each widget's identifier to its path; idleProc calling
+#     ".glwindow idleCallBack" over and over; key, button and motion events
+#     of every OpenGL widget forwarded as its keyboard, mouse and motion
+#     sub-commands; an open channel in outfile before "kv buildscene".
+#
+# The procedures the program calls, with the words it passes:
+#   bgerror message                      an error in any call below
+#   idleProc                             restarted after a scene file's scripts
+#   redisplay                            a widget option was switched
+#   addOption label kind command variable ?values? ?menu?
+#                                        a program option for the Options menu
+#   addTool ?name key?                   a tool (bare: a separator)
+#   createObjectMenu class spec          an object type's pop-up menu, spec
+#                                        being {label} word pairs
+#   postObjectMenu ident class name x y extra
+#                                        an object clicked with button 3
+#   postSubToglMenu ident x y ?entry-state ...?
+#                                        empty space clicked with button 3;
+#                                        each entry state an entryconfigure
+#   subtogl path ?-overview? -parent ident togl-options...
+#                                        must create the sub-window's widget
+#   subwindowRestore ident, subwindowMinimize ident, subwindowDestroy ident
+#   setWorkspaceLocation ident "x, y, z"
+#   setWorkspaceHeading ident heading, setWorkspacePitch ident pitch
+#   addobj entry, addtexture entry       entry: the list {id - name}
+#   removeobj id                         an object or texture went away
+#   clearObjectInfo, appendObjectInfo text
+#                                        the object-information panel
+#   cluteditor path                      must create path.gl, the colour-table
+#                                        editor's widget
+#   beginRecord, endRecord, beginPlayback, endPlayback
+#   userEvent name ?word ...?            only when defined; see userEvent below
 
 package require Tk
 
