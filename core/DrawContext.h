@@ -41,6 +41,10 @@ public:
     ViewGeometry view;
     int width = 0;   // pixels
     int height = 0;
+    // Counts the window's passes (each eye of a frame, each progressive
+    // step); 0 for a pass that no window numbered.  Objects that share one
+    // drawing (the streams' common surface) draw it once per host and pass.
+    unsigned long pass = 0;
 
     // True when this pass should advance a progressive refinement.
     bool AdvancesProgress() const { return eye == dominantEye || eye == 2; }

@@ -167,6 +167,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.width = width;
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);
+    c.pass += 1;
     if (!c.followingSubWindow)
         c.followingSubWindow = [this](Pickable* picked) {
             if (Object* object = dynamic_cast<Object*>(picked))

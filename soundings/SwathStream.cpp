@@ -12,6 +12,7 @@
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
 #include "soundings/SoundingFileReaders.h"
+#include "soundings/SharedSurfaceDraw.h"
 #include "soundings/SoundingGridder.h"
 #include "soundings/StreamDescription.h"
 #include "soundings/ZEB_QuadTree.h"
@@ -242,7 +243,6 @@ void SwathStream::DrawDevice()
 // coordinates, outside the transform the pass pushed (and back in after).
 void SwathStream::DrawInteractive(float factor, const DrawContext& context)
 {
-    (void)factor;
     (void)context;
     DrawDevice();
     ZEB_QuadTree* tree = Streams().tree;
@@ -250,7 +250,7 @@ void SwathStream::DrawInteractive(float factor, const DrawContext& context)
     if (tree && isFirst) {
         glColor3f(1.0f, 1.0f, 1.0f);
         BindTexture(true);
-        tree->DrawLevel(2);
+        tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(2, factor));
         UnbindTexture();
     }
     if (buffer) buffer->Draw();

@@ -11,6 +11,7 @@
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "soundings/SoundingFileReaders.h"
+#include "soundings/SharedSurfaceDraw.h"
 #include "soundings/SoundingGridder.h"
 #include "soundings/StreamDescription.h"
 #include "soundings/ZEB_QuadTree.h"
@@ -22,6 +23,13 @@ ZEB_QuadTree*& TheTree()
 {
     static ZEB_QuadTree* tree = nullptr;
     return tree;
+}
+
+// Every stream draws from the one tree, so one stream a pass draws it.
+SharedSurfaceDraw& TheSurfaceDraw()
+{
+    static SharedSurfaceDraw draw;
+    return draw;
 }
 }  // namespace
 
@@ -159,15 +167,13 @@ void XYZStream::Update()
 // transform, which the pass pushed, and back in so its pop stays balanced.
 void XYZStream::DrawInteractive(float factor, const DrawContext& context)
 {
-    (void)factor;
-    (void)context;
     ZEB_QuadTree* tree = TheTree();
     if (!tree) return;
     glPopMatrix();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
     if (showQuad) tree->DrawOutlines();
-    tree->DrawLevel(3);
+    if (TheSurfaceDraw().Claim(context)) tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(3, factor));
     UnbindTexture();
     if (ring) ring->Draw();
     glPushMatrix();

@@ -531,6 +531,8 @@ void ZEB_QuadTree::DrawLevel(int level)
     glShadeModel(GL_SMOOTH);
     level = LevelToDraw(level);
     if (level < 1) return;
+    ++levelDraws;
+    lastLevelDrawn = level;
     for (QuadRow* row = levelByNumber[level] ? levelByNumber[level]->rows : nullptr; row; row = row->next)
         DrawRow(row->first);
 }

@@ -104,6 +104,9 @@ public:
     double HalfSize(unsigned char level) const { return halfSizes[level - 1]; }
     double FullSize(unsigned char level) const { return halfSizes[level]; }
     size_t NodeCount() const { return nodeCount; }
+    // How many times DrawLevel drew a level, and the last level it drew.
+    unsigned long LevelDraws() const { return levelDraws; }
+    int LastLevelDrawn() const { return lastLevelDrawn; }
 
     float outlineHeight = 2.0f;
 
@@ -138,6 +141,8 @@ private:
     QuadLevel* levelByNumber[256] = {};
     double halfSizes[256];
     QuadRow* drawCursor = nullptr;
+    unsigned long levelDraws = 0;
+    int lastLevelDrawn = 0;
     QuadNode* lastCell = nullptr;  // base cell of the last point insertion
     std::vector<std::unique_ptr<QuadNode[]>> chunks;
     size_t chunkUsed = 0;

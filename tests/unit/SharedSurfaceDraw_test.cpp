@@ -1,0 +1,79 @@
+// The streams' shared surface: drawn once a pass however many streams share
+// the tree, and drawn coarser as the interactivity factor rises.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GlTestContext.h"
+#include "core/DrawContext.h"
+#include "soundings/SharedSurfaceDraw.h"
+#include "soundings/XYZStream.h"
+#include "soundings/ZEB_QuadTree.h"
+
+namespace {
+
+TEST(SharedSurfaceDraw, LevelForFactor)
+{
+    const struct {
+        float factor;
+        int level;
+    } cases[] = {{0.001f, 3}, {0.25f, 3}, {0.5f, 3}, {0.51f, 4}, {0.625f, 4},
+                 {0.63f, 5},  {0.75f, 5}, {0.8f, 6}, {0.9f, 7},  {1.0f, 7}};
+    for (const auto& c : cases) EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(3, c.factor), c.level) << c.factor;
+    // Swath streams start one level finer; a factor that is not a number
+    // keeps the finest level.
+    EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(2, 1.0f), 6);
+    EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(3, std::nanf("")), 3);
+}
+
+TEST(SharedSurfaceDraw, OneClaimPerWindowAndPass)
+{
+    SharedSurfaceDraw gate;
+    DrawContext a, b;
+    a.host = reinterpret_cast<TclHost*>(0x10);
+    b.host = reinterpret_cast<TclHost*>(0x20);
+    a.pass = b.pass = 7;
+    EXPECT_TRUE(gate.Claim(a));
+    EXPECT_FALSE(gate.Claim(a));
+    EXPECT_TRUE(gate.Claim(b)) << "another window's pass draws its own surface";
+    a.pass = 8;
+    EXPECT_TRUE(gate.Claim(a));
+    DrawContext unnumbered;
+    EXPECT_TRUE(gate.Claim(unnumbered));
+    EXPECT_TRUE(gate.Claim(unnumbered));
+}
+
+TEST(SharedSurfaceDraw, SeveralStreamsDrawTheTreeOnce)
+{
+    GlTestContext gl(16);
+    if (!gl.Ok()) GTEST_SKIP() << "no display";
+    XYZStream first, second, third;
+    for (XYZStream* s : {&first, &second, &third}) s->Initialize(2.0f, "s");
+    ZEB_QuadTree* tree = XYZStream::SharedTree();
+    ASSERT_NE(tree, nullptr);
+    // A tree deep enough to have a level 5 below its root.
+    for (int i = 0; i < 64; ++i) {
+        const float p[1][3] = {{static_cast<float>(i * 2), static_cast<float>((i % 8) * 16), -10.0f}};
+        first.SendPoints(p, 1);
+    }
+    ASSERT_GE(tree->TopLevel(), 6);
+    DrawContext context;
+    context.host = reinterpret_cast<TclHost*>(0x10);
+    const unsigned long before = tree->LevelDraws();
+    for (unsigned long pass = 1; pass <= 3; ++pass) {
+        context.pass = pass;
+        for (XYZStream* s : {&first, &second, &third}) {
+            glPushMatrix();
+            s->DrawInteractive(0.1f, context);
+            glPopMatrix();
+        }
+    }
+    EXPECT_EQ(tree->LevelDraws() - before, 3u);
+    EXPECT_EQ(tree->LastLevelDrawn(), 3);
+    // Over budget, the same tree is drawn at a coarser level.
+    context.pass = 4;
+    first.DrawInteractive(0.7f, context);
+    EXPECT_EQ(tree->LastLevelDrawn(), 5);
+}
+
+}  // namespace
