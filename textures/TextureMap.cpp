@@ -6,6 +6,7 @@
 #include <new>
 #include "shell/InputMediator.h"
 #include "textures/Clut.h"
+#include "textures/ImageMap.h"
 
 int32_t TextureSerialCounter = 0;
 float TransparentBlendThreshold = 0.0f;
@@ -15,6 +16,7 @@ namespace {
 typedef TextureMap* (*TextureFactory)();
 
 TextureMap* NewClut() { return new (std::nothrow) Clut(); }
+TextureMap* NewImageMap() { return new (std::nothrow) ImageMap(); }
 
 // Extensions in the order they are compared.  A class that is not part of
 // the build has no factory yet: to add one, include its header above and
@@ -27,9 +29,9 @@ struct ExtensionEntry {
 
 const ExtensionEntry Extensions[] = {
     {"clut", TEXTURE_CLUT, NewClut},    {"grid", TEXTURE_GRID, nullptr},
-    {"lat", TEXTURE_LATTICE, nullptr},  {"tfw", TEXTURE_IMAGE, nullptr},
-    {"jgw", TEXTURE_IMAGE, nullptr},    {"jpg", TEXTURE_IMAGE, nullptr},
-    {"tif", TEXTURE_IMAGE, nullptr},    {"mgw", TEXTURE_MOVIE, nullptr},
+    {"lat", TEXTURE_LATTICE, nullptr},  {"tfw", TEXTURE_IMAGE, NewImageMap},
+    {"jgw", TEXTURE_IMAGE, NewImageMap},    {"jpg", TEXTURE_IMAGE, NewImageMap},
+    {"tif", TEXTURE_IMAGE, NewImageMap},    {"mgw", TEXTURE_MOVIE, nullptr},
     {"mpg", TEXTURE_MOVIE, nullptr},    {"mp3", TEXTURE_MOVIE, nullptr},
 };
 
