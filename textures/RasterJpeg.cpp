@@ -13,6 +13,10 @@ extern "C" {
 
 namespace {
 
+// The most libjpeg may hold for one image beside the picture (a progressive
+// image keeps all its coefficients): more is refused with its message.
+const long MaxLibraryMemory = 1L << 30;
+
 struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf escape;
@@ -73,6 +77,7 @@ int RasterReaders::ReadJpeg(RasterBytes& in, const char* name, Zb_Raster& raster
         return -1;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = MaxLibraryMemory;
     jpeg_mem_src(&info, in.Start(), static_cast<unsigned long>(in.Size()));
     jpeg_read_header(&info, TRUE);
     if (!ColourSpaceRead(info.jpeg_color_space)) {
