@@ -13,6 +13,7 @@ PACKAGES=(
   libsdl1.2-dev libsmpeg-dev libsdl-mixer1.2-dev tcl-snack
   libgtest-dev
   xvfb xauth x11-apps x11-utils imagemagick
+  libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
 )
 
 missing=()

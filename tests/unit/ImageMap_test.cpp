@@ -1,0 +1,288 @@
+// The image texture: its sizing rules, its placement by world files against
+// values worked out by hand, and the drape drawn in an OpenGL context of the
+// test's own (skipped without a display).  Pictures are made by ImageMagick
+// and cjpeg at test time.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "textures/ImageMap.h"
+#include "GlTestContext.h"
+
+namespace {
+
+const int Size = 64;
+
+bool HaveTool(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Sizing needs no OpenGL: the proxy test is given.
+TEST(ImageMapSizing, PowersOfTwoWithTheBorder) {
+    auto any = [](int, int) { return true; };
+    const struct {
+        int width, height, border, textureWidth, textureHeight, mipLevels;
+    } cases[] = {
+        {300, 200, 2, 512, 256, 9}, {300, 200, 0, 512, 256, 9}, {510, 510, 2, 512, 512, 9},
+        {511, 510, 2, 1024, 512, 10}, {1, 1, 0, 1, 1, 0},       {62, 1, 2, 64, 4, 6},
+    };
+    for (const auto& c : cases) {
+        const TextureSize s = ImageMap::ChooseTextureSize(c.width, c.height, c.border, any);
+        EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
+    }
+}
+
+TEST(ImageMapSizing, RefusedSizeIsHalvedAndThePictureRescaled) {
+    auto upTo512 = [](int w, int h) { return w <= 512 && h <= 512; };
+    const TextureSize s = ImageMap::ChooseTextureSize(1000, 500, 2, upTo512);
+    EXPECT_EQ(s.width, 512);
+    EXPECT_EQ(s.height, 256);
+    EXPECT_EQ(s.mipLevels, 9);
+    int w = 0, h = 0;
+    ASSERT_TRUE(ImageMap::FittedPictureSize(1000, 500, 2, 512, 256, w, h));
+    EXPECT_EQ(w, 508);
+    EXPECT_EQ(h, 254);
+    EXPECT_FALSE(ImageMap::FittedPictureSize(300, 200, 2, 512, 256, w, h));
+    // A long thin picture ends up within what OpenGL takes, whatever its side.
+    const TextureSize thin = ImageMap::ChooseTextureSize(1 << 20, 2, 2, upTo512);
+    EXPECT_EQ(thin.width, 512);
+    EXPECT_EQ(thin.height, 2);
+    ASSERT_TRUE(ImageMap::FittedPictureSize(1 << 20, 2, 2, 512, 2, w, h));
+    EXPECT_GE(w, 1);
+    EXPECT_GE(h, 1);
+}
+
+class ImageMapGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gl = new GlTestContext(Size); }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override {
+        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+        char pattern[] = "/tmp/kv_image_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // 300 x 200: red top-left, lime top-right, blue bottom-left, white
+        // bottom-right quarter.
+        Make("convert -size 150x100 xc:red xc:lime +append \\( -size 150x100 xc:blue xc:white +append \\) "
+             "-append -type truecolor tiff:chart.tif");
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    void Make(const std::string& command) {
+        ASSERT_EQ(std::system(("cd '" + dir + "' && (" + command + ") >/dev/null 2>&1").c_str()), 0) << command;
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(Path(name)) << text; }
+
+    // Loads the file into image, with the error stream in err.
+    int Load(ImageMap& image, const std::string& name) {
+        image.SetFilePath(Path(name).c_str());
+        testing::internal::CaptureStderr();
+        const int result = image.Load();
+        err = testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    static GlTestContext* gl;
+    std::string dir;
+    std::string err;
+};
+GlTestContext* ImageMapGl::gl = nullptr;
+
+GLint TextureParameter(GLenum name) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+std::vector<uint8_t> Level(const ImageMap& image, int level) {
+    glBindTexture(GL_TEXTURE_2D, image.GetTextureName());
+    std::vector<uint8_t> texels(static_cast<size_t>(std::max(1, image.GetTextureWidth() >> level)) *
+                                std::max(1, image.GetTextureHeight() >> level) * 4);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+std::vector<uint8_t> Texel(const std::vector<uint8_t>& level, int width, int x, int y) {
+    const uint8_t* p = &level[(static_cast<size_t>(y) * width + x) * 4];
+    return std::vector<uint8_t>(p, p + 4);
+}
+
+TEST_F(ImageMapGl, WorldFilePlacesTheImage) {
+    Write("chart.tfw", "2.0\n0\n0\n-2.0\n1000\n5000\n");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "chart.tfw"), 0) << err;
+    EXPECT_EQ(image.GetImagePath(), Path("chart.tif"));
+    EXPECT_NE(err.find("Loading " + Path("chart.tif") + "\n"), std::string::npos);
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 600);
+    EXPECT_FLOAT_EQ(image.GetWorldHeight(), 400);
+    EXPECT_FLOAT_EQ(image.GetOriginX(), 1000);
+    EXPECT_FLOAT_EQ(image.GetOriginY(), 4600);
+    EXPECT_FALSE(image.IsBuilt());
+    for (size_t i = 0; i < 300u * 200; ++i) ASSERT_LE(image.GetTexels()[4 * i + 3], 191);
+
+    testing::internal::CaptureStderr();
+    image.Bind();
+    image.Unbind();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Build\nDone Build\n");
+    EXPECT_EQ(image.GetTextureWidth(), 512);
+    EXPECT_EQ(image.GetTextureHeight(), 256);
+    EXPECT_EQ(image.GetMipLevels(), 9);
+    EXPECT_FLOAT_EQ(image.GetScaleS(), 300.0f / 512);
+    EXPECT_FLOAT_EQ(image.GetScaleT(), 200.0f / 256);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(0), 200.0 / 256);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(1), 0);
+    glBindTexture(GL_TEXTURE_2D, image.GetTextureName());
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_S), GL_CLAMP);
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    // The picture's bottom-left texel sits at (1, 1) in transparent black.
+    const std::vector<uint8_t> level0 = Level(image, 0);
+    EXPECT_EQ(Texel(level0, 512, 0, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Texel(level0, 512, 1, 1), (std::vector<uint8_t>{0, 0, 255, 191}));
+    EXPECT_EQ(Texel(level0, 512, 1, 200), (std::vector<uint8_t>{255, 0, 0, 191}));
+    EXPECT_EQ(Texel(level0, 512, 300, 200), (std::vector<uint8_t>{0, 255, 0, 191}));
+    EXPECT_EQ(Texel(level0, 512, 301, 200), (std::vector<uint8_t>{0, 0, 0, 0}));
+    // Each mipmap level has a transparent edge.
+    const std::vector<uint8_t> level3 = Level(image, 3);
+    EXPECT_EQ(Texel(level3, 64, 0, 10)[3], 0);
+    EXPECT_EQ(Texel(level3, 64, 10, 0)[3], 0);
+    EXPECT_GT(Texel(level3, 64, 10, 10)[3], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ImageMapGl, RepeatLeavesNoBorder) {
+    Write("chart.tfw", "2.0 0 0 -2.0 1000 5000\nREPEAT\n");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "chart.tfw"), 0) << err;
+    EXPECT_TRUE(image.GetRepeat());
+    image.Bind();
+    image.Unbind();
+    EXPECT_EQ(image.GetTextureWidth(), 512);
+    EXPECT_EQ(image.GetTextureHeight(), 256);
+    glBindTexture(GL_TEXTURE_2D, image.GetTextureName());
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
+    EXPECT_EQ(Texel(Level(image, 0), 512, 0, 0), (std::vector<uint8_t>{0, 0, 255, 191}));
+}
+
+TEST_F(ImageMapGl, BadWorldFilesAreRefused) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"2.0 0.5 0 -2.0 1000 5000\n", ""},  // a rotation term
+        {"2.0 0 0.5 -2.0 1000 5000\n", ""},
+        {"2.0 0 0 -2.0 1000\n", ""},        // five numbers
+        {"0 0 0 -2.0 1000 5000\n", "World file chart.tfw gives a pixel size of 0\n"},
+        {"2.0 0 0 nan 1000 5000\n", "World file chart.tfw holds a number that is not finite\n"},
+    };
+    for (const auto& c : cases) {
+        Write("chart.tfw", c.text);
+        ImageMap image;
+        ASSERT_EQ(Load(image, "chart.tfw"), 1) << c.text;
+        EXPECT_EQ(err, c.message) << c.text;
+        // The earlier content (the default picture) stays.
+        EXPECT_EQ(image.GetImageWidth(), 510) << c.text;
+    }
+}
+
+TEST_F(ImageMapGl, JpegGivenDirectlyLiesAtTheOriginOneUnitAPixel) {
+    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    Make("convert -size 640x480 gradient:red-blue ppm:- | cjpeg > photo.jpg");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "photo.jpg"), 0) << err;
+    EXPECT_EQ(image.GetImageWidth(), 640);
+    EXPECT_EQ(image.GetImageHeight(), 480);
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 640);
+    EXPECT_FLOAT_EQ(image.GetWorldHeight(), 480);
+    EXPECT_FLOAT_EQ(image.GetOriginX(), 0);
+    EXPECT_FLOAT_EQ(image.GetOriginY(), 0);
+}
+
+TEST_F(ImageMapGl, MissingImageFallsBackToTheDefault) {
+    Write("nothing.jgw", "1 0 0 -1 0 0\n");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "nothing.jgw"), 1);
+    EXPECT_NE(err.find("Error loading image\n"), std::string::npos) << err;
+    EXPECT_EQ(image.GetTexels(), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(image.LoadOrCreateDefault(), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Creating default image\nCreateDefault\n"), std::string::npos) << err;
+    ASSERT_NE(image.GetTexels(), nullptr);
+    EXPECT_EQ(image.GetImageWidth(), 510);
+    EXPECT_EQ(image.GetTexels()[0], 127);
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 1000);
+    EXPECT_TRUE(image.IsBuilt());
+    EXPECT_EQ(image.GetTextureWidth(), 512);
+}
+
+TEST_F(ImageMapGl, DrapeFollowsTheWorldCoordinates) {
+    Write("chart.tfw", "2.0 0 0 -2.0 1000 5000\n");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "chart.tfw"), 0) << err;
+    // An object whose local origin is at world (1100, 4700).
+    const double geoRef[3] = {1100, 4700, 0};
+    const float position[3] = {0, 0, 0};
+    GLint depth = 0, after = 0;
+    glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth);
+    testing::internal::CaptureStderr();
+    image.BindWithTexGen(geoRef, position);
+    testing::internal::GetCapturedStderr();
+    // spanS = 512 / 300 * 600 = 1024 and spanT = 256 / 200 * 400 = 512.
+    GLdouble plane[4], matrix[16];
+    glGetTexGendv(GL_S, GL_OBJECT_PLANE, plane);
+    EXPECT_DOUBLE_EQ(plane[0], 1.0 / 1024);
+    glGetTexGendv(GL_T, GL_OBJECT_PLANE, plane);
+    EXPECT_DOUBLE_EQ(plane[1], 1.0 / 512);
+    glGetDoublev(GL_TEXTURE_MATRIX, matrix);
+    EXPECT_NEAR(matrix[12], 100.0 / 1024, 1e-7);
+    EXPECT_NEAR(matrix[13], 100.0 / 512, 1e-7);
+
+    // A black square over the whole picture, drawn in the object's frame
+    // (world 1000 .. 1600, 4600 .. 5000), shows each quarter's colour at
+    // three quarters over black.
+    glViewport(0, 0, Size, Size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-100, 500, -100, 300, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2f(-100, -100), glVertex2f(500, -100), glVertex2f(500, 300), glVertex2f(-100, 300);
+    glEnd();
+    image.Unbind();
+    glFinish();
+    glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &after);
+    EXPECT_EQ(after, depth);
+    const struct {
+        int x, y;
+        uint8_t r, g, b;
+    } probes[] = {{16, 48, 191, 0, 0}, {48, 48, 0, 191, 0}, {16, 16, 0, 0, 191}, {48, 16, 191, 191, 191}};
+    for (const auto& p : probes) {
+        uint8_t pixel[4];
+        glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_NEAR(pixel[0], p.r, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(pixel[1], p.g, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(pixel[2], p.b, 2) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

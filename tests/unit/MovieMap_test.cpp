@@ -1,0 +1,222 @@
+// The movie texture on movies that ffmpeg makes at test time: placement and
+// sizing, play, pause, stop and loop through the texture's operations with
+// frames that change in the texture, a file that is not a movie, and a
+// movie with sound where there is no audio device.  Runs in an OpenGL
+// context of the test's own (skipped without a display); SDL video uses the
+// dummy driver.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textures/MovieMap.h"
+#include "GlTestContext.h"
+
+namespace {
+
+class MovieMapGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        gl = new GlTestContext(32);
+        char pattern[] = "/tmp/kv_movie_XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        dir = pattern;
+        // 352 x 240 at 25 frames a second: 1.2 s of pictures, and a second
+        // movie of 160 x 120 with a tone.
+        haveMovies = std::system(("cd '" + dir + "' && ffmpeg -loglevel error -f lavfi -i "
+                                  "testsrc=size=352x240:rate=25 -t 1.2 -c:v mpeg1video -f mpeg1video clip.mpg && "
+                                  "ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i "
+                                  "sine=frequency=440 -t 1.2 -c:v mpeg1video -c:a mp2 -f mpeg sound.mpg")
+                                     .c_str()) == 0;
+    }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    void SetUp() override {
+        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        if (!haveMovies) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    static std::string Path(const std::string& name) { return dir + "/" + name; }
+
+    int Load(MovieMap& movie, const std::string& name) {
+        movie.SetFilePath(Path(name).c_str());
+        testing::internal::CaptureStderr();
+        const int result = movie.Load();
+        err = testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    static GlTestContext* gl;
+    static std::string dir;
+    static bool haveMovies;
+    std::string err;
+};
+GlTestContext* MovieMapGl::gl = nullptr;
+std::string MovieMapGl::dir;
+bool MovieMapGl::haveMovies = false;
+
+// The texture's texels as RGBA.
+std::vector<uint8_t> TextureOf(MovieMap& movie) {
+    glBindTexture(GL_TEXTURE_2D, movie.GetTextureName());
+    std::vector<uint8_t> texels(static_cast<size_t>(movie.GetTextureWidth()) * movie.GetTextureHeight() * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+// Idle passes of 20 ms until UpdateFrame uploads and the decoder has passed
+// frame; false after two seconds.
+bool UploadFrameAfter(MovieMap& movie, int frame) {
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (movie.UpdateFrame() && movie.CurrentFrame() > frame) return true;
+    }
+    return false;
+}
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST_F(MovieMapGl, MovieGivenDirectlyIsSizedAndPlaced) {
+    MovieMap movie;
+    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
+    EXPECT_NE(err.find("Allocating 352 x 240 surface\n"), std::string::npos) << err;
+    EXPECT_FLOAT_EQ(movie.GetWorldWidth(), 352);
+    EXPECT_FLOAT_EQ(movie.GetOriginX(), 0);
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(movie.UpdateFrame(), 0);
+    movie.Bind();
+    movie.Unbind();
+    EXPECT_EQ(movie.GetTextureWidth(), 512);
+    EXPECT_EQ(movie.GetTextureHeight(), 256);
+    EXPECT_FLOAT_EQ(movie.GetScaleS(), 352.0f / 512);
+    EXPECT_FLOAT_EQ(movie.GetScaleT(), 240.0f / 256);
+    EXPECT_DOUBLE_EQ(movie.TexCoordT(0.25f), 0.25 * 240.0 / 256);
+    EXPECT_EQ(TextureOf(movie)[0], 127);  // grey until the first frame
+}
+
+TEST_F(MovieMapGl, WorldFilePlacesTheMovie) {
+    std::ofstream(Path("clip.mgw")) << "2 0 0 -2 100 900\nREPEAT\n";
+    MovieMap movie;
+    ASSERT_EQ(Load(movie, "clip.mgw"), 0) << err;
+    EXPECT_TRUE(movie.GetRepeat());
+    EXPECT_FLOAT_EQ(movie.GetWorldWidth(), 704);
+    EXPECT_FLOAT_EQ(movie.GetWorldHeight(), 480);
+    EXPECT_FLOAT_EQ(movie.GetOriginX(), 100);
+    EXPECT_FLOAT_EQ(movie.GetOriginY(), 420);
+    movie.Bind();
+    movie.Unbind();
+    EXPECT_EQ(movie.GetTextureWidth(), 512);
+    EXPECT_EQ(movie.GetTextureHeight(), 256);
+    // Draped, the frame's top edge (y 900) is t = 0 and its bottom edge
+    // (y 420) t = scaleT: spanT = 256 / 240 * 480 = 512.
+    const double geoRef[3] = {100, 420, 0};
+    const float position[3] = {0, 0, 0};
+    movie.BindWithTexGen(geoRef, position);
+    GLdouble plane[4], matrix[16];
+    glGetTexGendv(GL_T, GL_OBJECT_PLANE, plane);
+    glGetDoublev(GL_TEXTURE_MATRIX, matrix);
+    movie.Unbind();
+    EXPECT_DOUBLE_EQ(plane[1], -1.0 / 512);
+    EXPECT_NEAR(matrix[13], 480.0 / 512, 1e-9);
+    EXPECT_NEAR(matrix[13] + plane[1] * 480, 0, 1e-9);
+}
+
+TEST_F(MovieMapGl, PlayPauseStopAndLoopThroughTheTexture) {
+    MovieMap movie;
+    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
+    movie.Bind();
+    movie.Unbind();
+    const std::vector<uint8_t> grey = TextureOf(movie);
+    movie.Play();
+    EXPECT_TRUE(movie.IsPlaying());
+    ASSERT_TRUE(UploadFrameAfter(movie, 2));
+    const std::vector<uint8_t> early = TextureOf(movie);
+    EXPECT_NE(early, grey);
+    ASSERT_TRUE(UploadFrameAfter(movie, movie.CurrentFrame() + 5));
+    EXPECT_NE(TextureOf(movie), early);  // the frames change in the texture
+
+    // Pause keeps the place; Play goes on from it.
+    movie.Pause();
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(movie.UpdateFrame(), 0);
+    const int paused = movie.CurrentFrame();
+    Wait(200);
+    EXPECT_LE(movie.CurrentFrame(), paused + 1);
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, paused));
+    EXPECT_GE(movie.CurrentFrame(), paused);
+
+    // Stop rewinds: the next Play starts from the first frames.
+    movie.Stop();
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_LT(movie.CurrentFrame(), 3);
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 0));
+    EXPECT_LT(movie.CurrentFrame(), paused);
+
+    // A loaded movie loops: well past its 1.2 s it still plays.
+    Wait(1500);
+    EXPECT_EQ(movie.UpdateFrame(), 1);
+    // Without looping it stops at its end, still marked as playing.
+    movie.SetLoop(false);
+    Wait(1800);
+    EXPECT_EQ(movie.UpdateFrame(), 0);
+    EXPECT_TRUE(movie.IsPlaying());
+}
+
+TEST_F(MovieMapGl, FileThatIsNotAMovieIsRefused) {
+    std::ofstream(Path("text.mpg")) << "not a movie at all\n";
+    MovieMap movie;
+    EXPECT_EQ(Load(movie, "text.mpg"), 1);
+    EXPECT_EQ(err, Path("text.mpg") + " is not an MPEG movie\n");
+    EXPECT_FALSE(movie.HasMovie());
+    EXPECT_EQ(Load(movie, "missing.mpg"), 1);
+    EXPECT_EQ(err, "");
+    // Empty, as a new one is: nothing plays, nothing binds.
+    movie.Play();
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(movie.UpdateFrame(), 0);
+    movie.Bind();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    movie.Unbind();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie.LoadOrCreateDefault(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creating default image\n");
+    EXPECT_EQ(movie.GetTextureWidth(), 512);
+    EXPECT_FALSE(movie.HasMovie());
+}
+
+TEST_F(MovieMapGl, MovieWithSoundPlays) {
+    MovieMap movie;
+    ASSERT_TRUE(movie.HasAudioDevice());
+    ASSERT_EQ(Load(movie, "sound.mpg"), 0) << err;
+    movie.Bind();
+    movie.Unbind();
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 3));
+    movie.Stop();
+}
+
+TEST_F(MovieMapGl, WithoutAnAudioDeviceThePicturesStillPlay) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    MovieMap movie;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open audio!\n");
+    EXPECT_FALSE(movie.HasAudioDevice());
+    ASSERT_EQ(Load(movie, "sound.mpg"), 0) << err;
+    movie.Bind();
+    movie.Unbind();
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 3));
+    movie.Stop();
+}
+
+}  // namespace

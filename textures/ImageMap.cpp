@@ -1,0 +1,320 @@
+// The image texture: loading through the world file and the raster reader,
+// power-of-two sizing with the proxy test, the transparent border, its own
+// mipmap chain, and the object-linear drape.
+#include "textures/ImageMap.h"
+
+#include <GL/glu.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "textures/WorldFile.h"
+
+namespace {
+
+// The smallest power of two >= n (1 for n <= 1), with its base-2 logarithm.
+int PowerOfTwoAtLeast(int n, int& log2) {
+    int p = 1;
+    log2 = 0;
+    while (p < n) {
+        p *= 2;
+        ++log2;
+    }
+    return p;
+}
+
+void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
+
+// Copies a width x height RGBA picture into a texture buffer at (x0, y0),
+// clipped to the buffer.
+void CopyPicture(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
+                 int textureHeight, int x0, int y0) {
+    const int columns = std::min(width, textureWidth - x0);
+    const int rows = std::min(height, textureHeight - y0);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(texture + (static_cast<size_t>(y + y0) * textureWidth + x0) * 4,
+                    picture + static_cast<size_t>(y) * width * 4, static_cast<size_t>(std::max(columns, 0)) * 4);
+}
+
+}  // namespace
+
+ImageMap::ImageMap() {
+    kind = TEXTURE_IMAGE;
+    SetFileType("", 1, 0);
+    CreateDefault();
+}
+
+ImageMap::~ImageMap() = default;
+
+int ImageMap::ReadWorldFile(std::string& path, WorldFile& world) {
+    size_t dot;
+    const std::string extension = WorldFile::Extension(path, dot);
+    if (extension != "tfw" && extension != "jgw") return 0;
+    path.replace(dot + 1, std::string::npos, extension == "tfw" ? "tif" : "jpg");
+    if (OpenForLoad(nullptr)) return 1;
+    const int result = world.Read(input, GetFileName());
+    CloseInput();
+    return result;
+}
+
+int ImageMap::Load() {
+    imagePath = GetFullPath();
+    size_t dot;
+    WorldFile::Extension(imagePath, dot);
+    if (dot == std::string::npos) return 1;
+    WorldFile world;
+    if (ReadWorldFile(imagePath, world)) return 1;
+    if (world.repeat) repeat = 1;
+    Destroy();
+    std::fprintf(stderr, "Loading %s\n", imagePath.c_str());
+    if (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
+        !raster.GetData()) {
+        std::fprintf(stderr, "Error loading image\n");
+        raster.Release();
+        FreeTexels();
+        return 1;
+    }
+    imageWidth = raster.GetWidth();
+    imageHeight = raster.GetHeight();
+    texels = raster.TakeData();
+    texelsFromRaster = true;
+    // Three quarters of the alpha, so that the draped object shows through.
+    const size_t count = static_cast<size_t>(imageWidth) * imageHeight;
+    for (size_t i = 0; i < count; ++i) texels[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(texels[4 * i + 3] * 0.75));
+    world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
+    return 0;
+}
+
+int ImageMap::LoadOrCreateDefault() {
+    Destroy();
+    if (!GetFileName()) SetFilePath("default.tfw");
+    if (Load() == 0) return 0;
+    std::fprintf(stderr, "Creating default image\n");
+    CreateDefault();
+    return 1;
+}
+
+int ImageMap::Save(const char* path) {
+    (void)path;
+    return 1;
+}
+
+TextureSize ImageMap::ChooseTextureSize(int imageW, int imageH, int border,
+                                        const std::function<bool(int, int)>& accepted) {
+    TextureSize size;
+    int levelsW = 0, levelsH = 0;
+    size.width = PowerOfTwoAtLeast(imageW + border, levelsW);
+    size.height = PowerOfTwoAtLeast(imageH + border, levelsH);
+    while (!accepted(size.width, size.height)) {
+        size.width = std::max(1, size.width / 2), levelsW = std::max(0, levelsW - 1);
+        size.height = std::max(1, size.height / 2), levelsH = std::max(0, levelsH - 1);
+        if (std::min(size.width, size.height) <= 64) break;
+    }
+    // A long thin picture can still be too wide for OpenGL here.
+    while (std::max(size.width, size.height) > 64 && !accepted(size.width, size.height)) {
+        if (size.width >= size.height) size.width /= 2, levelsW = std::max(0, levelsW - 1);
+        else size.height /= 2, levelsH = std::max(0, levelsH - 1);
+    }
+    size.mipLevels = std::max(levelsW, levelsH);
+    return size;
+}
+
+bool ImageMap::FittedPictureSize(int imageW, int imageH, int border, int textureW, int textureH, int& newW,
+                                 int& newH) {
+    if (imageW + border <= textureW && imageH + border <= textureH) return false;
+    const double aspect = static_cast<double>(imageW) / imageH;
+    newH = textureH - 2;
+    newW = static_cast<int>(newH * aspect);
+    if (newW + 2 > textureW) {
+        newW = textureW - 2;
+        newH = static_cast<int>(newW / aspect);
+    }
+    newW = std::max(newW, 1);
+    newH = std::max(newH, 1);
+    return true;
+}
+
+bool ImageMap::ProxyAccepts(int width, int height) {
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    return w != 0 && h != 0;
+}
+
+void ImageMap::FitPicture(int border) {
+    int newW = 0, newH = 0;
+    if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) return;
+    std::unique_ptr<uint8_t[]> scaled(new (std::nothrow) uint8_t[static_cast<size_t>(newW) * newH * 4]);
+    if (scaled)
+        gluScaleImage(GL_RGBA, imageWidth, imageHeight, GL_UNSIGNED_BYTE, texels.get(), newW, newH,
+                      GL_UNSIGNED_BYTE, scaled.get());
+    else
+        OutOfMemory();
+    texels = std::move(scaled);
+    texelsFromRaster = false;
+    imageWidth = newW;
+    imageHeight = newH;
+}
+
+std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* level0, int width, int height) {
+    std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4]);
+    if (!level) return level;
+    gluScaleImage(GL_RGBA, textureWidth, textureHeight, GL_UNSIGNED_BYTE, level0, width, height, GL_UNSIGNED_BYTE,
+                  level.get());
+    if (!repeat) {
+        const size_t row = static_cast<size_t>(width) * 4;
+        std::memset(level.get(), 0, row);
+        std::memset(level.get() + (height - 1) * row, 0, row);
+        for (int y = 0; y < height; ++y) {
+            std::memset(level.get() + y * row, 0, 4);
+            std::memset(level.get() + y * row + row - 4, 0, 4);
+        }
+    }
+    return level;
+}
+
+void ImageMap::UploadMipmaps() {
+    const size_t bytes = static_cast<size_t>(textureWidth) * textureHeight * 4;
+    std::unique_ptr<uint8_t[]> level0(new (std::nothrow) uint8_t[bytes]);
+    if (!level0) {
+        OutOfMemory();
+        FreeTexels();
+        return;
+    }
+    // Without repeat the picture sits one texel in from the left and the
+    // bottom, in transparent black.
+    const int offset = repeat ? 0 : 1;
+    if (!repeat) std::memset(level0.get(), 0, bytes);
+    CopyPicture(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
+    for (int level = 1; level <= mipLevels; ++level) {
+        const int w = std::max(1, textureWidth >> level), h = std::max(1, textureHeight >> level);
+        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(level0.get(), w, h);
+        if (!scaled) {
+            OutOfMemory();
+            FreeTexels();
+            return;
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scaled.get());
+    }
+}
+
+void ImageMap::Build() {
+    std::fprintf(stderr, "Build\n");
+    const int border = repeat ? 0 : 2;
+    const TextureSize size = ChooseTextureSize(imageWidth, imageHeight, border, ProxyAccepts);
+    textureWidth = size.width;
+    textureHeight = size.height;
+    mipLevels = size.mipLevels;
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (texels) FitPicture(border);
+    if (texels) UploadMipmaps();
+    if (texels) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    } else {
+        std::fprintf(stderr, "Null Image!\n");
+    }
+    built = 1;
+    scaleS = static_cast<float>(imageWidth) / textureWidth;
+    scaleT = static_cast<float>(imageHeight) / textureHeight;
+    std::fprintf(stderr, "Done Build\n");
+}
+
+void ImageMap::Bind() {
+    if (!texels) return;
+    if (!built) Build();
+    if (!texels) return;
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+}
+
+void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
+    (void)position;
+    if (!texels) return;
+    if (!built) Build();
+    if (!texels) return;
+    // The world size of the whole texture, of which the picture is a part.
+    const double spanS = static_cast<double>(textureWidth) / imageWidth * worldWidth;
+    const double spanT = static_cast<double>(textureHeight) / imageHeight * worldHeight;
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    const GLdouble planeS[4] = {1.0 / spanS, 0, 0, 0}, planeT[4] = {0, 1.0 / spanT, 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_S, GL_OBJECT_PLANE, planeS);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    PushTextureMatrix();
+    glLoadIdentity();
+    glTranslated((geoRef[0] - originX) / spanS, (geoRef[1] - originY) / spanT, 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void ImageMap::Unbind() {
+    if (!texels) return;
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    RestoreTextureMatrix();
+}
+
+void ImageMap::Destroy() {
+    std::fprintf(stderr, "Destroy!!!!\n");
+    if (texelsFromRaster)
+        std::fprintf(stderr, "raster.Destroy();\n");
+    else
+        std::fprintf(stderr, "delete []image;\n");
+    raster.Release();
+    FreeTexels();
+    texelsFromRaster = false;
+    textureWidth = textureHeight = 0;
+    imageWidth = imageHeight = 0;
+    RenewTextureName();
+}
+
+void ImageMap::CreateDefault() {
+    std::fprintf(stderr, "CreateDefault\n");
+    imageWidth = imageHeight = 510;
+    originX = originY = 0;
+    worldWidth = worldHeight = 1000;
+    const size_t bytes = static_cast<size_t>(imageWidth) * imageHeight * 4;
+    texels.reset(new (std::nothrow) uint8_t[bytes]);
+    texelsFromRaster = false;
+    if (!texels) {
+        OutOfMemory();
+        built = 1;
+        return;
+    }
+    std::memset(texels.get(), 127, bytes);
+    Build();
+}
+
+void ImageMap::Print() {
+    std::printf("image dimensions: [%d, %d] texture dimensions: [%d, %d] ", imageHeight, imageWidth, textureHeight,
+                textureWidth);
+    std::fflush(stdout);
+}
+
+void ImageMap::Display() {
+    if (!texels) return;
+    glViewport(0, 0, imageWidth, imageHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+}

@@ -1,0 +1,92 @@
+// ImageMap: a raster image (an aerial photograph, a chart) shown in the
+// world.  A world file (tfw beside a TIFF, jgw beside a JPEG) gives its pixel
+// size and position; an image given directly (jpg, tif) lies at the origin
+// with pixels of one world unit.  It drapes objects through object-linear
+// coordinate generation, so the picture lies where its world coordinates
+// say.  Outside the picture the texture is transparent, unless the world file
+// asks for REPEAT; the picture's alpha is lowered to three quarters so that
+// the draped object's colour shows through.
+#ifndef KV_TEXTURES_IMAGEMAP_H
+#define KV_TEXTURES_IMAGEMAP_H
+
+#include <functional>
+#include <string>
+
+#include "textures/TextureMap.h"
+#include "textures/Zb_Raster.h"
+
+// The texture size chosen for a picture: powers of two, and the mipmap levels
+// below level 0.
+struct TextureSize {
+    int width = 1;
+    int height = 1;
+    int mipLevels = 0;
+};
+
+class ImageMap : public TextureMap {
+public:
+    // The default picture, built at once.
+    ImageMap();
+    ~ImageMap() override;
+
+    int Load() override;
+    int LoadOrCreateDefault() override;
+    // Image textures are not written: answers 1.
+    int Save(const char* path) override;
+    void Bind() override;
+    void BindWithTexGen(const double geoRef[3], const float position[3]) override;
+    void Unbind() override;
+    void Build() override;
+    void Destroy() override;
+    // A 510 x 510 half-transparent grey picture over 1000 x 1000 world units.
+    void CreateDefault() override;
+    // "image dimensions: [h, w] texture dimensions: [h, w] " on standard output.
+    void Print() override;
+    void Display() override;
+    void UpdateEditor(Tcl_Interp*, float, float, const char*) override {}
+    // The picture's rows are stored bottom first: t = 0 is its top edge.
+    double TexCoordT(float t) override { return (1.0 - t) * scaleT; }
+
+    // The texture for a picture of imageWidth x imageHeight with border
+    // texels to spare: the smallest powers of two holding it, halved while
+    // accepted() refuses them and the smaller side exceeds 64 (and, should
+    // that not suffice, the larger side halved on its own down to 1).
+    static TextureSize ChooseTextureSize(int imageWidth, int imageHeight, int border,
+                                         const std::function<bool(int, int)>& accepted);
+    // The picture size to rescale to when imageWidth x imageHeight and the
+    // border do not fit the texture (the aspect kept, two texels spared);
+    // false when the picture fits as it is.
+    static bool FittedPictureSize(int imageWidth, int imageHeight, int border, int textureWidth, int textureHeight,
+                                  int& newWidth, int& newHeight);
+    // True when OpenGL's proxy texture accepts an RGBA texture of that size.
+    static bool ProxyAccepts(int width, int height);
+
+    bool GetRepeat() const { return repeat != 0; }
+    int GetMipLevels() const { return mipLevels; }
+    float GetOriginX() const { return originX; }
+    float GetOriginY() const { return originY; }
+    const std::string& GetImagePath() const { return imagePath; }
+
+private:
+    // Reads the world file into world when path names one (tfw or jgw) and
+    // turns path into its image's path; 1 on failure.
+    int ReadWorldFile(std::string& path, struct WorldFile& world);
+    // Rescales the picture when it does not fit the texture.
+    void FitPicture(int border);
+    // Uploads level 0 and the mipmap levels.
+    void UploadMipmaps();
+    // One mipmap level scaled from level 0, with its outer texels cleared
+    // without repeat; null when memory runs out.
+    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* level0, int width, int height);
+
+    int32_t mipLevels = 0;
+    int32_t repeat = 0;
+    Zb_Raster raster;
+    float originX = 0;
+    float originY = 0;
+    std::string imagePath;
+    // texels came from the raster (not a rescaled copy or the default).
+    bool texelsFromRaster = false;
+};
+
+#endif

@@ -1,0 +1,305 @@
+// The movie texture: the SMPEG decoder and its frame surface, the frame
+// upload on the idle pass, the sound through SDL_mixer, and the drape.
+#include "textures/MovieMap.h"
+
+#include <GL/gl.h>
+#include <SDL/SDL_mixer.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "textures/ImageMap.h"
+#include "textures/WorldFile.h"
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+// The largest frame side a movie texture shows.
+const int MaxFrameSide = 2048;
+
+// SMPEG draws into a software surface only once SDL video has a mode, and
+// SDL clips every frame it draws to that mode's size: the mode is as large
+// as the largest frame.  The dummy driver (unless the user names another)
+// opens no window; SDL's quit handlers for SIGINT and SIGTERM are put back to
+// what they were, so that an interrupt still ends the program.  True when
+// video is ready.
+bool EnsureVideoMode() {
+    if (SDL_GetVideoSurface()) return true;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    struct sigaction oldInt, oldTerm;
+    sigaction(SIGINT, nullptr, &oldInt);
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    bool ready = SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ready) ready = SDL_SetVideoMode(MaxFrameSide, MaxFrameSide, 16, SDL_SWSURFACE) != nullptr;
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    if (!ready) std::fprintf(stderr, "Unable to set a video mode for movies: %s\n", SDL_GetError());
+    return ready;
+}
+
+// The decoder's update callback: the texture reads the surface itself.
+void NoUpdate(SDL_Surface*, int, int, unsigned int, unsigned int) {}
+
+}  // namespace
+
+MovieMap::MovieMap() {
+    kind = TEXTURE_MOVIE;
+    SetFileType("", 1, 0);
+    frameLock = SDL_CreateMutex();
+    audioOpen = Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == 0;
+    if (!audioOpen) std::fprintf(stderr, "Unable to open audio!\n");
+    built = 0;
+}
+
+MovieMap::~MovieMap() {
+    Destroy();
+    if (audioOpen) Mix_CloseAudio();
+    if (frameLock) SDL_DestroyMutex(frameLock);
+}
+
+bool MovieMap::HasMpegStartCode(const char* path) {
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return false;
+    uint8_t code[4] = {0, 0, 0, 0};
+    const size_t got = std::fread(code, 1, 4, f);
+    std::fclose(f);
+    return got == 4 && code[0] == 0 && code[1] == 0 && code[2] == 1 && (code[3] == 0xBA || code[3] == 0xB3);
+}
+
+int MovieMap::Load() {
+    std::string moviePath = GetFullPath();
+    size_t dot;
+    const std::string extension = WorldFile::Extension(moviePath, dot);
+    if (dot == std::string::npos) return 1;
+    WorldFile world;
+    if (extension == "mgw") {
+        moviePath.replace(dot + 1, std::string::npos, "mpg");
+        if (OpenForLoad(nullptr)) return 1;
+        const int result = world.Read(input, GetFileName());
+        CloseInput();
+        if (result) return 1;
+        if (world.repeat) repeat = 1;
+    }
+    Destroy();
+    FILE* probe = std::fopen(moviePath.c_str(), "rb");
+    if (!probe) return 1;
+    std::fclose(probe);
+    if (!HasMpegStartCode(moviePath.c_str())) {
+        std::fprintf(stderr, "%s is not an MPEG movie\n", moviePath.c_str());
+        return 1;
+    }
+    if (!EnsureVideoMode()) return 1;
+    movie = SMPEG_new(moviePath.c_str(), &info, 0);
+    if (movie && SMPEG_error(movie)) {
+        std::fprintf(stderr, "%s: %s\n", moviePath.c_str(), SMPEG_error(movie));
+        SMPEG_delete(movie);
+        movie = nullptr;
+    }
+    if (!movie) return 1;
+    if (!info.has_video || !Zb_Raster::SizeAccepted(info.width, info.height) || info.width > MaxFrameSide ||
+        info.height > MaxFrameSide) {
+        std::fprintf(stderr, "%s holds no pictures of a size this texture shows\n", moviePath.c_str());
+        Destroy();
+        return 1;
+    }
+    imageWidth = info.width;
+    imageHeight = info.height;
+    std::fprintf(stderr, "Allocating %d x %d surface\n", imageWidth, imageHeight);
+    frameSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, imageWidth, imageHeight, 32, 0x000000FF, 0x0000FF00,
+                                        0x00FF0000, 0xFF000000);
+    if (!frameSurface) {
+        std::fprintf(stderr, "Unable to allocate the movie's surface: %s\n", SDL_GetError());
+        Destroy();
+        return 1;
+    }
+    SMPEG_setdisplay(movie, frameSurface, frameLock, NoUpdate);
+    SMPEG_loop(movie, 1);
+    world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
+    return 0;
+}
+
+int MovieMap::LoadOrCreateDefault() {
+    Destroy();
+    if (!GetFileName()) SetFilePath("default.tfw");
+    if (Load() == 0) return 0;
+    std::fprintf(stderr, "Creating default image\n");
+    CreateDefault();
+    return 1;
+}
+
+int MovieMap::Save(const char* path) {
+    (void)path;
+    return 1;
+}
+
+void MovieMap::Build() {
+    border = repeat ? 0 : 2;
+    const TextureSize size = ImageMap::ChooseTextureSize(imageWidth, imageHeight, border, ImageMap::ProxyAccepts);
+    textureWidth = size.width;
+    textureHeight = size.height;
+    scaleS = static_cast<float>(imageWidth) / textureWidth;
+    scaleT = static_cast<float>(imageHeight) / textureHeight;
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const size_t bytes = static_cast<size_t>(textureWidth) * textureHeight * 4;
+    texels.reset(new (std::nothrow) uint8_t[bytes]);
+    if (texels) {
+        std::memset(texels.get(), 127, bytes);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    }
+    built = 1;
+}
+
+int MovieMap::UpdateFrame() {
+    if (!built || !playing || !movie || !frameSurface || SMPEG_status(movie) != SMPEG_PLAYING) return 0;
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    if (texels) {
+        // A frame bigger than a texture OpenGL refused to make is cut.
+        const int w = imageWidth < textureWidth ? imageWidth : textureWidth;
+        const int h = imageHeight < textureHeight ? imageHeight : textureHeight;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, frameSurface->pitch / 4);
+        SDL_mutexP(frameLock);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frameSurface->pixels);
+        SDL_mutexV(frameLock);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    return 1;
+}
+
+void MovieMap::Bind() {
+    if (!frameSurface) return;
+    if (!built) Build();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+}
+
+// The frame's rows are top first: t runs from 0 at the frame's top edge
+// (originY + worldHeight) to scaleT at its bottom edge (originY), so the
+// frame lies upright over its world rectangle whatever the texture's size.
+void MovieMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
+    (void)position;
+    if (!frameSurface) return;
+    if (!built) Build();
+    const double spanS = static_cast<double>(textureWidth) / imageWidth * worldWidth;
+    const double spanT = static_cast<double>(textureHeight) / imageHeight * worldHeight;
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    const GLdouble planeS[4] = {1.0 / spanS, 0, 0, 0}, planeT[4] = {0, -1.0 / spanT, 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_S, GL_OBJECT_PLANE, planeS);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    PushTextureMatrix();
+    glLoadIdentity();
+    glTranslated((geoRef[0] - originX) / spanS, (originY + worldHeight - geoRef[1]) / spanT, 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void MovieMap::Unbind() {
+    if (!frameSurface) return;
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    RestoreTextureMatrix();
+}
+
+void MovieMap::HookSound() {
+    SMPEG_enableaudio(movie, 0);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!audioOpen || !Mix_QuerySpec(&frequency, &format, &channels)) return;  // pictures pace themselves
+    SDL_AudioSpec spec;
+    std::memset(&spec, 0, sizeof spec);
+    spec.freq = frequency;
+    spec.format = format;
+    spec.channels = static_cast<Uint8>(channels);
+    SMPEG_actualSpec(movie, &spec);
+    Mix_HookMusic(SMPEG_playAudioSDL, movie);
+    SMPEG_enableaudio(movie, 1);
+}
+
+void MovieMap::Play() {
+    if (!movie) return;
+    if (info.has_audio) HookSound();
+    SMPEG_play(movie);
+    playing = true;
+}
+
+void MovieMap::Stop() {
+    if (!movie) return;
+    SMPEG_stop(movie);
+    SMPEG_rewind(movie);
+    playing = false;
+}
+
+void MovieMap::Pause() {
+    if (!movie) return;
+    SMPEG_stop(movie);
+    playing = false;
+}
+
+int MovieMap::CurrentFrame() {
+    if (!movie) return 0;
+    SMPEG_Info now;
+    SMPEG_getinfo(movie, &now);
+    return now.current_frame;
+}
+
+void MovieMap::SetLoop(bool loop) {
+    if (movie) SMPEG_loop(movie, loop ? 1 : 0);
+}
+
+void MovieMap::Destroy() {
+    FreeTexels();
+    if (movie) {
+        // The mixer's thread must not pull sound from a decoder that is gone.
+        if (audioOpen && Mix_GetMusicHookData() == movie) Mix_HookMusic(nullptr, nullptr);
+        SMPEG_stop(movie);
+        SMPEG_delete(movie);
+        movie = nullptr;
+    }
+    if (frameSurface) SDL_FreeSurface(frameSurface);
+    frameSurface = nullptr;
+    playing = false;
+    RenewTextureName();
+}
+
+void MovieMap::CreateDefault() {
+    imageWidth = imageHeight = 510;
+    worldWidth = worldHeight = 1000;
+    originX = originY = 0;
+    Build();
+}
+
+void MovieMap::Print() {
+    std::printf("image dimensions: [%d, %d] texture dimensions: [%d, %d] ", imageHeight, imageWidth, textureHeight,
+                textureWidth);
+    std::fflush(stdout);
+}
+
+void MovieMap::Display() {
+    if (!texels) return;
+    glViewport(0, 0, imageWidth, imageHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+}

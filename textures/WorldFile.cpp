@@ -1,0 +1,44 @@
+// Reading and applying world files.
+#include "textures/WorldFile.h"
+
+#include <cmath>
+#include <cstring>
+
+int WorldFile::Read(FILE* in, const char* name) {
+    float v[6];
+    if (std::fscanf(in, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return 1;
+    if (v[1] != 0 || v[2] != 0) return 1;
+    for (float x : v)
+        if (!std::isfinite(x)) {
+            std::fprintf(stderr, "World file %s holds a number that is not finite\n", name ? name : "");
+            return 1;
+        }
+    if (v[0] == 0 || v[3] == 0) {
+        std::fprintf(stderr, "World file %s gives a pixel size of 0\n", name ? name : "");
+        return 1;
+    }
+    pixelX = v[0], rotation1 = v[1], rotation2 = v[2], pixelY = v[3], cornerX = v[4], cornerY = v[5];
+    char word[7] = "";
+    if (!std::feof(in) && std::fscanf(in, " %6s", word) == 1 && std::strncmp(word, "REPEAT", 6) == 0)
+        repeat = true;
+    return 0;
+}
+
+void WorldFile::Place(int width, int height, float& worldWidth, float& worldHeight, float& originX,
+                      float& originY) const {
+    worldWidth = std::fabs(pixelX) * width;
+    worldHeight = std::fabs(pixelY) * height;
+    originX = cornerX;
+    originY = cornerY;
+    if (pixelY < 0) originY -= worldHeight;
+    if (pixelX < 0) originX -= worldWidth;
+}
+
+std::string WorldFile::Extension(const std::string& path, size_t& dot) {
+    dot = path.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        dot = std::string::npos;
+        return "";
+    }
+    return path.substr(dot + 1);
+}
