@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "soundings/ZEB_QuadTree.h"
 
@@ -23,14 +25,49 @@ void ZEB_DataHandler::Dump(FILE*) const {}
 
 // Inserts the point after every point of greater or equal z, so the list stays
 // ordered greatest first, and takes the z at position floor(count / 2).
+bool ZEB_PointData::Takeable() const { return std::isfinite(z); }
+
+XYZPointHandler::~XYZPointHandler() { std::free(points); }
+
 void XYZPointHandler::Add(const ZEB_Data* record)
 {
     const auto* p = static_cast<const ZEB_PointData*>(record);
-    auto at = std::upper_bound(points.begin(), points.end(), p->z,
-                               [](float z, const Point& q) { return z > q.z; });
-    points.insert(at, Point{p->x, p->y, p->z});
+    if (count == capacity) {
+        const uint32_t grown = capacity < 4 ? 4 : capacity + capacity / 2;
+        auto* more = static_cast<Point*>(std::realloc(points, size_t(grown) * sizeof(Point)));
+        if (!more) throw std::bad_alloc();
+        points = more;
+        capacity = grown;
+    }
+    points[count++] = Point{p->x, p->y, p->z};
     empty = 0;
-    value = points[points.size() / 2].z;
+}
+
+void XYZPointHandler::Order() const
+{
+    // Insertion of each new point after the last one of greater or equal z.
+    for (; ordered < count; ++ordered) {
+        const Point p = points[ordered];
+        uint32_t at = ordered;
+        while (at > 0 && points[at - 1].z < p.z) {
+            points[at] = points[at - 1];
+            --at;
+        }
+        points[at] = p;
+    }
+}
+
+double XYZPointHandler::GetValue() const
+{
+    if (!count) return 0.0;
+    Order();
+    return points[count / 2].z;
+}
+
+const XYZPointHandler::Point* XYZPointHandler::Points() const
+{
+    Order();
+    return points;
 }
 
 void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) const
@@ -38,8 +75,8 @@ void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) cons
     const double mx = (x0 + x1) / 2.0, my = (y0 + y1) / 2.0;
     glColor3f(1.0f, 0.0f, 0.0f);
     glBegin(GL_LINES);
-    for (const Point& p : points) {
-        glVertex3f(p.x, p.y, p.z);
+    for (uint32_t i = 0; i < count; ++i) {
+        glVertex3f(points[i].x, points[i].y, points[i].z);
         glVertex3d(mx, my, 0.0);
     }
     glEnd();
@@ -48,13 +85,14 @@ void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) cons
 void XYZPointHandler::DrawPoints() const
 {
     glBegin(GL_POINTS);
-    for (const Point& p : points) glVertex3f(p.x, p.y, p.z);
+    for (uint32_t i = 0; i < count; ++i) glVertex3f(points[i].x, points[i].y, points[i].z);
     glEnd();
 }
 
 void XYZPointHandler::Dump(FILE* f) const
 {
-    for (const Point& p : points) std::fprintf(f, "%f %f %f\n", p.x, p.y, p.z);
+    const Point* sorted = Points();
+    for (uint32_t i = 0; i < count; ++i) std::fprintf(f, "%f %f %f\n", sorted[i].x, sorted[i].y, sorted[i].z);
 }
 
 void XYZPointAvgHandler::Add(const ZEB_Data* record)
@@ -63,7 +101,6 @@ void XYZPointAvgHandler::Add(const ZEB_Data* record)
     ++count;
     empty = 0;
     sum += p->z;
-    value = sum / count;
 }
 
 // The first record is always kept: starting from a kept height of 0 would

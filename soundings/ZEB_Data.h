@@ -5,6 +5,7 @@
 #ifndef KV_SOUNDINGS_ZEB_DATA_H
 #define KV_SOUNDINGS_ZEB_DATA_H
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     virtual ~ZEB_Data() = default;
     // Returns a new aggregator for node (the node owns it).
     virtual ZEB_DataHandler* CreateHandler(QuadNode* node) const = 0;
+    // Whether the record may enter the tree: a height that is not a number
+    // would spoil its cell's value and, through the means, every cell above.
+    virtual bool Takeable() const { return true; }
 };
 
 // A point record: x, y and a height z.  Every record class of this system is
@@ -27,6 +31,7 @@ public:
     ZEB_PointData(float x, float y, float z) : x(x), y(y), z(z) {}
     // The reach of a weighted record; 0 for the others, which reach no centre.
     virtual double Radius() const { return 0.0; }
+    bool Takeable() const override;
     float x, y, z;
 };
 
@@ -86,32 +91,47 @@ public:
 
 // "s": every point of the cell, ordered by z greatest first; the value is the
 // z at position floor(count / 2), the median (lower middle for even counts).
+// Points are appended as they come and put in order when the value or the
+// points are asked for, each new point placed after those of equal z: the
+// order a sorted insertion would give, at a fraction of its cost.  The
+// storage grows by half its size, not twice, since a survey fills most cells
+// with a few tens of soundings.
 class XYZPointHandler : public ZEB_DataHandler {
 public:
     struct Point {
         float x, y, z;
     };
-    double GetValue() const override { return value; }
+    XYZPointHandler() = default;
+    ~XYZPointHandler() override;
+    XYZPointHandler(const XYZPointHandler&) = delete;
+    XYZPointHandler& operator=(const XYZPointHandler&) = delete;
+
+    double GetValue() const override;
     void Add(const ZEB_Data* record) override;
     void DrawLinks(double x0, double x1, double y0, double y1) const override;
     void DrawPoints() const override;
     void Dump(FILE* f) const override;
-    int Count() const { return static_cast<int>(points.size()); }
-    const std::vector<Point>& Points() const { return points; }
+    int Count() const { return static_cast<int>(count); }
+    // The points in order, greatest z first.
+    const Point* Points() const;
 
 private:
-    std::vector<Point> points;
-    double value = 0.0;
+    // Places the points appended since the last call among the ordered ones.
+    void Order() const;
+
+    mutable Point* points = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    mutable uint32_t ordered = 0;  // points[0, ordered) are in order
 };
 
-// "sa": the running mean of z.
+// "sa": the mean of z.
 class XYZPointAvgHandler : public ZEB_DataHandler {
 public:
-    double GetValue() const override { return value; }
+    double GetValue() const override { return count ? sum / count : 0.0; }
     void Add(const ZEB_Data* record) override;
 
 private:
-    double value = 0.0;
     double sum = 0.0;
     int count = 0;
 };

@@ -314,14 +314,7 @@ QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
     return nullptr;
 }
 
-// A height that is not a number would spoil its cell's value and, through
-// the means, every cell above it: such records are not taken.
-static bool Takeable(const ZEB_Data* record)
-{
-    if (!record) return false;
-    const auto* point = dynamic_cast<const ZEB_PointData*>(record);
-    return !point || std::isfinite(point->z);
-}
+static bool Takeable(const ZEB_Data* record) { return record && record->Takeable(); }
 
 void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
 {
@@ -433,11 +426,19 @@ void ZEB_QuadTree::UpdateValues()
     if (!root || !root->dirty) return;
     touched.clear();
     RefreshNode(root);
-    for (QuadNode* n : touched) {
-        ComputeNormal(n);
-        if (n->north) ComputeNormal(n->north);
-        if (n->west) ComputeNormal(n->west);
-    }
+    // A changed value turns its own normal and those of its north and west
+    // neighbours, which slope towards it.  Each is worked out once, from the
+    // final values; bit 2 of dirty marks those done until the pass ends.
+    constexpr uint8_t NormalDone = 2;
+    for (QuadNode* n : touched)
+        for (QuadNode* m : {n, n->north, n->west})
+            if (m && !(m->dirty & NormalDone)) {
+                ComputeNormal(m);
+                m->dirty |= NormalDone;
+            }
+    for (QuadNode* n : touched)
+        for (QuadNode* m : {n, n->north, n->west})
+            if (m) m->dirty &= static_cast<uint8_t>(~NormalDone);
 }
 
 // Post-order: a node's value is its handler's, else the mean of its children.
