@@ -238,19 +238,36 @@ proc updateStatus {ident} {
     .status configure -text $text
 }
 
-# addobj {id - name} / removeobj id / addtexture {id - name}
+# addobj {id - name} / removeobj id / addtexture {id - name}.  The program
+# sends "id - name" as one word, and a name may hold blanks, braces or quotes:
+# the text is shown as it is, and the id and name are kept beside each row as
+# a proper list, so that no button has to take the text apart as a list.
+set objectRows {}
+proc entryFields {entry} {
+    if {![regexp {^(\S+) - (.*)$} $entry -> id name]} {
+        set id $entry
+        set name {}
+    }
+    return [list $id $name]
+}
 proc addobj {entry} {
+    lappend ::objectRows [entryFields $entry]
     .side.objects insert end $entry
 }
 proc removeobj {id} {
     set i 0
-    foreach entry [.side.objects get 0 end] {
-        if {[lindex $entry 0] == $id} {
+    foreach row $::objectRows {
+        if {[lindex $row 0] eq $id} {
             .side.objects delete $i
+            set ::objectRows [lreplace $::objectRows $i $i]
             return
         }
         incr i
     }
+}
+# The {id name} list of row i of the object list, or an empty list.
+proc objectRow {i} {
+    return [lindex $::objectRows $i]
 }
 proc addtexture {entry} {
     .side.textures insert end $entry
@@ -299,7 +316,9 @@ proc userEvent {args} {
 proc withSelectedObject {subcommand} {
     set sel [.side.objects curselection]
     if {$sel eq ""} return
-    set id [lindex [.side.objects get $sel] 0]
+    set row [objectRow [lindex $sel 0]]
+    if {$row eq ""} return
+    set id [lindex $row 0]
     if {$subcommand eq "explainobject"} {clearObjectInfo}
     kv $subcommand $id
 }
