@@ -24,7 +24,7 @@ foreach {m label} {file File objects Objects options Options tools Tools help He
 }
 .menubar.file add command -label "Load..." -command loadFileDialog
 .menubar.file add command -label "Save Scene..." -command saveSceneDialog
-.menubar.file add command -label "Clear Scene" -command {kv clearScene}
+.menubar.file add command -label "Clear Scene" -command clearScene
 .menubar.file add separator
 .menubar.file add command -label "Exit" -command exit
 .menubar.help add command -label "About" -command {
@@ -335,14 +335,62 @@ proc saveSceneDialog {} {
     saveScene $file
 }
 
+# Scripts that the loaded scene files ran, each once, in the order they first
+# ran: a saved scene lists them again.  The program names each in
+# kvSourceFile before it sources it.
+set sceneScripts {}
+proc noteSceneScript {args} {
+    set path [file normalize $::kvSourceFile]
+    if {[lsearch -exact $::sceneScripts $path] < 0} {lappend ::sceneScripts $path}
+}
+trace add variable ::kvSourceFile write noteSceneScript
+proc clearScene {} {
+    kv clearScene
+    set ::sceneScripts {}
+}
+
+# path relative to the directory dir, with ".." where it lies outside.
+proc relativePath {path dir} {
+    set p [file split [file normalize $path]]
+    set d [file split [file normalize $dir]]
+    set i 0
+    while {$i < [llength $p] && $i < [llength $d] && [lindex $p $i] eq [lindex $d $i]} {incr i}
+    return [file join {*}[lrepeat [expr {[llength $d] - $i}] ..] {*}[lrange $p $i end]]
+}
+
+# A word as the scene file holds it, the way the program writes its words:
+# plain, or in double quotes with backslash, quote and line feed escaped.
+proc sceneWord {word} {
+    if {![regexp {[ \t\n\r]} $word] && ![regexp {^["\{\\]} $word]} {return $word}
+    return "\"[string map [list \\ \\\\ \" \\\" \n \\n] $word]\""
+}
+
 # Writes a scene file: the program lists textures and objects relative to the
-# file's directory, and the script files follow.
+# file's directory, then "end" and the script files follow.  Everything goes
+# to a temporary file beside it, renamed over the old file only when all of
+# it was written: a failure leaves the old scene file as it was.
 proc saveScene {file} {
-    set ::outfile [open $file w]
-    set code [catch {kv buildscene [file dirname $file]} message]
-    close $::outfile
+    set dir [file dirname $file]
+    set temp $file.tmp[pid]
+    set ::outfile [open $temp w]
+    set code [catch {
+        kv buildscene $dir
+        puts $::outfile end
+        foreach script $::sceneScripts {
+            set path [relativePath $script $dir]
+            # The reader takes only lines of more than four characters.
+            if {[string length $path] < 4} {set path ./$path}
+            puts $::outfile [sceneWord $path]
+        }
+        close $::outfile
+    } message]
+    if {$code} {catch {close $::outfile}}
     unset ::outfile
-    if {$code} {error $message}
+    if {!$code} {set code [catch {file rename -force $temp $file} message]}
+    if {$code} {
+        file delete -force $temp
+        error $message
+    }
 }
 
 proc newObjectDialog {class} {
