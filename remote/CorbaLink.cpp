@@ -18,6 +18,19 @@
 
 const char* const CorbaLink::LoopbackEndPoint = "giop:tcp:127.0.0.1:";
 const char* const CorbaLink::EndPointVariable = "corbaEndPoint";
+const char* const CorbaLink::MaxMessageVariable = "corbaMaxMessageSize";
+
+unsigned long CorbaLink::ChooseMaxMessageSize(const std::string& configured) {
+    if (configured.empty()) return DefaultMaxMessageSize;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(configured.c_str(), &end, 10);
+    const bool whole = end != configured.c_str() && *end == '\0' && configured[0] != '-' && errno != ERANGE;
+    if (whole && value >= MinMaxMessageSize && value <= MaxMaxMessageSize) return static_cast<unsigned long>(value);
+    std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number of bytes from %lu to %lu; using %lu\n",
+                 MaxMessageVariable, configured.c_str(), MinMaxMessageSize, MaxMaxMessageSize, DefaultMaxMessageSize);
+    return DefaultMaxMessageSize;
+}
 
 namespace {
 // One command on its way to the Tk thread and back.  Shared between the
@@ -91,18 +104,21 @@ int CorbaLink::PublishScene(Scene3D* scene, const std::string& path) {
 CorbaLink::CorbaLink(int& argc, char** argv, MainWindow* window) : queue(TkThreadQueue::Shared()) {
     (void)window;  // commands go to the windows' one interpreter
     evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
-    std::string endPoint;
+    Settings settings;
     if (ToglWindow::Interp) {
         const char* value = Tcl_GetVar(ToglWindow::Interp, EndPointVariable, TCL_GLOBAL_ONLY);
-        if (value) endPoint = value;
+        if (value) settings.endPoint = value;
+        value = Tcl_GetVar(ToglWindow::Interp, MaxMessageVariable, TCL_GLOBAL_ONLY);
+        if (value) settings.maxMessageSize = value;
     }
-    Start(argc, argv, endPoint, GetIorFilename());
+    settings.iorFilename = GetIorFilename();
+    Start(argc, argv, settings);
 }
 
 CorbaLink::CorbaLink(int& argc, char** argv, const Settings& settings, TkThreadQueue& q) : queue(q) {
     evaluate = settings.evaluate;
     if (!evaluate) evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
-    Start(argc, argv, settings.endPoint, settings.iorFilename);
+    Start(argc, argv, settings);
 }
 
 CorbaLink::~CorbaLink() {
@@ -112,11 +128,14 @@ CorbaLink::~CorbaLink() {
 // Starts the ORB and the root POA and, with an IOR file name, activates the
 // link and publishes its reference.  Any CORBA failure leaves the viewer
 // running without remote access.
-void CorbaLink::Start(int& argc, char** argv, const std::string& endPoint, const std::string& iorFilename) {
+void CorbaLink::Start(int& argc, char** argv, const Settings& settings) {
+    const std::string& iorFilename = settings.iorFilename;
     queue.Attach();
     try {
-        const std::string listen = ChooseEndPoint(endPoint);
-        const char* options[][2] = {{"endPoint", listen.c_str()}, {nullptr, nullptr}};
+        const std::string listen = ChooseEndPoint(settings.endPoint);
+        const std::string maxMessage = std::to_string(ChooseMaxMessageSize(settings.maxMessageSize));
+        const char* options[][2] = {
+            {"endPoint", listen.c_str()}, {"giopMaxMsgSize", maxMessage.c_str()}, {nullptr, nullptr}};
         orb = CORBA::ORB_init(argc, argv, "", options);
         CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
         PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
