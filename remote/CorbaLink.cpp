@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "remote/RandomIdPoa.h"
 #include "remote/RemoteServant.h"
 #include "remote/TkThreadQueue.h"
 #include "shell/ToglWindow.h"
@@ -146,13 +147,15 @@ void CorbaLink::Start(int& argc, char** argv, const Settings& settings) {
         exitHandlerSet = true;
         if (iorFilename.empty()) return;
         std::fprintf(stderr, "Opening %s to store IOR\n", iorFilename.c_str());
-        KVCorba::KVCorbaLink_var self = _this();
+        // A random id under its own POA: the IOR file is the only way in.
+        PortableServer::POA_var linkPoa = RandomIdPoa::Of(poa);
+        PortableServer::ObjectId_var id = RandomIdPoa::Activate(linkPoa, this);
+        CORBA::Object_var self = linkPoa->id_to_reference(id.in());
         CORBA::String_var text = orb->object_to_string(self);
         if (WriteOwnerOnlyFile(iorFilename, text.in()) != 0) {
             std::fprintf(stderr, "Error opening IOR file.\n");
             // Unpublished, the link stays unactivated.
-            PortableServer::ObjectId_var id = poa->servant_to_id(this);
-            poa->deactivate_object(id.in());
+            linkPoa->deactivate_object(id.in());
             return;
         }
         reference = text.in();
