@@ -56,6 +56,18 @@ struct InteractionEvent {
     static uint32_t NextSerial();
 };
 
+// Window coordinates from the script, a session file or the command link may
+// be any int.  Every interactor that does arithmetic on them first brings
+// them into this range, far outside any screen, so that differences and
+// offsets cannot overflow.
+constexpr int MaxEventCoordinate = 1 << 24;
+
+// Returns the coordinate limited to +-MaxEventCoordinate.
+inline int ClampEventCoordinate(long value) {
+    return value < -MaxEventCoordinate ? -MaxEventCoordinate
+                                       : value > MaxEventCoordinate ? MaxEventCoordinate : static_cast<int>(value);
+}
+
 // Allocated application codes, in allocation order.  They are functions so
 // that every unit sees them allocated, whatever the order of static
 // initialisation; the first call of any allocates the whole table.

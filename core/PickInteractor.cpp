@@ -104,6 +104,9 @@ bool PickInteractor::Pick(int kind, int button, InteractionEvent* input, PickHos
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
+    // Clamped first: a coordinate near the int limits would overflow here.
+    const double pickX = ClampEventCoordinate(input->x);
+    const double pickY = double(viewport[3]) - ClampEventCoordinate(input->y);
     glSelectBuffer(SelectionBufferSize, selectionBuffer);
     glRenderMode(GL_SELECT);
     glInitNames();
@@ -119,7 +122,7 @@ bool PickInteractor::Pick(int kind, int button, InteractionEvent* input, PickHos
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
-        gluPickMatrix(input->x, viewport[3] - input->y, 5.0, 5.0, viewport);
+        gluPickMatrix(pickX, pickY, 5.0, 5.0, viewport);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         bool drawn = true;

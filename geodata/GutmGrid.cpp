@@ -40,6 +40,33 @@ int GutmGrid::AllocateArrays() {
     return 0;
 }
 
+void GutmGrid::StoreHeight(int r, int c, float value, HeightTally& tally) {
+    if (!std::isfinite(value)) {
+        Height(r, c) = 0.0f;
+        ++tally.nonFinite;
+        return;
+    }
+    Height(r, c) = value;
+    ++tally.finite;
+    if (value > maxHeight) maxHeight = value;
+    if (value < minHeight) minHeight = value;
+}
+
+int GutmGrid::FinishHeights(const HeightTally& tally, const std::string& source) {
+    if (tally.finite == 0) maxHeight = minHeight = 0.0f;
+    if (tally.nonFinite == 0) return 0;
+    if (tally.finite == 0) {
+        std::fprintf(stderr, "The heights of %s are all non-finite numbers (nan or inf); the grid is refused\n",
+                     source.c_str());
+        std::fflush(stderr);
+        return 1;
+    }
+    std::fprintf(stderr, "%lld heights of %s are non-finite numbers (nan or inf) and are taken as holes\n",
+                 (long long)tally.nonFinite, source.c_str());
+    std::fflush(stderr);
+    return 0;
+}
+
 int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
     if (!HasHeights() || normals.empty()) return 1;
     TextNumberReader reader(in);
@@ -59,15 +86,15 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
         ++readCount;
         return true;
     };
+    HeightTally tally;
     float value = 0.0f;
     if (shape == FullGrid) {
-        for (size_t i = 0; i < heights.size(); ++i) {
-            if (!take(value)) return shortBlock();
-            heights[i] = value;
-            if (value > maxHeight) maxHeight = value;
-            if (value < minHeight) minHeight = value;
-        }
-        return 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (!take(value)) return shortBlock();
+                StoreHeight(r, c, value, tally);
+            }
+        return FinishHeights(tally, fileName);
     }
     const bool alt = useAlternateData && !data.empty();
     for (int r = 0; r < rows; ++r) {
@@ -84,12 +111,9 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
         }
         rowFirst[r] = first;
         rowEnd[r] = end;
-        float* row = &heights[size_t(r) * cols];
         for (int c = first; c < end; ++c) {
             if (!take(value)) return shortBlock();
-            row[c] = value;
-            if (value > maxHeight) maxHeight = value;
-            if (value < minHeight) minHeight = value;
+            StoreHeight(r, c, value, tally);
             if (alt) {
                 float datum = 0.0f;
                 if (!take(datum)) return shortBlock();
@@ -97,7 +121,7 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
             }
         }
     }
-    return 0;
+    return FinishHeights(tally, fileName);
 }
 
 void GutmGrid::ComputeNormals(float v) {

@@ -53,9 +53,27 @@ public:
     // exceed MaxNodes).
     int AllocateArrays();
 
+    // What a block of heights held, counted while it is stored.
+    struct HeightTally {
+        int64_t finite = 0;
+        int64_t nonFinite = 0;
+    };
+
+    // Stores a height read for node (r, c).  A value that is no finite
+    // number (nan, inf) becomes a hole, height 0 (no terrain), and is
+    // counted; a finite one widens maxHeight/minHeight.
+    void StoreHeight(int r, int c, float value, HeightTally& tally);
+
+    // Ends a block of heights from source (a file name or a client): with
+    // non-finite values, says on the error stream how many became holes;
+    // with no finite value at all the height range is 0..0.  Answers 1,
+    // with a message, when every height was non-finite: such a grid is
+    // refused rather than loaded as nothing.
+    int FinishHeights(const HeightTally& tally, const std::string& source);
+
     // Reads the node block for the current shape from the stream's current
     // position (the line after the header).  Updates maxHeight/minHeight from
-    // -1e8/1e8.  Answers 0, or 1 with a message naming the file on the
+    // -1e8/1e8 through StoreHeight and FinishHeights.  Answers 0, or 1 with a message naming the file on the
     // error stream: for a block that ends early (end of file or a token that
     // is no number) and for a row range outside the row or reversed.  Needs
     // allocated arrays.

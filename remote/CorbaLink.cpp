@@ -13,11 +13,25 @@
 #include <unistd.h>
 
 #include "core/TclHost.h"
+#include "remote/RandomIdPoa.h"
 #include "remote/RemoteServant.h"
 #include "remote/TkThreadQueue.h"
 
 const char* const CorbaLink::LoopbackEndPoint = "giop:tcp:127.0.0.1:";
 const char* const CorbaLink::EndPointVariable = "corbaEndPoint";
+const char* const CorbaLink::MaxMessageVariable = "corbaMaxMessageSize";
+
+unsigned long CorbaLink::ChooseMaxMessageSize(const std::string& configured) {
+    if (configured.empty()) return DefaultMaxMessageSize;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(configured.c_str(), &end, 10);
+    const bool whole = end != configured.c_str() && *end == '\0' && configured[0] != '-' && errno != ERANGE;
+    if (whole && value >= MinMaxMessageSize && value <= MaxMaxMessageSize) return static_cast<unsigned long>(value);
+    std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number of bytes from %lu to %lu; using %lu\n",
+                 MaxMessageVariable, configured.c_str(), MinMaxMessageSize, MaxMaxMessageSize, DefaultMaxMessageSize);
+    return DefaultMaxMessageSize;
+}
 
 namespace {
 // One command on its way to the Tk thread and back.  Shared between the
@@ -90,18 +104,21 @@ int CorbaLink::PublishScene(Scene3D* scene, const std::string& path) {
 
 CorbaLink::CorbaLink(int& argc, char** argv, const std::string& iorFilename) : queue(TkThreadQueue::Shared()) {
     evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
-    std::string endPoint;
+    Settings settings;
     if (TclHost::Interp) {
         const char* value = Tcl_GetVar(TclHost::Interp, EndPointVariable, TCL_GLOBAL_ONLY);
-        if (value) endPoint = value;
+        if (value) settings.endPoint = value;
+        value = Tcl_GetVar(TclHost::Interp, MaxMessageVariable, TCL_GLOBAL_ONLY);
+        if (value) settings.maxMessageSize = value;
     }
-    Start(argc, argv, endPoint, iorFilename);
+    settings.iorFilename = iorFilename;
+    Start(argc, argv, settings);
 }
 
 CorbaLink::CorbaLink(int& argc, char** argv, const Settings& settings, TkThreadQueue& q) : queue(q) {
     evaluate = settings.evaluate;
     if (!evaluate) evaluate = [](const std::string& script, std::string* out) { return EvalTcl(script, out); };
-    Start(argc, argv, settings.endPoint, settings.iorFilename);
+    Start(argc, argv, settings);
 }
 
 CorbaLink::~CorbaLink() {
@@ -111,11 +128,14 @@ CorbaLink::~CorbaLink() {
 // Starts the ORB and the root POA and, with an IOR file name, activates the
 // link and publishes its reference.  Any CORBA failure leaves the viewer
 // running without remote access.
-void CorbaLink::Start(int& argc, char** argv, const std::string& endPoint, const std::string& iorFilename) {
+void CorbaLink::Start(int& argc, char** argv, const Settings& settings) {
+    const std::string& iorFilename = settings.iorFilename;
     queue.Attach();
     try {
-        const std::string listen = ChooseEndPoint(endPoint);
-        const char* options[][2] = {{"endPoint", listen.c_str()}, {nullptr, nullptr}};
+        const std::string listen = ChooseEndPoint(settings.endPoint);
+        const std::string maxMessage = std::to_string(ChooseMaxMessageSize(settings.maxMessageSize));
+        const char* options[][2] = {
+            {"endPoint", listen.c_str()}, {"giopMaxMsgSize", maxMessage.c_str()}, {nullptr, nullptr}};
         orb = CORBA::ORB_init(argc, argv, "", options);
         CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
         PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
@@ -126,13 +146,15 @@ void CorbaLink::Start(int& argc, char** argv, const std::string& endPoint, const
         exitHandlerSet = true;
         if (iorFilename.empty()) return;
         std::fprintf(stderr, "Opening %s to store IOR\n", iorFilename.c_str());
-        KVCorba::KVCorbaLink_var self = _this();
+        // A random id under its own POA: the IOR file is the only way in.
+        PortableServer::POA_var linkPoa = RandomIdPoa::Of(poa);
+        PortableServer::ObjectId_var id = RandomIdPoa::Activate(linkPoa, this);
+        CORBA::Object_var self = linkPoa->id_to_reference(id.in());
         CORBA::String_var text = orb->object_to_string(self);
         if (WriteOwnerOnlyFile(iorFilename, text.in()) != 0) {
             std::fprintf(stderr, "Error opening IOR file.\n");
             // Unpublished, the link stays unactivated.
-            PortableServer::ObjectId_var id = poa->servant_to_id(this);
-            poa->deactivate_object(id.in());
+            linkPoa->deactivate_object(id.in());
             return;
         }
         reference = text.in();

@@ -26,7 +26,24 @@ public:
         std::string iorFilename;  // "" publishes nothing
         std::string endPoint;     // ORB end point; "" is LoopbackEndPoint
         Evaluator evaluate;       // empty: EvalTcl in the windows' interpreter
+        std::string maxMessageSize;  // bytes, as configured; "" is DefaultMaxMessageSize
     };
+
+    // The largest GIOP message the ORB takes or sends, by default 64 MiB:
+    // one AddPoints of about 5.5 million soundings (12 bytes each), where
+    // omniORB's own 2 MB stops at 170,000.  A larger request is refused by
+    // the ORB before it reaches a servant; the client gets MARSHAL.
+    static const unsigned long DefaultMaxMessageSize = 64ul << 20;
+    // The range a configured size must lie in: omniORB's own default up to
+    // 1 GiB, beyond which one batch would hold the Tk thread for seconds.
+    static const unsigned long MinMaxMessageSize = 2ul << 20;
+    static const unsigned long MaxMaxMessageSize = 1ul << 30;
+    // Tcl variable that the configuration may set to another size in bytes.
+    static const char* const MaxMessageVariable;
+    // The size to use for a configured word: the default for "", else the
+    // whole number when it lies in range; otherwise a message on the error
+    // stream and the default.
+    static unsigned long ChooseMaxMessageSize(const std::string& configured);
 
     // The end point used unless the configuration opens the link.
     static const char* const LoopbackEndPoint;
@@ -70,7 +87,7 @@ public:
     CorbaLink& operator=(const CorbaLink&) = delete;
 
 private:
-    void Start(int& argc, char** argv, const std::string& endPoint, const std::string& iorFilename);
+    void Start(int& argc, char** argv, const Settings& settings);
     static void ExitHandler(ClientData link);
 
     CORBA::ORB_var orb;

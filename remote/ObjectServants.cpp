@@ -89,16 +89,15 @@ void GutmServant::CreateGutm(const TERN_LAB::GutmData& grid) {
     if (fresh->AllocateArrays() != 0) throw CORBA::NO_MEMORY(0, CORBA::COMPLETED_NO);
     fresh->maxHeight = -1e8f;
     fresh->minHeight = 1e8f;
+    GutmGrid::HeightTally tally;
     for (int r = 0; r < rows; ++r) {
         fresh->rowFirst[size_t(r)] = grid.rowFirst[r];
         fresh->rowEnd[size_t(r)] = grid.rowEnd[r];
-        for (int c = 0; c < cols; ++c) {
-            float h = grid.heights[CORBA::ULong(int64_t(r) * cols + c)];
-            fresh->Height(r, c) = h;
-            if (h > fresh->maxHeight) fresh->maxHeight = h;
-            if (h < fresh->minHeight) fresh->minHeight = h;
-        }
+        for (int c = 0; c < cols; ++c)
+            fresh->StoreHeight(r, c, grid.heights[CORBA::ULong(int64_t(r) * cols + c)], tally);
     }
+    // Non-finite heights become holes; a grid of nothing else is refused.
+    if (fresh->FinishHeights(tally, "the remote grid") != 0) throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
     const double origin[3] = {grid.origin[0], grid.origin[1], grid.origin[2]};
     OnTkThread([this, fresh, origin] {
         RequireTarget();

@@ -6,6 +6,7 @@
 
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
+#include "remote/RandomIdPoa.h"
 #include "remote/TkThreadQueue.h"
 
 void RemoteServant::OnTkThread(std::function<void()> job) {
@@ -32,32 +33,34 @@ RemoteServant* RemoteServants::Find(const void* target, RemoteServant::Kind kind
     return nullptr;
 }
 
-// Activates servant in its default (root) POA and answers its reference.
+// Activates servant under the random-id POA below its default (root) POA
+// and answers its reference.
 CORBA::Object_ptr RemoteServants::Activate(RemoteServant* servant) {
     PortableServer::ServantBase* base = servant->AsServant();
     if (RemoteServant* known = Find(servant->Target(), servant->GetKind())) {
         base->_remove_ref();
-        base = known->AsServant();
-        PortableServer::POA_var poa = base->_default_POA();
-        return poa->servant_to_reference(base);
+        for (const Entry& e : entries)
+            if (e.servant == known) return e.poa->id_to_reference(e.id.in());
+        return CORBA::Object::_nil();  // Find answers only registered servants
     }
     if (!listening) {
         // Asked first, so no other interactor can keep the notice from us.
         WindowEventMediator().FrontMediator()->Add(this, -1);
         listening = true;
     }
-    PortableServer::POA_var poa = base->_default_POA();
     Entry entry;
     entry.servant = servant;
     try {
-        entry.id = poa->activate_object(base);
+        PortableServer::POA_var root = base->_default_POA();
+        entry.poa = RandomIdPoa::Of(root);
+        entry.id = RandomIdPoa::Activate(entry.poa, base);
     } catch (...) {
         base->_remove_ref();
         throw;
     }
     base->_remove_ref();  // the POA holds it now
     entries.push_back(entry);
-    return poa->id_to_reference(entries.back().id.in());
+    return entries.back().poa->id_to_reference(entries.back().id.in());
 }
 
 int RemoteServants::HandleEvent(uint32_t code, InteractionEvent* event) {
@@ -72,8 +75,7 @@ int RemoteServants::HandleEvent(uint32_t code, InteractionEvent* event) {
         entries.erase(entries.begin() + static_cast<long>(i));
         entry.servant->Drop();
         try {
-            PortableServer::POA_var poa = entry.servant->AsServant()->_default_POA();
-            poa->deactivate_object(entry.id.in());  // the POA then releases the servant
+            entry.poa->deactivate_object(entry.id.in());  // the POA then releases the servant
         } catch (const CORBA::Exception&) {
             // The ORB is gone already; nothing is reachable any more.
         }

@@ -64,8 +64,8 @@ class RemoteServants : public Interactor {
 public:
     static RemoteServants& Instance();
 
-    // Tk thread.  The reference of servant for target key, activating it in
-    // the root POA; a servant already serving key with the same kind is
+    // Tk thread.  The reference of servant for target key, activating it
+    // with a random id under the random-id POA (RandomIdPoa); a servant already serving key with the same kind is
     // reused and the new one released.  The registry takes the caller's
     // reference to servant.
     CORBA::Object_ptr Activate(RemoteServant* servant);
@@ -82,6 +82,7 @@ private:
     RemoteServants() = default;
     struct Entry {
         RemoteServant* servant;
+        PortableServer::POA_var poa;  // the random-id POA it is active in
         PortableServer::ObjectId_var id;
     };
     std::vector<Entry> entries;

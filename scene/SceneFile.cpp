@@ -22,16 +22,50 @@ std::string Chomp(std::string s) {
     return s;
 }
 
-// Splits at single blanks, as the format does (paths and names hold none).
+// Reads a word written by QuoteWord from line[start], a '"': backslash
+// escapes \\, \" and \n up to the closing quote, which must end the word.
+// Answers false for anything else, which then reads as a plain word.
+bool QuotedWord(const std::string& line, size_t start, std::string& word, size_t& next) {
+    std::string w;
+    for (size_t i = start + 1; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            c = line[++i];
+            w += c == 'n' ? '\n' : c;
+        } else if (c == '"') {
+            if (i + 1 < line.size() && line[i + 1] != ' ') return false;
+            word = w;
+            next = i + 1;
+            return true;
+        } else {
+            w += c;
+        }
+    }
+    return false;
+}
+
+// Splits at blanks, as the format does; a word written quoted (a path or
+// name with blanks, or one that begins with a quote, brace or backslash)
+// comes back whole.  Lines of plain words read as they always have.
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
-    size_t start = 0;
-    while (start <= line.size()) {
-        size_t blank = line.find(' ', start);
-        std::string w = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-        if (!w.empty()) words.push_back(w);
-        if (blank == std::string::npos) break;
-        start = blank + 1;
+    size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::string w;
+        size_t next = 0;
+        if (line[at] == '"' && QuotedWord(line, at, w, next)) {
+            words.push_back(w);
+            at = next;
+            continue;
+        }
+        size_t blank = line.find(' ', at);
+        if (blank == std::string::npos) blank = line.size();
+        words.push_back(line.substr(at, blank - at));
+        at = blank;
     }
     return words;
 }
@@ -68,6 +102,11 @@ bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
             return true;
         }
         std::string entry = Chomp(line);
+        // A path written quoted (it has blanks) is one quoted word.
+        std::string quoted;
+        size_t next = 0;
+        if (!entry.empty() && entry[0] == '"' && QuotedWord(entry, 0, quoted, next) && next == entry.size())
+            entry = quoted;
         void* object = loader.LoadObject(entry, nullptr);
         if (!object) object = loader.LoadObject(prefix + entry, nullptr);
         if (object) loader.SetOwnTexture(object, loader.FindTexture("default"));
@@ -124,10 +163,12 @@ bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
     bool ranScript = false;
     while (ReadLine(f, line)) {
         if (line.size() <= 4) continue;
-        size_t start = line.find_first_not_of(" \t\n\r");
-        if (start == std::string::npos) continue;
-        size_t end = line.find_first_of(" \t\n\r", start);
-        loader.RunScript(prefix + line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        std::string text = Chomp(line);
+        for (char& c : text)
+            if (c == '\t') c = ' ';
+        std::vector<std::string> w = Words(text);
+        if (w.empty()) continue;
+        loader.RunScript(prefix + w[0]);
         ranScript = true;
     }
     std::fclose(f);
@@ -135,10 +176,30 @@ bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
     return true;
 }
 
+std::string SceneFile::QuoteWord(const std::string& word) {
+    // An empty word stays empty: a line of blanks is skipped by readers.
+    const bool plain = word.find_first_of(" \t\n\r") == std::string::npos &&
+                       word[0] != '"' && word[0] != '{' && word[0] != '\\';
+    if (plain) return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '\\' || c == '"')
+            quoted += '\\';
+        if (c == '\n') {
+            quoted += "\\n";
+            continue;
+        }
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 std::string SceneFile::TextureLine(const SceneListingEntry& e) {
-    return e.path + " " + e.name + (e.current ? "*" : "");
+    return QuoteWord(e.path) + " " + QuoteWord(e.name + (e.current ? "*" : ""));
 }
 
 std::string SceneFile::ObjectLine(const SceneListingEntry& e) {
-    return e.path + " " + e.name + " " + (e.texture.empty() ? "default" : e.texture);
+    return QuoteWord(e.path) + " " + QuoteWord(e.name) + " " + QuoteWord(e.texture.empty() ? "default" : e.texture);
 }
+
+std::string SceneFile::ScriptLine(const std::string& path) { return QuoteWord(path); }

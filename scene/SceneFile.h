@@ -45,6 +45,13 @@ public:
     // Reads a scene file; messages go where the loader's users expect them.
     // Returns false when the file cannot be opened.
     static bool Load(const std::string& path, SceneFileTarget& loader);
+    // A word as a scene file holds it: as it is when it is plain, else in
+    // double quotes with \\, \" and \n escaped (a word with blanks, or one
+    // that begins with a quote, brace or backslash), so that it reads back
+    // whole while plain words stay as readers have always read them.
+    static std::string QuoteWord(const std::string& word);
+    // The line of the scripts section that runs the script at path.
+    static std::string ScriptLine(const std::string& path);
     // The listing lines as the script's channel receives them.
     static std::string TextureLine(const SceneListingEntry& entry);
     static std::string ObjectLine(const SceneListingEntry& entry);

@@ -70,21 +70,22 @@ void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     open.pop_back();
 }
 
-// "puts $outfile <line>", the line as one word.
-void PutLine(const std::string& line) {
+// "puts $outfile <line>", the line as one word.  Answers false when there
+// is no channel or the write fails, so that the listing is known incomplete.
+bool PutLine(const std::string& line) {
     const char* channel = Tcl_GetVar(TclHost::Interp, "outfile", TCL_GLOBAL_ONLY);
     if (!channel) {
         EvalTcl("puts $outfile {}");  // reports the missing channel through bgerror
-        return;
+        return false;
     }
-    EvalTclWords({"puts", channel, line});
+    return EvalTclWords({"puts", channel, line}) == 0;
 }
 
 }  // namespace
 
 void InstallSceneFileGlue() { Scene3D::SceneFileLoader = &LoadSceneFile; }
 
-void WriteSceneTextures(Scene3D& scene, const char* dir) {
+bool WriteSceneTextures(Scene3D& scene, const char* dir) {
     for (int i = 0;; ++i) {
         TextureMap* t = scene.GetTextureAt(i);
         if (!t) break;
@@ -92,11 +93,12 @@ void WriteSceneTextures(Scene3D& scene, const char* dir) {
         e.path = t->GetRelativePath(dir);
         e.name = t->GetName() ? t->GetName() : "";
         e.current = t == scene.GetCurrentTexture();
-        PutLine(SceneFile::TextureLine(e));
+        if (!PutLine(SceneFile::TextureLine(e))) return false;
     }
+    return true;
 }
 
-void WriteSceneObjects(Scene3D& scene, const char* dir) {
+bool WriteSceneObjects(Scene3D& scene, const char* dir) {
     for (Scene3D::Node* n = scene.Head(); n; n = n->next) {
         Object* o = n->object;
         if (!o->GetFileName() || o->IsModified()) o->Save(dir);
@@ -105,6 +107,7 @@ void WriteSceneObjects(Scene3D& scene, const char* dir) {
         e.name = o->GetName() ? o->GetName() : "";
         TextureMap* own = o->GetOwnTexture();
         e.texture = own && own->GetName() ? own->GetName() : "default";
-        PutLine(SceneFile::ObjectLine(e));
+        if (!PutLine(SceneFile::ObjectLine(e))) return false;
     }
+    return true;
 }

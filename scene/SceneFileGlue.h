@@ -7,10 +7,13 @@ class Scene3D;
 
 // Makes Scene3D::LoadScene read scene files.
 void InstallSceneFileGlue();
-// One "puts $outfile {path name[*]}" per texture, paths relative to dir.
-void WriteSceneTextures(Scene3D& scene, const char* dir);
+// One "puts $outfile {path name[*]}" per texture, paths relative to dir,
+// words quoted where they must be.  Answers false when a line could not be
+// written.
+bool WriteSceneTextures(Scene3D& scene, const char* dir);
 // One "puts $outfile {path name texture}" per object; objects without a
-// file or modified since loading are saved into dir first.
-void WriteSceneObjects(Scene3D& scene, const char* dir);
+// file or modified since loading are saved into dir first.  Answers false
+// when a line could not be written.
+bool WriteSceneObjects(Scene3D& scene, const char* dir);
 
 #endif

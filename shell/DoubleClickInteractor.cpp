@@ -11,7 +11,9 @@ DoubleClickInteractor& DoubleClickInteractor::Instance() {
 }
 
 bool DoubleClickInteractor::IsNear(const InteractionEvent* event, const int reference[2]) const {
-    return std::abs(event->x - reference[0]) <= tolerance && std::abs(event->y - reference[1]) <= tolerance;
+    const long dx = long(ClampEventCoordinate(event->x)) - ClampEventCoordinate(reference[0]);
+    const long dy = long(ClampEventCoordinate(event->y)) - ClampEventCoordinate(reference[1]);
+    return std::labs(dx) <= tolerance && std::labs(dy) <= tolerance;
 }
 
 int DoubleClickInteractor::HandleEvent(uint32_t code, InteractionEvent* event) {

@@ -101,15 +101,16 @@ int KvCommand::LookupPosable(const char* name, Addressable** addressable, Posabl
 }
 
 int KvCommand::ListChildren(DottedAddress* node) {
-    std::string names;
+    // A Tcl list: a name with blanks or braces stays one element, and plain
+    // names come out as the same words joined by one blank.
+    Tcl_Obj* names = Tcl_NewListObj(0, nullptr);
     for (int i = 0; node; ++i) {
         DottedAddress* child = node->GetChild(i);
         if (!child) break;
         const char* full = child->FullName();
         if (!full) continue;  // an unnamed child has no name to list
-        if (!names.empty()) names += ' ';
-        names += full;
+        Tcl_ListObjAppendElement(nullptr, names, Tcl_NewStringObj(full, -1));
     }
-    Tcl_SetObjResult(KvInterp, Tcl_NewStringObj(names.c_str(), static_cast<int>(names.size())));
+    Tcl_SetObjResult(KvInterp, names);
     return TCL_OK;
 }

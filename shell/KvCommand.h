@@ -34,7 +34,7 @@ public:
     // "Invalid address: " and the name to KvInterp's result.
     static int LookupPosable(const char* name, Addressable** addressable, PosableStateBase** state,
                              bool required);
-    // Sets the result to the full names of node's children, blank-separated.
+    // Sets the result to a Tcl list of the full names of node's children.
     static int ListChildren(DottedAddress* node);
 
     // The one instance, made by the program entry.

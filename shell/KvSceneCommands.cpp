@@ -119,11 +119,14 @@ int KvBuildScene(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
     const char* dir = Tcl_GetString(objv[2]);
-    EvalTcl("puts $outfile textures");
-    WriteSceneTextures(*scene, dir);
-    EvalTcl("puts $outfile objects");
-    WriteSceneObjects(*scene, dir);
-    return TCL_OK;
+    // The listing stops at the first line that cannot be written and is
+    // reported as failed, so that the script keeps the old scene file.
+    const bool written = EvalTcl("puts $outfile textures") == 0 && WriteSceneTextures(*scene, dir) &&
+                         EvalTcl("puts $outfile objects") == 0 && WriteSceneObjects(*scene, dir);
+    if (written) return TCL_OK;
+    Tcl_ResetResult(interp);
+    Tcl_AppendResult(interp, "kv buildscene: the scene listing could not be written to $outfile", nullptr);
+    return TCL_ERROR;
 }
 
 int KvClearScene(KvCommand& kv, Tcl_Interp* interp, int, Tcl_Obj* const[]) {

@@ -2,6 +2,8 @@
 // the parent's, and their own commands.
 #include "shell/SubWindow.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,12 +121,26 @@ bool SubWindow::LightingLocked() {
 }
 
 int SubWindow::PositionUpdated(int objc, Tcl_Obj* const* objv) {
-    if (objc >= 4) {
-        placedX = std::atoi(TclWord(objc, objv, 2));
-        placedY = std::atoi(TclWord(objc, objv, 3));
+    // Read all before storing any: a word that does not fit an int changes nothing.
+    long words[4] = {placedX, placedY, placedWidth, placedHeight};
+    for (int i = 2; i < objc && i < 6; ++i) {
+        const char* text = TclWord(objc, objv, i);
+        errno = 0;
+        long value = std::strtol(text, nullptr, 10);
+        if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+            Tcl_SetObjResult(Interp, Tcl_ObjPrintf("number out of range: %s\nusage: %s positionUpdated <x> <y> "
+                                                   "?<width> ?<height>??", text, TclWord(objc, objv, 0)));
+            return TCL_ERROR;
+        }
+        words[i - 2] = value;
     }
-    if (objc >= 5) placedWidth = std::atoi(TclWord(objc, objv, 4));
-    if (objc >= 6) placedHeight = std::atoi(TclWord(objc, objv, 5));
+    // Placements are clamped like event coordinates: ScreenX and ScreenY add them up.
+    if (objc >= 4) {
+        placedX = ClampEventCoordinate(words[0]);
+        placedY = ClampEventCoordinate(words[1]);
+    }
+    if (objc >= 5) placedWidth = ClampEventCoordinate(words[2]);
+    if (objc >= 6) placedHeight = ClampEventCoordinate(words[3]);
     TellParent();
     if (ViewMovesWithWindow && objc < 5) Display();
     return TCL_OK;
@@ -146,7 +162,7 @@ int SubWindow::ScreenY(bool absolute) {
 
 int SubWindow::Lock(bool& stored, uint32_t bits, int objc, Tcl_Obj* const* objv) {
     if (objc < 3) return TCL_OK;  // a missing word is never read
-    bool on = std::atoi(TclWord(objc, objv, 2)) != 0;
+    bool on = std::strtol(TclWord(objc, objv, 2), nullptr, 10) != 0;  // any size of number, no overflow
     if (on == stored) return TCL_OK;
     if (on)
         viewManager->ParentLockAdd(bits);

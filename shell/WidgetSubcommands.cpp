@@ -1,6 +1,8 @@
 // The program's widget sub-commands: input forwarded by the script as
 // events, the idle pass, the background colour and the recorder words.
 #include <GL/gl.h>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,26 +16,51 @@ float ToglWindow::BackgroundColour[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-// Reads a decimal integer from the start of a word; no leading digits read 0.
-long ReadInt(int objc, Tcl_Obj* const objv[], int index) {
-    if (index >= objc) return 0;
-    return std::strtol(Tcl_GetString(objv[index]), nullptr, 10);
+// Reads a decimal integer from the start of word index into value; a word
+// without leading digits, or a missing word, reads 0.  Returns false, with
+// the word named in the interpreter, when the number does not fit an int.
+bool ReadInt(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int index, long& value) {
+    value = 0;
+    if (index >= objc) return true;
+    const char* text = Tcl_GetString(objv[index]);
+    errno = 0;
+    value = std::strtol(text, nullptr, 10);
+    if (errno != ERANGE && value >= INT_MIN && value <= INT_MAX) return true;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("number out of range: %s", text));
+    return false;
+}
+
+// Reads words first..first+count-1 as ints; on a word that does not fit,
+// leaves the out-of-range message and the sub-command's usage line.
+bool ReadInts(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first, int count, long* values,
+              const char* usage) {
+    for (int i = 0; i < count; ++i) {
+        if (ReadInt(interp, objc, objv, first + i, values[i])) continue;
+        Tcl_AppendResult(interp, "\nusage: ", Tcl_GetString(objv[0]), " ", usage, nullptr);
+        return false;
+    }
+    return true;
 }
 
 const char* Word(int objc, Tcl_Obj* const objv[], int index) {
     return index < objc ? Tcl_GetString(objv[index]) : "";
 }
 
-// Hands an input event to WindowEventMediator directly (not posted).
-void Dispatch(ToglWindow* window, uint32_t code, int x, int y, intptr_t d1, intptr_t d2) {
+// Hands an input event to WindowEventMediator directly (not posted), its
+// coordinates clamped so that no interactor's arithmetic on them overflows.
+void Dispatch(ToglWindow* window, uint32_t code, long x, long y, intptr_t d1, intptr_t d2) {
     InteractionEvent event(code);
     event.source = window;
-    event.x = x;
-    event.y = y;
+    event.x = ClampEventCoordinate(x);
+    event.y = ClampEventCoordinate(y);
     event.datum1 = d1;
     event.datum2 = d2;
     WindowEventMediator().HandleEvent(code, &event);
 }
+
+const char* const KeyboardUsage = "keyboard <x> <y> <state> <text> <release> <keysym>";
+const char* const MouseUsage = "mouse <x> <y> <state> <button> <release>";
+const char* const MotionUsage = "motion <x> <y> <state> <crossing>";
 
 }  // namespace
 
@@ -51,30 +78,37 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
         return TCL_OK;
     }
     if (!std::strcmp(word, "keyboard")) {
-        uint32_t code = ReadInt(objc, objv, 6) == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
+        // x y state release keysym; the text word is read for its first character.
+        long n[7];
+        if (!ReadInts(interp, objc, objv, 2, 3, n, KeyboardUsage) ||
+            !ReadInts(interp, objc, objv, 6, 2, n + 4, KeyboardUsage))
+            return TCL_ERROR;
+        uint32_t code = n[4] == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
         MakeCurrent(togl);
-        long keysym = ReadInt(objc, objv, 7);
+        long keysym = n[5];
         intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(Word(objc, objv, 5)[0]);
-        Dispatch(this, code, ReadInt(objc, objv, 2), ReadInt(objc, objv, 3), key, ReadInt(objc, objv, 4));
+        Dispatch(this, code, n[0], n[1], key, n[2]);
         return TCL_OK;
     }
     if (!std::strcmp(word, "motion")) {
+        long n[4];  // x y state crossing
+        if (!ReadInts(interp, objc, objv, 2, 4, n, MotionUsage)) return TCL_ERROR;
         MakeCurrent(togl);
-        long crossing = ReadInt(objc, objv, 5);
         uint32_t code = EV_MOTION | EV_INPUT;
-        if (crossing == -1) code |= EV_LEAVE;
-        if (crossing == 1) code |= EV_ENTER;
-        Dispatch(this, code, ReadInt(objc, objv, 2), ReadInt(objc, objv, 3), 0, ReadInt(objc, objv, 4));
+        if (n[3] == -1) code |= EV_LEAVE;
+        if (n[3] == 1) code |= EV_ENTER;
+        Dispatch(this, code, n[0], n[1], 0, n[2]);
         return TCL_OK;
     }
     if (!std::strcmp(word, "mouse")) {
+        long n[5];  // x y state button release
+        if (!ReadInts(interp, objc, objv, 2, 5, n, MouseUsage)) return TCL_ERROR;
         MakeCurrent(togl);
-        long button = ReadInt(objc, objv, 5);
-        long release = ReadInt(objc, objv, 6);
+        long button = n[3];
         uint32_t code = EV_INPUT;
         if (button >= 1 && button <= 3) code |= 0x20u << button;
-        code |= release == 1 ? EV_RELEASE : EV_PRESS;
-        Dispatch(this, code, ReadInt(objc, objv, 2), ReadInt(objc, objv, 3), button, ReadInt(objc, objv, 4));
+        code |= n[4] == 1 ? EV_RELEASE : EV_PRESS;
+        Dispatch(this, code, n[0], n[1], button, n[2]);
         return TCL_OK;
     }
     if (!std::strcmp(word, "bgcolor")) {

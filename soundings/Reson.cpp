@@ -37,6 +37,11 @@ int Reson::Read()
         geoRef[1] = n;
         geoRef[2] = 0.0;
         done = 0;
+    } else if (exportFile.BadOrigin()) {
+        std::fprintf(stderr, "The origin line of %s holds a number that is not finite; the export is refused\n",
+                     GetFileName() ? GetFileName() : path.c_str());
+        std::fflush(stderr);
+        return 1;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Readers of the plain-text sounding formats.
 #include "soundings/SoundingFileReaders.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,9 +76,14 @@ bool ResonExportReader::NextLine(char (&buf)[1000])
 bool ResonExportReader::FindOrigin(float& easting, float& northing)
 {
     char buf[1000];
+    badOrigin = false;
     while (NextLine(buf)) {
         float e = 0, n = 0;
         if (std::sscanf(buf, "SOL E: %f N: %f ", &e, &n) >= 1) {
+            if (!std::isfinite(e) || !std::isfinite(n)) {
+                badOrigin = done = true;
+                return false;
+            }
             easting = e;
             northing = n;
             done = false;
@@ -115,6 +121,7 @@ bool LatLongReader::Open(const std::string& filePath, float first[3])
 {
     path = filePath;
     first[0] = first[1] = first[2] = 0.0f;
+    badOrigin = false;
     FILE* f = std::fopen(path.c_str(), "r");
     done = true;
     if (!f) return false;
@@ -123,7 +130,8 @@ bool LatLongReader::Open(const std::string& filePath, float first[3])
     if (getline(&line, &capacity, f) >= 0) {
         std::sscanf(line, "%f %f %f ", &first[0], &first[1], &first[2]);
         offset = std::ftell(f);
-        done = offset < 0;
+        badOrigin = !std::isfinite(first[0]) || !std::isfinite(first[1]);
+        done = offset < 0 || badOrigin;
     }
     std::free(line);
     std::fclose(f);

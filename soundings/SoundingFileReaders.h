@@ -48,8 +48,11 @@ public:
     bool Open(const std::string& path);
     bool IsOpen() const { return file != nullptr; }
     // Reads lines up to the origin line; false when the file ends first
-    // (the export is then exhausted).
+    // (the export is then exhausted), and false too for an origin that is
+    // not finite (nan or inf): placing soundings relative to it would move
+    // them all, so the export is then exhausted and BadOrigin answers true.
     bool FindOrigin(float& easting, float& northing);
+    bool BadOrigin() const { return badOrigin; }
     // Reads the next block, handing every sounding to sink.  Answers false
     // once the export is exhausted (the block read, if any, was its last).
     bool ReadBlock(const Sink& sink);
@@ -59,6 +62,7 @@ private:
     bool NextLine(char (&buf)[1000]);
     FILE* file = nullptr;
     bool done = false;
+    bool badOrigin = false;
 };
 
 // The coordinate file of an xyz_LatLong object: lines of degrees and depth.
@@ -69,8 +73,11 @@ public:
     using Sink = std::function<void(float first, float second, float third)>;
     // Reads the first line's three numbers into first (zeros for those
     // missing) and remembers where the next line starts.  False when the
-    // file cannot be opened.
+    // file cannot be opened.  A first line whose two coordinates are not
+    // both finite would be the origin of every sounding: the reader is then
+    // done at once and BadOrigin answers true.
     bool Open(const std::string& path, float first[3]);
+    bool BadOrigin() const { return badOrigin; }
     // Takes up to maxLines further lines; each line of three numbers goes to
     // sink, and a line without them ends the pass (the next pass starts after
     // it).  At end of file the reader is done.  Answers the lines taken.
@@ -81,6 +88,7 @@ private:
     std::string path;
     long offset = 0;
     bool done = true;
+    bool badOrigin = false;
 };
 
 #endif

@@ -38,11 +38,16 @@ int xyz_LatLong::Load(FILE* stream)
 {
     (void)stream;
     float first[3];
-    if (reader.Open(GetFullPath(), first)) {
-        geoRef[0] = first[0] * 100000.0;
-        geoRef[1] = first[1] * 100000.0;
-        geoRef[2] = 0.0;
+    if (!reader.Open(GetFullPath(), first)) return 0;
+    if (reader.BadOrigin()) {
+        std::fprintf(stderr, "The first line of %s, the origin of its soundings, holds a number that is not "
+                     "finite; the file is refused\n", GetFileName() ? GetFileName() : GetFullPath().c_str());
+        std::fflush(stderr);
+        return 1;
     }
+    geoRef[0] = first[0] * 100000.0;
+    geoRef[1] = first[1] * 100000.0;
+    geoRef[2] = 0.0;
     return 0;
 }
 

@@ -59,7 +59,7 @@ foreach {m label} {file File objects Objects options Options tools Tools help He
 }
 .menubar.file add command -label "Load..." -command loadFileDialog
 .menubar.file add command -label "Save Scene..." -command saveSceneDialog
-.menubar.file add command -label "Clear Scene" -command {kv clearScene}
+.menubar.file add command -label "Clear Scene" -command clearScene
 .menubar.file add separator
 .menubar.file add command -label "Exit" -command exit
 .menubar.help add command -label "About" -command {
@@ -273,19 +273,36 @@ proc updateStatus {ident} {
     .status configure -text $text
 }
 
-# addobj {id - name} / removeobj id / addtexture {id - name}
+# addobj {id - name} / removeobj id / addtexture {id - name}.  The program
+# sends "id - name" as one word, and a name may hold blanks, braces or quotes:
+# the text is shown as it is, and the id and name are kept beside each row as
+# a proper list, so that no button has to take the text apart as a list.
+set objectRows {}
+proc entryFields {entry} {
+    if {![regexp {^(\S+) - (.*)$} $entry -> id name]} {
+        set id $entry
+        set name {}
+    }
+    return [list $id $name]
+}
 proc addobj {entry} {
+    lappend ::objectRows [entryFields $entry]
     .side.objects insert end $entry
 }
 proc removeobj {id} {
     set i 0
-    foreach entry [.side.objects get 0 end] {
-        if {[lindex $entry 0] == $id} {
+    foreach row $::objectRows {
+        if {[lindex $row 0] eq $id} {
             .side.objects delete $i
+            set ::objectRows [lreplace $::objectRows $i $i]
             return
         }
         incr i
     }
+}
+# The {id name} list of row i of the object list, or an empty list.
+proc objectRow {i} {
+    return [lindex $::objectRows $i]
 }
 proc addtexture {entry} {
     .side.textures insert end $entry
@@ -334,7 +351,9 @@ proc userEvent {args} {
 proc withSelectedObject {subcommand} {
     set sel [.side.objects curselection]
     if {$sel eq ""} return
-    set id [lindex [.side.objects get $sel] 0]
+    set row [objectRow [lindex $sel 0]]
+    if {$row eq ""} return
+    set id [lindex $row 0]
     if {$subcommand eq "explainobject"} {clearObjectInfo}
     kv $subcommand $id
 }
@@ -351,14 +370,62 @@ proc saveSceneDialog {} {
     saveScene $file
 }
 
+# Scripts that the loaded scene files ran, each once, in the order they first
+# ran: a saved scene lists them again.  The program names each in
+# kvSourceFile before it sources it.
+set sceneScripts {}
+proc noteSceneScript {args} {
+    set path [file normalize $::kvSourceFile]
+    if {[lsearch -exact $::sceneScripts $path] < 0} {lappend ::sceneScripts $path}
+}
+trace add variable ::kvSourceFile write noteSceneScript
+proc clearScene {} {
+    kv clearScene
+    set ::sceneScripts {}
+}
+
+# path relative to the directory dir, with ".." where it lies outside.
+proc relativePath {path dir} {
+    set p [file split [file normalize $path]]
+    set d [file split [file normalize $dir]]
+    set i 0
+    while {$i < [llength $p] && $i < [llength $d] && [lindex $p $i] eq [lindex $d $i]} {incr i}
+    return [file join {*}[lrepeat [expr {[llength $d] - $i}] ..] {*}[lrange $p $i end]]
+}
+
+# A word as the scene file holds it, the way the program writes its words:
+# plain, or in double quotes with backslash, quote and line feed escaped.
+proc sceneWord {word} {
+    if {![regexp {[ \t\n\r]} $word] && ![regexp {^["\{\\]} $word]} {return $word}
+    return "\"[string map [list \\ \\\\ \" \\\" \n \\n] $word]\""
+}
+
 # Writes a scene file: the program lists textures and objects relative to the
-# file's directory, and the script files follow.
+# file's directory, then "end" and the script files follow.  Everything goes
+# to a temporary file beside it, renamed over the old file only when all of
+# it was written: a failure leaves the old scene file as it was.
 proc saveScene {file} {
-    set ::outfile [open $file w]
-    set code [catch {kv buildscene [file dirname $file]} message]
-    close $::outfile
+    set dir [file dirname $file]
+    set temp $file.tmp[pid]
+    set ::outfile [open $temp w]
+    set code [catch {
+        kv buildscene $dir
+        puts $::outfile end
+        foreach script $::sceneScripts {
+            set path [relativePath $script $dir]
+            # The reader takes only lines of more than four characters.
+            if {[string length $path] < 4} {set path ./$path}
+            puts $::outfile [sceneWord $path]
+        }
+        close $::outfile
+    } message]
+    if {$code} {catch {close $::outfile}}
     unset ::outfile
-    if {$code} {error $message}
+    if {!$code} {set code [catch {file rename -force $temp $file} message]}
+    if {$code} {
+        file delete -force $temp
+        error $message
+    }
 }
 
 proc newObjectDialog {class} {

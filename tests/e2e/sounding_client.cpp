@@ -249,7 +249,10 @@ int main(int argc, char** argv)
     int orbArgc = 1;
     char* orbArgv[] = {argv[0], nullptr};
     try {
-        CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, orbArgv);
+        // The client's own limit is raised far above the viewer's, so that
+        // a batch too large is refused by the viewer, not here.
+        const char* options[][2] = {{"giopMaxMsgSize", "1073741824"}, {nullptr, nullptr}};
+        CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, orbArgv, "", options);
         CORBA::Object_var object = orb->string_to_object(ReadReference(argv[1]).c_str());
         TERN_LAB::Scene3DBase_var scene = TERN_LAB::Scene3DBase::_narrow(object);
         if (CORBA::is_nil(scene)) {
@@ -261,6 +264,10 @@ int main(int argc, char** argv)
         else if (mode == "objects") Objects(scene);
         else BadWire(scene);
         orb->destroy();
+    } catch (const CORBA::SystemException& e) {
+        const char* minor = e.NP_minorString();
+        std::fprintf(stderr, "sounding_client: CORBA %s %s\n", e._name(), minor ? minor : "");
+        return 1;
     } catch (const CORBA::Exception& e) {
         std::fprintf(stderr, "sounding_client: CORBA %s\n", e._name());
         return 1;

@@ -5,7 +5,9 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/remote_lib.sh"
 
-start_viewer || { finish; exit 1; }
+# At omniORB's own 2 MB limit, the smallest the configuration takes, so that
+# oversized requests stay small enough to make here.
+start_viewer "set corbaMaxMessageSize 2097152" || { finish; exit 1; }
 port=$(viewer_port)
 
 # An oversized request is refused by the ORB, by the client's own limit and,

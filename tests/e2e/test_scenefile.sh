@@ -32,24 +32,37 @@ later 500 {
 }"
 expect_checks 3
 expect_line DONE
-KV_OUT=$(cat "$KV_TMP/saved/out.zeb")
-expect_line "textures"
-expect_line "../scene/tex/ocean.clut main*"
-expect_line "objects"
-expect_line "../scene/first.sample probe main"
-expect_line "../scene/x.y.sample other default"
+# The saved file as a whole: the listing (the built-in texture, which has
+# no file, as a blank line), "end" and the scene's script.
+saved=$(cat "$KV_TMP/saved/out.zeb")
+expected='textures
+ 
+../scene/tex/ocean.clut main*
+objects
+../scene/first.sample probe main
+../scene/x.y.sample other default
+end
+../scene/setup.tcl'
+checks=$((checks + 1))
+if [ "$saved" != "$expected" ]; then
+  echo "FAIL: the saved scene file is [$saved]"
+  failures=$((failures + 1))
+fi
 
-# The listing loads back into the same objects, names and textures.
-echo end >>"$KV_TMP/saved/out.zeb"
+# Reloaded exactly as written: the same objects with their names and
+# textures, and the script run again.
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
 kv loadobject [list $KV_TMP/saved/out.zeb]
 later 500 {
-    check reloaded [expr {[.side.objects size] == 2}] [.side.objects get 0 end]
-    check renamed [expr {[catch {kv tellObject probe list}] == 0}]
+    check reloaded [expr {[.side.objects get 0 end] eq {{0 - probe} {1 - other}}}] [.side.objects get 0 end]
+    check renamed [expr {[catch {kv tellObject probe list}] == 0 && [catch {kv tellObject other list}] == 0}]
+    kv explainobject 0
+    check textured [expr {[string first \"Texture:main\n\" [.side.info get 1.0 end]] >= 0}] [.side.info get 1.0 end]
+    check script-again [expr {[info exists ::sceneScript] && [file normalize [lindex \$::sceneScript 1]] eq [file normalize $scene/setup.tcl]}] [expr {[info exists ::sceneScript] ? \$::sceneScript : {}}]
     puts DONE
     exit 0
 }"
-expect_checks 2
+expect_checks 4
 expect_line DONE
 
 # A scene file that does not exist is reported, and the program goes on.

@@ -46,8 +46,19 @@ wait 200
 puts \"PAUSED\"
 kv explainobject \$::ids(stream_sss)
 puts \"LIST [kv tellObject stream_sss list]\"
+# From here every idle pass explains the stream right after its frame.
+set ::watch 0
+proc idleProc {} {
+    if {[winfo exists .glwindow]} {
+        .glwindow idleCallBack
+        if {\$::watch} { incr ::watch; kv explainobject \$::ids(stream_sss) }
+        after 1 idleProc
+    }
+}
+set ::watch 1
 kv tellObject stream_sss unpause
-for {set i 0} {\$i < 200} {incr i} { wait 5; kv explainobject \$::ids(stream_sss) }
+while {\$::watch < 60} { wait 5 }
+set ::watch 0
 puts \"FED\"
 kv posable set .Posable.Window.main xyzhprs 40 30 0 0 -45 0 10
 wait 1500
@@ -72,12 +83,13 @@ fi
 expect_out "INFO:Type:	XYZStream"
 expect_out "INFO:GeoRef:	500000.000000, 4200000.000000, -30.000000"
 expect_out "LIST showquad hidequad pause unpause hide show info reload delete wireframe list"
-# Unpaused, the feed takes 500 soundings a frame: the counts seen are whole
-# frames, rise, and end at 1200.
+# Unpaused, the feed takes 500 soundings a frame: explained after every
+# frame, the counts rise by one frame's 500 at a time to 1200 (a file fed
+# whole in one frame would show 1200 at once).
 counts=$(sed -n '/^LIST/,/^FED$/p' <<<"$KV_OUT" | sed -n 's/^INFO:Sounding count: //p' | uniq | tr '\n' ' ')
 checks=$((checks + 1))
-if ! [[ "$counts" =~ ^(0\ )?(500\ )?(1000\ )?1200\ $ ]]; then
-  echo "FAIL: sounding counts over frames were [$counts], expected whole frames of 500 rising to 1200"
+if ! [[ "$counts" =~ ^(0\ )?500\ 1000\ 1200\ $ ]]; then
+  echo "FAIL: sounding counts over frames were [$counts], expected 500, 1000 and 1200 in successive frames"
   failures=$((failures + 1))
 fi
 # The surface is on screen: the middle of the view is lit, not black.

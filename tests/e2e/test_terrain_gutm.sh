@@ -31,6 +31,50 @@ for p in range(3):
 open(sys.argv[1], "w", newline="").write("".join(r + "\r\n" for r in recs))
 PY
 
+# Heights the viewer must answer, computed here from the file itself: exact
+# node values, and points inside cells interpolated on the cell's two
+# triangles (lower-left triangle below the diagonal, upper-right above it),
+# each at least a metre from its nearest node's height so that a lookup of
+# the nearest node cannot pass.
+export KV_HEIGHTS=$(/usr/bin/python3 - "$data/seafloor.gutm" <<'PY'
+import sys
+lines = open(sys.argv[1]).read().split("\n")
+cols, rows = map(int, next(l for l in lines if l.startswith("COLS_ROWS")).split()[1:3])
+cell = float(next(l for l in lines if l.startswith("CELLSIZE")).split()[1])
+start = next(i for i, l in enumerate(lines) if l.startswith("LOCAL_ORIGIN")) + 1
+values = [float(v) for l in lines[start:] for v in l.split()]
+H = lambda r, c: values[r * cols + c]
+def at(x, y):
+    fx, fy = x / cell, y / cell
+    ix, iy = int(fx), int(fy)
+    tx, ty = fx - ix, fy - iy
+    d = (1 - tx) * H(iy + 1, ix) + tx * H(iy, ix + 1)
+    if ty < 1 - tx:
+        e, w = (1 - tx) * H(iy, ix) + tx * H(iy, ix + 1), ty / (1 - tx)
+    else:
+        e, w = (1 - tx) * H(iy + 1, ix) + tx * H(iy + 1, ix + 1), (1 - ty) / tx
+    return (1 - w) * e + w * d
+out = []
+for c, r in ((100, 200), (360, 280), (719, 599), (0, 0)):
+    out += [c * cell, r * cell, H(r, c)]
+# The first four of a fixed walk over the grid, one in each triangle.
+picked = 0
+for k in range(1, 400):
+    c, r = (k * 37) % (cols - 1), (k * 53) % (rows - 1)
+    tx, ty = (0.2, 0.3) if k % 2 else (0.7, 0.6)
+    x, y = (c + tx) * cell, (r + ty) * cell
+    z = at(x, y)
+    nearest = H(int(round(y / cell)), int(round(x / cell)))
+    if abs(z - nearest) > 1.0:
+        out += [x, y, z]
+        picked += 1
+        if picked == 4:
+            break
+assert picked == 4
+print(" ".join("%.6f" % v for v in out))
+PY
+)
+
 # A grid whose node block ends early is refused, not padded.
 printf 'BEGIN GUTM 1.1\nCOLS_ROWS 3 2\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2 3\n4\n' >"$data/short.gutm"
 
@@ -61,7 +105,10 @@ kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
 .glwindow setHeightExaggeration 3
 .glwindow bgcolor #000000
 check listed [expr {[.side.objects get 0 end] eq {{0 - seafloor}}}] [.side.objects get 0 end]
-check getat [expr {[kv tellObject seafloor getat 18000 14000] > 600 && [kv tellObject seafloor getat 18000 14000] < 4000}] [kv tellObject seafloor getat 18000 14000]
+foreach {x y want} \$::env(KV_HEIGHTS) {
+    set z [kv tellObject seafloor getat \$x \$y]
+    check getat-\$x-\$y [expr {abs(\$z - \$want) < 0.01}] \"\$z, expected \$want\"
+}
 check getat-outside [expr {[kv tellObject seafloor getat -10 14000] eq {-10000000.000000}}] [kv tellObject seafloor getat -10 14000]
 check getat-usage [expr {[catch {kv tellObject seafloor getat 1} m] && \$m eq {usage: getat <x> <y>}}] \$m
 check fuse-alone [expr {[catch {kv tellObject seafloor fuse}] == 0 && [catch {kv tellObject seafloor restore}] == 0}]
@@ -112,7 +159,7 @@ afterRefined 2500 {
         }
     }
 }"
-expect_checks 17
+expect_checks 24
 expect_line DONE
 expect_out "Loading seafloor.gutm ... "
 expect_out "Calculating normals...Done."

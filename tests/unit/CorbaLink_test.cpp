@@ -208,6 +208,32 @@ TEST(TkThreadQueueTest, CloseReleasesWaitingCallersAndRefusesNewOnes) {
     EXPECT_EQ(ran, 0);
 }
 
+TEST(CorbaLinkSettingsTest, MessageSizeFromTheConfiguration) {
+    const struct {
+        const char* word;
+        unsigned long size;
+    } cases[] = {
+        {"", CorbaLink::DefaultMaxMessageSize},
+        {"4194304", 4194304ul},
+        {"2097152", 2097152ul},
+        {"1073741824", 1073741824ul},
+        {"1073741825", CorbaLink::DefaultMaxMessageSize},
+        {"1000", CorbaLink::DefaultMaxMessageSize},
+        {"-4194304", CorbaLink::DefaultMaxMessageSize},
+        {"4M", CorbaLink::DefaultMaxMessageSize},
+        {"99999999999999999999999", CorbaLink::DefaultMaxMessageSize},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.size, CorbaLink::ChooseMaxMessageSize(c.word)) << c.word;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const bool refused = *c.word && c.size == CorbaLink::DefaultMaxMessageSize;
+        EXPECT_EQ(refused, said.find("Ignoring corbaMaxMessageSize") != std::string::npos) << c.word << said;
+    }
+    // Holds several million soundings of 12 bytes.
+    EXPECT_GE(CorbaLink::DefaultMaxMessageSize / 12, 5000000ul);
+}
+
 TEST_F(CorbaLinkTest, PublishesOwnerOnlyIorWithoutLineEnd) {
     testing::internal::CaptureStderr();
     StartLink(ior);

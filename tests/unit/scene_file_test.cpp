@@ -152,4 +152,51 @@ TEST(SceneFileTest, ListingLines) {
     EXPECT_EQ(SceneFile::ObjectLine({"grid.gutm", "seabed", "main", false}), "grid.gutm seabed main");
 }
 
+// Lines the writer makes for awkward paths and names load back whole, and
+// plain words are written as they always were.
+TEST(SceneFileTest, QuotedWordsLoadBackWhole) {
+    const struct {
+        const char* word;
+        const char* written;
+    } words[] = {
+        {"plain.gutm", "plain.gutm"},
+        {"c[d].gutm", "c[d].gutm"},
+        {"x}y", "x}y"},
+        {"my grid.gutm", "\"my grid.gutm\""},
+        {"{a.gutm", "\"{a.gutm\""},
+        {"\"b.gutm", "\"\\\"b.gutm\""},
+        {"\\share\\x y", "\"\\\\share\\\\x y\""},
+        {"tab\there", "\"tab\there\""},
+    };
+    std::string text = "textures\n" + SceneFile::TextureLine({"deep tex/a b.clut", "main clut", "", true}) +
+                       "\nobjects\n";
+    for (const auto& w : words) {
+        EXPECT_EQ(SceneFile::QuoteWord(w.word), w.written);
+        text += SceneFile::ObjectLine({w.word, w.word, "main clut", false}) + "\n";
+    }
+    text += "end\n" + SceneFile::ScriptLine("set up.tcl") + "\n";
+    LoggingLoader l;
+    ASSERT_TRUE(SceneFile::Load(WriteFile("quoted.zeb", text), l));
+    const std::string dir = SceneFile::DirectoryPrefix(testing::TempDir() + "quoted.zeb");
+    std::vector<std::string> expected = {"texture " + dir + "deep tex/a b.clut", "current " + dir + "deep tex/a b.clut",
+                                         "rename " + dir + "deep tex/a b.clut main clut"};
+    for (const auto& w : words) {
+        expected.push_back("object " + dir + w.word + " as " + w.word);
+        expected.push_back("own " + dir + "deep tex/a b.clut");
+    }
+    expected.push_back("script " + dir + "set up.tcl");
+    expected.push_back("scripts ran");
+    EXPECT_EQ(l.log, expected);
+}
+
+TEST(SceneFileTest, OldLinesWithQuotesOrBracesReadAsPlainWords) {
+    LoggingLoader l;
+    ASSERT_TRUE(SceneFile::Load(WriteFile("old.zeb", "textures\nobjects\n\"b.gutm \"b_gutm default\n"
+                                                      "{a.gutm {a_gutm default\nend\n"), l));
+    const std::string dir = SceneFile::DirectoryPrefix(testing::TempDir() + "old.zeb");
+    std::vector<std::string> expected = {"object " + dir + "\"b.gutm as \"b_gutm", "own follow",
+                                         "object " + dir + "{a.gutm as {a_gutm", "own follow"};
+    EXPECT_EQ(l.log, expected);
+}
+
 }  // namespace

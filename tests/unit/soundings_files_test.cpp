@@ -217,6 +217,47 @@ TEST(SoundingFileReaders, SwathBlocks)
     std::fclose(f);
 }
 
+TEST(SoundingFileReaders, OriginsThatAreNotFiniteAreRefused)
+{
+    struct Case {
+        const char* text;
+        bool found;
+        bool bad;
+    } cases[] = {
+        {"SOL E: inf N: 20\n1 2 3 4\n", false, true},
+        {"SOL E: 10 N: -inf\n1 2 3 4\n", false, true},
+        {"SOL E: nan N: 20\n1 2 3 4\n", false, true},
+        {"SOL E: 10 N: 20\n1 2 3 4\n", true, false},
+        {"1 2 3 4\n", false, false},
+    };
+    for (const Case& c : cases) {
+        TextFile file(c.text);
+        ResonExportReader reader;
+        ASSERT_TRUE(reader.Open(file.path));
+        float e = 0, n = 0;
+        EXPECT_EQ(c.found, reader.FindOrigin(e, n)) << c.text;
+        EXPECT_EQ(c.bad, reader.BadOrigin()) << c.text;
+        EXPECT_EQ(!c.found, reader.Done()) << c.text;
+    }
+    struct LatLongCase {
+        const char* text;
+        bool bad;
+    } latLong[] = {
+        {"nan 20 3\n1 2 3\n", true},
+        {"10 inf 3\n1 2 3\n", true},
+        {"10 20 nan\n1 2 3\n", false},  // the first depth places nothing
+        {"10 20 3\n1 2 3\n", false},
+    };
+    for (const LatLongCase& c : latLong) {
+        TextFile file(c.text);
+        LatLongReader reader;
+        float first[3];
+        ASSERT_TRUE(reader.Open(file.path, first));
+        EXPECT_EQ(c.bad, reader.BadOrigin()) << c.text;
+        EXPECT_EQ(c.bad, reader.Done()) << c.text;
+    }
+}
+
 TEST(SoundingFileReaders, ResonBlocksOneAtATime)
 {
     TextFile file("Reson export\nheader line\nSOL E: 500000.5 N: 4100000\n"

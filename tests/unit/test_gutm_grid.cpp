@@ -1,6 +1,7 @@
 // GUTM node arrays: node blocks, normals, holes and the height query.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -66,6 +67,38 @@ TEST(GutmGrid, AlternateDataComesInPairs) {
     EXPECT_FLOAT_EQ(0.5f, g.Datum(0, 0));
     EXPECT_FLOAT_EQ(0.7f, g.Datum(0, 1));
     EXPECT_FLOAT_EQ(0, g.Height(0, 2));
+}
+
+TEST(GutmGrid, NonFiniteHeightsAreHolesAndLeaveTheRangeToFiniteOnes) {
+    struct Case {
+        const char* text;
+        int answer;
+        float lowest, highest;
+    } cases[] = {
+        {"100 nan 300\n400 inf -inf\n", 0, 100, 400},
+        {"NaN -5 Infinity\n2 -INF 7\n", 0, -5, 7},
+        {"nan nan nan\ninf -inf nan\n", 1, 0, 0},
+        {"1 2 3\n4 5 6\n", 0, 1, 6},
+    };
+    for (const Case& c : cases) {
+        GutmGrid g = Grid(3, 2, 10.0f);
+        EXPECT_EQ(c.answer, ReadText(g, c.text)) << c.text;
+        EXPECT_FLOAT_EQ(c.lowest, g.minHeight) << c.text;
+        EXPECT_FLOAT_EQ(c.highest, g.maxHeight) << c.text;
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 3; ++col) EXPECT_TRUE(std::isfinite(g.Height(r, col))) << c.text;
+    }
+    GutmGrid g = Grid(3, 2, 10.0f);
+    ASSERT_EQ(0, ReadText(g, "100 nan 300\n400 inf -inf\n"));
+    EXPECT_FLOAT_EQ(0, g.Height(0, 1));  // no terrain: a hole
+    EXPECT_FLOAT_EQ(0, g.Height(1, 1));
+}
+
+TEST(GutmGrid, PartialGridWithoutHeightsHasAnEmptyRange) {
+    GutmGrid g = Grid(3, 2, 10.0f, GutmGrid::Partial);
+    ASSERT_EQ(0, ReadText(g, "0 0\n1 1\n"));
+    EXPECT_FLOAT_EQ(0, g.minHeight);
+    EXPECT_FLOAT_EQ(0, g.maxHeight);
 }
 
 TEST(GutmGrid, ShortBlockIsRefused) {
