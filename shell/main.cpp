@@ -7,6 +7,7 @@
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "shell/HackInteractor.h"
+#include "shell/Joystick.h"
 #include "shell/KvCommand.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     // Conversion, Animator, Coupling.
     LinkAddressGroups();
     MainWindow::Instance = new MainWindow();
+    // Opening the joystick prints what it found; it then polls on every idle tick.
+    WindowEventMediator().Add(&JoystickMediator(), -1);
     KvCommand kv;
     kv.SetScene(&scene);
     HackInteractor bridge;
