@@ -119,4 +119,30 @@ expect_line "delride=0 <>"
 expect_line "addrdel=0 <>"
 expect_no_out "bgerror"
 expect_no_out ".Posable.target"
+# The demo with an animator, as the README opens it: the probe flies towards
+# the point the view looks at, 250 m above it.
+demo="$KV_TMP/demo"
+python3 "$KV_ROOT/data/make_seafloor.py" "$demo" >/dev/null
+cp "$KV_ROOT"/data/demo_follow.zeb "$KV_ROOT"/data/demo_follow.tcl "$KV_ROOT"/data/demo_view.tcl \
+  "$KV_ROOT"/data/probe.sample "$demo/"
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+proc bgerror {m} { puts \"bgerror: \$m\" }
+proc gap {} {
+    lassign [kv posable get Object.probe xyz] px py pz
+    lassign [kv posable get Window.main xyz] vx vy vz
+    return [expr {hypot(\$px - \$vx, \$py - \$vy)}]
+}
+after 500 {
+    set g1 [gap]
+    after 1500 {
+        set g2 [gap]
+        check demo-probe-approaches [expr {\$g2 < \$g1}] \"\$g1 -> \$g2\"
+        puts \"demo=[kv animator list]\"
+        exit 0
+    }
+}" -f "$demo/demo_follow.zeb"
+expect_rc 0
+expect_checks 1
+expect_line "demo=.Animator.probeFollows"
+expect_no_out "bgerror"
 finish
