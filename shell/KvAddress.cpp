@@ -10,6 +10,8 @@
 #include "scene/AddressGroups.h"
 #include "scene/Addressable.h"
 #include "scene/ProjectionSpec.h"
+#include "scene/Animator.h"
+#include "scene/PoseState.h"
 #include "shell/KvCommand.h"
 
 namespace {
@@ -118,6 +120,13 @@ void KvAllowAddressDelete(Addressable* thing, bool allow) {
 bool KvAddressDeletable(Addressable* thing) {
     if (!thing) return false;
     if (Deletable().count(thing)) return true;
+    // Animators belong to no one but the commands that made them; leaving
+    // every mediator is part of their destruction.
+    if (dynamic_cast<Animator*>(thing)) return true;
+    // A pose state that nothing owns was made by "kv posable create" (a
+    // window's view keeps its own state apart from any owner).
+    PosableStateBase* state = dynamic_cast<PosableStateBase*>(thing);
+    if (state) return !state->GetOwner() && !dynamic_cast<WindowPoseState*>(state);
     ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing);
     return spec && !spec->IsReadOnly() && !spec->InUse();
 }

@@ -18,9 +18,9 @@ int KvListChildNames(Tcl_Interp* interp, DottedAddress* node);
 
 // "kv address delete" destroys only things that nobody else owns: the plain
 // addressables it made itself, projections made by "kv projection create"
-// that are not in use, and things whose owner allows it here (an animator
-// made by command, for instance).  The owner withdraws the permission before
-// it destroys the thing by other means.
+// that are not in use, pose states without an owner (made by "kv posable
+// create"), animators, and things whose owner allows it here.  The owner
+// withdraws the permission before it destroys the thing by other means.
 void KvAllowAddressDelete(Addressable* thing, bool allow);
 // True when "kv address delete" may destroy thing.
 bool KvAddressDeletable(Addressable* thing);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scene/Addressable.h"
+#include "scene/PosableLookup.h"
 #include "scene/PosableStateBase.h"
 #include "shell/KvSubcommands.h"
 #include "shell/MainWindow.h"
@@ -84,9 +85,8 @@ long KvCommand::NextCouplingNumber() { return couplingCounter++; }
 int KvCommand::LookupPosable(const char* name, Addressable** addressable, PosableStateBase** state,
                              bool required) {
     if (!name) return 1;
-    DottedAddress* from = name[0] == '.' ? AddressRoot() : PosableGroup();
-    Addressable* found = from->FindAddressable(name);
-    PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found);
+    Addressable* found = nullptr;
+    PosableStateBase* pose = FindPosableState(name, &found);
     if (addressable) *addressable = found;
     if (state) *state = pose;
     if (!pose && required) {

@@ -10,6 +10,7 @@
 
 #include "scene/AddressGroups.h"
 #include "scene/ProjectionSpec.h"
+#include "scene/LeadingNumber.h"
 #include "shell/KvAddress.h"
 #include "shell/KvCommand.h"
 
@@ -112,31 +113,7 @@ int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
 
 }  // namespace
 
-double KvLeadingDouble(const char* word) {
-    if (!word) return 0.0;
-    const char* p = word;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
-    if (*p == '.') {
-        ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
-    }
-    if (!digits) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        if (std::isdigit(static_cast<unsigned char>(*q))) {
-            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-            p = q;
-        }
-    }
-    // Only the decimal prefix reaches strtod, so "inf", "nan" and hex never do.
-    std::string prefix(start, p);
-    return std::strtod(prefix.c_str(), nullptr);
-}
+double KvLeadingDouble(const char* word) { return LeadingDouble(word); }
 
 int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     (void)kv;

@@ -5,6 +5,10 @@
 
 #include "scene/AddressGroups.h"
 #include "scene/Object.h"
+#include "scene/Scene3D.h"
+#include "shell/HackInteractor.h"
+#include "core/Joystick.h"
+#include "shell/KvCommand.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
@@ -35,6 +39,8 @@ int main(int argc, char** argv) {
     // Conversion, Animator, Coupling.
     LinkAddressGroups();
     MainWindow::Instance = new MainWindow();
+    // Opening the joystick prints what it found; it then polls on every idle tick.
+    WindowEventMediator().Add(&JoystickMediator(), -1);
     KvCommand kv;
     kv.SetScene(&scene);
     HackInteractor bridge;
