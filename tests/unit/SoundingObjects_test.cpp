@@ -7,9 +7,7 @@
 #include <cmath>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "scene/PosableStateBase.h"
@@ -22,6 +20,7 @@
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 #include "soundings/xyz_LatLong.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -38,24 +37,14 @@ protected:
         Tcl_Eval(interp, "set ::info {}\nproc appendObjectInfo {text} { append ::info $text }\n"
                          "proc clearObjectInfo {} { set ::info {} }\nproc bgerror {m} {}\n");
         scene = new Scene3D();
-        char name[] = "/tmp/kv-soundings-objects-XXXXXX";
-        dir = mkdtemp(name) ? std::string(name) + "/" : std::string("/tmp/");
     }
     void TearDown() override
     {
         delete scene;
         ToglWindow::Interp = nullptr;
         Tcl_DeleteInterp(interp);
-        for (const std::string& f : files) std::remove(f.c_str());
-        rmdir(dir.c_str());
     }
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::string path = dir + name;
-        std::ofstream(path) << text;
-        files.push_back(path);
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& text) { return scratch.Write(name, text); }
     std::string Explained(Object& o)
     {
         Tcl_Eval(interp, "set ::info {}");
@@ -70,8 +59,8 @@ protected:
 
     Tcl_Interp* interp = nullptr;
     Scene3D* scene = nullptr;
-    std::string dir;
-    std::vector<std::string> files;
+    ScratchDir scratch;
+    const std::string dir = scratch.Path() + "/";
 };
 
 TEST_F(SoundingObjects, FileStreamFillsOverFrames)
