@@ -11,7 +11,6 @@
 #include "geodata/Gutm.h"
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
-#include "scene/VerticalScale.h"
 #include "shell/ToglWindow.h"
 #include "TestFiles.h"
 
@@ -39,7 +38,6 @@ protected:
                  "proc appendObjectInfo {text} { append ::info $text }\n");
         scene = new Scene3D();
         Gutm::HighResFlag = false;
-        VerticalScale = 1.0f;  // other tests of this binary may leave it changed
     }
     void TearDown() override {
         for (Object* o = First(); o; o = First()) {

@@ -24,8 +24,9 @@
 
 namespace {
 
-// Every stream of this binary shares one tree per class: all tests initialise
-// it with this cell size.
+// The streams of a class share one tree, made by the first Initialize with
+// its cell size; each test begins without it (SharedState_env.cpp deletes
+// it), and all initialise with this cell size.
 const float Cell = 2.0f;
 
 class SoundingObjects : public ::testing::Test {
