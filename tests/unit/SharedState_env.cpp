@@ -67,6 +67,7 @@ struct SharedPiece {
     std::function<void()> restore;
 };
 
+// A value as text; pointers and hooks as addresses.
 template <typename T>
 std::string Show(const T& value) {
     std::ostringstream text;
@@ -89,6 +90,7 @@ SharedPiece Reset(const char* name, std::function<std::string()> show, std::func
     return {name, std::move(show), std::move(reset)};
 }
 
+// A shared sounding tree as text: whether there is one, and its size.
 std::string ShowTree(const ZEB_QuadTree* tree) {
     return tree ? "tree of " + std::to_string(tree->NodeCount()) + " nodes" : "no tree";
 }
@@ -125,6 +127,7 @@ SharedPiece Group(const char* name, DottedAddress* group) {
     return {name, [group] { return std::to_string(group->GetChildCount()) + " children"; }, [] {}};
 }
 
+// Every piece of shared state, each noting its value now.
 std::vector<SharedPiece> SharedPieces() {
     // The mediators and singletons made on first use join the chains and
     // lists when they are made: make them now, so that they belong to the
@@ -195,7 +198,10 @@ std::vector<SharedPiece> SharedPieces() {
         Reset("XYZStream tree", [] { return ShowTree(XYZStream::SharedTree()); },
               [] { XYZStream::ResetSharedForTests(); }),
         Reset("SwathStream tree and handler",
-              [] { return ShowTree(SwathStream::SharedTree()) + " handler '" + SwathStream::SharedHandlerName() + "'"; },
+              [] {
+                  return ShowTree(SwathStream::SharedTree()) + " handler '" + SwathStream::SharedHandlerName() +
+                         "'";
+              },
               [] { SwathStream::ResetSharedForTests(); }),
         Reset("xyz_LatLong tree", [] { return ShowTree(xyz_LatLong::SharedTree()); },
               [] { xyz_LatLong::ResetSharedForTests(); }),
@@ -232,7 +238,7 @@ std::vector<SharedPiece> SharedPieces() {
                                    ViewManager::SetHeightExaggeration(exaggeration);
                                WindowPoseState::SetHeightExaggerationSource(nullptr);
                            }));
-    // The process: numeric locale and working directory.
+    // The process: its locale and working directory.
     const std::string locale = std::setlocale(LC_ALL, nullptr);
     pieces.push_back(Reset("locale", [] { return std::string(std::setlocale(LC_ALL, nullptr)); },
                            [locale] { std::setlocale(LC_ALL, locale.c_str()); }));
@@ -251,18 +257,22 @@ std::vector<SharedPiece> SharedPieces() {
     return pieces;
 }
 
+// The listener: notes the pieces once, puts them back before every test.
 class SharedStateReset : public ::testing::EmptyTestEventListener {
 public:
+    // Notes the state the tests begin from.
     void OnTestProgramStart(const ::testing::UnitTest&) override {
         pieces = SharedPieces();
         report = std::getenv("KV_SHARED_STATE_REPORT") != nullptr;
     }
+    // Puts every piece back (and, for the report, notes how they are).
     void OnTestStart(const ::testing::TestInfo&) override {
         for (SharedPiece& piece : pieces) piece.restore();
         if (!report) return;
         before.clear();
         for (SharedPiece& piece : pieces) before.push_back(piece.show());
     }
+    // For the report: names each piece the test left changed.
     void OnTestEnd(const ::testing::TestInfo& test) override {
         if (!report) return;
         for (size_t i = 0; i < pieces.size() && i < before.size(); ++i) {
