@@ -46,6 +46,22 @@ Recorder::~Recorder() {
     if (stream) std::fclose(stream);
 }
 
+void Recorder::ResetForTests() {
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+    sessionClock.Reset();
+    pauseClock.Reset();
+    recordingState = Idle;
+    fileName.clear();
+    reading = false;
+    waitingInPause = false;
+    recorderResolution = 25;
+    for (int& number : bookmarkNumbers) number = 0;
+    bookmarkDepth = 0;
+    interp = nullptr;
+    playbackToolFactory = nullptr;
+}
+
 void Recorder::LinkVariables(Tcl_Interp* tclInterp) {
     interp = tclInterp;
     if (!interp) return;

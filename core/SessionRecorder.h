@@ -82,6 +82,13 @@ public:
     // button 2.  Fits ToglWindow::RecordingFilter.
     static void FilterWidgetCommand(int objc, Tcl_Obj* const objv[]);
 
+    // Back to the start-up state, so that each unit test begins with an idle
+    // recorder: closes the file without Stop's script calls or closing line
+    // (the interpreter of the last test is gone) and forgets the file name,
+    // interpreter, resolution, bookmarks and playback tool factory (tests
+    // only).
+    void ResetForTests();
+
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 

@@ -52,6 +52,12 @@ ZEB_QuadTree* SwathStream::SharedTree() { return Streams().tree; }
 
 const std::string& SwathStream::SharedHandlerName() { return Streams().handler; }
 
+void SwathStream::ResetSharedForTests()
+{
+    delete Streams().tree;
+    Streams() = Shared();
+}
+
 const ObjectTypeRecord* SwathStream::GetTypeRecord()
 {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("SwathStream");

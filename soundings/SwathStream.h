@@ -29,6 +29,10 @@ public:
     // first Initialize of any; null and "" before it.
     static ZEB_QuadTree* SharedTree();
     static const std::string& SharedHandlerName();
+    // Deletes the shared tree and forgets the handler and the first stream,
+    // as at start-up, so that each unit test begins without the soundings of
+    // another (tests only: no swath stream may be alive).
+    static void ResetSharedForTests();
 
     // Remote operations (the servant runs them on the Tk thread).
     void Initialize(float resolution, const char* handler);

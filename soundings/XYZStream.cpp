@@ -41,6 +41,12 @@ Object* XYZStream::Create() { return new XYZStream(); }
 
 ZEB_QuadTree* XYZStream::SharedTree() { return TheTree(); }
 
+void XYZStream::ResetSharedForTests()
+{
+    delete TheTree();
+    TheTree() = nullptr;
+}
+
 const ObjectTypeRecord* XYZStream::GetTypeRecord()
 {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("XYZStream");

@@ -28,6 +28,9 @@ public:
     // The quadtree shared by every sounding stream; null before the first
     // Initialize of any stream.
     static ZEB_QuadTree* SharedTree();
+    // Deletes the shared tree, as at start-up, so that each unit test begins
+    // without the soundings of another (tests only: no stream may be alive).
+    static void ResetSharedForTests();
 
     // Remote operations (the servant runs them on the Tk thread).
     // Takes the handler name and resolution; makes the shared tree on the

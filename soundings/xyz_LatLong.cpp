@@ -26,6 +26,12 @@ Object* xyz_LatLong::Create() { return new xyz_LatLong(); }
 
 ZEB_QuadTree* xyz_LatLong::SharedTree() { return TheTree(); }
 
+void xyz_LatLong::ResetSharedForTests()
+{
+    delete TheTree();
+    TheTree() = nullptr;
+}
+
 const ObjectTypeRecord* xyz_LatLong::GetTypeRecord()
 {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("xyz_LatLong");

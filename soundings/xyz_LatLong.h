@@ -17,6 +17,10 @@ public:
     static Object* Create();
     // The shared tree (made by the first object constructed).
     static ZEB_QuadTree* SharedTree();
+    // Deletes the shared tree, as at start-up, so that each unit test begins
+    // without the soundings of another (tests only: no such object may be
+    // alive).
+    static void ResetSharedForTests();
 
     // Reads the first line: GeoRef = (first * 100000, second * 100000, 0).
     // Always 0.

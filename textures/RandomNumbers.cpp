@@ -76,6 +76,11 @@ double GaussianFromUniform(double u, double mean, double deviation) {
 
 bool GaussianSeedIsPending() { return gaussianSeedPending; }
 
+void ResetRandomForTests() {
+    stateIndex = NeverSeeded;
+    gaussianSeedPending = true;
+}
+
 double GaussianRandom(double mean, double deviation, uint32_t seed) {
     if (gaussianSeedPending) {
         SeedRandom(seed);

@@ -23,5 +23,9 @@ double GaussianRandom(double mean, double deviation, uint32_t seed);
 bool GaussianSeedIsPending();
 // The table interpolation GaussianRandom applies to one uniform draw u.
 double GaussianFromUniform(double u, double mean, double deviation);
+// Back to the start-up state, never seeded and with the first normal draw
+// still to seed, so that each unit test draws the same numbers whatever ran
+// before it (tests only).
+void ResetRandomForTests();
 
 #endif

@@ -2,39 +2,17 @@
 // texel table, checked without an OpenGL context (the texel buffer is filled
 // through FillTexels, which Build also uses).
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/InputMediator.h"
+#include "TestFiles.h"
 #include "textures/Clut.h"
 
 namespace {
-
-std::string TempPath(const char* name) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/kv_clut_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    return dir + "/" + name;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The entries as "value r g b a" lines.
 std::vector<std::string> Entries(const Clut& clut) {

@@ -1,10 +1,8 @@
 // The CONVERSION_GRID reader in every layout and the bilinear conversion:
 // each layout of one source must give the same resampled grid.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,22 +11,13 @@
 #include "scene/AddressGroups.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/UtmZoneTable.h"
+#include "TestFiles.h"
 
 namespace {
 
-std::string TempPath(const char* name) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/kv_convgrid_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    return dir + "/" + name;
-}
-
 // Writes a section (BEGIN line added) and loads it; answers Load's result.
 int LoadSection(ConversionGrid& grid, const std::string& body, const char* name = "grid.txt") {
-    std::string path = TempPath(name);
-    std::ofstream(path) << "BEGIN CONVERSION_GRID 1.0\n" << body;
+    std::string path = WriteFile(TempPath(name), "BEGIN CONVERSION_GRID 1.0\n" + body);
     grid.SetFilePath(path.c_str());
     return grid.Load();
 }
@@ -357,9 +346,10 @@ TEST(ConversionGrid, FailuresAndShortFiles) {
 }
 
 TEST(ConversionGrid, ReadsFromAHandedOverFile) {
-    std::string path = TempPath("gutm.txt");
-    std::ofstream(path) << "BEGIN GUTM 1.1\nPROJECT IDENTITY BILINEAR\nBEGIN CONVERSION_GRID 1.0\n"
-                        << Layouts()[0].text << "trailing data the owner reads\n";
+    std::string path = WriteFile(TempPath("gutm.txt"), "BEGIN GUTM 1.1\nPROJECT IDENTITY BILINEAR\n"
+                                                        "BEGIN CONVERSION_GRID 1.0\n" +
+                                                            std::string(Layouts()[0].text) +
+                                                            "trailing data the owner reads\n");
     static const char* const gutmKeywords[] = {"PROJECT", ""};
     Persistence owner;
     owner.SetFileType("GUTM", 1, 1);

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -18,21 +16,9 @@
 #include "remote/CorbaLink.h"
 #include "remote/TkThreadQueue.h"
 #include "TERN_LAB.hh"
+#include "TestFiles.h"
 
 namespace {
-
-std::string TempDir() {
-    char name[] = "/tmp/kv_corbalink_XXXXXX";
-    const char* dir = mkdtemp(name);
-    return dir ? dir : "/tmp";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The queue's wake events need Tcl's notifier.
 void InitTcl() {
@@ -53,15 +39,13 @@ class CorbaLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
-        dir = TempDir();
+        dir = scratch.Path();
         ior = dir + "/viewer.ior";
     }
     void TearDown() override {
         link.reset();
         queue.reset();
         Tcl_DeleteInterp(interp);
-        std::remove(ior.c_str());
-        rmdir(dir.c_str());
     }
     // Starts a link whose commands run in the test's interpreter.
     void StartLink(const std::string& iorFile) {
@@ -99,6 +83,7 @@ protected:
 
     int argc0 = 0;
     Tcl_Interp* interp = nullptr;
+    ScratchDir scratch;
     std::string dir, ior;
     std::unique_ptr<TkThreadQueue> queue;
     std::unique_ptr<CorbaLink> link;
@@ -380,9 +365,9 @@ TEST_F(CorbaLinkTest, CallAfterShutdownFailsCleanly) {
 }
 
 TEST(WriteOwnerOnlyFileTest, ReplacesSymlinkInsteadOfWritingThroughIt) {
-    std::string dir = TempDir();
-    std::string victim = dir + "/victim", path = dir + "/link.ior";
-    { std::ofstream(victim) << "keep"; }
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
+    std::string victim = WriteFile(dir + "/victim", "keep"), path = dir + "/link.ior";
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
     EXPECT_EQ(WriteOwnerOnlyFile(path, "IOR:00"), 0);
     EXPECT_EQ(ReadFile(victim), "keep");
@@ -392,9 +377,6 @@ TEST(WriteOwnerOnlyFileTest, ReplacesSymlinkInsteadOfWritingThroughIt) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(WriteOwnerOnlyFile(dir + "/no/such/dir", "x"), 1);
-    std::remove(victim.c_str());
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
 }
 
 // An operation the interface lacks is the ORB's business: it answers

@@ -1,19 +1,17 @@
 // A conversion filling a real GUTM object through its target adapter.
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <fstream>
 #include <string>
 
 #include "geodata/ConversionGrid.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmConversionTarget.h"
 #include "scene/ProjectionSpec.h"
+#include "TestFiles.h"
 
 TEST(GutmConversionTarget, FillsTheGutmGrid) {
-    char pattern[] = "/tmp/kv_gutmconv_XXXXXX";
-    std::string path = std::string(mkdtemp(pattern)) + "/grid.txt";
-    std::ofstream(path) << "BEGIN CONVERSION_GRID 1.0\nCOLS_ROWS 2 2\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\n"
-                           "END_HEADER\n0 1\n2 3\nEND\n";
+    ScratchDir scratch;
+    const std::string path = scratch.Write("grid.txt", "BEGIN CONVERSION_GRID 1.0\nCOLS_ROWS 2 2\nCELLSIZE 1 1\n"
+                                                       "GRID_ORIGIN 0 0\nEND_HEADER\n0 1\n2 3\nEND\n");
     ConversionGrid grid;
     grid.SetFilePath(path.c_str());
     ASSERT_EQ(grid.Load(), 0);

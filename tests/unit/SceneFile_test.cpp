@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "scene/SceneFile.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -50,12 +50,6 @@ public:
     char base[1] = {0};
 };
 
-std::string WriteFile(const std::string& name, const std::string& text) {
-    std::string path = testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 TEST(SceneFileTest, DirectoryPrefix) {
     EXPECT_EQ(SceneFile::DirectoryPrefix("scenes/harbour.zeb"), "scenes/");
     EXPECT_EQ(SceneFile::DirectoryPrefix("harbour.zeb"), "");
@@ -64,7 +58,7 @@ TEST(SceneFileTest, DirectoryPrefix) {
 }
 
 TEST(SceneFileTest, SectionsInOrder) {
-    std::string path = WriteFile("full.zeb",
+    std::string path = WriteFile(TempPath("full.zeb"),
                                  "textures\n"
                                  "ocean.clut main*\n"
                                  "other.clut\n"
@@ -99,7 +93,7 @@ TEST(SceneFileTest, SectionsInOrder) {
 TEST(SceneFileTest, LeadingListStopsAtEnd) {
     LoggingLoader l;
     l.missing["x.sample"] = 1;
-    std::string path = WriteFile("lead.zeb", "x.sample\nend\ntextures\nt.clut a\n");
+    std::string path = WriteFile(TempPath("lead.zeb"), "x.sample\nend\ntextures\nt.clut a\n");
     ASSERT_TRUE(SceneFile::Load(path, l));
     std::string dir = SceneFile::DirectoryPrefix(path);
     // The path as given fails, the one beside the scene file loads.
@@ -119,7 +113,7 @@ TEST(SceneFileTest, UnfinishedSectionsLoadButRunNoScripts) {
     };
     for (const Case& c : cases) {
         LoggingLoader l;
-        ASSERT_TRUE(SceneFile::Load(WriteFile("cut.zeb", c.text), l));
+        ASSERT_TRUE(SceneFile::Load(WriteFile(TempPath("cut.zeb"), c.text), l));
         size_t loads = 0;
         for (const std::string& s : l.log) {
             EXPECT_EQ(s.find("script"), std::string::npos) << c.text;
@@ -131,11 +125,11 @@ TEST(SceneFileTest, UnfinishedSectionsLoadButRunNoScripts) {
 
 TEST(SceneFileTest, MissingFileAndFailedEntries) {
     LoggingLoader l;
-    EXPECT_FALSE(SceneFile::Load(testing::TempDir() + "no-such.zeb", l));
+    EXPECT_FALSE(SceneFile::Load(TempPath("no-such.zeb"), l));
     EXPECT_TRUE(l.log.empty());
 
     LoggingLoader m;
-    std::string path = WriteFile("fail.zeb", "textures\nbad.clut main*\nobjects\nbad.gutm g main\nend\n");
+    std::string path = WriteFile(TempPath("fail.zeb"), "textures\nbad.clut main*\nobjects\nbad.gutm g main\nend\n");
     std::string dir = SceneFile::DirectoryPrefix(path);
     m.missing[dir + "bad.clut"] = 1;
     m.missing[dir + "bad.gutm"] = 1;

@@ -1,7 +1,6 @@
 // USGS DEM reader: placement, scaling, array size, variants and refusals.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "geodata/Dtm.h"
 #include "geodata/DtmGrid.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -294,20 +294,15 @@ TEST(DtmGrid, InteractiveStepAndProgressiveBands) {
 }
 
 TEST(Dtm, ObjectTakesBoundsAndGeoRefFromTheFile) {
-    char path[] = "/tmp/kv_dem_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::string text = Join(DemBlocks(Fixture()), "\r\n", false);
-    ASSERT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
-    close(fd);
+    ScratchDir scratch;
+    const std::string path = scratch.Write("dem", Join(DemBlocks(Fixture()), "\r\n", false));
     Dtm d;
-    d.SetFilePath(path);
+    d.SetFilePath(path.c_str());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, d.Read());
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    unlink(path);
     EXPECT_EQ(0u, out.find(std::string("Loading ") + d.GetFileName() + " ... \n"));
     double b[6], geo[3];
     d.GetLocalBounds(b);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,10 @@
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "textures/Clut.h"
+#include "TestFiles.h"
 
 namespace {
 
-std::string DataFile(const char* name) { return std::string(KV_TEST_DATA) + "/scene/" + name; }
 
 class TestClock : public FrameClock {
 public:
@@ -209,7 +208,7 @@ TEST_F(ScriptFixture, InteractivePassClampsTheFactor) {
 }
 
 TEST_F(ScriptFixture, FirstObjectFixesTheOriginAndOthersStandRelativeToIt) {
-    Object* first = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    Object* first = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
     ASSERT_NE(first, nullptr);
     double g[3];
     first->GetGeoRef(g);
@@ -222,7 +221,7 @@ TEST_F(ScriptFixture, FirstObjectFixesTheOriginAndOthersStandRelativeToIt) {
     EXPECT_FLOAT_EQ(Position(first)[2], 0.0f);
 
     // A "BEGIN" line is simply the skipped title of a sample file.
-    Object* east = scene->LoadObject(DataFile("east.sample").c_str(), interp, "eastern");
+    Object* east = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, "eastern");
     ASSERT_NE(east, nullptr);
     EXPECT_FLOAT_EQ(Position(east)[0], 100.0f);
     EXPECT_FLOAT_EQ(Position(east)[1], 0.0f);
@@ -238,8 +237,8 @@ TEST_F(ScriptFixture, FirstObjectFixesTheOriginAndOthersStandRelativeToIt) {
 }
 
 TEST_F(ScriptFixture, MarkedObjectsLeaveOnATickWithoutProgressivePass) {
-    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
-    Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
+    Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
     ASSERT_TRUE(a && b);
     int bId = b->GetId();
     ClearLog();
@@ -266,7 +265,7 @@ TEST_F(ScriptFixture, MarkedObjectsLeaveOnATickWithoutProgressivePass) {
     EXPECT_EQ(Log(), "");
 
     // The scene became empty: the next object fixes the origin anew.
-    Object* c = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
+    Object* c = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
     ASSERT_NE(c, nullptr);
     EXPECT_DOUBLE_EQ(scene->GetOrigin()[0], 1100.5);
     EXPECT_FLOAT_EQ(Position(c)[0], 0.0f);
@@ -279,8 +278,8 @@ TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
     Scene3D::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
     // The scene only hands the window on; the hook above never uses it.
     TclHost* window = reinterpret_cast<TclHost*>(&opened);
-    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
-    Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, nullptr);
+    Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
     ASSERT_TRUE(a && b);
     scene->QueueFollowingSubWindow(a, window);
     BeginIdlePass();
@@ -332,8 +331,8 @@ TEST_F(ScriptFixture, NewObjectByClassOrByDottedType) {
 }
 
 TEST_F(ScriptFixture, ReloadKeepsIdNameAndPlace) {
-    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
-    Object* b = scene->LoadObject(DataFile("east.sample").c_str(), interp, "boat");
+    Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, "boat");
     ASSERT_TRUE(a && b);
     int id = b->GetId();
     b->Hide();
@@ -372,7 +371,7 @@ TEST_F(ScriptFixture, ShowHideAndLookupsOfUnknownIdsDoNothing) {
     EXPECT_EQ(scene->GetObject(12345), nullptr);
     std::string ext;
     EXPECT_FALSE(scene->ObjectExtension(12345, ext));
-    Object* a = scene->LoadObject(DataFile("x.y.sample").c_str(), interp, nullptr);
+    Object* a = scene->LoadObject(DataFile("scene/x.y.sample").c_str(), interp, nullptr);
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->GetName(), "x_y_sample");
     EXPECT_TRUE(scene->ObjectExtension(a->GetId(), ext));
@@ -387,12 +386,12 @@ TEST_F(ScriptFixture, ShowHideAndLookupsOfUnknownIdsDoNothing) {
 }
 
 TEST_F(ScriptFixture, ExplainFillsTheInformationPanel) {
-    Object* a = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
     ASSERT_NE(a, nullptr);
     Tcl_SetVar(interp, "::info", "", TCL_GLOBAL_ONLY);
     ASSERT_EQ(Say(a, "info"), TCL_OK);
     std::string expected = "Type:\tSampleObject\nName:\tfirst_sample\nFile:\t" +
-                           DataFile("first.sample") +
+                           DataFile("scene/first.sample") +
                            "\nGeoRef:\t1000.500000, 2000.250000, -3.000000\n"
                            "Texture:<default>\n--------------------\n";
     EXPECT_EQ(Tcl_GetVar(interp, "::info", TCL_GLOBAL_ONLY), expected);
@@ -510,7 +509,7 @@ TEST_F(ScriptFixture, TexturesAreListedOnceByName) {
     EXPECT_EQ(scene->GetTextureAt(0), first);
     EXPECT_EQ(scene->GetTextureAt(1), nullptr);
     // The current texture reaches the objects that follow it.
-    Object* o = scene->LoadObject(DataFile("first.sample").c_str(), interp, nullptr);
+    Object* o = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
     ASSERT_NE(o, nullptr);
     scene->SetCurrentTexture(first->GetSerialId());
     EXPECT_EQ(o->GetTexture(), first);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "scene/RelationshipManager.h"
 #include "scene/TranslatableState.h"
 #include "shell/KvCommand.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -21,17 +21,6 @@ struct NoticeLog : PosableStateUser {
     std::vector<PoseMask> notices;
     void StateChanged(PosableStateBase*, PoseMask mask) override { notices.push_back(mask); }
 };
-
-std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "kvposable_" + name;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // A plain interpreter with the real kv command and a stand-in ".glwindow"
 // widget that answers the recorder words and counts idle passes.

@@ -5,14 +5,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "core/Persistence.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -21,32 +20,10 @@ const char* const kObjectKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY",
 // A scratch directory removed with its files at the end of each test.
 class PersistenceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kv_persist_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        std::string path = dir + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        return path;
-    }
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string dir;
+    std::string Write(const std::string& name, const std::string& text) { return scratch.Write(name, text); }
+
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
 };
 
 std::vector<std::string> FieldsOf(Persistence& p)
@@ -511,7 +488,7 @@ TEST_F(PersistenceTest, SaveReplacesTheWholeFileAndRoundTrips)
     EXPECT_EQ(writer.WriteHeader(), 0);
     std::fprintf(writer.GetOutput(), "LOCAL_ORIGIN %f %f %f\n", 1.5, 2.0, 3.0);
     EXPECT_EQ(writer.CloseOutput(), 0);
-    EXPECT_EQ(Slurp(path), "BEGIN GUTM 1.1\nLOCAL_ORIGIN 1.500000 2.000000 3.000000\n");
+    EXPECT_EQ(ReadFile(path), "BEGIN GUTM 1.1\nLOCAL_ORIGIN 1.500000 2.000000 3.000000\n");
 
     Persistence reader;
     reader.SetFileType("GUTM", 1, 1);
@@ -535,7 +512,7 @@ TEST_F(PersistenceTest, FailedWriterLeavesTheOldFile)
     ASSERT_EQ(p.OpenForSave(path.c_str()), 0);
     std::fprintf(p.GetOutput(), "half written");
     EXPECT_EQ(p.CloseOutput(false), 0);
-    EXPECT_EQ(Slurp(path), "old contents\n");
+    EXPECT_EQ(ReadFile(path), "old contents\n");
     EXPECT_NE(std::system(("ls " + dir + "/keep.sample.tmp* >/dev/null 2>&1").c_str()), 0);
 }
 
@@ -563,7 +540,7 @@ TEST_F(PersistenceTest, ReadOnlyTargetIsNotReplaced)
     testing::internal::CaptureStderr();
     EXPECT_EQ(p.OpenForSave(path.c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't save, error opening file: " + path + "\n");
-    EXPECT_EQ(Slurp(path), "old\n");
+    EXPECT_EQ(ReadFile(path), "old\n");
 }
 
 TEST_F(PersistenceTest, WrittenFieldsReadBackUnchanged)
@@ -598,7 +575,7 @@ TEST_F(PersistenceTest, SaveUsesLastSavePathThenOwnPath)
     ASSERT_EQ(p.OpenForSave(nullptr), 0);  // the last save path again
     std::fprintf(p.GetOutput(), "second\n");
     p.CloseOutput();
-    EXPECT_EQ(Slurp(other), "second\n");
+    EXPECT_EQ(ReadFile(other), "second\n");
     struct stat st;
     EXPECT_NE(stat((dir + "/own.sample").c_str(), &st), 0);
 }

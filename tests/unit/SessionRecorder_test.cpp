@@ -4,30 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "core/SessionRecorder.h"
+#include "TestFiles.h"
 
 namespace {
-
-std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "kvrecorder_" + name;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 bool Matches(const std::string& line, const char* pattern) {
     return std::regex_match(line, std::regex(pattern));

@@ -2,19 +2,17 @@
 // information lines, fusing through the scene.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "geodata/Gutm.h"
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
-#include "scene/VerticalScale.h"
 #include "shell/ToglWindow.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -30,8 +28,6 @@ const char* const kSmall =
 class GutmFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kv_gutm_XXXXXX";
-        dir = mkdtemp(tmpl);
         interp = Tcl_CreateInterp();
         ToglWindow::Interp = interp;
         Tcl_Eval(interp,
@@ -42,7 +38,6 @@ protected:
                  "proc appendObjectInfo {text} { append ::info $text }\n");
         scene = new Scene3D();
         Gutm::HighResFlag = false;
-        VerticalScale = 1.0f;  // other tests of this binary may leave it changed
     }
     void TearDown() override {
         for (Object* o = First(); o; o = First()) {
@@ -52,16 +47,10 @@ protected:
         delete scene;
         ToglWindow::Interp = nullptr;
         Tcl_DeleteInterp(interp);
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
         Gutm::HighResFlag = false;
     }
     Object* First() { return scene->Head() ? scene->Head()->object : nullptr; }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::string path = dir + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& text) { return dir.Write(name, text); }
     // Reads a file into g, capturing both streams.
     int Read(Gutm& g, const std::string& name, const std::string& text) {
         g.SetFilePath(Write(name, text).c_str());
@@ -77,7 +66,8 @@ protected:
     }
     std::string Result() { return Tcl_GetStringResult(interp); }
 
-    std::string dir, out, err;
+    ScratchDir dir;
+    std::string out, err;
     Tcl_Interp* interp = nullptr;
     Scene3D* scene = nullptr;
 };

@@ -8,9 +8,7 @@
 #include <cmath>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "scene/PosableStateBase.h"
@@ -24,11 +22,13 @@
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 #include "soundings/xyz_LatLong.h"
+#include "TestFiles.h"
 
 namespace {
 
-// Every stream of this binary shares one tree per class: all tests initialise
-// it with this cell size.
+// The streams of a class share one tree, made by the first Initialize with
+// its cell size; each test begins without it (SharedState_env.cpp deletes
+// it), and all initialise with this cell size.
 const float Cell = 2.0f;
 
 class SoundingObjects : public ::testing::Test {
@@ -40,24 +40,14 @@ protected:
         Tcl_Eval(interp, "set ::info {}\nproc appendObjectInfo {text} { append ::info $text }\n"
                          "proc clearObjectInfo {} { set ::info {} }\nproc bgerror {m} {}\n");
         scene = new Scene3D();
-        char name[] = "/tmp/kv-soundings-objects-XXXXXX";
-        dir = mkdtemp(name) ? std::string(name) + "/" : std::string("/tmp/");
     }
     void TearDown() override
     {
         delete scene;
         ToglWindow::Interp = nullptr;
         Tcl_DeleteInterp(interp);
-        for (const std::string& f : files) std::remove(f.c_str());
-        rmdir(dir.c_str());
     }
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::string path = dir + name;
-        std::ofstream(path) << text;
-        files.push_back(path);
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& text) { return scratch.Write(name, text); }
     std::string Explained(Object& o)
     {
         Tcl_Eval(interp, "set ::info {}");
@@ -72,8 +62,8 @@ protected:
 
     Tcl_Interp* interp = nullptr;
     Scene3D* scene = nullptr;
-    std::string dir;
-    std::vector<std::string> files;
+    ScratchDir scratch;
+    const std::string dir = scratch.Path() + "/";
 };
 
 TEST_F(SoundingObjects, FileStreamFillsOverFrames)

@@ -2,12 +2,9 @@
 // sample object's turning and trail, and the scale-bar drag.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/DrawContext.h"
@@ -22,6 +19,7 @@
 #include "shell/ScaleDrag.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -45,27 +43,6 @@ public:
 };
 ObjectTypeRecord KeywordObject::record = {"KeywordObject", "kwd", nullptr, "{{Hide} hide }"};
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/kvobjXXXXXX";
-        path = mkdtemp(pattern);
-        path += "/";
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string File(const std::string& name, const std::string& content) const {
-        std::ofstream(path + name) << content;
-        return path + name;
-    }
-    static std::string Read(const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string path;
-};
-
 int Say(Object& o, std::vector<const char*> words, Tcl_Interp* interp) {
     return o.TellStrings(static_cast<int>(words.size()), words.data(), interp);
 }
@@ -73,7 +50,7 @@ int Say(Object& o, std::vector<const char*> words, Tcl_Interp* interp) {
 }  // namespace
 
 TEST(Object, KeywordLoopReadsTheSharedHeader) {
-    TempDir dir;
+    ScratchDir dir;
     struct Case {
         const char* what;
         const char* text;
@@ -98,7 +75,7 @@ TEST(Object, KeywordLoopReadsTheSharedHeader) {
     };
     for (const Case& c : cases) {
         KeywordObject o;
-        o.SetFilePath(dir.File("k.kwd", c.text).c_str());
+        o.SetFilePath(dir.Write("k.kwd", c.text).c_str());
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_EQ(o.Read(), c.result) << c.what;
@@ -115,10 +92,10 @@ TEST(Object, KeywordLoopReadsTheSharedHeader) {
 }
 
 TEST(Object, NamedProjectionOnTheOriginLine) {
-    TempDir dir;
+    ScratchDir dir;
     Scene3D scene;
     KeywordObject o;
-    o.SetFilePath(dir.File("p.kwd", "LOCAL_ORIGIN 500000 4000000 0 IN UTM.ZONE19\n").c_str());
+    o.SetFilePath(dir.Write("p.kwd", "LOCAL_ORIGIN 500000 4000000 0 IN UTM.ZONE19\n").c_str());
     testing::internal::CaptureStdout();
     EXPECT_EQ(o.Read(), 0);
     testing::internal::GetCapturedStdout();
@@ -127,7 +104,7 @@ TEST(Object, NamedProjectionOnTheOriginLine) {
     EXPECT_EQ(scene.ProjectionName(), "UTM.ZONE19");
 
     KeywordObject other;
-    other.SetFilePath(dir.File("q.kwd", "LOCAL_ORIGIN 1 2 3 IN UTM.ZONE20\n").c_str());
+    other.SetFilePath(dir.Write("q.kwd", "LOCAL_ORIGIN 1 2 3 IN UTM.ZONE20\n").c_str());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(other.Read(), 0);
@@ -140,9 +117,9 @@ TEST(Object, NamedProjectionOnTheOriginLine) {
 
 TEST(Object, AutoProjectionPicksTheZoneOfTheFirstPoint) {
     Scene3D scene;
-    TempDir dir;
+    ScratchDir dir;
     KeywordObject o;
-    o.SetFilePath(dir.File("a.kwd", "PROJECT AUTO\n").c_str());
+    o.SetFilePath(dir.Write("a.kwd", "PROJECT AUTO\n").c_str());
     testing::internal::CaptureStdout();
     ASSERT_EQ(o.Read(), 0);
     float xyz[6] = {-70.5f, 43.0f, 7.0f, -70.4f, 43.1f, 8.0f};
@@ -161,34 +138,35 @@ TEST(Object, AutoProjectionPicksTheZoneOfTheFirstPoint) {
 }
 
 TEST(Object, SaveChoosesAFreeNameAndKeepsOldFilesOnFailure) {
-    TempDir dir;
-    dir.File("KeywordObject0000.kwd", "taken");
+    ScratchDir dir;
+    const std::string folder = dir.Path() + "/";
+    dir.Write("KeywordObject0000.kwd", "taken");
     KeywordObject o;
-    EXPECT_EQ(o.NewSaveName(dir.path.c_str()), dir.path + "KeywordObject0001.kwd");
+    EXPECT_EQ(o.NewSaveName(folder.c_str()), folder + "KeywordObject0001.kwd");
     o.SetName("Shipwreck7");
-    EXPECT_EQ(o.NewSaveName(dir.path.c_str()), dir.path + "KeywordObject0000_Shipwrec.kwd");
+    EXPECT_EQ(o.NewSaveName(folder.c_str()), folder + "KeywordObject0000_Shipwrec.kwd");
     o.SetModified(true);
-    EXPECT_EQ(o.Save(dir.path.c_str()), 0);
+    EXPECT_EQ(o.Save(folder.c_str()), 0);
     EXPECT_FALSE(o.IsModified());
-    EXPECT_EQ(TempDir::Read(dir.path + "KeywordObject0000_Shipwrec.kwd"), "LOCAL_ORIGIN 1 2 3\n");
+    EXPECT_EQ(ReadFile(folder + "KeywordObject0000_Shipwrec.kwd"), "LOCAL_ORIGIN 1 2 3\n");
 
     // A failing writer leaves the file as it was.
-    std::string target = dir.File("old.kwd", "precious\n");
+    std::string target = dir.Write("old.kwd", "precious\n");
     o.failWrite = true;
     o.SetModified(true);
     EXPECT_EQ(o.SaveAs(target.c_str()), 1);
     EXPECT_TRUE(o.IsModified());
-    EXPECT_EQ(TempDir::Read(target), "precious\n");
+    EXPECT_EQ(ReadFile(target), "precious\n");
     // ... and the object keeps its own file, so a reload reads no other.
-    EXPECT_EQ(o.GetFullPath(), dir.path + "KeywordObject0000_Shipwrec.kwd");
+    EXPECT_EQ(o.GetFullPath(), folder + "KeywordObject0000_Shipwrec.kwd");
 
     // A sample object cannot be saved at all.
     SampleObject s;
-    std::string own = dir.File("own.sample", "title\n4 5 6\n");
+    std::string own = dir.Write("own.sample", "title\n4 5 6\n");
     s.SetFilePath(own.c_str());
-    std::string sampleFile = dir.File("s.sample", "title\n1 2 3\n");
+    std::string sampleFile = dir.Write("s.sample", "title\n1 2 3\n");
     EXPECT_EQ(s.SaveAs(sampleFile.c_str()), 1);
-    EXPECT_EQ(TempDir::Read(sampleFile), "title\n1 2 3\n");
+    EXPECT_EQ(ReadFile(sampleFile), "title\n1 2 3\n");
     EXPECT_EQ(s.GetFullPath(), own);
     SampleObject unfiled;
     EXPECT_EQ(unfiled.SaveAs(sampleFile.c_str()), 1);
@@ -196,11 +174,12 @@ TEST(Object, SaveChoosesAFreeNameAndKeepsOldFilesOnFailure) {
 }
 
 TEST(Object, CounterCountsInDigitsThenLetters) {
-    TempDir dir;
+    ScratchDir dir;
+    const std::string folder = dir.Path() + "/";
     KeywordObject o;
     for (const char* taken : {"0000", "0001", "0002", "0003", "0004", "0005", "0006", "0007", "0008", "0009"})
-        dir.File(std::string("KeywordObject") + taken + ".kwd", "");
-    EXPECT_EQ(o.NewSaveName(dir.path.c_str()), dir.path + "KeywordObject000a.kwd");
+        dir.Write(std::string("KeywordObject") + taken + ".kwd", "");
+    EXPECT_EQ(o.NewSaveName(folder.c_str()), folder + "KeywordObject000a.kwd");
 }
 
 TEST(Object, TextCommands) {
@@ -259,7 +238,7 @@ TEST(Object, GeoRefOriginPlacesCurrentAndHome) {
 }
 
 TEST(SampleObject, ReaderTakesTheLineAfterTheTitle) {
-    TempDir dir;
+    ScratchDir dir;
     struct Case {
         const char* text;
         double g[3];
@@ -274,7 +253,7 @@ TEST(SampleObject, ReaderTakesTheLineAfterTheTitle) {
     };
     for (const Case& c : cases) {
         SampleObject s;
-        s.SetFilePath(dir.File("t.sample", c.text).c_str());
+        s.SetFilePath(dir.Write("t.sample", c.text).c_str());
         EXPECT_EQ(s.Read(), 0) << c.text;
         double g[3];
         s.GetGeoRef(g);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -15,24 +14,18 @@
 #include "soundings/SwathBuffer.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
+#include "TestFiles.h"
 
 namespace {
 
-// A temporary file holding text; removed with the object.
+// A file holding text in a scratch directory of its own; removed with the
+// object.
 struct TextFile {
-    std::string path;
-    explicit TextFile(const std::string& text)
-    {
-        char name[] = "/tmp/kv-soundings-XXXXXX";
-        const int fd = mkstemp(name);
-        path = name;
-        if (fd >= 0) {
-            if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) path.clear();
-            close(fd);
-        }
-    }
-    ~TextFile() { std::remove(path.c_str()); }
+    explicit TextFile(const std::string& text) : path(dir.Write("text", text)) {}
     FILE* Open() const { return std::fopen(path.c_str(), "r"); }
+
+    ScratchDir dir;
+    std::string path;
 };
 
 StreamDescription Describe(const std::string& text, const char* begin, bool* found = nullptr)
