@@ -20,6 +20,10 @@ export SDL_AUDIODRIVER=dummy
 status=0
 echo "== tests =="
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)") || status=1
+# CTest runs each unit test in a process of its own; the whole binary in a
+# random order also proves that no test leans on what another left behind.
+echo "== unit tests in one process, shuffled =="
+"$root/build/tests/kv_unit" --gtest_shuffle --gtest_brief=1 || status=1
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="

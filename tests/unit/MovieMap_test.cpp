@@ -217,6 +217,9 @@ TEST_F(MovieMapGl, WithoutAnAudioDeviceThePicturesStillPlay) {
     movie.Play();
     ASSERT_TRUE(UploadFrameAfter(movie, 3));
     movie.Stop();
+    // SDL keeps its failed audio start: the tests after this one get a
+    // fresh one with the dummy driver.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace

@@ -170,8 +170,8 @@ TEST(SceneFileTest, QuotedWordsLoadBackWhole) {
     }
     text += "end\n" + SceneFile::ScriptLine("set up.tcl") + "\n";
     LoggingLoader l;
-    ASSERT_TRUE(SceneFile::Load(WriteFile("quoted.zeb", text), l));
-    const std::string dir = SceneFile::DirectoryPrefix(testing::TempDir() + "quoted.zeb");
+    ASSERT_TRUE(SceneFile::Load(WriteFile(TempPath("quoted.zeb"), text), l));
+    const std::string dir = SceneFile::DirectoryPrefix(TempPath("quoted.zeb"));
     std::vector<std::string> expected = {"texture " + dir + "deep tex/a b.clut", "current " + dir + "deep tex/a b.clut",
                                          "rename " + dir + "deep tex/a b.clut main clut"};
     for (const auto& w : words) {
@@ -185,9 +185,9 @@ TEST(SceneFileTest, QuotedWordsLoadBackWhole) {
 
 TEST(SceneFileTest, OldLinesWithQuotesOrBracesReadAsPlainWords) {
     LoggingLoader l;
-    ASSERT_TRUE(SceneFile::Load(WriteFile("old.zeb", "textures\nobjects\n\"b.gutm \"b_gutm default\n"
+    ASSERT_TRUE(SceneFile::Load(WriteFile(TempPath("old.zeb"), "textures\nobjects\n\"b.gutm \"b_gutm default\n"
                                                       "{a.gutm {a_gutm default\nend\n"), l));
-    const std::string dir = SceneFile::DirectoryPrefix(testing::TempDir() + "old.zeb");
+    const std::string dir = SceneFile::DirectoryPrefix(TempPath("old.zeb"));
     std::vector<std::string> expected = {"object " + dir + "\"b.gutm as \"b_gutm", "own follow",
                                          "object " + dir + "{a.gutm as {a_gutm", "own follow"};
     EXPECT_EQ(l.log, expected);
