@@ -2,6 +2,7 @@
 // table; see ObjectTypes.h.  A new object class adds its line here.
 #include "shell/ObjectTypes.h"
 
+#include "geodata/Curtain.h"
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
 #include "scene/ObjectTypeRegistry.h"
@@ -18,6 +19,7 @@ void RegisterObjectTypes() {
     };
     static const Entry entries[] = {
         {"SampleObject", &SampleObject::Create},
+        {"Curtain", &Curtain::Create},
         {"Dtm", &Dtm::Create},
         {"Gutm", &Gutm::Create},
         {"Reson", &Reson::Create},
