@@ -5,6 +5,8 @@
 #include "geodata/Curtain.h"
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
+#include "geodata/Points.h"
+#include "geodata/Triangles.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/SampleObject.h"
 #include "soundings/Reson.h"
@@ -22,6 +24,8 @@ void RegisterObjectTypes() {
         {"Curtain", &Curtain::Create},
         {"Dtm", &Dtm::Create},
         {"Gutm", &Gutm::Create},
+        {"Points", &Points::Create},
+        {"Triangles", &Triangles::Create},
         {"Reson", &Reson::Create},
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
