@@ -7,6 +7,7 @@
 #include "geodata/Gutm.h"
 #include "geodata/Points.h"
 #include "geodata/Triangles.h"
+#include "geodata/Tube.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/SampleObject.h"
 #include "soundings/Reson.h"
@@ -26,6 +27,7 @@ void RegisterObjectTypes() {
         {"Gutm", &Gutm::Create},
         {"Points", &Points::Create},
         {"Triangles", &Triangles::Create},
+        {"Tube", &Tube::Create},
         {"Reson", &Reson::Create},
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
