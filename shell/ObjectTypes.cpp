@@ -2,6 +2,7 @@
 // table; see ObjectTypes.h.  A new object class adds its line here.
 #include "shell/ObjectTypes.h"
 
+#include "geodata/CoordinateGrid.h"
 #include "geodata/Curtain.h"
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
@@ -28,6 +29,7 @@ void RegisterObjectTypes() {
         {"Points", &Points::Create},
         {"Triangles", &Triangles::Create},
         {"Tube", &Tube::Create},
+        {"CoordinateGrid", &CoordinateGrid::Create},
         {"Reson", &Reson::Create},
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
