@@ -4,8 +4,25 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+namespace {
+// freeglut ends the process on a bitmap call before glutInit, and nothing
+// else in the program initialises GLUT: the first label does, once.  Labels
+// are drawn only into a window, so the display is there.
+void InitGlutOnce() {
+    static const bool done = [] {
+        int argc = 1;
+        char name[] = "korvel3d";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        return true;
+    }();
+    (void)done;
+}
+}  // namespace
+
 void DrawLabel(float x, float y, float z, const char* text, bool halo) {
     if (!text) return;
+    InitGlutOnce();
     glRasterPos3d(x, y, z);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);

@@ -2,8 +2,13 @@
 // table; see ObjectTypes.h.  A new object class adds its line here.
 #include "shell/ObjectTypes.h"
 
+#include "geodata/CoordinateGrid.h"
+#include "geodata/Curtain.h"
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
+#include "geodata/Points.h"
+#include "geodata/Triangles.h"
+#include "geodata/Tube.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/SampleObject.h"
 #include "soundings/Reson.h"
@@ -18,8 +23,13 @@ void RegisterObjectTypes() {
     };
     static const Entry entries[] = {
         {"SampleObject", &SampleObject::Create},
+        {"Curtain", &Curtain::Create},
         {"Dtm", &Dtm::Create},
         {"Gutm", &Gutm::Create},
+        {"Points", &Points::Create},
+        {"Triangles", &Triangles::Create},
+        {"Tube", &Tube::Create},
+        {"CoordinateGrid", &CoordinateGrid::Create},
         {"Reson", &Reson::Create},
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
