@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DataObjectFiles.h"
+#include "ObjectFileReading.h"
 #include "core/DrawContext.h"
 #include "GlTestContext.h"
 #include "geodata/Curtain.h"
@@ -52,7 +52,7 @@ TEST(Curtain, ReaderTable) {
         {"columns on one spot", Header("CLUT", 3) + "5 5 0 1 01\n5 5 0 1 02\n5 5 0 1 03\n", 0, ""},
     };
     for (const ReadCase& c : cases) {
-        DataObjectFiles dir;
+        ScratchDir dir;
         std::string file = dir.Write("c.ctn", c.file);
         Curtain curtain;
         std::string errors;
@@ -71,7 +71,7 @@ TEST(Curtain, ReaderTable) {
 }
 
 TEST(Curtain, ColumnsHoldTheirSamples) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     Curtain xy;
     ASSERT_EQ(ReadObjectFile(xy, dir.Write("a.ctn", Header("RGB", 1, "XY_ONLY\n") + "10 20 0\n")), 0);
     EXPECT_EQ(xy.Column(0).count, 0);
@@ -95,7 +95,7 @@ TEST(Curtain, ColumnsHoldTheirSamples) {
 }
 
 TEST(Curtain, PanelsOf512Columns) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     std::string text = Header("CLUT", 1025);
     for (int k = 0; k < 1025; ++k) text += std::to_string(k) + " 0 0 1 0" + std::to_string(k % 10) + "\n";
     Curtain curtain;
@@ -120,7 +120,7 @@ TEST(Curtain, PanelsOf512Columns) {
 }
 
 TEST(Curtain, TextureSizesAndTexels) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     std::string data;
     for (int s = 0; s < 300; ++s) data += "05";
     Curtain tall;
@@ -182,7 +182,7 @@ TEST(Curtain, InteractiveStep) {
 }
 
 TEST(Curtain, SavingKeepsTheFile) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     const std::string text = Header("CLUT", 1) + "1 2 3 1 07\n";
     std::string file = dir.Write("keep.ctn", text);
     Curtain curtain;
@@ -191,5 +191,5 @@ TEST(Curtain, SavingKeepsTheFile) {
     EXPECT_EQ(curtain.SaveAs(file.c_str()), 1);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("A Curtain cannot be saved"), std::string::npos) << errors;
-    EXPECT_EQ(DataObjectFiles::Read(file), text);
+    EXPECT_EQ(ReadFile(file), text);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DataObjectFiles.h"
+#include "ObjectFileReading.h"
 #include "geodata/CoordinateGrid.h"
 
 namespace {
@@ -51,7 +51,7 @@ TEST(CoordinateGrid, ReaderTable) {
         {"empty direction", Grid("", "LINES -Z MIN MAX\n"), 1, 0, "names no axis to run along"},
     };
     for (const ReadCase& c : cases) {
-        DataObjectFiles dir;
+        ScratchDir dir;
         std::string file = dir.Write("g.cga", c.file);
         CoordinateGrid grid;
         std::string errors;
@@ -68,7 +68,7 @@ TEST(CoordinateGrid, ReaderTable) {
 }
 
 TEST(CoordinateGrid, DimensionsAndPlanes) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     CoordinateGrid grid;
     ASSERT_EQ(ReadObjectFile(grid, dir.Write("p.cga", Grid("BACKGROUND 2 XYMIN XZMAX\nBACKGROUND_OFFSET 5\n", ""))), 0);
     EXPECT_FLOAT_EQ(grid.Dimensions()[1], 2000.0f);
@@ -87,7 +87,7 @@ TEST(CoordinateGrid, DimensionsAndPlanes) {
 }
 
 TEST(CoordinateGrid, SpecificationRanges) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     CoordinateGrid line;
     ASSERT_EQ(ReadObjectFile(line, dir.Write("l.cga", Grid("", "LINES X MIN MAX SPACING_EVEN 100\n"))), 0);
     const CoordinateSpec& s = line.Specs()[0];

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DataObjectFiles.h"
+#include "ObjectFileReading.h"
 #include "core/DrawContext.h"
 #include "geodata/FreeFormatScanner.h"
 #include "geodata/Points.h"
@@ -43,7 +43,7 @@ TEST(Points, ReaderTable) {
         {"no origin", head + "1\nXYZ\nORIGIN 0 0\n", 1, 0, "a layout word and an origin"},
     };
     for (const ReadCase& c : cases) {
-        DataObjectFiles dir;
+        ScratchDir dir;
         std::string file = dir.Write("m.point", c.file);
         Points points;
         std::string errors;
@@ -58,7 +58,7 @@ TEST(Points, ReaderTable) {
 }
 
 TEST(Points, RecordsColoursAndTexts) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     Points xyz;
     ASSERT_EQ(ReadObjectFile(xyz, dir.Write("a.point", "BEGIN M 1\nN 1\nXYZ\nO 10 20 30\n1 2 3\n")), 0);
     EXPECT_EQ(xyz.ColourIndex(0), 5);
@@ -127,7 +127,7 @@ TEST(Strips, ReaderTable) {
         {"missing corner", "r 1 0 0 0 0 0 0 1 1\n", 1, 0, "an origin and two corners"},
     };
     for (const ReadCase& c : cases) {
-        DataObjectFiles dir;
+        ScratchDir dir;
         std::string file = dir.Write("s.strip", c.file);
         Triangles strips;
         std::string errors;
@@ -142,7 +142,7 @@ TEST(Strips, ReaderTable) {
 }
 
 TEST(Strips, BoundsAndNormals) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     Triangles strips;
     ASSERT_EQ(ReadObjectFile(strips, dir.Write("n.strip", "r 1\n5 6 7\n-1 -2 -3 4 5 6\n"
                                                            "4 0 0 0 1 0 0 0 1 0 1 1 0\n")),
@@ -179,7 +179,7 @@ TEST(Strips, DrawOrderKeepsTheLastVertexOfOddStrips) {
 }
 
 TEST(Strips, ProgressiveOneStripATickOfTheDominantEye) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     Triangles strips;
     ASSERT_EQ(ReadObjectFile(strips, dir.Write("p.strip", "r 3 0 0 0 0 0 0 1 1 1 0 0 0\n")), 0);
     DrawContext context;

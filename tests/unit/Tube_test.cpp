@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "DataObjectFiles.h"
+#include "ObjectFileReading.h"
 #include "core/DrawContext.h"
 #include "geodata/Tube.h"
 
@@ -47,7 +47,7 @@ TEST(Tube, ReaderTable) {
          "ends or breaks off"},
     };
     for (const ReadCase& c : cases) {
-        DataObjectFiles dir;
+        ScratchDir dir;
         std::string file = dir.Write("t.tube", c.file);
         Tube tube;
         std::string errors;
@@ -64,7 +64,7 @@ TEST(Tube, ReaderTable) {
 }
 
 TEST(Tube, RingsAroundTheRecords) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     Tube tube;
     ASSERT_EQ(ReadObjectFile(tube, dir.Write("r.tube", TubeFile("N_RECORDS 3\nDIA 3\n", "0 0 0\n10 0 0\n20 5 0\n"))), 0);
     ASSERT_EQ(tube.RingPoints(), 20);
@@ -87,7 +87,7 @@ TEST(Tube, RingsAroundTheRecords) {
 }
 
 TEST(Tube, RadiusPerRecord) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     const struct {
         const char* header;
         const char* records;
@@ -108,7 +108,7 @@ TEST(Tube, RadiusPerRecord) {
 }
 
 TEST(Tube, Colours) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     Tube alternating;
     ASSERT_EQ(ReadObjectFile(alternating, dir.Write("a.tube", TubeFile("N_RECORDS 3\nXYZ 0\nCOLOR 1 0 0 0 0 1\n",
                                                                        "0 0 0\n1 0 0\n2 0 0\n"))),
@@ -126,7 +126,7 @@ TEST(Tube, Colours) {
 }
 
 TEST(Tube, SplineNineRecordsForEachOneRead) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     std::string records;
     for (int i = 0; i < 10; ++i) records += std::to_string(10 * i) + " 0 0 " + (i % 2 ? "1" : "0") + " 1\n";
     Tube tube;
@@ -146,7 +146,7 @@ TEST(Tube, SplineNineRecordsForEachOneRead) {
 }
 
 TEST(Tube, ZeroLengthSegmentsKeepTheTubeOpen) {
-    DataObjectFiles dir;
+    ScratchDir dir;
     const char* paths[] = {
         "0 0 0\n0 0 0\n10 0 0\n20 0 0\n",    // zero-length first segment
         "0 0 0\n10 0 0\n10 0 0\n20 0 0\n",   // zero-length inner segment
@@ -168,7 +168,7 @@ TEST(Tube, ZeroLengthSegmentsKeepTheTubeOpen) {
 TEST(Tube, StepsAndProgress) {
     EXPECT_EQ(Tube::InteractiveStep(1.0f), 7);
     EXPECT_EQ(Tube::InteractiveStep(0.001f), 1);
-    DataObjectFiles dir;
+    ScratchDir dir;
     std::string records;
     for (int i = 0; i < 25; ++i) records += std::to_string(i) + " 0 0\n";
     Tube tube;
