@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -335,9 +336,26 @@ int ConversionGrid::ReadValues() {
     if (ReadRecords(records)) return 1;
     if (StoreRecords(records)) return 1;
     if (invertedRows) InvertRows();
+    if (OrderCoordinates()) return 1;
     if (validMode) ApplyValidBounds();
+    // A grid of cells none of which holds a value would resample to flat
+    // invented terrain.
+    if (rows > 0 && cols > 0 && !(minValue <= maxValue))
+        return Refuse("no value of the %d x %d conversion grid is valid%s; refused", rows, cols,
+                      validMode ? " within its VALID_DATA bounds" : "");
     ReportLoaded();
     return 0;
+}
+
+int ConversionGrid::Refuse(const char* format, ...) const {
+    std::fprintf(stderr, "%s: ", GetFileName() ? GetFileName() : "conversion grid");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    return 1;
 }
 
 int ConversionGrid::MeasureRecordLength(Records& records) {
@@ -390,11 +408,22 @@ int ConversionGrid::ReadRecords(Records& records) {
             if (across.size() <= r) across.resize(r + 1, 0.0f);
             across[r] = static_cast<float>(std::strtod(token.c_str(), nullptr));
         }
-        if (!ReadRecord(records, records.list.back(), r, warnedX)) break;
+        // A record cut short (by the end of the file or the delimiter)
+        // would leave cells, and for implicit grids coordinates, never read.
+        if (!ReadRecord(records, records.list.back(), r, warnedX))
+            return Refuse("the conversion grid ends inside its %s %d; refused",
+                          records.byColumns ? "column" : "row", static_cast<int>(r) + 1);
     }
-    if (bodyEnded && records.count > 0 && static_cast<int>(records.list.size()) < records.count)
-        std::fprintf(stderr, "Short file (expected %d rows, but found %d)\n", records.count,
-                     static_cast<int>(records.list.size()));
+    const int found = static_cast<int>(records.list.size());
+    if (records.count > 0 && found < records.count) {
+        if (bodyEnded)
+            std::fprintf(stderr, "Short file (expected %d rows, but found %d)\n", records.count, found);
+        // A body that ends at once is an empty grid; one that ends part way
+        // is not the grid its header declares.
+        if (bodyEnded || found > 0)
+            return Refuse("the conversion grid holds %d of its %d %s; refused", found, records.count,
+                          records.byColumns ? "columns" : "rows");
+    }
     return 0;
 }
 
@@ -473,6 +502,39 @@ void ConversionGrid::InvertRows() {
                          values.begin() + static_cast<size_t>(j) * cols);
         std::swap(yCoords[i], yCoords[j]);
     }
+}
+
+void ConversionGrid::ReverseColumns() {
+    for (int r = 0; r < rows; ++r)
+        std::reverse(values.begin() + static_cast<size_t>(r) * cols, values.begin() + static_cast<size_t>(r + 1) * cols);
+    std::reverse(xCoords.begin(), xCoords.end());
+}
+
+namespace {
+
+// +1 strictly ascending (or a single finite value), -1 strictly descending,
+// 0 otherwise (a value that is not finite, a repeat or a turn).
+int Direction(const std::vector<float>& coords) {
+    for (float v : coords)
+        if (!std::isfinite(v)) return 0;
+    if (coords.size() < 2) return 1;
+    const bool up = coords[1] > coords[0];
+    for (size_t i = 1; i < coords.size(); ++i)
+        if (up ? !(coords[i] > coords[i - 1]) : !(coords[i] < coords[i - 1])) return 0;
+    return up ? 1 : -1;
+}
+
+}  // namespace
+
+int ConversionGrid::OrderCoordinates() {
+    const int x = Direction(xCoords), y = Direction(yCoords);
+    if (x == 0 || y == 0)
+        return Refuse("the conversion grid's %s coordinates are not finite and strictly ascending or "
+                      "descending; refused", x == 0 ? "x" : "y");
+    // The resampler looks coordinates up in ascending order.
+    if (x < 0) ReverseColumns();
+    if (y < 0) InvertRows();
+    return 0;
 }
 
 void ConversionGrid::ReportLoaded() {

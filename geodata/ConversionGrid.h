@@ -109,7 +109,15 @@ private:
     int StoreRecords(Records& records);
     // Reverses the row order with the rows' y coordinates (INVERTED_ROWS).
     void InvertRows();
+    // Reverses the column order with the x coordinates.
+    void ReverseColumns();
+    // Makes both axes ascend: a descending axis is reversed with its values;
+    // coordinates that are not finite or not strictly monotonic are refused.
+    // 0, or 1 after a message.
+    int OrderCoordinates();
     void ReportLoaded();
+    // Prints "<file>: <text>" on the error stream; answers 1.
+    int Refuse(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     std::vector<float> values;
     std::vector<float> xCoords;

@@ -95,8 +95,9 @@ bool ConversionMethod::ComputeExtent(const ConversionGrid& grid, ProjectionSpec*
 }
 
 int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& grid, ProjectionSpec* projection) {
+    const char* file = grid.GetFileName() ? grid.GetFileName() : "conversion grid";
     if (!grid.HasData()) {
-        std::fprintf(stderr, "Conversion grid holds no data.\n");
+        std::fprintf(stderr, "%s: Conversion grid holds no data.\n", file);
         return 1;
     }
     const std::vector<float>& xs = grid.XCoords();
@@ -112,7 +113,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
         projection = UtmZoneForLongitude((xs.front() + xs.back()) / 2.0);
     }
     if (!projection) {
-        std::fprintf(stderr, "No projection for the conversion grid.\n");
+        std::fprintf(stderr, "%s: No projection for the conversion grid.\n", file);
         return 1;
     }
 
@@ -122,7 +123,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     work.projection = projection;
     if (!ComputeExtent(grid, projection, &work.minX, &work.minY, &work.maxX, &work.maxY)) {
         long status = projection->LastStatus();
-        std::fprintf(stderr, "Projection %s cannot place the conversion grid: %s.\n", projection->AddressName(),
+        std::fprintf(stderr, "%s: Projection %s cannot place the conversion grid: %s.\n", file, projection->AddressName(),
                      ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
         return 1;
     }
@@ -133,14 +134,14 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     double width = work.maxX - work.minX, height = work.maxY - work.minY;
     if (!(outSpacing > 0)) {
         if (outColumns <= 0 || outRows <= 0) {
-            std::fprintf(stderr, "Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n");
+            std::fprintf(stderr, "%s: Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n", file);
             return 1;
         }
         outSpacing = static_cast<float>(std::max(width / outColumns, height / outRows));
     } else if (!target.HasHeightArrays()) {
         double c = std::ceil(width / outSpacing), r = std::ceil(height / outSpacing);
         if (!(c >= 1 && r >= 1 && c * r <= static_cast<double>(ConversionGrid::MaxCells))) {
-            std::fprintf(stderr, "Conversion output of %g x %g nodes is out of range.\n", c, r);
+            std::fprintf(stderr, "%s: Conversion output of %g x %g nodes is out of range.\n", file, c, r);
             return 1;
         }
         outColumns = static_cast<int>(c);
@@ -151,7 +152,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
         if (target.AllocateHeightArrays(outColumns, outRows) != 0) return 1;
     }
     if (!(outSpacing > 0) || !std::isfinite(outSpacing)) {
-        std::fprintf(stderr, "Conversion output spacing is not usable.\n");
+        std::fprintf(stderr, "%s: Conversion output spacing is not usable.\n", file);
         return 1;
     }
     work.columns = outColumns;
