@@ -9,6 +9,8 @@
 #ifndef KV_GEODATA_CONVERSIONMETHOD_H
 #define KV_GEODATA_CONVERSIONMETHOD_H
 
+#include <vector>
+
 #include "scene/Addressable.h"
 
 class ConversionGrid;
@@ -97,11 +99,48 @@ class BilinearInterpolation : public ConversionMethod {
 public:
     BilinearInterpolation();
     ~BilinearInterpolation() override;
+    // Fills the output rows in bands shared by worker threads (one per core
+    // for large outputs), printing its progress on standard output about
+    // twice a second while it runs.  0, or 1 with a message when no output
+    // node lies inside the source.
     int Resample() override;
+    // Threads a large resampling uses: 0 (the default) one per core.
+    void SetThreads(int n) { threads = n < 0 ? 0 : n; }
 
     // The one instance (".Conversion.BILINEAR"), made during static
     // initialisation.
     static BilinearInterpolation& Instance();
+
+    // Geographic positions of one output row's nodes, and whether the
+    // projection placed each.
+    struct RowPositions {
+        std::vector<double> lon, lat;
+        std::vector<char> ok;
+    };
+    // Inverse-projects the nodes of output row r.  Exact for every node
+    // within ExactSpan nodes of an exactly projected one, where the halves
+    // of a span do not follow a straight line to within PositionTolerance
+    // degrees, and for the identity projection; elsewhere the positions are
+    // interpolated along the row between exactly projected nodes (as
+    // gdalwarp's approximate transformer does).
+    void RowPositionsOf(int r, RowPositions& out) const;
+    // Exactly projected nodes are never further apart than this.
+    static const int ExactSpan = 256;
+    // A millionth of a degree is about 10 cm, below what the source's
+    // single-precision coordinates resolve.
+    static constexpr double PositionTolerance = 1e-6;
+
+private:
+    // Output row r; pairX and pairY carry the bracket search from the row
+    // before, and positions its scratch (each thread has its own).
+    // Answers how many of its nodes fell inside the source.
+    int64_t ResampleRow(int r, int& pairX, int& pairY, RowPositions& positions) const;
+    // Fills the nodes strictly between c0 and c1, whose positions are known.
+    void SpanPositions(double y, int c0, int c1, RowPositions& out) const;
+    // The exact position of node c of the row at y.
+    void ExactPosition(double y, int c, RowPositions& out) const;
+
+    int threads = 0;
 };
 
 #endif

@@ -418,6 +418,72 @@ TEST(ConversionGrid, RefusesWhatWouldLoadWrong) {
     }
 }
 
+// A large output is shared among threads: every thread count gives the same
+// heights, and the progress is reported.
+TEST(ConversionGrid, LargeResamplingIsTheSameOnEveryThreadCount) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[1].text), 0);
+    BilinearInterpolation& method = BilinearInterpolation::Instance();
+    std::vector<float> first;
+    for (int threads : {1, 3, 0}) {
+        SCOPED_TRACE(threads);
+        method.SetThreads(threads);
+        Target target;
+        target.cell = 0.002f;  // 1500 x 1000 nodes
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(method.Convert(target, grid, ProjectionSpec::IDENTITY), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Resampling 1500 x 1000 nodes on "), std::string::npos) << out;
+        EXPECT_NE(out.find("Resampled 100%"), std::string::npos) << out;
+        if (first.empty())
+            first = target.heights;
+        else
+            EXPECT_TRUE(target.heights == first);
+    }
+    method.SetThreads(0);
+    ASSERT_EQ(first.size(), 1500u * 1000u);
+    EXPECT_FLOAT_EQ(first[0], SourceValue(0, 0) + 1.0f);
+}
+
+// Through a real projection the positions of most nodes are interpolated
+// along their row between exactly projected ones: every node must still get
+// the height that its own exact inverse projection gives.
+TEST(ConversionGrid, ApproximatedPositionsGiveTheExactHeights) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, "COLS_ROWS 5 4\nCELLSIZE 0.1 0.1\nGRID_ORIGIN -69.2 30\nEND_HEADER\n"
+                                "100 111 122 133 144\n137 150 158 170 187\n174 190 200 207 224\n"
+                                "211 222 237 244 255\nEND\n"),
+              0);
+    ProjectionSpec* zone = UtmZoneTable[19];
+    Target target;
+    target.cell = 30.0f;
+    ASSERT_EQ(BilinearInterpolation::Instance().Convert(target, grid, zone), 0);
+    ASSERT_GT(target.outCols, 1000);
+    zone->Activate(false);
+    int compared = 0;
+    for (int r = 0; r < target.outRows; r += 37) {
+        for (int c = 0; c < target.outCols; c += 11) {
+            double lon = 0, lat = 0;
+            ASSERT_EQ(zone->Inverse(target.geoRef[0] + c * 30.0, target.geoRef[1] + r * 30.0, &lon, &lat), 0);
+            double fx = (lon + 69.2) / 0.1, fy = (lat - 30.0) / 0.1;
+            // Nodes within a few centimetres of the source's edge may fall
+            // either side of it.
+            if (fx < 0.001 || fy < 0.001 || fx > 3.999 || fy > 2.999) continue;
+            int i = int(fx), k = int(fy);
+            double tx = fx - i, ty = fy - k;
+            double want = (1 - ty) * ((1 - tx) * grid.Value(k, i) + tx * grid.Value(k, i + 1)) +
+                          ty * ((1 - tx) * grid.Value(k + 1, i) + tx * grid.Value(k + 1, i + 1)) + 1.0 - 100.0;
+            ASSERT_NEAR(target.H(r, c), want, 0.02) << r << "," << c;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 TEST(ConversionGrid, ReadsFromAHandedOverFile) {
     std::string path = TempPath("gutm.txt");
     std::ofstream(path) << "BEGIN GUTM 1.1\nPROJECT IDENTITY BILINEAR\nBEGIN CONVERSION_GRID 1.0\n"
