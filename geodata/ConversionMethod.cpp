@@ -136,6 +136,8 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     int outRows = rows > 0 ? rows : target.TargetRows();
     float outSpacing = spacing > 0 ? spacing : target.TargetCellSize();
     double width = work.maxX - work.minX, height = work.maxY - work.minY;
+    const long long maxCells = ConversionGrid::MaxCells;
+    const double outputCap = static_cast<double>(outputLimit < maxCells ? outputLimit : maxCells);
     if (!(outSpacing > 0)) {
         if (outColumns <= 0 || outRows <= 0) {
             std::fprintf(stderr, "%s: Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n", file);
@@ -144,12 +146,16 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
         outSpacing = static_cast<float>(std::max(width / outColumns, height / outRows));
     } else if (!target.HasHeightArrays()) {
         double c = std::ceil(width / outSpacing), r = std::ceil(height / outSpacing);
-        if (!(c >= 1 && r >= 1 && c * r <= static_cast<double>(ConversionGrid::MaxCells))) {
+        if (!(c >= 1 && r >= 1 && c * r <= outputCap)) {
             std::fprintf(stderr, "%s: Conversion output of %g x %g nodes is out of range.\n", file, c, r);
             return 1;
         }
         outColumns = static_cast<int>(c);
         outRows = static_cast<int>(r);
+    }
+    if (static_cast<double>(outColumns) * outRows > outputCap) {
+        std::fprintf(stderr, "%s: Conversion output of %d x %d nodes is out of range.\n", file, outColumns, outRows);
+        return 1;
     }
     // Never write past the target's arrays: they take the output size.
     if (!target.HasHeightArrays() || target.TargetColumns() != outColumns || target.TargetRows() != outRows) {

@@ -68,6 +68,12 @@ public:
     // Fills the target's heights from the working values; 0.
     virtual int Resample() = 0;
 
+    // The most output nodes a conversion may make (ConversionGrid::MaxCells
+    // by default); a larger output is refused with a message.  The fuzz
+    // targets lower it so that inputs asking for vast outputs end quickly.
+    void SetOutputLimit(long long nodes) { outputLimit = nodes > 0 ? nodes : 1; }
+    long long GetOutputLimit() const { return outputLimit; }
+
     int GetColumns() const { return columns; }
     int GetRows() const { return rows; }
     float GetSpacing() const { return spacing; }
@@ -82,6 +88,7 @@ protected:
     int columns = 0;
     int rows = 0;
     float spacing = 0;
+    long long outputLimit = 1LL << 28;
 
     // Working values of the conversion in progress.
     struct Work {

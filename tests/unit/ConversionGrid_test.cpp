@@ -484,6 +484,30 @@ TEST(ConversionGrid, ApproximatedPositionsGiveTheExactHeights) {
     EXPECT_GT(compared, 1000);
 }
 
+// An output larger than the method's limit is refused before any array is
+// sized (the fuzz targets lower the limit).
+TEST(ConversionGrid, OutputPastTheLimitIsRefused) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[0].text), 0);
+    BilinearInterpolation& method = BilinearInterpolation::Instance();
+    method.SetOutputLimit(1000);
+    Target fine, counted;
+    fine.cell = 0.01f;  // about 300 x 200 nodes
+    counted.cols = 100;
+    counted.rows = 20;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(method.Convert(fine, grid, ProjectionSpec::IDENTITY), 1);
+    EXPECT_EQ(method.Convert(counted, grid, ProjectionSpec::IDENTITY), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    method.SetOutputLimit(ConversionGrid::MaxCells);
+    EXPECT_TRUE(fine.heights.empty());
+    EXPECT_TRUE(counted.heights.empty());
+    EXPECT_NE(err.find("grid.txt: Conversion output of 301 x 201 nodes is out of range."), std::string::npos) << err;
+    EXPECT_NE(err.find("grid.txt: Conversion output of 100 x 20 nodes is out of range."), std::string::npos) << err;
+}
+
 TEST(ConversionGrid, ReadsFromAHandedOverFile) {
     std::string path = TempPath("gutm.txt");
     std::ofstream(path) << "BEGIN GUTM 1.1\nPROJECT IDENTITY BILINEAR\nBEGIN CONVERSION_GRID 1.0\n"
