@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under an Xvfb display
 # of its own: first the normal build, then the build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.  Exits non-zero when any test fails.
+# UndefinedBehaviorSanitizer, and last a smoke run of every fuzz target
+# (fuzz/run.sh).  Exits non-zero when any test fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh" "$root/build" || exit 1
@@ -32,5 +33,9 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # tests run without leak detection, the units keep it.
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" -LE e2e &&
      ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" -L e2e) || status=1
+fi
+if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then
+  echo "== fuzz targets, a few seconds each =="
+  "$root/fuzz/run.sh" "${KV_FUZZ_SECONDS:-5}" || status=1
 fi
 exit $status

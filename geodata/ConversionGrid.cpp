@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -311,160 +312,237 @@ void ConversionGrid::UpdateRange(float v) {
 }
 
 int ConversionGrid::ReadValues() {
-    // Records are rows, or columns for column-major data; "along" is the
-    // axis inside a record, "across" the axis that numbers the records.
-    const bool byColumns = !rowMajor;
-    int recordLength = byColumns ? rows : cols;
-    int recordCount = byColumns ? cols : rows;
-    std::vector<float>& along = byColumns ? yCoords : xCoords;
-    std::vector<float>& across = byColumns ? xCoords : yCoords;
-    const bool partial = shape == K_PARTIAL;
+    Records records;
+    records.byColumns = !rowMajor;
+    records.partial = shape == K_PARTIAL;
+    records.length = records.byColumns ? rows : cols;
+    records.count = records.byColumns ? cols : rows;
 
-    if (byColumns) std::swap(cellX, cellY);
+    if (records.byColumns) std::swap(cellX, cellY);
     struct Restore {
         ConversionGrid* g;
         bool on;
         ~Restore() {
             if (on) std::swap(g->cellX, g->cellY);
         }
-    } restore{this, byColumns};
+    } restore{this, records.byColumns};
 
-    if (recordLength <= 0 && recordCount <= 0) {
-        // The record length is the count of numbers on the block's first line.
-        long start = std::ftell(input);
-        int c;
-        while ((c = std::getc(input)) != EOF && std::isspace(c)) {
-        }
-        while (c != EOF && c != '\n') c = std::getc(input);
-        long limit = std::ftell(input);
-        std::fseek(input, start, SEEK_SET);
-        int counted = 0;
-        std::vector<float> scratch;
-        if (!ReadNumberList(&counted, limit, scratch)) return 1;
-        std::fseek(input, start, SEEK_SET);
-        recordLength = counted - (perRecord ? 1 : 0) - (partial ? 2 : 0);
-        if (implicit) recordLength /= 3;
-    }
-    if (recordLength <= 0 || recordLength > MaxCells ||
-        (recordCount > 0 && static_cast<long long>(recordLength) * recordCount > MaxCells)) {
+    if (records.length <= 0 && records.count <= 0 && MeasureRecordLength(records)) return 1;
+    if (records.length <= 0 || records.length > MaxCells ||
+        (records.count > 0 && static_cast<long long>(records.length) * records.count > MaxCells)) {
         Error("Can't allocate conversion grid!\n");
         return 1;
     }
+    if (ReadRecords(records)) return 1;
+    if (StoreRecords(records)) return 1;
+    if (invertedRows) InvertRows();
+    if (OrderCoordinates()) return 1;
+    if (validMode) ApplyValidBounds();
+    // A grid of cells none of which holds a value would resample to flat
+    // invented terrain.
+    if (rows > 0 && cols > 0 && !(minValue <= maxValue))
+        return Refuse("no value of the %d x %d conversion grid is valid%s; refused", rows, cols,
+                      validMode ? " within its VALID_DATA bounds" : "");
+    ReportLoaded();
+    return 0;
+}
 
-    std::vector<std::vector<float>> records;
-    records.reserve(recordCount > 0 ? recordCount : 100);
+int ConversionGrid::Refuse(const char* format, ...) const {
+    std::fprintf(stderr, "%s: ", GetFileName() ? GetFileName() : "conversion grid");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    return 1;
+}
+
+int ConversionGrid::MeasureRecordLength(Records& records) {
+    long start = std::ftell(input);
+    int c;
+    while ((c = std::getc(input)) != EOF && std::isspace(c)) {
+    }
+    while (c != EOF && c != '\n') c = std::getc(input);
+    long limit = std::ftell(input);
+    std::fseek(input, start, SEEK_SET);
+    int counted = 0;
+    std::vector<float> scratch;
+    if (!ReadNumberList(&counted, limit, scratch)) return 1;
+    std::fseek(input, start, SEEK_SET);
+    records.length = counted - (perRecord ? 1 : 0) - (records.partial ? 2 : 0);
+    if (implicit) records.length /= 3;
+    return 0;
+}
+
+bool ConversionGrid::Take() {
+    if (tokenPending) {
+        tokenPending = false;
+        return true;
+    }
+    Got got = Next(token);
+    if (got == GotEnd) bodyEnded = true;
+    return got == GotToken;
+}
+
+int ConversionGrid::ReadRecords(Records& records) {
+    records.list.reserve(records.count > 0 ? records.count : 100);
+    std::vector<float>& across = records.byColumns ? xCoords : yCoords;
     minValue = 1e8f;
     maxValue = -1e8f;
     bool warnedX = false;
-    bool ended = false;  // the file ended inside the block
-    std::string token;
-    bool have = false;
-    Got last = GotToken;
-    auto take = [&]() -> bool {
-        if (have) {
-            have = false;
-            return true;
-        }
-        last = Next(token);
-        if (last == GotEnd) ended = true;
-        return last == GotToken;
-    };
-
+    tokenPending = false;
+    bodyEnded = false;
     for (;;) {
-        if (recordCount > 0 && static_cast<int>(records.size()) == recordCount) break;
-        if (!take()) break;
-        have = true;  // the token opens the record
-        if (static_cast<long long>(records.size() + 1) * recordLength > MaxCells) {
+        if (records.count > 0 && static_cast<int>(records.list.size()) == records.count) break;
+        if (!Take()) break;
+        Unread();  // the token opens the record
+        if (static_cast<long long>(records.list.size() + 1) * records.length > MaxCells) {
             Error("Can't allocate conversion grid!\n");
             return 1;
         }
-        records.emplace_back(recordLength, NoDataValue);
-        std::vector<float>& record = records.back();
-        size_t r = records.size() - 1;
+        records.list.emplace_back(records.length, NoDataValue);
+        size_t r = records.list.size() - 1;
         if (perRecord) {
-            take();
+            Take();
             if (across.size() <= r) across.resize(r + 1, 0.0f);
             across[r] = static_cast<float>(std::strtod(token.c_str(), nullptr));
         }
-        int first = 0, end = recordLength;
-        if (partial) {
-            if (!take()) break;
-            first = Persistence::LeadingInt(token.c_str());
-            if (!take()) break;
-            end = Persistence::LeadingInt(token.c_str());
-            if (first < 0) first = 0;
-            if (end > recordLength) end = recordLength;
-        }
-        bool stopped = false;
-        for (int c = first; c < end; ++c) {
-            if (implicit) {
-                if (!take()) { stopped = true; break; }
-                float x = static_cast<float>(std::strtod(token.c_str(), nullptr));
-                if (!take()) { stopped = true; break; }
-                float y = static_cast<float>(std::strtod(token.c_str(), nullptr));
-                float a = byColumns ? y : x, b = byColumns ? x : y;
-                if (c == first) across[r] = b;
-                if (r == 0) {
-                    along[c] = a;
-                } else if (along[c] != a && !warnedX) {
-                    std::fprintf(stderr, "Warning!  New x-coordinate of %g given at %g, %g\n", a, along[c],
-                                 across[r]);
-                    Error("Supressing further such warnings...\n");
-                    warnedX = true;
-                }
-            }
-            if (!take()) { stopped = true; break; }
-            float v = ValueOf(token);
-            record[c] = v;
-            if (v != NoDataValue) UpdateRange(v);
-        }
-        if (stopped) break;
+        // A record cut short (by the end of the file or the delimiter)
+        // would leave cells, and for implicit grids coordinates, never read.
+        if (!ReadRecord(records, records.list.back(), r, warnedX))
+            return Refuse("the conversion grid ends inside its %s %d; refused",
+                          records.byColumns ? "column" : "row", static_cast<int>(r) + 1);
     }
-    if (ended && recordCount > 0 && static_cast<int>(records.size()) < recordCount)
-        std::fprintf(stderr, "Short file (expected %d rows, but found %d)\n", recordCount,
-                     static_cast<int>(records.size()));
+    const int found = static_cast<int>(records.list.size());
+    if (records.count > 0 && found < records.count) {
+        if (bodyEnded)
+            std::fprintf(stderr, "Short file (expected %d rows, but found %d)\n", records.count, found);
+        // A body that ends at once is an empty grid; one that ends part way
+        // is not the grid its header declares.
+        if (bodyEnded || found > 0)
+            return Refuse("the conversion grid holds %d of its %d %s; refused", found, records.count,
+                          records.byColumns ? "columns" : "rows");
+    }
+    return 0;
+}
 
-    recordCount = static_cast<int>(records.size());
+bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, size_t r, bool& warnedX) {
+    std::vector<float>& along = records.byColumns ? yCoords : xCoords;
+    std::vector<float>& across = records.byColumns ? xCoords : yCoords;
+    int first = 0, end = records.length;
+    if (records.partial) {
+        if (!Take()) return false;
+        first = Persistence::LeadingInt(token.c_str());
+        if (!Take()) return false;
+        end = Persistence::LeadingInt(token.c_str());
+        if (first < 0) first = 0;
+        if (end > records.length) end = records.length;
+    }
+    for (int c = first; c < end; ++c) {
+        if (implicit) {
+            if (!Take()) return false;
+            float x = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            if (!Take()) return false;
+            float y = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            float a = records.byColumns ? y : x, b = records.byColumns ? x : y;
+            if (c == first) across[r] = b;
+            if (r == 0) {
+                along[c] = a;
+            } else if (along[c] != a && !warnedX) {
+                std::fprintf(stderr, "Warning!  New x-coordinate of %g given at %g, %g\n", a, along[c], across[r]);
+                Error("Supressing further such warnings...\n");
+                warnedX = true;
+            }
+        }
+        if (!Take()) return false;
+        float v = ValueOf(token);
+        record[c] = v;
+        if (v != NoDataValue) UpdateRange(v);
+    }
+    return true;
+}
+
+int ConversionGrid::StoreRecords(Records& records) {
+    std::vector<float>& along = records.byColumns ? yCoords : xCoords;
+    std::vector<float>& across = records.byColumns ? xCoords : yCoords;
+    const int recordLength = records.length;
+    const int recordCount = static_cast<int>(records.list.size());
     // Every record needs its coordinate and every cell its own.
     if (static_cast<int>(along.size()) < recordLength || static_cast<int>(across.size()) < recordCount) {
-        std::fprintf(stderr, "Conversion grid coordinates do not match its data (%d x %d values).\n",
-                     recordCount, recordLength);
+        std::fprintf(stderr, "Conversion grid coordinates do not match its data (%d x %d values).\n", recordCount,
+                     recordLength);
         return 1;
     }
     along.resize(recordLength);
     across.resize(recordCount);
 
-    if (byColumns) {
+    if (records.byColumns) {
         Error("Transposing...\n");
         cols = recordCount;
         rows = recordLength;
         values.assign(static_cast<size_t>(cols) * rows, NoDataValue);
         for (int c = 0; c < cols; ++c)
-            for (int r = 0; r < rows; ++r) values[static_cast<size_t>(r) * cols + c] = records[c][r];
+            for (int r = 0; r < rows; ++r) values[static_cast<size_t>(r) * cols + c] = records.list[c][r];
     } else {
         rows = recordCount;
         cols = recordLength;
         values.clear();
         values.reserve(static_cast<size_t>(cols) * rows);
-        for (const std::vector<float>& record : records) values.insert(values.end(), record.begin(), record.end());
+        for (const std::vector<float>& record : records.list)
+            values.insert(values.end(), record.begin(), record.end());
     }
+    return 0;
+}
 
-    if (invertedRows) {
-        for (int i = 0, j = rows - 1; i < j; ++i, --j) {
-            std::swap_ranges(values.begin() + static_cast<size_t>(i) * cols,
-                             values.begin() + static_cast<size_t>(i + 1) * cols,
-                             values.begin() + static_cast<size_t>(j) * cols);
-            std::swap(yCoords[i], yCoords[j]);
-        }
+void ConversionGrid::InvertRows() {
+    for (int i = 0, j = rows - 1; i < j; ++i, --j) {
+        std::swap_ranges(values.begin() + static_cast<size_t>(i) * cols,
+                         values.begin() + static_cast<size_t>(i + 1) * cols,
+                         values.begin() + static_cast<size_t>(j) * cols);
+        std::swap(yCoords[i], yCoords[j]);
     }
-    if (validMode) ApplyValidBounds();
+}
 
+void ConversionGrid::ReverseColumns() {
+    for (int r = 0; r < rows; ++r)
+        std::reverse(values.begin() + static_cast<size_t>(r) * cols, values.begin() + static_cast<size_t>(r + 1) * cols);
+    std::reverse(xCoords.begin(), xCoords.end());
+}
+
+namespace {
+
+// +1 strictly ascending (or a single finite value), -1 strictly descending,
+// 0 otherwise (a value that is not finite, a repeat or a turn).
+int Direction(const std::vector<float>& coords) {
+    for (float v : coords)
+        if (!std::isfinite(v)) return 0;
+    if (coords.size() < 2) return 1;
+    const bool up = coords[1] > coords[0];
+    for (size_t i = 1; i < coords.size(); ++i)
+        if (up ? !(coords[i] > coords[i - 1]) : !(coords[i] < coords[i - 1])) return 0;
+    return up ? 1 : -1;
+}
+
+}  // namespace
+
+int ConversionGrid::OrderCoordinates() {
+    const int x = Direction(xCoords), y = Direction(yCoords);
+    if (x == 0 || y == 0)
+        return Refuse("the conversion grid's %s coordinates are not finite and strictly ascending or "
+                      "descending; refused", x == 0 ? "x" : "y");
+    // The resampler looks coordinates up in ascending order.
+    if (x < 0) ReverseColumns();
+    if (y < 0) InvertRows();
+    return 0;
+}
+
+void ConversionGrid::ReportLoaded() {
     std::fprintf(stderr, "Dimensions: %d x %d\n", rows, cols);
     std::fprintf(stderr, "Range: [%g, %g]\n", minValue, maxValue);
     std::fflush(stderr);
     std::printf("\nDone loading.\n");
     std::fflush(stdout);
-    return 0;
 }
 
 void ConversionGrid::ApplyValidBounds() {

@@ -80,6 +80,45 @@ private:
     void UpdateRange(float v);
     void ApplyValidBounds();
 
+    // The steps of ReadValues.  Records are rows, or columns for
+    // column-major data; "along" is the axis inside a record, "across" the
+    // axis that numbers the records.
+    struct Records {
+        bool byColumns = false;
+        bool partial = false;
+        int length = 0;  // cells per record
+        int count = 0;   // records expected; 0 or less: up to the delimiter
+        std::vector<std::vector<float>> list;
+    };
+    // The record length from the count of numbers on the block's first line
+    // (the file position is restored); 0, or 1 after a message.
+    int MeasureRecordLength(Records& records);
+    // Reads records until the expected count, the delimiter or the end of
+    // the file; 0, or 1 after a message.
+    int ReadRecords(Records& records);
+    // One record's cells (and, for implicit grids, its coordinates); false
+    // when the tokens ran out inside it.
+    bool ReadRecord(Records& records, std::vector<float>& record, size_t index, bool& warnedX);
+    // The next body token into token; false at the delimiter or the end.
+    // A token put back by Unread comes first.
+    bool Take();
+    void Unread() { tokenPending = true; }
+    // Checks the coordinates against the records read and stores the
+    // records row-major (transposing column records); 0, or 1 after a
+    // message.
+    int StoreRecords(Records& records);
+    // Reverses the row order with the rows' y coordinates (INVERTED_ROWS).
+    void InvertRows();
+    // Reverses the column order with the x coordinates.
+    void ReverseColumns();
+    // Makes both axes ascend: a descending axis is reversed with its values;
+    // coordinates that are not finite or not strictly monotonic are refused.
+    // 0, or 1 after a message.
+    int OrderCoordinates();
+    void ReportLoaded();
+    // Prints "<file>: <text>" on the error stream; answers 1.
+    int Refuse(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
     std::vector<float> values;
     std::vector<float> xCoords;
     std::vector<float> yCoords;
@@ -96,6 +135,10 @@ private:
     int cols = 0, rows = 0;
     int shape = K_FULLGRID;
     std::string delimiter = "END";
+    // Body reading state.
+    std::string token;
+    bool tokenPending = false;
+    bool bodyEnded = false;  // the file ended inside the value block
 };
 
 #endif

@@ -3,8 +3,12 @@
 #include "geodata/ConversionMethod.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "geodata/ConversionGrid.h"
@@ -95,8 +99,9 @@ bool ConversionMethod::ComputeExtent(const ConversionGrid& grid, ProjectionSpec*
 }
 
 int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& grid, ProjectionSpec* projection) {
+    const char* file = grid.GetFileName() ? grid.GetFileName() : "conversion grid";
     if (!grid.HasData()) {
-        std::fprintf(stderr, "Conversion grid holds no data.\n");
+        std::fprintf(stderr, "%s: Conversion grid holds no data.\n", file);
         return 1;
     }
     const std::vector<float>& xs = grid.XCoords();
@@ -112,7 +117,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
         projection = UtmZoneForLongitude((xs.front() + xs.back()) / 2.0);
     }
     if (!projection) {
-        std::fprintf(stderr, "No projection for the conversion grid.\n");
+        std::fprintf(stderr, "%s: No projection for the conversion grid.\n", file);
         return 1;
     }
 
@@ -122,7 +127,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     work.projection = projection;
     if (!ComputeExtent(grid, projection, &work.minX, &work.minY, &work.maxX, &work.maxY)) {
         long status = projection->LastStatus();
-        std::fprintf(stderr, "Projection %s cannot place the conversion grid: %s.\n", projection->AddressName(),
+        std::fprintf(stderr, "%s: Projection %s cannot place the conversion grid: %s.\n", file, projection->AddressName(),
                      ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
         return 1;
     }
@@ -131,27 +136,33 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     int outRows = rows > 0 ? rows : target.TargetRows();
     float outSpacing = spacing > 0 ? spacing : target.TargetCellSize();
     double width = work.maxX - work.minX, height = work.maxY - work.minY;
+    const long long maxCells = ConversionGrid::MaxCells;
+    const double outputCap = static_cast<double>(outputLimit < maxCells ? outputLimit : maxCells);
     if (!(outSpacing > 0)) {
         if (outColumns <= 0 || outRows <= 0) {
-            std::fprintf(stderr, "Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n");
+            std::fprintf(stderr, "%s: Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n", file);
             return 1;
         }
         outSpacing = static_cast<float>(std::max(width / outColumns, height / outRows));
     } else if (!target.HasHeightArrays()) {
         double c = std::ceil(width / outSpacing), r = std::ceil(height / outSpacing);
-        if (!(c >= 1 && r >= 1 && c * r <= static_cast<double>(ConversionGrid::MaxCells))) {
-            std::fprintf(stderr, "Conversion output of %g x %g nodes is out of range.\n", c, r);
+        if (!(c >= 1 && r >= 1 && c * r <= outputCap)) {
+            std::fprintf(stderr, "%s: Conversion output of %g x %g nodes is out of range.\n", file, c, r);
             return 1;
         }
         outColumns = static_cast<int>(c);
         outRows = static_cast<int>(r);
+    }
+    if (static_cast<double>(outColumns) * outRows > outputCap) {
+        std::fprintf(stderr, "%s: Conversion output of %d x %d nodes is out of range.\n", file, outColumns, outRows);
+        return 1;
     }
     // Never write past the target's arrays: they take the output size.
     if (!target.HasHeightArrays() || target.TargetColumns() != outColumns || target.TargetRows() != outRows) {
         if (target.AllocateHeightArrays(outColumns, outRows) != 0) return 1;
     }
     if (!(outSpacing > 0) || !std::isfinite(outSpacing)) {
-        std::fprintf(stderr, "Conversion output spacing is not usable.\n");
+        std::fprintf(stderr, "%s: Conversion output spacing is not usable.\n", file);
         return 1;
     }
     work.columns = outColumns;
@@ -180,36 +191,150 @@ BilinearInterpolation& BilinearInterpolation::Instance() {
 }
 
 int BilinearInterpolation::Resample() {
+    const int outRows = work.rows;
+    const double nodes = double(outRows) * work.columns;
+    // Small outputs are not worth a thread; large ones share rows in bands
+    // handed out one at a time, so a slow band holds no other thread back.
+    const int band = 16;
+    unsigned want = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
+    if (nodes < 262144.0) want = 1;
+    want = std::min<unsigned>(want, unsigned((outRows + band - 1) / band));
+    const bool report = nodes >= 1048576.0;
+    if (report) {
+        std::printf("Resampling %d x %d nodes on %u threads ...\n", work.columns, outRows, want);
+        std::fflush(stdout);
+    }
+
+    std::atomic<int> nextRow{0};
+    std::atomic<int> rowsDone{0};
+    std::atomic<int64_t> inside{0};
+    auto runBands = [&](bool reporter) {
+        int pairX = 0, pairY = 0;
+        int64_t mine = 0;
+        RowPositions positions;
+        auto lastReport = std::chrono::steady_clock::now();
+        for (;;) {
+            const int first = nextRow.fetch_add(band);
+            if (first >= outRows) break;
+            const int end = std::min(outRows, first + band);
+            for (int r = first; r < end; ++r) mine += ResampleRow(r, pairX, pairY, positions);
+            const int done = rowsDone.fetch_add(end - first) + (end - first);
+            if (reporter && report) {
+                auto now = std::chrono::steady_clock::now();
+                if (now - lastReport >= std::chrono::milliseconds(500)) {
+                    lastReport = now;
+                    std::printf("Resampled %d%%\n", int(100.0 * done / outRows));
+                    std::fflush(stdout);
+                }
+            }
+        }
+        inside += mine;
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < want; ++t) {
+        try {
+            workers.emplace_back(runBands, false);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the bands still all get done
+        }
+    }
+    runBands(true);
+    for (std::thread& w : workers) w.join();
+    if (report) {
+        std::printf("Resampled 100%%\n");
+        std::fflush(stdout);
+    }
+    // Terrain of nothing but zeros would be invented, not converted.
+    if (inside == 0 && nodes > 0) {
+        std::fprintf(stderr, "%s: no node of the %d x %d output lies inside the conversion grid\n",
+                     work.grid->GetFileName() ? work.grid->GetFileName() : "conversion grid", work.columns, outRows);
+        std::fflush(stderr);
+        return 1;
+    }
+    return 0;
+}
+
+void BilinearInterpolation::ExactPosition(double y, int c, RowPositions& out) const {
+    double x = work.minX + c * static_cast<double>(work.spacing);
+    double lon = 0, lat = 0;
+    const bool ok = work.projection->Inverse(x, y, &lon, &lat) == 0 && std::isfinite(lon) && std::isfinite(lat);
+    out.lon[c] = lon;
+    out.lat[c] = lat;
+    out.ok[c] = ok;
+}
+
+void BilinearInterpolation::SpanPositions(double y, int c0, int c1, RowPositions& out) const {
+    if (c1 - c0 < 2) return;
+    const int cm = (c0 + c1) / 2;
+    ExactPosition(y, cm, out);
+    if (out.ok[c0] && out.ok[c1] && out.ok[cm]) {
+        const double t = double(cm - c0) / (c1 - c0);
+        const double lon = out.lon[c0] + (out.lon[c1] - out.lon[c0]) * t;
+        const double lat = out.lat[c0] + (out.lat[c1] - out.lat[c0]) * t;
+        if (std::fabs(lon - out.lon[cm]) <= PositionTolerance && std::fabs(lat - out.lat[cm]) <= PositionTolerance) {
+            // Straight to within the tolerance: each half from its two ends.
+            for (int c = c0 + 1; c < c1; ++c) {
+                if (c == cm) continue;
+                const int a = c < cm ? c0 : cm, b = c < cm ? cm : c1;
+                const double u = double(c - a) / (b - a);
+                out.lon[c] = out.lon[a] + (out.lon[b] - out.lon[a]) * u;
+                out.lat[c] = out.lat[a] + (out.lat[b] - out.lat[a]) * u;
+                out.ok[c] = 1;
+            }
+            return;
+        }
+    }
+    SpanPositions(y, c0, cm, out);
+    SpanPositions(y, cm, c1, out);
+}
+
+void BilinearInterpolation::RowPositionsOf(int r, RowPositions& out) const {
+    const int n = work.columns;
+    out.lon.resize(size_t(n));
+    out.lat.resize(size_t(n));
+    out.ok.resize(size_t(n));
+    const double y = work.minY + r * static_cast<double>(work.spacing);
+    const bool linear = work.projection == ProjectionSpec::IDENTITY;
+    if (linear || n < 3) {
+        for (int c = 0; c < n; ++c) ExactPosition(y, c, out);
+        return;
+    }
+    ExactPosition(y, 0, out);
+    for (int c0 = 0; c0 < n - 1;) {
+        const int c1 = std::min(n - 1, c0 + ExactSpan);
+        ExactPosition(y, c1, out);
+        SpanPositions(y, c0, c1, out);
+        c0 = c1;
+    }
+}
+
+int64_t BilinearInterpolation::ResampleRow(int r, int& pairX, int& pairY, RowPositions& positions) const {
+    float* out = work.target->HeightRow(r);
+    if (!out) return 0;
     const ConversionGrid& grid = *work.grid;
     const std::vector<float>& xs = grid.XCoords();
     const std::vector<float>& ys = grid.YCoords();
     const int sourceCols = grid.Cols(), sourceRows = grid.Rows();
-    ProjectionSpec* projection = work.projection;
-    int pairX = 0, pairY = 0;
-    for (int r = 0; r < work.rows; ++r) {
-        float* out = work.target->HeightRow(r);
-        if (!out) continue;
-        for (int c = 0; c < work.columns; ++c) {
-            double x = work.minX + c * static_cast<double>(work.spacing);
-            double y = work.minY + r * static_cast<double>(work.spacing);
-            double lon = 0, lat = 0;
-            out[c] = 0.0f;
-            bool inside = projection->Inverse(x, y, &lon, &lat) == 0 && std::isfinite(lon) &&
-                          std::isfinite(lat) && lon >= xs.front() && lon <= xs.back() && lat >= ys.front() &&
-                          lat <= ys.back();
-            if (!inside) {
-                pairX = pairY = 0;
-                continue;
-            }
-            double fx = FractionalIndex(xs, grid.CellX(), lon, pairX);
-            double fy = FractionalIndex(ys, grid.CellY(), lat, pairY);
-            int i = static_cast<int>(fx), k = static_cast<int>(fy);
-            if (i < 0 || k < 0 || i + 1 >= sourceCols || k + 1 >= sourceRows) continue;
-            double tx = fx - i, ty = fy - k;
-            double h = (1 - ty) * ((1 - tx) * grid.Value(k, i) + tx * grid.Value(k, i + 1)) +
-                       ty * ((1 - tx) * grid.Value(k + 1, i) + tx * grid.Value(k + 1, i + 1));
-            out[c] = static_cast<float>(h + work.zOffset);
+    RowPositionsOf(r, positions);
+    int64_t inside = 0;
+    for (int c = 0; c < work.columns; ++c) {
+        const double lon = positions.lon[size_t(c)], lat = positions.lat[size_t(c)];
+        out[c] = 0.0f;
+        bool within = positions.ok[size_t(c)] && lon >= xs.front() && lon <= xs.back() && lat >= ys.front() &&
+                      lat <= ys.back();
+        if (!within) {
+            pairX = pairY = 0;
+            continue;
         }
+        double fx = FractionalIndex(xs, grid.CellX(), lon, pairX);
+        double fy = FractionalIndex(ys, grid.CellY(), lat, pairY);
+        int i = static_cast<int>(fx), k = static_cast<int>(fy);
+        if (i < 0 || k < 0 || i + 1 >= sourceCols || k + 1 >= sourceRows) continue;
+        double tx = fx - i, ty = fy - k;
+        double h = (1 - ty) * ((1 - tx) * grid.Value(k, i) + tx * grid.Value(k, i + 1)) +
+                   ty * ((1 - tx) * grid.Value(k + 1, i) + tx * grid.Value(k + 1, i + 1));
+        out[c] = static_cast<float>(h + work.zOffset);
+        ++inside;
     }
-    return 0;
+    return inside;
 }

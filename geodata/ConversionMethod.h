@@ -9,6 +9,8 @@
 #ifndef KV_GEODATA_CONVERSIONMETHOD_H
 #define KV_GEODATA_CONVERSIONMETHOD_H
 
+#include <vector>
+
 #include "scene/Addressable.h"
 
 class ConversionGrid;
@@ -66,6 +68,12 @@ public:
     // Fills the target's heights from the working values; 0.
     virtual int Resample() = 0;
 
+    // The most output nodes a conversion may make (ConversionGrid::MaxCells
+    // by default); a larger output is refused with a message.  The fuzz
+    // targets lower it so that inputs asking for vast outputs end quickly.
+    void SetOutputLimit(long long nodes) { outputLimit = nodes > 0 ? nodes : 1; }
+    long long GetOutputLimit() const { return outputLimit; }
+
     int GetColumns() const { return columns; }
     int GetRows() const { return rows; }
     float GetSpacing() const { return spacing; }
@@ -80,6 +88,7 @@ protected:
     int columns = 0;
     int rows = 0;
     float spacing = 0;
+    long long outputLimit = 1LL << 28;
 
     // Working values of the conversion in progress.
     struct Work {
@@ -97,11 +106,48 @@ class BilinearInterpolation : public ConversionMethod {
 public:
     BilinearInterpolation();
     ~BilinearInterpolation() override;
+    // Fills the output rows in bands shared by worker threads (one per core
+    // for large outputs), printing its progress on standard output about
+    // twice a second while it runs.  0, or 1 with a message when no output
+    // node lies inside the source.
     int Resample() override;
+    // Threads a large resampling uses: 0 (the default) one per core.
+    void SetThreads(int n) { threads = n < 0 ? 0 : n; }
 
     // The one instance (".Conversion.BILINEAR"), made during static
     // initialisation.
     static BilinearInterpolation& Instance();
+
+    // Geographic positions of one output row's nodes, and whether the
+    // projection placed each.
+    struct RowPositions {
+        std::vector<double> lon, lat;
+        std::vector<char> ok;
+    };
+    // Inverse-projects the nodes of output row r.  Exact for every node
+    // within ExactSpan nodes of an exactly projected one, where the halves
+    // of a span do not follow a straight line to within PositionTolerance
+    // degrees, and for the identity projection; elsewhere the positions are
+    // interpolated along the row between exactly projected nodes (as
+    // gdalwarp's approximate transformer does).
+    void RowPositionsOf(int r, RowPositions& out) const;
+    // Exactly projected nodes are never further apart than this.
+    static const int ExactSpan = 256;
+    // A millionth of a degree is about 10 cm, below what the source's
+    // single-precision coordinates resolve.
+    static constexpr double PositionTolerance = 1e-6;
+
+private:
+    // Output row r; pairX and pairY carry the bracket search from the row
+    // before, and positions its scratch (each thread has its own).
+    // Answers how many of its nodes fell inside the source.
+    int64_t ResampleRow(int r, int& pairX, int& pairY, RowPositions& positions) const;
+    // Fills the nodes strictly between c0 and c1, whose positions are known.
+    void SpanPositions(double y, int c0, int c1, RowPositions& out) const;
+    // The exact position of node c of the row at y.
+    void ExactPosition(double y, int c, RowPositions& out) const;
+
+    int threads = 0;
 };
 
 #endif

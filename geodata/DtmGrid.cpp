@@ -72,27 +72,50 @@ int Fail(const std::string& fileName, const char* fmt, long a = 0, long b = 0, l
     return 1;
 }
 
-struct Profile {
-    size_t first = 0;   // index of its first elevation in the shared list
-    int count = 0;
-    double y0 = 0;
-    bool haveY0 = false;
-};
+// The whole rest of the stream into text (a 1-degree DEM is about 9 MB).
+// False when it passes MaxFileBytes.
+bool ReadRest(FILE* in, std::string& text) {
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        if (text.size() + got > MaxFileBytes) return false;
+        text.append(chunk, got);
+    }
+    return true;
+}
 
 }  // namespace
 
 int DtmGrid::Read(FILE* in, const std::string& fileName) {
-    // The whole rest of the file: a 1-degree DEM is about 9 MB.
     std::string text;
-    {
-        char chunk[1 << 16];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-            if (text.size() + got > MaxFileBytes) return Fail(fileName, "file too large for a DEM");
-            text.append(chunk, got);
-        }
-    }
+    if (!ReadRest(in, text)) return Fail(fileName, "file too large for a DEM");
+    size_t recordEnd = 0;
+    int profiles = 0;
+    if (ReadTypeARecord(text, fileName, recordEnd, profiles)) return 1;
+    // Records are lines when the file breaks its lines, else 1024-byte blocks.
+    const bool lineRecords = text.find('\n') != std::string::npos;
+    Profiles read;
+    if (ReadProfiles(text, recordEnd, lineRecords, profiles, fileName, read)) return 1;
+    // What follows the last profile (a type C record) is not ours.
+    std::string().swap(text);
 
+    std::vector<int> offset;
+    int columns = 0;
+    if (PlaceProfiles(read, fileName, offset, columns)) return 1;
+    if (AllocateGrid(profiles, columns)) return 1;
+    FillRows(read, offset);
+    std::fflush(stdout);
+    std::printf("\nDone loading.\n");
+    std::printf("Calculating normals...");
+    std::fflush(stdout);
+    ComputeNormals();
+    std::printf("Done.\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int DtmGrid::ReadTypeARecord(const std::string& text, const std::string& fileName, size_t& recordEnd,
+                             int& profiles) {
     // Type A record: 1024 characters, or the first line when a line break
     // (with its trailing blanks trimmed) comes earlier.
     size_t nl = text.find('\n');
@@ -103,6 +126,7 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
         return Fail(fileName, "not a USGS DEM: its type A record holds %ld characters, at least %ld are needed",
                     long(a.size()), long(RecordAMinimum));
     a.resize(RecordLength, ' ');
+    recordEnd = aLen;
 
     std::printf("%.143s\n", a.c_str());
     std::fflush(stdout);
@@ -156,19 +180,21 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     std::fprintf(stderr, "Gridcellsize  :%g\n", gridCell);
     std::fflush(stderr);
 
-    int profileRows = 0, profiles = 0;
+    int profileRows = 0;
     if (!IntField(a, 852, 6, profileRows) || !IntField(a, 858, 6, profiles))
         return Fail(fileName, "type A record: the numbers of rows and columns of profiles are missing");
     if (profiles < 1 || profiles > MaxProfiles)
         return Fail(fileName, "type A record: %ld profiles (1 to %ld allowed)", profiles, MaxProfiles);
+    return 0;
+}
 
-    // Type B records.
-    size_t pos = aLen;
-    std::vector<Profile> list(static_cast<size_t>(profiles));
-    std::vector<int32_t> values;
-    bool sameLength = true;
-    // Records are lines when the file breaks its lines, else 1024-byte blocks.
-    const bool lineRecords = nl != std::string::npos;
+int DtmGrid::ReadProfiles(const std::string& text, size_t pos, bool lineRecords, int profiles,
+                          const std::string& fileName, Profiles& out) {
+    std::vector<Profile>& list = out.list;
+    std::vector<int32_t>& values = out.values;
+    list.assign(static_cast<size_t>(profiles), Profile());
+    values.clear();
+    out.sameLength = true;
     // Reads a type B header at pos: four six-character integers, the second
     // naming the profile.  0 ok, 1 end of file, 2 not numeric, 3 another profile.
     auto readHeader = [&](size_t& at, int id[4], int p) {
@@ -221,7 +247,7 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
         pr.haveY0 = RealField(coords, 24, 24, pr.y0);
         pr.count = id[2];
         pr.first = values.size();
-        if (p > 0 && pr.count != list[0].count) sameLength = false;
+        if (p > 0 && pr.count != list[0].count) out.sameLength = false;
         try {
             values.resize(values.size() + size_t(pr.count));
         } catch (const std::bad_alloc&) {
@@ -240,14 +266,16 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
         }
         profileEnd = pos;
     }
-    // What follows the last profile (a type C record) is not ours.
-    std::string().swap(text);
+    return 0;
+}
 
-    // Profiles of different lengths start at different y: place each by its
-    // first elevation's y coordinate.
-    std::vector<int> offset(static_cast<size_t>(profiles), 0);
-    int columns = list[0].count;
-    if (!sameLength) {
+int DtmGrid::PlaceProfiles(const Profiles& in, const std::string& fileName, std::vector<int>& offset,
+                           int& columns) {
+    const std::vector<Profile>& list = in.list;
+    const int profiles = static_cast<int>(list.size());
+    offset.assign(list.size(), 0);
+    columns = list[0].count;
+    if (!in.sameLength) {
         double minY0 = 0;
         bool any = false;
         for (const Profile& pr : list)
@@ -266,7 +294,10 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     }
     if (int64_t(profiles) * columns > MaxNodes)
         return Fail(fileName, "a grid of %ld x %ld nodes is too large", profiles, columns);
+    return 0;
+}
 
+int DtmGrid::AllocateGrid(int profiles, int columns) {
     heightScale = float(3.0 / gridCell);
     std::printf("VERT_S: %g, gridcell: %g\n", 3.0, gridCell);
     std::printf("Heightscale:  %g\n", heightScale);
@@ -291,18 +322,22 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     }
     profileCount = profiles;
     elevationsPerProfile = columns;
+    return 0;
+}
 
+void DtmGrid::FillRows(const Profiles& in, const std::vector<int>& offset) {
+    const int profiles = profileCount, columns = elevationsPerProfile;
     // Each profile lands in its row reversed: its first (southern)
     // elevation in the last column.  Voids and the ends of short profiles
     // take the nearest elevation of the same profile.
     std::vector<float> row(static_cast<size_t>(columns));
     std::vector<char> known(static_cast<size_t>(columns));
     for (int p = 0; p < profiles; ++p) {
-        const Profile& pr = list[size_t(p)];
+        const Profile& pr = in.list[size_t(p)];
         std::fill(known.begin(), known.end(), 0);
         int firstKnown = -1;
         for (int k = 0; k < pr.count; ++k) {
-            int v = values[pr.first + size_t(k)];
+            int v = in.values[pr.first + size_t(k)];
             if (v <= VoidElevation) continue;
             int c = columns - 1 - (offset[size_t(p)] + k);
             row[size_t(c)] = float(v) * heightScale;
@@ -331,14 +366,6 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
             out[c] = row[size_t(src)];
         }
     }
-    std::fflush(stdout);
-    std::printf("\nDone loading.\n");
-    std::printf("Calculating normals...");
-    std::fflush(stdout);
-    ComputeNormals();
-    std::printf("Done.\n");
-    std::fflush(stdout);
-    return 0;
 }
 
 void DtmGrid::ComputeNormals() {

@@ -62,6 +62,40 @@ public:
     // and whether it reaches the last row.
     struct Band { int start; int end; bool last; };
     static Band ProgressiveBand(int progressRow, int profiles);
+
+private:
+    // One type B record as read: where its elevations start in the shared
+    // list, how many it holds, and the y coordinate of its first elevation.
+    struct Profile {
+        size_t first = 0;
+        int count = 0;
+        double y0 = 0;
+        bool haveY0 = false;
+    };
+    struct Profiles {
+        std::vector<Profile> list;
+        std::vector<int32_t> values;
+        bool sameLength = true;
+    };
+
+    // The steps of Read, each answering 0, or 1 after its message.
+    // The type A record at the start of text: fills the header fields,
+    // prints the loader's lines, and gives where the record ends and how
+    // many profiles follow.
+    int ReadTypeARecord(const std::string& text, const std::string& fileName, size_t& recordEnd, int& profiles);
+    // The type B records from pos: every profile's header, coordinates and
+    // elevations.  lineRecords tells whether records are lines or blocks.
+    int ReadProfiles(const std::string& text, size_t pos, bool lineRecords, int profiles,
+                     const std::string& fileName, Profiles& out);
+    // Where each profile starts within its row (profiles of different
+    // lengths are placed by their first y coordinate) and how many columns
+    // the grid needs.
+    int PlaceProfiles(const Profiles& in, const std::string& fileName, std::vector<int>& offset, int& columns);
+    // The height scale, the extremes scaled by it, and the node arrays.
+    int AllocateGrid(int profiles, int columns);
+    // Each profile into its row, reversed, its voids and the ends of short
+    // profiles taking the nearest elevation of the same profile.
+    void FillRows(const Profiles& in, const std::vector<int>& offset);
 };
 
 #endif

@@ -132,7 +132,9 @@ void Gutm::ComputeNormals(float v) { grid.ComputeNormals(v); }
 int Gutm::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
     if (grid.normals.empty()) {
-        if (!CountsUsable() || AllocateArrays() != 0) return 1;
+        if (!CountsUsable() || grid.CheckBlockFits(input, GetFileName() ? GetFileName() : "") != 0 ||
+            AllocateArrays() != 0)
+            return 1;
         grid.maxHeight = -1e8f;
         grid.minHeight = 1e8f;
         if (grid.ReadNodeData(input, GetFileName() ? GetFileName() : "") != 0) return 1;

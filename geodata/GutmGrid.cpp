@@ -1,7 +1,12 @@
 #include "geodata/GutmGrid.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "geodata/TextNumberReader.h"
 
@@ -65,6 +70,25 @@ int GutmGrid::FinishHeights(const HeightTally& tally, const std::string& source)
                  (long long)tally.nonFinite, source.c_str());
     std::fflush(stderr);
     return 0;
+}
+
+int GutmGrid::CheckBlockFits(FILE* in, const std::string& fileName) const {
+    struct stat info;
+    const long at = in ? std::ftell(in) : -1;
+    if (!in || at < 0 || fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    const int64_t left = int64_t(info.st_size) - at;
+    // A FULLGRID block holds every node; a PARTIAL one at least the two
+    // bounds of each row.
+    const int64_t numbers = shape == FullGrid ? int64_t(cols) * rows : int64_t(rows) * 2;
+    // Small grids cost little to allocate, and reading them names exactly
+    // where the block ends; counts past MaxNodes are refused by allocation.
+    const int64_t nodes = int64_t(cols) * rows;
+    if (nodes < SmallGridNodes || nodes > MaxNodes) return 0;
+    if (numbers <= 0 || left >= 2 * numbers - 1) return 0;
+    std::fprintf(stderr, "%s: a grid of %d x %d nodes needs at least %lld numbers, but only %lld bytes follow its header\n",
+                 fileName.c_str(), cols, rows, (long long)numbers, (long long)(left > 0 ? left : 0));
+    std::fflush(stderr);
+    return 1;
 }
 
 int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
@@ -143,25 +167,47 @@ void GutmGrid::ComputeNormals(float v) {
             for (int c = 0; c < cols; ++c) setNormal(r, c, 0.0f, 0.0f, 1.0f);
     }
     const float cs2 = cellSize * cellSize;
-    for (int r = 1; r <= rows - 2; ++r) {
-        const float* up = Row(r - 1);
-        const float* mid = Row(r);
-        const float* down = Row(r + 1);
-        for (int c = 1; c <= cols - 2; ++c) {
-            float dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
-            float dy = (up[c] - down[c]) * 0.5f * v;
-            float len = std::sqrt(cs2 + dy * dy + dx * dx);
-            // Missing heights (a conversion leaves them non-finite) point up.
-            if (len > 0.0f && std::isfinite(len))
-                setNormal(r, c, dx / len, dy / len, cellSize / len);
-            else
-                setNormal(r, c, 0.0f, 0.0f, 1.0f);
+    auto interiorRows = [&](int firstRow, int endRow) {
+        for (int r = firstRow; r < endRow; ++r) {
+            const float* up = Row(r - 1);
+            const float* mid = Row(r);
+            const float* down = Row(r + 1);
+            for (int c = 1; c <= cols - 2; ++c) {
+                float dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
+                float dy = (up[c] - down[c]) * 0.5f * v;
+                float len = std::sqrt(cs2 + dy * dy + dx * dx);
+                // Missing heights (a conversion leaves them non-finite) point up.
+                if (len > 0.0f && std::isfinite(len))
+                    setNormal(r, c, dx / len, dy / len, cellSize / len);
+                else
+                    setNormal(r, c, 0.0f, 0.0f, 1.0f);
+            }
+            if (cols >= 3) {
+                copyNormal(r, 0, r, 1);
+                copyNormal(r, cols - 1, r, cols - 2);
+            }
         }
-        if (cols >= 3) {
-            copyNormal(r, 0, r, 1);
-            copyNormal(r, cols - 1, r, cols - 2);
+    };
+    // Rows are independent: a large grid shares them among the cores, so a
+    // conversion of a hundred million nodes does not hold the window for
+    // seconds more than it must.
+    const int interior = rows - 2;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (interior < 1 || double(rows) * cols < double(SmallGridNodes)) threads = 1;
+    threads = std::min<unsigned>(threads, unsigned(std::max(interior, 1)));
+    std::vector<std::thread> workers;
+    const int share = interior > 0 ? (interior + int(threads) - 1) / int(threads) : 0;
+    int next = 1;
+    for (unsigned t = 1; t < threads; ++t, next += share) {
+        const int end = std::min(rows - 1, next + share);
+        try {
+            workers.emplace_back(interiorRows, next, end);
+        } catch (const std::system_error&) {
+            break;  // the rest runs here
         }
     }
+    interiorRows(next, rows - 1);
+    for (std::thread& w : workers) w.join();
     if (rows >= 3 && cols >= 3) {
         for (int c = 0; c < cols; ++c) {
             copyNormal(0, c, 1, c);

@@ -21,6 +21,10 @@ public:
     // allocations.
     static const int64_t MaxNodes = int64_t(1) << 28;
 
+    // Grids below this many nodes are not checked against the file before
+    // allocation (CheckBlockFits).
+    static const int64_t SmallGridNodes = int64_t(1) << 20;
+
     // Answer of HeightAt where there is no terrain.
     static constexpr float NoHeight = -1e7f;
 
@@ -70,6 +74,15 @@ public:
     // with a message, when every height was non-finite: such a grid is
     // refused rather than loaded as nothing.
     int FinishHeights(const HeightTally& tally, const std::string& source);
+
+    // Whether the rest of the stream (from its current position) can hold
+    // the node block of the current counts and shape: every number takes at
+    // least one character and a separator.  Checked before AllocateArrays,
+    // so that a short file never sizes a large allocation (grids of fewer
+    // than SmallGridNodes pass).  Answers 0, or 1
+    // with a message naming the file.  A stream whose size is unknown (a
+    // pipe) passes.
+    int CheckBlockFits(FILE* in, const std::string& fileName) const;
 
     // Reads the node block for the current shape from the stream's current
     // position (the line after the header).  Updates maxHeight/minHeight from

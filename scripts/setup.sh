@@ -12,6 +12,7 @@ PACKAGES=(
   libtiff-dev libjpeg-dev libgctp-dev
   libsdl1.2-dev libsmpeg-dev libsdl-mixer1.2-dev tcl-snack
   libgtest-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils imagemagick
   libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
 )

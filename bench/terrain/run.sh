@@ -1,5 +1,5 @@
 #!/bin/bash
-# GUTM terrain benchmark, run by hand:  bash bench/terrain/run.sh [work dir] [sizes...]
+# GUTM terrain and resampling benchmarks, run by hand:  bash bench/terrain/run.sh [work dir] [sizes...]
 # Builds gutm_bench (a CMake target behind KV_BENCHMARKS), installs GDAL's
 # command-line tools (Debian's gdal-bin) when they are missing, and runs the
 # benchmark under its own Xvfb display when none is set.
@@ -15,7 +15,7 @@ if ! command -v gdal_translate > /dev/null; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target gutm_bench -j"$(nproc)" > /dev/null
+cmake --build "$build" --target gutm_bench resample_bench -j"$(nproc)" > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
     display=${KV_BENCH_DISPLAY:-:97}
@@ -26,3 +26,6 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 "$build/bench/gutm_bench" "$work" "$@"
+# Conversion-grid resampling beside gdalwarp -multi on the same grid;
+# KV_BENCH_SINGLE=1 times one thread of each too.
+"$build/bench/resample_bench" "$work/resample" ${KV_BENCH_SINGLE:+single}

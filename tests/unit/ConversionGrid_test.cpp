@@ -83,9 +83,22 @@ std::string RowText(int r) {
     for (int c = 0; c < 4; ++c) s += std::to_string(SourceValue(r, c)) + " ";
     return s + "\n";
 }
+// Row r from its last column to its first.
+std::string ReversedRowText(int r) {
+    std::string s;
+    for (int c = 3; c >= 0; --c) s += std::to_string(SourceValue(r, c)) + " ";
+    return s + "\n";
+}
 std::string ColumnText(int c) {
     std::string s;
     for (int r = 0; r < 3; ++r) s += std::to_string(SourceValue(r, c)) + " ";
+    return s + "\n";
+}
+
+// Column c from its last row to its first.
+std::string ReversedColumnText(int c) {
+    std::string s;
+    for (int r = 2; r >= 0; --r) s += std::to_string(SourceValue(r, c)) + " ";
     return s + "\n";
 }
 
@@ -125,6 +138,14 @@ std::vector<Layout> Layouts() {
         {"implicit", "COLS_ROWS 4 3\nCELLSIZE IMPLICIT\nEND_HEADER\n" + implicit + "END\n"},
         {"inverted rows", "LAYOUT ROW_MAJOR INVERTED_ROWS\nCOLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\n"
                           "END_HEADER\n10 11 12 13\n22 21 20\n" + RowText(2) + RowText(1) + RowText(0) + "END\n"},
+        {"descending longitudes", "COLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n13 12 11 10\n20 21 22\n" +
+                                      ReversedRowText(0) + ReversedRowText(1) + ReversedRowText(2) + "END\n"},
+        {"descending latitudes", "COLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n10 11 12 13\n22 21 20\n" +
+                                     RowText(2) + RowText(1) + RowText(0) + "END\n"},
+        {"column major, both descending", "LAYOUT COLUMN_MAJOR\nCOLS_ROWS 4 3\nCELLSIZE VARIABLE VARIABLE\n"
+                                          "END_HEADER\n22 21 20\n13 12 11 10\n" + ReversedColumnText(3) +
+                                          ReversedColumnText(2) + ReversedColumnText(1) + ReversedColumnText(0) +
+                                          "END\n"},
         {"own delimiter, comments", "% a comment line\nSECTION_DELIMITER \"stop\"\nCOLS_ROWS 4 3\n"
                                     "CELLSIZE 1 1 % regular\nGRID_ORIGIN 10 20\nEND_HEADER\n" + rows + "stop\n"},
     };
@@ -307,8 +328,8 @@ TEST(ConversionGrid, FailuresAndShortFiles) {
         {"regular without counts", "CELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n", 1, 0},
         {"listed block cut short", "COLS_ROWS 3 1\nCELLSIZE VARIABLE 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2", 1, 0},
         {"delimiter first: no rows", "COLS_ROWS 2 5\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\nEND\n", 0, 0},
-        {"short file keeps what it read", "COLS_ROWS 2 3\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2\n3 4\n",
-         0, 2},
+        {"short file is refused", "COLS_ROWS 2 3\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2\n3 4\n",
+         1, 0},
         {"data past the last record is ignored",
          "COLS_ROWS 2 1\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nEND_HEADER\n1 2\n3 4\nEND\n", 0, 1},
         {"row count from the coordinate block",
@@ -343,6 +364,137 @@ TEST(ConversionGrid, FailuresAndShortFiles) {
     sized.cell = 0.5f;
     EXPECT_EQ(BilinearInterpolation::Instance().Convert(sized, grid, ProjectionSpec::IDENTITY), 0);
     EXPECT_EQ(noScene.adopted, ProjectionSpec::IDENTITY);
+}
+
+// What would load wrong is refused, with a message naming the file.
+TEST(ConversionGrid, RefusesWhatWouldLoadWrong) {
+    const std::string regular = "CELLSIZE 1 1\nGRID_ORIGIN 0 0\n";
+    struct Case { const char* what; std::string text; const char* message; } cases[] = {
+        {"longitudes that turn", "COLS_ROWS 3 2\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n0 2 1\n0 1\n1 2 3\n4 5 6\nEND\n",
+         "x coordinates are not finite and strictly"},
+        {"latitudes that repeat", "COLS_ROWS 2 3\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n0 1\n0 1 1\n1 2\n3 4\n5 6\nEND\n",
+         "y coordinates are not finite"},
+        {"a longitude of infinity", "COLS_ROWS 2 2\nCELLSIZE VARIABLE VARIABLE\nEND_HEADER\n0 1e999\n0 1\n1 2\n3 4\nEND\n",
+         "x coordinates are not finite"},
+        {"implicit coordinates that turn", "COLS_ROWS 3 1\nCELLSIZE IMPLICIT\nEND_HEADER\n0 0 1  2 0 2  1 0 3\nEND\n",
+         "x coordinates are not finite"},
+        {"cut inside the last row", "COLS_ROWS 3 2\n" + regular + "END_HEADER\n1 2 3\n4 5", "ends inside its row 2"},
+        {"delimiter inside the last row", "COLS_ROWS 3 2\n" + regular + "END_HEADER\n1 2 3\n4 5\nEND\n",
+         "ends inside its row 2"},
+        {"partial row cut before its values", "COLS_ROWS 3 2\n" + regular + "SHAPE PARTIAL\nEND_HEADER\n0 3 1 2 3\n0",
+         "ends inside its row 2"},
+        {"column cut", "LAYOUT COLUMN_MAJOR\nCOLS_ROWS 2 2\n" + regular + "END_HEADER\n1 2\n3", "ends inside its column 2"},
+        {"rows ended early by the delimiter", "COLS_ROWS 2 3\n" + regular + "END_HEADER\n1 2\nEND\n",
+         "holds 1 of its 3 rows"},
+        {"rows ended early by the end of the file", "COLS_ROWS 2 3\n" + regular + "END_HEADER\n1 2\n3 4\n",
+         "holds 2 of its 3 rows"},
+        {"every value outside VALID_DATA", "COLS_ROWS 2 1\n" + regular + "VALID_DATA LESS_THAN 0\nEND_HEADER\n1 2\nEND\n",
+         "no value of the 1 x 2 conversion grid is valid within its VALID_DATA bounds"},
+        {"every value missing", "COLS_ROWS 2 1\n" + regular + "END_HEADER\nNaN *\nEND\n",
+         "no value of the 1 x 2 conversion grid is valid"},
+        {"cut implicit grid", "COLS_ROWS 3010 5751\nCELLSIZE IMPLICIT\nEND_HEADER\n0 0 1  1 0 2\n", "ends inside its row 1"},
+        {"implicit grid of whole rows cut", "COLS_ROWS 2 3\nCELLSIZE IMPLICIT\nEND_HEADER\n0 0 1  1 0 2\n",
+         "holds 1 of its 3 rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionGrid grid;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSection(grid, c.text, "refused.txt"), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("refused.txt: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// A large output is shared among threads: every thread count gives the same
+// heights, and the progress is reported.
+TEST(ConversionGrid, LargeResamplingIsTheSameOnEveryThreadCount) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[1].text), 0);
+    BilinearInterpolation& method = BilinearInterpolation::Instance();
+    std::vector<float> first;
+    for (int threads : {1, 3, 0}) {
+        SCOPED_TRACE(threads);
+        method.SetThreads(threads);
+        Target target;
+        target.cell = 0.002f;  // 1500 x 1000 nodes
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(method.Convert(target, grid, ProjectionSpec::IDENTITY), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Resampling 1500 x 1000 nodes on "), std::string::npos) << out;
+        EXPECT_NE(out.find("Resampled 100%"), std::string::npos) << out;
+        if (first.empty())
+            first = target.heights;
+        else
+            EXPECT_TRUE(target.heights == first);
+    }
+    method.SetThreads(0);
+    ASSERT_EQ(first.size(), 1500u * 1000u);
+    EXPECT_FLOAT_EQ(first[0], SourceValue(0, 0) + 1.0f);
+}
+
+// Through a real projection the positions of most nodes are interpolated
+// along their row between exactly projected ones: every node must still get
+// the height that its own exact inverse projection gives.
+TEST(ConversionGrid, ApproximatedPositionsGiveTheExactHeights) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, "COLS_ROWS 5 4\nCELLSIZE 0.1 0.1\nGRID_ORIGIN -69.2 30\nEND_HEADER\n"
+                                "100 111 122 133 144\n137 150 158 170 187\n174 190 200 207 224\n"
+                                "211 222 237 244 255\nEND\n"),
+              0);
+    ProjectionSpec* zone = UtmZoneTable[19];
+    Target target;
+    target.cell = 30.0f;
+    ASSERT_EQ(BilinearInterpolation::Instance().Convert(target, grid, zone), 0);
+    ASSERT_GT(target.outCols, 1000);
+    zone->Activate(false);
+    int compared = 0;
+    for (int r = 0; r < target.outRows; r += 37) {
+        for (int c = 0; c < target.outCols; c += 11) {
+            double lon = 0, lat = 0;
+            ASSERT_EQ(zone->Inverse(target.geoRef[0] + c * 30.0, target.geoRef[1] + r * 30.0, &lon, &lat), 0);
+            double fx = (lon + 69.2) / 0.1, fy = (lat - 30.0) / 0.1;
+            // Nodes within a few centimetres of the source's edge may fall
+            // either side of it.
+            if (fx < 0.001 || fy < 0.001 || fx > 3.999 || fy > 2.999) continue;
+            int i = int(fx), k = int(fy);
+            double tx = fx - i, ty = fy - k;
+            double want = (1 - ty) * ((1 - tx) * grid.Value(k, i) + tx * grid.Value(k, i + 1)) +
+                          ty * ((1 - tx) * grid.Value(k + 1, i) + tx * grid.Value(k + 1, i + 1)) + 1.0 - 100.0;
+            ASSERT_NEAR(target.H(r, c), want, 0.02) << r << "," << c;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// An output larger than the method's limit is refused before any array is
+// sized (the fuzz targets lower the limit).
+TEST(ConversionGrid, OutputPastTheLimitIsRefused) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[0].text), 0);
+    BilinearInterpolation& method = BilinearInterpolation::Instance();
+    method.SetOutputLimit(1000);
+    Target fine, counted;
+    fine.cell = 0.01f;  // about 300 x 200 nodes
+    counted.cols = 100;
+    counted.rows = 20;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(method.Convert(fine, grid, ProjectionSpec::IDENTITY), 1);
+    EXPECT_EQ(method.Convert(counted, grid, ProjectionSpec::IDENTITY), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    method.SetOutputLimit(ConversionGrid::MaxCells);
+    EXPECT_TRUE(fine.heights.empty());
+    EXPECT_TRUE(counted.heights.empty());
+    EXPECT_NE(err.find("grid.txt: Conversion output of 301 x 201 nodes is out of range."), std::string::npos) << err;
+    EXPECT_NE(err.find("grid.txt: Conversion output of 100 x 20 nodes is out of range."), std::string::npos) << err;
 }
 
 TEST(ConversionGrid, ReadsFromAHandedOverFile) {

@@ -310,3 +310,20 @@ TEST_F(GutmFixture, VerticalScaleRecomputesTheNormals) {
     g.SetVerticalScale(1.0f);
     EXPECT_EQ(before, g.Grid().Normal(1, 1)[0]);
 }
+
+// A large node block is checked against what the file holds before the
+// arrays are allocated: three values cannot fill 16384 x 16384 nodes.
+TEST_F(GutmFixture, LargeBlockCheckedAgainstTheFileFirst) {
+    struct Case { const char* shape; const char* message; } cases[] = {
+        {"FULLGRID", "big.gutm: a grid of 16384 x 16384 nodes needs at least 268435456 numbers, but only 5 bytes"},
+        {"PARTIAL", "big.gutm: a grid of 16384 x 16384 nodes needs at least 32768 numbers, but only 5 bytes"},
+    };
+    for (const Case& c : cases) {
+        Gutm g;
+        EXPECT_EQ(1, Read(g, "big.gutm", std::string("BEGIN GUTM 1.1\nCOLS_ROWS 16384 16384\nCELLSIZE 1\nSHAPE ") +
+                                             c.shape + "\nLOCAL_ORIGIN 0 0 0\n1 2 3"));
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+        EXPECT_TRUE(g.Grid().heights.empty());
+        EXPECT_TRUE(g.Grid().normals.empty());
+    }
+}
