@@ -14,7 +14,7 @@ build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc)
+[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster curtain points strips tube coordinate_grid)
 
 # The fixtures under tests/data that each reader reads (by extension).
 extensions() {
@@ -27,6 +27,12 @@ extensions() {
     stream) echo "sss sws xyz" ;;
     pts) echo pts ;;
     asc) echo asc ;;
+    raster) echo "pgm ppm pbm jpg tif rgb sgi" ;;
+    curtain) echo ctn ;;
+    points) echo point ;;
+    strips) echo strip ;;
+    tube) echo tube ;;
+    coordinate_grid) echo cga ;;
   esac
 }
 

@@ -1,0 +1,11 @@
+// Fuzz target: raster images of every format the reader sniffs (bitmap
+// family, JPEG, TIFF, RGBHCI, Iris), read from memory.
+#include <cstdint>
+
+#include "textures/Zb_Raster.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Zb_Raster raster;
+    raster.LoadFromBuffer(data, size, "input", 0);
+    return 0;
+}
