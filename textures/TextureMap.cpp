@@ -6,6 +6,8 @@
 #include <new>
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
+#include "textures/Grid.h"
+#include "textures/LatTexture.h"
 
 int32_t TextureSerialCounter = 0;
 float TransparentBlendThreshold = 0.0f;
@@ -15,6 +17,8 @@ namespace {
 typedef TextureMap* (*TextureFactory)();
 
 TextureMap* NewClut() { return new (std::nothrow) Clut(); }
+TextureMap* NewGrid() { return new (std::nothrow) Grid(); }
+TextureMap* NewLattice() { return new (std::nothrow) LatTexture(); }
 
 // Extensions in the order they are compared.  A class that is not part of
 // the build has no factory yet: to add one, include its header above and
@@ -26,8 +30,8 @@ struct ExtensionEntry {
 };
 
 const ExtensionEntry Extensions[] = {
-    {"clut", TEXTURE_CLUT, NewClut},    {"grid", TEXTURE_GRID, nullptr},
-    {"lat", TEXTURE_LATTICE, nullptr},  {"tfw", TEXTURE_IMAGE, nullptr},
+    {"clut", TEXTURE_CLUT, NewClut},    {"grid", TEXTURE_GRID, NewGrid},
+    {"lat", TEXTURE_LATTICE, NewLattice},  {"tfw", TEXTURE_IMAGE, nullptr},
     {"jgw", TEXTURE_IMAGE, nullptr},    {"jpg", TEXTURE_IMAGE, nullptr},
     {"tif", TEXTURE_IMAGE, nullptr},    {"mgw", TEXTURE_MOVIE, nullptr},
     {"mpg", TEXTURE_MOVIE, nullptr},    {"mp3", TEXTURE_MOVIE, nullptr},
