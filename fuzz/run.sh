@@ -14,7 +14,7 @@ build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster curtain points strips tube coordinate_grid)
+[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster lattice grid_texture curtain points strips tube coordinate_grid)
 
 # The fixtures under tests/data that each reader reads (by extension).
 extensions() {
@@ -28,6 +28,8 @@ extensions() {
     pts) echo pts ;;
     asc) echo asc ;;
     raster) echo "pgm ppm pbm jpg tif rgb sgi" ;;
+    lattice) echo lat ;;
+    grid_texture) echo grid ;;
     curtain) echo ctn ;;
     points) echo point ;;
     strips) echo strip ;;

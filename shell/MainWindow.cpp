@@ -9,6 +9,8 @@
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
+#include "textures/Clut.h"
+#include "shell/ClutEditor.h"
 #include "shell/DoubleClickInteractor.h"
 #include "shell/SubWindow.h"
 #include "shell/WindowMediator.h"
@@ -59,6 +61,14 @@ void MainWindow::Run(int argc, char** argv) {
     LinkVar("KorvelVersion", &korvelVersion, TCL_LINK_DOUBLE | TCL_LINK_READ_ONLY);
     LinkVar("KorvelDescriptor", &korvelDescriptorPtr, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
     if (scene) scene->CreateDefaultClut(Interp);
+    if (!ClutEditor::Current) {
+        Clut* first = scene ? dynamic_cast<Clut*>(scene->GetTextureAt(0)) : nullptr;
+        ClutEditor* editor = new ClutEditor(Interp, first);
+        editor->SetTextureManager(scene);
+        editor->SetMainTogl(togl);
+        // The editor's widget is made; drawing goes on in the main window.
+        MakeCurrent(togl);
+    }
     if (!link) {
         int noArgs = 0;
         link = new CorbaLink(noArgs, nullptr, GetIorFilename());
@@ -84,6 +94,7 @@ void MainWindow::SetScene(Scene3D* s) {
     if (scene) WindowEventMediator().Remove(scene, -1);
     scene = s;
     if (scene) WindowEventMediator().Add(scene, -1);
+    if (ClutEditor::Current) ClutEditor::Current->SetTextureManager(scene);
 }
 
 void MainWindow::CreateObjectMenus() {

@@ -6,7 +6,9 @@
 #include <new>
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
+#include "textures/Grid.h"
 #include "textures/ImageMap.h"
+#include "textures/LatTexture.h"
 #include "textures/MovieMap.h"
 
 int32_t TextureSerialCounter = 0;
@@ -19,6 +21,8 @@ typedef TextureMap* (*TextureFactory)();
 TextureMap* NewClut() { return new (std::nothrow) Clut(); }
 TextureMap* NewImageMap() { return new (std::nothrow) ImageMap(); }
 TextureMap* NewMovieMap() { return new (std::nothrow) MovieMap(); }
+TextureMap* NewGrid() { return new (std::nothrow) Grid(); }
+TextureMap* NewLattice() { return new (std::nothrow) LatTexture(); }
 
 // Extensions in the order they are compared.  A class that is not part of
 // the build has no factory yet: to add one, include its header above and
@@ -30,8 +34,8 @@ struct ExtensionEntry {
 };
 
 const ExtensionEntry Extensions[] = {
-    {"clut", TEXTURE_CLUT, NewClut},    {"grid", TEXTURE_GRID, nullptr},
-    {"lat", TEXTURE_LATTICE, nullptr},  {"tfw", TEXTURE_IMAGE, NewImageMap},
+    {"clut", TEXTURE_CLUT, NewClut},        {"grid", TEXTURE_GRID, NewGrid},
+    {"lat", TEXTURE_LATTICE, NewLattice},   {"tfw", TEXTURE_IMAGE, NewImageMap},
     {"jgw", TEXTURE_IMAGE, NewImageMap},    {"jpg", TEXTURE_IMAGE, NewImageMap},
     {"tif", TEXTURE_IMAGE, NewImageMap},    {"mgw", TEXTURE_MOVIE, NewMovieMap},
     {"mpg", TEXTURE_MOVIE, NewMovieMap},    {"mp3", TEXTURE_MOVIE, NewMovieMap},

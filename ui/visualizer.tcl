@@ -32,7 +32,9 @@
 #   clearObjectInfo, appendObjectInfo text
 #                                        the object-information panel
 #   cluteditor path                      must create path.gl, the colour-table
-#                                        editor's widget
+#                                        editor's widget, and the labels
+#                                        path.elementheight, path.clutmaxcurrent
+#                                        and path.clutmincurrent
 #   beginRecord, endRecord, beginPlayback, endPlayback
 #   userEvent name ?word ...?            only when defined; see userEvent below
 
@@ -62,6 +64,8 @@ foreach {m label} {file File objects Objects options Options tools Tools help He
 .menubar.file add command -label "Clear Scene" -command clearScene
 .menubar.file add separator
 .menubar.file add command -label "Exit" -command exit
+.menubar.tools add command -label "Colour Table Editor..." -command showClutEditor
+.menubar.tools add separator
 .menubar.help add command -label "About" -command {
     tk_messageBox -title "About Korvel3D" -message "Korvel3D $KorvelVersion\n$KorvelDescriptor"
 }
@@ -73,6 +77,12 @@ label .side.ol -text "Objects" -anchor w
 listbox .side.objects -height 12 -width 32 -exportselection 0
 label .side.tl -text "Textures" -anchor w
 listbox .side.textures -height 5 -width 32 -exportselection 0
+# A double click makes the texture the scene's (through the colour-table
+# editor's widget, which answers the texture sub-commands).
+bind .side.textures <Double-1> {
+    set id [selectedTexture]
+    if {$id ne ""} {catch {.cluted.gl defaulttexture $id}}
+}
 label .side.il -text "Object information" -anchor w
 text .side.info -height 12 -width 32 -wrap word -state disabled
 frame .side.buttons
@@ -318,22 +328,133 @@ proc appendObjectInfo {text} {
     .side.info configure -state disabled
 }
 
+# cluteditor path: the colour-table editor's window, made once at start-up
+# and kept withdrawn until the Tools menu shows it.  path.gl is the editor's
+# widget; the labels show the selected entry's height and the table's range;
+# path.view is the canvas that "displaytexture ... view" draws the table in.
 proc cluteditor {path} {
-    if {![winfo exists $path]} {
-        toplevel $path
-        wm title $path "Colour table editor"
-        togl $path.gl -width 256 -height 128 -rgba true -double true -ident cluted
-        set ::toglPath(cluted) $path.gl
-        pack $path.gl -fill both -expand 1
-        frame $path.labels
-        foreach l {index red green blue alpha} {
-            label $path.labels.$l -text $l -width 8
-            pack $path.labels.$l -side left
-        }
-        pack $path.labels -fill x
-        bindTogl $path.gl
-        wm withdraw $path
+    if {[winfo exists $path]} return
+    toplevel $path
+    wm title $path "Colour table editor"
+    # Closing the window hides it: the editor lives on for the next opening.
+    wm protocol $path WM_DELETE_WINDOW [list wm withdraw $path]
+    frame $path.labels
+    label $path.elementheight -text "Height:" -anchor w
+    label $path.clutmaxcurrent -text "Max:" -anchor w
+    label $path.clutmincurrent -text "Min:" -anchor w
+    pack $path.elementheight $path.clutmaxcurrent $path.clutmincurrent -in $path.labels -side left -padx 6
+    pack $path.labels -side top -fill x
+    frame $path.view
+    label $path.view.max -text "" -width 10
+    canvas $path.view.clut -width 50 -height 500 -highlightthickness 0 -background black
+    label $path.view.min -text "" -width 10
+    pack $path.view.max $path.view.clut $path.view.min -side top
+    pack $path.view -side right -fill y
+    togl $path.gl -width 400 -height 300 -rgba true -double true -ident cluted -sharelist main
+    set ::toglPath(cluted) $path.gl
+    pack $path.gl -side top -fill both -expand 1
+    clutEditorControls $path
+    bindTogl $path.gl
+    wm withdraw $path
+}
+
+# The editor's rows of buttons and entries; each forwards a sub-command of
+# the editor's widget with the words typed.
+proc clutEditorControls {path} {
+    set gl $path.gl
+    set f $path.element
+    frame $f
+    label $f.l -text "Entry value"
+    entry $f.value -width 10 -textvariable ::clutEditor(value)
+    button $f.add -text Add -command [list clutEditorDo $gl addclutelement value]
+    button $f.set -text Set -command [list clutEditorDo $gl setclutelement value]
+    button $f.delete -text Delete -command [list $gl deleteclutelement]
+    button $f.clear -text Clear -command [list $gl clearclut]
+    pack $f.l $f.value $f.add $f.set $f.delete $f.clear -side left
+    pack $f -side top -fill x
+    set f $path.extents
+    frame $f
+    label $f.l -text "Extents max/min"
+    entry $f.max -width 8 -textvariable ::clutEditor(max)
+    entry $f.min -width 8 -textvariable ::clutEditor(min)
+    button $f.apply -text Apply -command [list clutEditorDo $gl modifyclutextents max min]
+    label $f.r -text "Ramp end/start/step"
+    entry $f.end -width 6 -textvariable ::clutEditor(end)
+    entry $f.start -width 6 -textvariable ::clutEditor(start)
+    entry $f.step -width 6 -textvariable ::clutEditor(step)
+    button $f.ramp -text Ramp -command [list clutEditorDo $gl createclutrange end start step]
+    pack $f.l $f.max $f.min $f.apply $f.r $f.end $f.start $f.step $f.ramp -side left
+    pack $f -side top -fill x
+    set f $path.textures
+    frame $f
+    button $f.load -text "Load..." -command [list clutEditorLoad $gl]
+    button $f.save -text "Save..." -command [list clutEditorSave $gl]
+    button $f.new -text "New table" -command [list $gl inittexture]
+    button $f.edit -text "Edit selected" -command [list clutEditorWithTexture $gl editclut]
+    button $f.use -text "Use for scene" -command [list clutEditorWithTexture $gl defaulttexture]
+    button $f.show -text "Show table" -command [list clutEditorWithTexture $gl displaytexture]
+    pack $f.load $f.save $f.new $f.edit $f.use $f.show -side left
+    pack $f -side top -fill x
+    foreach {key value} {value 0 max 1000 min 0 end 1000 start 0 step 100} {
+        if {![info exists ::clutEditor($key)]} {set ::clutEditor($key) $value}
     }
+}
+
+# Runs a sub-command with the values of the named entries; an error is
+# shown, not raised.
+proc clutEditorDo {gl subcommand args} {
+    set words [list $gl $subcommand]
+    foreach key $args {lappend words $::clutEditor($key)}
+    if {[catch $words message]} {tk_messageBox -parent .cluted -icon error -message $message}
+}
+
+# The id of the texture selected in the side panel's list, or "".
+proc selectedTexture {} {
+    set sel [.side.textures curselection]
+    if {$sel eq ""} {return ""}
+    return [lindex [.side.textures get $sel] 0]
+}
+
+proc clutEditorWithTexture {gl subcommand} {
+    set id [selectedTexture]
+    if {$id eq ""} {
+        tk_messageBox -parent .cluted -message "Select a texture in the Textures list first."
+        return
+    }
+    set words [list $gl $subcommand $id]
+    if {$subcommand eq "displaytexture"} {
+        .cluted.view.clut delete all
+        lappend words 0 0 view
+    }
+    if {[catch $words message]} {tk_messageBox -parent .cluted -icon error -message $message}
+}
+
+proc clutEditorLoad {gl} {
+    set file [tk_getOpenFile -parent .cluted -title "Load texture" \
+        -filetypes {{{Textures} {.clut .grid .lat}} {{All files} *}}]
+    if {$file ne "" && [catch {$gl loadtexture $file} message]} {
+        tk_messageBox -parent .cluted -icon error -message $message
+    }
+}
+
+proc clutEditorSave {gl} {
+    set id [selectedTexture]
+    if {$id eq ""} {
+        tk_messageBox -parent .cluted -message "Select a texture in the Textures list first."
+        return
+    }
+    set file [tk_getSaveFile -parent .cluted -title "Save texture"]
+    if {$file ne "" && [catch {$gl savetexture $file $id} message]} {
+        tk_messageBox -parent .cluted -icon error -message $message
+    }
+}
+
+# Shows the editor (the Tools menu's entry).
+proc showClutEditor {} {
+    if {![winfo exists .cluted]} return
+    wm deiconify .cluted
+    raise .cluted
+    focus .cluted.gl
 }
 
 proc beginRecord {} {.status configure -text "Recording..."}
@@ -433,12 +554,6 @@ proc newObjectDialog {class} {
     kv newobject $class $name
 }
 
-# The main widget comes first: its creation finishes the main window.
-array set toglPath {main .glwindow}
-togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
-.pw add .glwindow -stretch always
-.pw add .side
-
 # ---- input forwarding ----
 proc bindTogl {w} {
     bind $w <KeyPress> [list $w keyboard %x %y %s %A 0 %N]
@@ -449,6 +564,12 @@ proc bindTogl {w} {
     bind $w <Enter> "[list $w motion %x %y %s 1]; focus $w"
     bind $w <Leave> [list $w motion %x %y %s -1]
 }
+# The main widget comes first: its creation finishes the main window.
+array set toglPath {main .glwindow}
+togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
+.pw add .glwindow -stretch always
+.pw add .side
+
 bindTogl .glwindow
 focus .glwindow
 

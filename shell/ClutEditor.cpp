@@ -1,0 +1,427 @@
+// The colour-table editor window: its layout, its clicks and drags, and its
+// sub-commands on the scene's textures and the edited table.
+#include "shell/ClutEditor.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/Persistence.h"
+#include "core/TclWords.h"
+#include "scene/Scene3D.h"
+#include "shell/ToglAdapter.h"
+
+ClutEditor* ClutEditor::Current = nullptr;
+
+namespace {
+
+const char* const Subcommands[] = {"inittexture",     "loadtexture",       "savetexture",      "deletetexture",
+                                   "defaulttexture",  "usedeftexture",     "usecustomtexture", "displaytexture",
+                                   "editclut",        "addclutelement",    "deleteclutelement", "setclutelement",
+                                   "modifyclutextents", "createclutrange", "clearclut"};
+bool subcommandsRegistered = false;
+
+// A table of its own for an editor given none.
+Clut* DefaultClut() {
+    Clut* clut = new Clut();
+    clut->LoadOrCreateDefault();
+    return clut;
+}
+
+int Id(int argc, Tcl_Obj* const* objv, int i) { return Persistence::LeadingInt(TclWord(argc, objv, i)); }
+float Number(int argc, Tcl_Obj* const* objv, int i) { return static_cast<float>(TclNumber(argc, objv, i)); }
+
+// Words each sub-command needs after its name, and how they read.
+struct Usage {
+    const char* word;
+    int words;
+    const char* arguments;
+};
+const Usage Usages[] = {
+    {"loadtexture", 1, "file"},
+    {"savetexture", 2, "path textureId"},
+    {"deletetexture", 1, "textureId"},
+    {"defaulttexture", 1, "textureId"},
+    {"usedeftexture", 1, "objectId"},
+    {"usecustomtexture", 2, "objectId textureId"},
+    {"displaytexture", 4, "textureId low high widget"},
+    {"editclut", 1, "textureId"},
+    {"addclutelement", 1, "value"},
+    {"setclutelement", 1, "value"},
+    {"modifyclutextents", 2, "newMaximum newMinimum"},
+    {"createclutrange", 3, "end start step"},
+};
+
+// TCL_OK when the words suffice, else TCL_ERROR with the usage.
+int CheckWords(Tcl_Interp* interp, const char* word, int argc, Tcl_Obj* const* objv) {
+    for (const Usage& u : Usages)
+        if (!std::strcmp(u.word, word) && argc < 2 + u.words) {
+            SetTclResult(interp, std::string("wrong # args: should be \"") + TclWord(argc, objv, 0) + " " + word +
+                                     " " + u.arguments + "\"");
+            return TCL_ERROR;
+        }
+    return TCL_OK;
+}
+
+// One filled rectangle, and its outline.
+void Rect(float x0, float y0, float x1, float y1) { glRectf(x0, y0, x1, y1); }
+void Outline(float x0, float y0, float x1, float y1) {
+    glColor3ub(255, 255, 255);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+void Triangle(float ax, float ay, float bx, float by, float cx, float cy) {
+    glBegin(GL_TRIANGLES);
+    glVertex2f(ax, ay);
+    glVertex2f(bx, by);
+    glVertex2f(cx, cy);
+    glEnd();
+}
+
+}  // namespace
+
+ClutEditor::ClutEditor(Tcl_Interp* interp, Clut* clut)
+    : ownClut(clut ? nullptr : DefaultClut()), model(clut ? clut : ownClut.get()) {
+    Current = this;
+    if (interp) Interp = interp;
+    EvalTclWords({"cluteditor", ".cluted"});
+}
+
+ClutEditor::~ClutEditor() {
+    if (Current == this) Current = nullptr;
+}
+
+void ClutEditor::DestroyWidget() { delete this; }
+
+void ClutEditor::Run(int argc, char** argv) {
+    ToglWindow::Run(argc, argv);
+    if (subcommandsRegistered) return;
+    subcommandsRegistered = true;
+    for (const char* word : Subcommands) ToglAdapter::RegisterSubcommand(word);
+}
+
+void ClutEditor::Reshape() {
+    ToglWindow::Reshape();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, width, 0, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ClutEditor::EditClut(Clut* clut) {
+    model.EditClut(clut);
+    UpdateLabel(".cluted.elementheight", "Height: %f", model.SelectedValue());
+    Redisplay();
+}
+
+// ---- events --------------------------------------------------------------
+
+int ClutEditor::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if (code & EV_APPLICATION) return 0;
+    if (!event) return 0;
+    if (code & EV_KEYPRESS) {
+        if (event->datum1 != 'q') return 0;
+        // The editor closes its window and stays, ready to be shown again:
+        // the main window and the widget's callbacks keep reaching it.
+        EvalTclWords({"wm", "withdraw", ".cluted"});
+        return 1;
+    }
+    const float x = static_cast<float>(event->x), y = static_cast<float>(height - event->y);
+    if (code & EV_BUTTON1) {
+        Act((code & EV_RELEASE) ? model.Release(x, y, static_cast<float>(width), static_cast<float>(height))
+                                : model.Press());
+        return 1;
+    }
+    if ((code & EV_MOTION) && model.AnyDrag()) {
+        Act(model.Drag(x, y, static_cast<float>(width), static_cast<float>(height)));
+        return 1;
+    }
+    return 0;
+}
+
+void ClutEditor::Act(ClutEditModel::Outcome outcome) {
+    if (outcome == ClutEditModel::COMMIT) Commit();
+    if (outcome == ClutEditModel::REDISPLAY) ToglAdapter::PostRedisplay(togl);
+}
+
+void ClutEditor::MakeMainCurrent() { EvalTclWords({".glwindow", "makecurrent"}); }
+
+void ClutEditor::Commit() {
+    MakeMainCurrent();
+    if (Clut* clut = model.GetClut()) clut->Build();
+    Redisplay();
+}
+
+void ClutEditor::Redisplay() {
+    ToglAdapter::PostRedisplay(mainWidget);
+    if (togl) {
+        EvalTclWords({WidgetPath(), "makecurrent"});
+        ToglAdapter::PostRedisplay(togl);
+    }
+}
+
+void ClutEditor::UpdateLabel(const char* widget, const char* format, double value) {
+    EvalTclWords({widget, "configure", "-text", FormatNumbers(format, value)});
+}
+
+// ---- sub-commands --------------------------------------------------------
+
+int ClutEditor::HandleCommand(int argc, Tcl_Obj* const* objv) {
+    Tcl_Interp* interp = ToglAdapter::Interp(togl) ? ToglAdapter::Interp(togl) : Interp;
+    const char* word = TclWord(argc, objv, 1);
+    bool known = false;
+    for (const char* name : Subcommands) known = known || !std::strcmp(name, word);
+    if (!known) return ToglWindow::HandleCommand(argc, objv);
+    if (CheckWords(interp, word, argc, objv) != TCL_OK) return TCL_ERROR;
+    Tcl_ResetResult(interp);
+    int code = TextureCommand(word, argc, objv, interp);
+    if (code < 0) code = ElementCommand(word, argc, objv, interp);
+    return code;
+}
+
+// The sub-commands on the scene's textures; -1 for another word.
+int ClutEditor::TextureCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp* interp) {
+    const bool textureWord = !std::strcmp(word, "inittexture") || !std::strcmp(word, "loadtexture") ||
+                             !std::strcmp(word, "savetexture") || !std::strcmp(word, "deletetexture") ||
+                             !std::strcmp(word, "defaulttexture") || !std::strcmp(word, "usedeftexture") ||
+                             !std::strcmp(word, "usecustomtexture") || !std::strcmp(word, "displaytexture") ||
+                             !std::strcmp(word, "editclut");
+    if (!textureWord) return -1;
+    Scene3D* scene = textureManager;
+    if (!scene) {
+        SetTclResult(interp, "The colour-table editor has no scene");
+        return TCL_ERROR;
+    }
+    // Textures are named and built in the main window's context.
+    MakeMainCurrent();
+    if (!std::strcmp(word, "inittexture")) {
+        scene->CreateDefaultClut(interp);
+    } else if (!std::strcmp(word, "loadtexture")) {
+        const char* file = TclWord(argc, objv, 2);
+        if (!scene->LoadTexture(file, interp)) {
+            SetTclResult(interp, std::string("Texture file ") + file + " was not loaded");
+            return TCL_ERROR;
+        }
+    } else if (!std::strcmp(word, "savetexture")) {
+        const char* path = TclWord(argc, objv, 2);
+        const char* id = TclWord(argc, objv, 3);
+        if (scene->SaveTexture(path, id) != 0) {
+            SetTclResult(interp, std::string("Texture ") + id + " was not saved to " + path);
+            return TCL_ERROR;
+        }
+    } else if (!std::strcmp(word, "deletetexture")) {
+        if (scene->RemoveTexture(Id(argc, objv, 2)) != 0) {
+            SetTclResult(interp, std::string("No texture ") + TclWord(argc, objv, 2) + " to delete");
+            return TCL_ERROR;
+        }
+    } else if (!std::strcmp(word, "defaulttexture")) {
+        scene->SetCurrentTexture(Id(argc, objv, 2));
+    } else if (!std::strcmp(word, "usedeftexture")) {
+        scene->ClearObjectTexture(Id(argc, objv, 2));
+    } else if (!std::strcmp(word, "usecustomtexture")) {
+        scene->SetObjectTexture(Id(argc, objv, 2), Id(argc, objv, 3));
+    } else if (!std::strcmp(word, "displaytexture")) {
+        scene->ShowClut(interp, Id(argc, objv, 2), Number(argc, objv, 3), Number(argc, objv, 4),
+                        TclWord(argc, objv, 5));
+    } else {  // editclut
+        TextureMap* texture = scene->GetTexture(Id(argc, objv, 2));
+        Clut* clut = texture && texture->GetKind() == TEXTURE_CLUT ? dynamic_cast<Clut*>(texture) : nullptr;
+        if (!clut) {
+            SetTclResult(interp, std::string("Texture ") + TclWord(argc, objv, 2) + " is no colour table");
+            return TCL_ERROR;
+        }
+        EditClut(clut);
+        return TCL_OK;
+    }
+    Redisplay();
+    return TCL_OK;
+}
+
+// The edits of the table's entries.
+int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp*) {
+    // Every edit rebuilds the table where the scene draws it.
+    MakeMainCurrent();
+    if (!std::strcmp(word, "addclutelement"))
+        model.AddElement(Number(argc, objv, 2));
+    else if (!std::strcmp(word, "setclutelement"))
+        model.SetElement(Number(argc, objv, 2));
+    else if (!std::strcmp(word, "deleteclutelement"))
+        model.DeleteElement();
+    else if (!std::strcmp(word, "modifyclutextents"))
+        model.ModifyExtents(Number(argc, objv, 2), Number(argc, objv, 3));
+    else if (!std::strcmp(word, "createclutrange"))
+        model.CreateRange(Number(argc, objv, 2), Number(argc, objv, 3), Number(argc, objv, 4));
+    else if (!std::strcmp(word, "clearclut"))
+        model.Clear();
+    Redisplay();
+    return TCL_OK;
+}
+
+// ---- drawing -------------------------------------------------------------
+
+void ClutEditor::Display() {
+    if (!togl) return;
+    MakeCurrent(togl);
+    model.KeepSelectionValid();
+    model.RefreshBounds();
+    glDrawBuffer(GL_BACK);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glLineWidth(1);
+    UpdateLabel(".cluted.elementheight", "Height: %f", model.SelectedValue());
+    UpdateLabel(".cluted.clutmaxcurrent", "Max: %f", model.MaxValue());
+    UpdateLabel(".cluted.clutmincurrent", "Min: %f", model.MinValue());
+    MakeCurrent(togl);
+    if (model.GetClut()) {
+        DrawStrips();
+        if (model.Selected()) DrawControls();
+    }
+    ToglAdapter::SwapBuffers(togl);
+}
+
+void ClutEditor::DrawStrips() {
+    const Clut& clut = *model.GetClut();
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    const float minValue = model.MinValue(), range = model.Range();
+    const float low = model.ViewLow(), high = model.ViewHigh();
+    // One pixel row at a time, integer vertices.
+    for (int y = 0; y < height; ++y) {
+        const float v = minValue - 0.1f * range + y / H * 1.2f * range;
+        glColor4ub(clut.Lookup(v, 0), clut.Lookup(v, 1), clut.Lookup(v, 2), clut.Lookup(v, 3));
+        glRecti(0, y, static_cast<int>(0.1f * W), y + 1);
+        const float z = low + y / H * (high - low);
+        glColor3ub(clut.Lookup(z, 0), clut.Lookup(z, 1), clut.Lookup(z, 2));
+        glRecti(static_cast<int>(0.2f * W), y, static_cast<int>(0.3f * W), y + 1);
+    }
+    // A table of one value has no margin to place the view in.
+    if (range == 0) return;
+    const int yLow = static_cast<int>((0.1f * range + low - minValue) / (1.2f * range) * H);
+    const int yHigh = static_cast<int>((0.1f * range + high - minValue) / (1.2f * range) * H);
+    glColor3ub(200, 200, 200);
+    glBegin(GL_LINES);
+    glVertex2i(static_cast<int>(0.1f * W), yLow);
+    glVertex2i(static_cast<int>(0.2f * W), 0);
+    glVertex2i(static_cast<int>(0.1f * W), yHigh);
+    glVertex2i(static_cast<int>(0.2f * W), static_cast<int>(H));
+    glEnd();
+}
+
+void ClutEditor::DrawControls() {
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    const uint8_t* c = model.Selected()->rgba;
+    const HsvColour& hsv = model.Hsv();
+    const float low = model.ViewLow(), high = model.ViewHigh();
+
+    // The selection pointer.
+    if (high != low) {
+        const float ySel = (model.SelectedValue() - low) * H / (high - low);
+        glColor3ub(255, 255, 255);
+        glBegin(GL_LINES);
+        glVertex2f(0.3f * W, ySel);
+        glVertex2f(0.4f * W, 0.3f * H);
+        glEnd();
+    }
+    // The selected and the second swatch.
+    glColor4ubv(c);
+    Rect(0.4f * W, 0.1f * H, 0.6f * W, 0.3f * H);
+    Outline(0.4f * W, 0.1f * H, 0.6f * W, 0.3f * H);
+    glColor3ubv(model.NewColour());
+    Rect(0.7f * W, 0.1f * H, 0.9f * W, 0.3f * H);
+    Outline(0.7f * W, 0.1f * H, 0.9f * W, 0.3f * H);
+
+    // Marks on both sides of a track from x0 to x1 at height y.
+    auto marks = [W, H](float x0, float x1, float y) {
+        glColor3ub(255, 255, 255);
+        Triangle(x0, y, x0 - 0.0125f * W, y - 0.0125f * H, x0 - 0.0125f * W, y + 0.0125f * H);
+        Triangle(x1, y, x1 + 0.0125f * W, y - 0.0125f * H, x1 + 0.0125f * W, y + 0.0125f * H);
+    };
+    // The component swatches and sliders.
+    const float x0s[3] = {0.4f, 0.475f, 0.55f};
+    glShadeModel(GL_SMOOTH);
+    for (int k = 0; k < 3; ++k) {
+        const float x0 = x0s[k] * W, x1 = (x0s[k] + 0.05f) * W;
+        uint8_t full[3] = {0, 0, 0};
+        full[k] = c[k];
+        glColor4ub(full[0], full[1], full[2], 0);
+        Rect(x0, 0.35f * H, x1, 0.4f * H);
+        Outline(x0, 0.35f * H, x1, 0.4f * H);
+        uint8_t top[3] = {0, 0, 0};
+        top[k] = 255;
+        glBegin(GL_QUADS);
+        glColor3ub(0, 0, 0);
+        glVertex2f(x0, 0.45f * H);
+        glVertex2f(x1, 0.45f * H);
+        glColor3ubv(top);
+        glVertex2f(x1, 0.95f * H);
+        glVertex2f(x0, 0.95f * H);
+        glEnd();
+        Outline(x0, 0.45f * H, x1, 0.95f * H);
+        marks(x0, x1, (0.45f + 0.5f * c[k] / 255.0f) * H);
+    }
+    // The copy, swap and take buttons.
+    glColor3ub(255, 255, 255);
+    Outline(0.625f * W, 0.1f * H, 0.675f * W, 0.15f * H);
+    Triangle(0.67f * W, 0.125f * H, 0.655f * W, 0.145f * H, 0.655f * W, 0.105f * H);
+    Outline(0.625f * W, 0.175f * H, 0.675f * W, 0.225f * H);
+    Triangle(0.63f * W, 0.2f * H, 0.645f * W, 0.22f * H, 0.645f * W, 0.18f * H);
+    Triangle(0.67f * W, 0.2f * H, 0.655f * W, 0.22f * H, 0.655f * W, 0.18f * H);
+    Outline(0.625f * W, 0.25f * H, 0.675f * W, 0.3f * H);
+    Triangle(0.63f * W, 0.275f * H, 0.645f * W, 0.295f * H, 0.645f * W, 0.255f * H);
+
+    // The hue-saturation field: rows from the grey of the value to full
+    // saturation at the row's hue.
+    const float value = hsv.value;
+    const uint8_t grey = static_cast<uint8_t>(value * 255);
+    for (int i = 0; i < 0.5f * H; ++i) {
+        uint8_t lowRow[3] = {0, 0, 0}, highRow[3] = {0, 0, 0};
+        HSVtoRGB(360.0f * i / (0.5f * H), 1, value, lowRow);
+        HSVtoRGB(360.0f * (i + 1) / (0.5f * H), 1, value, highRow);
+        glBegin(GL_QUADS);
+        glColor3ub(grey, grey, grey);
+        glVertex2f(0.65f * W, 0.45f * H + i);
+        glColor3ubv(lowRow);
+        glVertex2f(0.85f * W, 0.45f * H + i);
+        glColor3ubv(highRow);
+        glVertex2f(0.85f * W, 0.45f * H + i + 1);
+        glColor3ub(grey, grey, grey);
+        glVertex2f(0.65f * W, 0.45f * H + i + 1);
+        glEnd();
+    }
+    glColor3ub(255, 255, 255);
+    glBegin(GL_LINES);
+    const float yHue = 0.45f * H + hsv.hue * 0.5f * H / 360;
+    glVertex2f(0.625f * W, yHue);
+    glVertex2f(0.875f * W, yHue);
+    const float xSat = 0.65f * W + hsv.saturation * 0.2f * W;
+    glVertex2f(xSat, 0.425f * H);
+    glVertex2f(xSat, 0.975f * H);
+    glEnd();
+
+    // The value slider.
+    uint8_t dark[3] = {0, 0, 0}, bright[3] = {255, 255, 255};
+    HSVtoRGB(hsv.hue, hsv.saturation, 0, dark);
+    HSVtoRGB(hsv.hue, hsv.saturation, 1, bright);
+    glBegin(GL_QUADS);
+    glColor3ubv(dark);
+    glVertex2f(0.9f * W, 0.45f * H);
+    glVertex2f(0.95f * W, 0.45f * H);
+    glColor3ubv(bright);
+    glVertex2f(0.95f * W, 0.95f * H);
+    glVertex2f(0.9f * W, 0.95f * H);
+    glEnd();
+    glShadeModel(GL_FLAT);
+    Outline(0.9f * W, 0.45f * H, 0.95f * W, 0.95f * H);
+    marks(0.9f * W, 0.95f * W, (0.45f + 0.5f * value) * H);
+}

@@ -1,0 +1,173 @@
+// The colour-table editor's model: HSV conversion, the clicks and drags of
+// its controls on a 400 x 200 editor, and the element edits (with no
+// context current, so the table only fills its texels).
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "textures/ClutEditModel.h"
+
+namespace {
+const float W = 400, H = 200;
+
+std::vector<double> Values(const Clut& clut) {
+    std::vector<double> out;
+    for (ClutEntry* e = clut.FirstEntry(); e; e = e->next) out.push_back(e->value);
+    return out;
+}
+}  // namespace
+
+TEST(ClutEditModel, HsvConversions) {
+    struct Case { int r, g, b; float hue, saturation, value; } cases[] = {
+        {255, 0, 0, 0, 1, 1},     {0, 255, 0, 120, 1, 1}, {0, 0, 255, 240, 1, 1},
+        {128, 128, 128, -1, 0, 128 / 255.0f}, {255, 0, 255, 300, 1, 1}, {0, 0, 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HsvColour hsv = RGBtoHSV(c.r, c.g, c.b);
+        EXPECT_FLOAT_EQ(hsv.hue, c.hue) << c.r << " " << c.g << " " << c.b;
+        EXPECT_FLOAT_EQ(hsv.saturation, c.saturation);
+        EXPECT_FLOAT_EQ(hsv.value, c.value);
+        uint8_t back[3] = {1, 2, 3};
+        HSVtoRGB(hsv.hue, hsv.saturation, hsv.value, back);
+        if (c.r != 128) {
+            EXPECT_EQ(back[0], c.r);
+            EXPECT_EQ(back[1], c.g);
+            EXPECT_EQ(back[2], c.b);
+        }
+    }
+    uint8_t rgb[3] = {9, 9, 9};
+    HSVtoRGB(60, 1, 1, rgb);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{255, 255, 0}));
+    HSVtoRGB(360, 1, 1, rgb);  // 360 counts as 0
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{255, 0, 0}));
+    HSVtoRGB(-1, 0, 0.5f, rgb);  // grey
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{127, 127, 127}));
+    HSVtoRGB(30, 0, 0.9f, rgb);  // saturation 0 with a hue: unchanged
+    EXPECT_EQ(rgb[0], 127);
+}
+
+TEST(ClutEditModel, InitialViewAndSelection) {
+    Clut clut;
+    ClutEditModel m(&clut);
+    EXPECT_FLOAT_EQ(m.ViewLow(), 400);
+    EXPECT_FLOAT_EQ(m.ViewHigh(), 600);
+    EXPECT_FLOAT_EQ(m.OverviewValue(0, H), -100);
+    EXPECT_FLOAT_EQ(m.OverviewValue(H, H), 1100);
+    ASSERT_NE(m.Selected(), nullptr);
+    EXPECT_EQ(m.Selected()->value, 0);
+    EXPECT_FLOAT_EQ(m.Hsv().hue, 180);
+}
+
+// Clicks and drags on the controls, with their grabs.
+TEST(ClutEditModel, ClicksAndDrags) {
+    Clut clut;
+    ClutEditModel m(&clut);
+    // The zoomed strip at mid-height selects the entry at 500.
+    EXPECT_EQ(m.Release(0.25f * W, 0.5f * H, W, H), ClutEditModel::REDISPLAY);
+    EXPECT_EQ(m.Selected()->value, 500);
+    // The red track at 0.7 H: 127; dragged above the track 255, below 0.
+    m.Press();
+    EXPECT_EQ(m.Release(0.42f * W, 0.7f * H, W, H), ClutEditModel::COMMIT);
+    EXPECT_EQ(m.Selected()->rgba[0], 127);
+    EXPECT_TRUE(m.Dragging(ClutEditModel::RED));
+    EXPECT_EQ(m.Drag(0.9f * W, 0.99f * H, W, H), ClutEditModel::COMMIT);
+    EXPECT_EQ(m.Selected()->rgba[0], 255);
+    m.Drag(0, 0.1f * H, W, H);
+    EXPECT_EQ(m.Selected()->rgba[0], 0);
+    EXPECT_EQ(m.Selected()->rgba[1], 250);  // only the grabbed component moves
+    // The next press releases the grab.
+    m.Press();
+    EXPECT_EQ(m.Drag(0.42f * W, 0.9f * H, W, H), ClutEditModel::NOTHING);
+    EXPECT_EQ(m.Selected()->rgba[0], 0);
+    // The left edge of the hue-saturation field is the grey of the value.
+    HsvColour before = m.Hsv();
+    m.Release(0.65f * W + 0.001f, 0.6f * H, W, H);
+    m.Drag(0.6f * W, 0.6f * H, W, H);
+    EXPECT_EQ(m.Hsv().hue, -1);
+    uint8_t grey = static_cast<uint8_t>(before.value * 255);
+    EXPECT_EQ(std::vector<int>(m.Selected()->rgba, m.Selected()->rgba + 3), (std::vector<int>{grey, grey, grey}));
+    // The value slider, dragged past its top: value 1; alpha never changes.
+    m.Press();
+    m.Release(0.92f * W, 0.5f * H, W, H);
+    m.Drag(0.92f * W, 2 * H, W, H);
+    EXPECT_FLOAT_EQ(m.Hsv().value, 1);
+    EXPECT_EQ(m.Selected()->rgba[0], 255);
+    EXPECT_EQ(m.Selected()->rgba[3], 255);
+}
+
+TEST(ClutEditModel, OverviewDragAndSwatches) {
+    Clut clut;
+    ClutEditModel m(&clut);
+    m.Release(0.05f * W, 0.5f * H, W, H);  // value 500
+    EXPECT_FLOAT_EQ(m.ViewLow(), 500);
+    EXPECT_FLOAT_EQ(m.ViewHigh(), 500);
+    m.Drag(0.05f * W, 0.25f * H, W, H);  // down to 200
+    EXPECT_FLOAT_EQ(m.ViewLow(), 200);
+    EXPECT_FLOAT_EQ(m.ViewHigh(), 500);
+    // Copy the selected colour (the entry at 0) to the second swatch, select
+    // another entry, and swap.
+    EXPECT_EQ(m.Release(0.65f * W, 0.125f * H, W, H), ClutEditModel::REDISPLAY);
+    EXPECT_EQ(std::vector<int>(m.NewColour(), m.NewColour() + 3), (std::vector<int>{100, 255, 255}));
+    m.Release(0.25f * W, 0.99f * H, W, H);  // 200 + 0.99 x 300: the entry at 500
+    ASSERT_EQ(m.Selected()->value, 500);
+    EXPECT_EQ(m.Release(0.65f * W, 0.2f * H, W, H), ClutEditModel::COMMIT);
+    EXPECT_EQ(std::vector<int>(m.Selected()->rgba, m.Selected()->rgba + 3), (std::vector<int>{100, 255, 255}));
+    EXPECT_EQ(std::vector<int>(m.NewColour(), m.NewColour() + 3), (std::vector<int>{160, 250, 160}));
+    // Take the second swatch back.
+    m.Release(0.65f * W, 0.275f * H, W, H);
+    EXPECT_EQ(m.Selected()->rgba[0], 160);
+}
+
+TEST(ClutEditModel, ElementEdits) {
+    Clut clut;
+    ClutEditModel m(&clut);
+    m.ModifyExtents(2000, 100);
+    EXPECT_FLOAT_EQ(Values(clut).front(), 100);
+    EXPECT_FLOAT_EQ(Values(clut).back(), 2000);
+    EXPECT_FLOAT_EQ(m.MaxValue(), 2000);
+    EXPECT_FLOAT_EQ(m.Selected()->value, 100);
+
+    Clut ramp;
+    ClutEditModel r(&ramp);
+    testing::internal::CaptureStderr();
+    r.CreateRange(300, 0, 50);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Values(ramp), (std::vector<double>{0, 50, 100, 150, 200, 250, 300, 400, 500, 600, 700, 800, 900, 1000}));
+
+    // An entry of the selected value replaces the selected entry: the
+    // selection moves to the new one.
+    r.AddElement(0);
+    ASSERT_NE(r.Selected(), nullptr);
+    EXPECT_EQ(r.Selected(), ramp.FirstEntry());
+    EXPECT_EQ(r.Selected()->rgba[3], 0);
+    r.SetElement(1200);
+    EXPECT_EQ(Values(ramp).back(), 1200);
+    EXPECT_FLOAT_EQ(r.MaxValue(), 1200);
+    r.DeleteElement();
+    EXPECT_EQ(Values(ramp).back(), 1000);
+    EXPECT_EQ(r.Selected(), ramp.FirstEntry());
+}
+
+// After clearing, the range is 0: extents and element edits and every
+// control give finite values and colours.
+TEST(ClutEditModel, ClearedTableStaysFinite) {
+    Clut clut;
+    ClutEditModel m(&clut);
+    m.Clear();
+    ASSERT_EQ(clut.EntryCount(), 1);
+    EXPECT_EQ(m.Range(), 0);
+    EXPECT_EQ(m.Selected(), clut.FirstEntry());
+    m.ModifyExtents(500, 200);
+    EXPECT_EQ(Values(clut), (std::vector<double>{200}));
+    m.Release(0.05f * W, 0.3f * H, W, H);
+    m.Drag(0.05f * W, 0.6f * H, W, H);
+    EXPECT_TRUE(std::isfinite(m.ViewLow()) && std::isfinite(m.ViewHigh()));
+    m.Release(0.25f * W, 0.5f * H, W, H);
+    m.Release(0.7f * W, 0.8f * H, W, H);
+    EXPECT_EQ(m.Selected(), clut.FirstEntry());
+    m.SetElement(300);
+    m.AddElement(100);
+    EXPECT_EQ(Values(clut), (std::vector<double>{100, 300}));
+    for (float v : {100.0f, 150.0f, 300.0f}) EXPECT_NE(clut.TexelFor(v), nullptr) << v;
+}
