@@ -44,7 +44,6 @@ private:
     bool BuildRing(const float p[3]);
     int Wrap(int r) const;
 
-    int ringPoints = kRingPoints;
     int head = 0;
     int count = 0;
     int visible;
