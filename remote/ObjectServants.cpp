@@ -189,14 +189,16 @@ void SwathStreamServant::Initialize(CORBA::Float resolution, const char* handler
 }
 
 // The stream itself checks count against the soundings that came and
-// reports a short swath.
+// reports a short swath.  A swath is queued for the Tk thread without
+// waiting for it: a client replaying a survey sends swaths far faster than
+// the scene is drawn, and each call waiting for the next drawing pass would
+// hold it to one swath a frame.
 void SwathStreamServant::SendSwath(const TERN_LAB::SwathData& swath) {
     auto copy = CopySoundings(swath.soundings);
     const int count = swath.count;
     const float e = swath.easting, n = swath.northing, roll = swath.roll, pitch = swath.pitch,
                 heading = swath.heading, heave = swath.heave;
-    OnTkThread([this, copy, count, e, n, roll, pitch, heading, heave] {
-        RequireTarget();
+    PostOnTkThread([this, copy, count, e, n, roll, pitch, heading, heave] {
         Stream<SwathStream>(target)->SendSwath(AsTriples(*copy), copy->size() / 3, count, e, n, roll, pitch,
                                                heading, heave);
     });

@@ -18,6 +18,18 @@ void RemoteServant::OnTkThread(std::function<void()> job) {
     if (outcome == TkThreadQueue::Outcome::Abandoned) throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
 }
 
+void RemoteServant::PostOnTkThread(std::function<void()> job) {
+    if (!alive) throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
+    PortableServer::ServantBase* self = AsServant();
+    self->_add_ref();
+    std::shared_ptr<PortableServer::ServantBase> hold(self, [](PortableServer::ServantBase* s) { s->_remove_ref(); });
+    RemoteServant* servant = this;
+    if (!TkThreadQueue::Shared().Post([hold, servant, job] {
+            if (servant->alive) job();
+        }))
+        throw CORBA::TRANSIENT(0, CORBA::COMPLETED_NO);
+}
+
 void RemoteServant::RequireTarget() const {
     if (!alive) throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
 }

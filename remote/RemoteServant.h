@@ -14,6 +14,7 @@
 #ifndef KV_REMOTE_REMOTESERVANT_H
 #define KV_REMOTE_REMOTESERVANT_H
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -50,6 +51,11 @@ protected:
     // meanwhile.  A closed queue answers TRANSIENT (not run) or COMM_FAILURE
     // (ran perhaps); an exception from the job reaches the caller.
     void OnTkThread(std::function<void()> job);
+    // Queues job for the Tk thread without waiting (TkThreadQueue::Post),
+    // keeping this servant alive until it has run.  A target already gone
+    // answers OBJECT_NOT_EXIST, a closed queue TRANSIENT; a job whose target
+    // goes before it runs does nothing.
+    void PostOnTkThread(std::function<void()> job);
     // Inside a job: throws OBJECT_NOT_EXIST once the target has gone.
     void RequireTarget() const;
 
@@ -57,7 +63,9 @@ private:
     Kind kind;
     const void* target;
     PosableStateBase* key;
-    bool alive = true;  // read and written on the Tk thread only
+    // Written on the Tk thread only; read on the worker too, before a job is
+    // posted.
+    std::atomic<bool> alive{true};
 };
 
 class RemoteServants : public Interactor {

@@ -2,6 +2,8 @@
 // thread.
 #include "remote/TkThreadQueue.h"
 
+#include <cstdio>
+
 struct TkThreadQueue::Job {
     std::function<void()> fn;
     bool taken = false;  // left the mailbox for the Tk thread
@@ -104,13 +106,57 @@ TkThreadQueue::Outcome TkThreadQueue::Run(std::function<void()> job) {
     return Outcome::Done;
 }
 
+bool TkThreadQueue::Post(std::function<void()> job) {
+    if (OnTkThread()) {
+        job();
+        return true;
+    }
+    std::unique_lock<std::mutex> guard(lock);
+    const unsigned long started = generation;
+    changed.wait(guard, [&] { return !open || posted.size() < MaxPosted || generation != started; });
+    if (!open || generation != started) return false;
+    posted.push_back(std::move(job));
+    // One wake event serves every job posted before the Tk thread takes them.
+    if (!postedWakeQueued) {
+        postedWakeQueued = true;
+        Wake();
+    }
+    return true;
+}
+
+// Takes the whole list at once, so jobs posted while these run wait for the
+// next service, and the posting callers held back may go on.
+bool TkThreadQueue::RunPosted() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        postedWakeQueued = false;
+        if (posted.empty()) return false;
+        batch.swap(posted);
+        jobsRun += batch.size();
+    }
+    changed.notify_all();
+    for (std::function<void()>& job : batch) {
+        try {
+            job();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "A remote operation failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "A remote operation failed\n");
+        }
+    }
+    return true;
+}
+
 // Takes the job out of the mailbox before running it, so a nested call (the
 // job re-entering the event loop) finds the slot free for the next caller.
 bool TkThreadQueue::ServicePending() {
+    // What a caller posted before it handed over a job with Run runs first.
+    const bool ranPosted = RunPosted();
     std::shared_ptr<Job> entry;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!slot) return false;
+        if (!slot) return ranPosted;
         entry = std::move(slot);
         slot.reset();
         entry->taken = true;
@@ -139,6 +185,7 @@ void TkThreadQueue::Close() {
         std::lock_guard<std::mutex> guard(lock);
         open = false;
         slot.reset();
+        posted.clear();
         ++generation;
     }
     changed.notify_all();

@@ -9,10 +9,17 @@
 // that re-enters the event loop (update, vwait) is never taken twice, and the
 // next job may run inside it, so one command that waits for events does not
 // stop every other client.
+//
+// Stream batches need no answer but their acceptance, and a client that
+// replays a survey sends them as fast as it can: Post queues such a job and
+// returns at once, and the Tk thread runs every posted job, in the order they
+// came, each time it services the queue.  A caller's posted jobs run before
+// any job it hands over with Run later.
 #ifndef KV_REMOTE_TKTHREADQUEUE_H
 #define KV_REMOTE_TKTHREADQUEUE_H
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -49,9 +56,17 @@ public:
     // Refused: the queue is closed; the job did not run.
     // Abandoned: the queue was closed while the job waited or ran.
     Outcome Run(std::function<void()> job);
+    // Queues job for the Tk thread and returns without waiting for it; on
+    // the Tk thread (or with no Tk thread) it runs in place.  Waits while
+    // MaxPosted jobs are queued, so a client faster than the viewer is held
+    // back rather than growing the queue without end.  False when the queue
+    // is closed (the job is dropped unrun).  An exception from a posted job
+    // is reported on the error stream: nobody waits for it.
+    bool Post(std::function<void()> job);
+    static constexpr size_t MaxPosted = 8192;
 
-    // Tk thread: runs the job waiting in the mailbox, if any; true when one
-    // ran.  Safe to call from inside a running job.
+    // Tk thread: runs the posted jobs, then the job waiting in the mailbox,
+    // if any; true when one ran.  Safe to call from inside a running job.
     bool ServicePending();
 
     // Refuses new jobs and releases every waiting caller.  Jobs that are
@@ -67,10 +82,14 @@ private:
     static int WakeProc(Tcl_Event* event, int flags);
     static int IsWakeOf(Tcl_Event* event, ClientData queue);
     void Wake();
+    // Runs the jobs posted so far, in order; true when there were any.
+    bool RunPosted();
 
     mutable std::mutex lock;
     std::condition_variable changed;
     std::shared_ptr<Job> slot;
+    std::deque<std::function<void()>> posted;
+    bool postedWakeQueued = false;  // a wake event for the posted jobs waits
     bool open = false;
     bool attached = false;
     std::thread::id tkThread;

@@ -6,6 +6,10 @@
 //                                               2 m grid (handler "sa")
 //   sounding_client SCENE_IOR_FILE swaths N    N swaths of 11 soundings
 //                                               (handler "s")
+//   sounding_client SCENE_IOR_FILE survey N     N swaths of 400 soundings along
+//                                               survey lines, as fast as the
+//                                               viewer takes them; prints the
+//                                               rate
 //   sounding_client SCENE_IOR_FILE objects 0   the other Create operations,
 //                                               GetOrigin, every pose
 //                                               operation and a terrain fill,
@@ -16,6 +20,7 @@
 //                                               operation the interface lacks
 //
 // Exit status: 0 sent, 1 a CORBA failure, 64 usage.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +85,45 @@ void SendSwaths(TERN_LAB::Scene3DBase_ptr scene, int n)
         swath.heave = 0.0f;
         stream->SendSwath(swath);
     }
+}
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A multibeam survey replayed: lines 200 m apart across a 400 m area, a ping
+// every metre along each line, 400 beams 0.5 m apart across it.
+void SendSurvey(TERN_LAB::Scene3DBase_ptr scene, int n)
+{
+    TERN_LAB::Vec3d geoRef = {600000.0, 4300000.0, 0.0};
+    TERN_LAB::SwathStreamBase_var stream = scene->CreateSwathStream("SwathStream", geoRef);
+    if (CORBA::is_nil(stream)) throw CORBA::OBJECT_NOT_EXIST();
+    stream->Initialize(2.0f, "s");
+    const int beams = 400, pingsPerLine = 400;
+    TERN_LAB::SwathData swath;
+    swath.soundings.length(beams);
+    swath.count = beams;
+    swath.roll = swath.pitch = swath.heave = 0.0f;
+    const double start = Seconds();
+    for (int i = 0; i < n; ++i) {
+        const int line = i / pingsPerLine, ping = i % pingsPerLine;
+        const float along = static_cast<float>(line % 2 ? pingsPerLine - 1 - ping : ping);
+        const float centre = 200.0f * line;
+        for (CORBA::ULong b = 0; b < CORBA::ULong(beams); ++b) {
+            const float across = centre - 100.0f + 0.5f * b;
+            swath.soundings[b][0] = along;
+            swath.soundings[b][1] = across;
+            swath.soundings[b][2] = -40.0f + 5.0f * std::sin(along / 40.0f) * std::cos(across / 30.0f);
+        }
+        swath.easting = along;
+        swath.northing = centre;
+        swath.heading = line % 2 ? 270.0f : 90.0f;
+        stream->SendSwath(swath);
+    }
+    const double took = Seconds() - start;
+    std::printf("sent %d swaths of %d soundings in %.3f s: %.0f swaths a second\n", n, beams, took,
+                took > 0 ? n / took : 0.0);
 }
 
 // Pose selectors, as the viewer reads the 32-bit mask.
@@ -241,8 +285,8 @@ void BadWire(TERN_LAB::Scene3DBase_ptr scene)
 int main(int argc, char** argv)
 {
     const std::string mode = argc == 4 ? argv[2] : "";
-    if (mode != "points" && mode != "swaths" && mode != "objects" && mode != "badwire") {
-        std::fprintf(stderr, "usage: sounding_client SCENE_IOR_FILE points|swaths|objects|badwire N\n");
+    if (mode != "points" && mode != "swaths" && mode != "survey" && mode != "objects" && mode != "badwire") {
+        std::fprintf(stderr, "usage: sounding_client SCENE_IOR_FILE points|swaths|survey|objects|badwire N\n");
         return 64;
     }
     const int n = std::atoi(argv[3]);
@@ -261,6 +305,7 @@ int main(int argc, char** argv)
         }
         if (mode == "points") SendPoints(scene, n);
         else if (mode == "swaths") SendSwaths(scene, n);
+        else if (mode == "survey") SendSurvey(scene, n);
         else if (mode == "objects") Objects(scene);
         else BadWire(scene);
         orb->destroy();

@@ -47,6 +47,20 @@ check "the remote swath stream is in the scene" grep -qxF "Type:	SwathStream" <<
 check "its swaths were counted" grep -qxF "Swath count: 101" <<<"$SEND_OUT"
 check "their soundings were counted" grep -qxF "Sounding count: 1111" <<<"$SEND_OUT"
 
+# A survey replayed as fast as the client can send: the calls do not wait
+# for the viewer's frames, and every swath still reaches its stream.
+timeout 120 "$client" "$SCENE_IOR" survey 3000 >"$KV_TMP/client.out" 2>"$KV_TMP/client.err"
+check "the client sent its survey: $(cat "$KV_TMP/client.err")" \
+  grep -q "^sent 3000 swaths of 400 soundings" "$KV_TMP/client.out"
+survey_done=no
+for _ in $(seq 100); do
+  explain_all
+  grep -qxF "Swath count: 3000" <<<"$SEND_OUT" && { survey_done=yes; break; }
+  sleep 0.1
+done
+check "all 3000 survey swaths reached the stream" test "$survey_done" = yes
+check "their soundings were counted" grep -qxF "Sounding count: 1200000" <<<"$SEND_OUT"
+
 # The viewer is still answering and ends cleanly.
 send "$IOR" 'expr {1+1}'
 expect_send 0 2

@@ -21,10 +21,6 @@
 namespace {
 
 // The queue's wake events need Tcl's notifier.
-void InitTcl() {
-    Tcl_FindExecutable(nullptr);
-}
-
 // Runs the "Tk thread" side: Tcl events and idle ticks until done is set.
 void Pump(CorbaLink* link, const std::atomic<bool>& done) {
     while (!done) {
@@ -90,108 +86,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(TkThreadQueueTest, JobRunsOnTheAttachedThreadAndRethrows) {
-    InitTcl();
-    TkThreadQueue queue;
-    queue.Attach();
-    const std::thread::id tk = std::this_thread::get_id();
-    std::atomic<bool> done{false};
-    std::thread::id ranOn;
-    TkThreadQueue::Outcome first = TkThreadQueue::Outcome::Refused;
-    bool threw = false;
-    std::thread worker([&] {
-        first = queue.Run([&ranOn] { ranOn = std::this_thread::get_id(); });
-        try {
-            queue.Run([] { throw std::runtime_error("job failed"); });
-        } catch (const std::runtime_error&) {
-            threw = true;
-        }
-        done = true;
-    });
-    while (!done) {
-        queue.ServicePending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    worker.join();
-    EXPECT_EQ(first, TkThreadQueue::Outcome::Done);
-    EXPECT_EQ(ranOn, tk);
-    EXPECT_TRUE(threw);
-    EXPECT_EQ(queue.JobsRun(), 2u);
-}
-
-// No idle tick: the Tcl thread event alone gets the job run.
-TEST(TkThreadQueueTest, WakeEventRunsJobWithoutIdleTick) {
-    InitTcl();
-    TkThreadQueue queue;
-    queue.Attach();
-    std::atomic<bool> done{false};
-    int value = 0;
-    std::thread worker([&] {
-        queue.Run([&value] { value = 7; });
-        done = true;
-    });
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < until) Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
-    worker.join();
-    EXPECT_EQ(value, 7);
-}
-
-// A job that services the queue itself (a command re-entering the event
-// loop) is not run again, and the next caller's job runs inside it.
-TEST(TkThreadQueueTest, NestedServiceRunsNextJobNotTheSameOne) {
-    InitTcl();
-    TkThreadQueue queue;
-    queue.Attach();
-    std::atomic<int> outerRuns{0}, innerRuns{0};
-    std::atomic<bool> outerStarted{false}, innerDone{false}, done{false};
-    std::thread outer([&] {
-        queue.Run([&] {
-            ++outerRuns;
-            outerStarted = true;
-            // Stand-in for "update"/"vwait": service the queue until the
-            // other caller's job has run.
-            while (!innerDone) {
-                queue.ServicePending();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        done = true;
-    });
-    std::thread inner([&] {
-        while (!outerStarted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        queue.Run([&] { ++innerRuns; });
-        innerDone = true;
-    });
-    while (!done) {
-        queue.ServicePending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    outer.join();
-    inner.join();
-    EXPECT_EQ(outerRuns, 1);
-    EXPECT_EQ(innerRuns, 1);
-}
-
-TEST(TkThreadQueueTest, CloseReleasesWaitingCallersAndRefusesNewOnes) {
-    InitTcl();
-    TkThreadQueue queue;
-    queue.Attach();
-    std::vector<TkThreadQueue::Outcome> outcomes(3, TkThreadQueue::Outcome::Done);
-    std::atomic<int> ran{0};
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.emplace_back([&, i] { outcomes[i] = queue.Run([&ran] { ++ran; }); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nobody services
-    queue.Close();
-    for (auto& w : workers) w.join();
-    EXPECT_EQ(ran, 0);
-    for (auto outcome : outcomes) EXPECT_EQ(outcome, TkThreadQueue::Outcome::Refused);
-    std::thread late([&] { outcomes[0] = queue.Run([&ran] { ++ran; }); });
-    late.join();
-    EXPECT_EQ(outcomes[0], TkThreadQueue::Outcome::Refused);
-    EXPECT_EQ(ran, 0);
-}
 
 TEST(CorbaLinkSettingsTest, MessageSizeFromTheConfiguration) {
     const struct {

@@ -70,6 +70,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         client.join();
+        // What the call queued without waiting (stream batches) runs too.
+        link->ExecutePending();
         if (error) std::rethrow_exception(error);
     }
 
