@@ -9,6 +9,7 @@
 
 #include "scene/RelationshipManager.h"
 #include "shell/ToglAdapter.h"
+#include "core/TclWords.h"
 #include "shell/ToglWindow.h"
 #include "shell/WidgetRecorderHooks.h"
 
@@ -42,10 +43,6 @@ bool ReadInts(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first, in
     return true;
 }
 
-const char* Word(int objc, Tcl_Obj* const objv[], int index) {
-    return index < objc ? Tcl_GetString(objv[index]) : "";
-}
-
 // Hands an input event to WindowEventMediator directly (not posted), its
 // coordinates clamped so that no interactor's arithmetic on them overflows.
 void Dispatch(ToglWindow* window, uint32_t code, long x, long y, intptr_t d1, intptr_t d2) {
@@ -66,7 +63,7 @@ const char* const MotionUsage = "motion <x> <y> <state> <crossing>";
 
 int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
     Tcl_Interp* interp = ToglAdapter::Interp(togl) ? ToglAdapter::Interp(togl) : Interp;
-    const char* word = Word(objc, objv, 1);
+    const char* word = TclWord(objc, objv, 1);
 
     if (!std::strcmp(word, "idleCallBack")) {
         InteractionEvent tick(IdleTick);
@@ -86,7 +83,7 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
         uint32_t code = n[4] == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
         MakeCurrent(togl);
         long keysym = n[5];
-        intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(Word(objc, objv, 5)[0]);
+        intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(TclWord(objc, objv, 5)[0]);
         Dispatch(this, code, n[0], n[1], key, n[2]);
         return TCL_OK;
     }
@@ -112,7 +109,7 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
         return TCL_OK;
     }
     if (!std::strcmp(word, "bgcolor")) {
-        const char* colour = Word(objc, objv, 2);
+        const char* colour = TclWord(objc, objv, 2);
         char* end = nullptr;
         if (colour[0] != '#' || !colour[1]) return TCL_OK;  // no #rrggbb: keep the colour
         unsigned long rgb = std::strtoul(colour + 1, &end, 16);
@@ -131,7 +128,7 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
             !std::strcmp(word, "recordBookmark") || !std::strcmp(word, "recorder"))
             return WidgetRecorderCommand(this, interp, objc, objv);
     }
-    std::string msg = std::string("Togl: Unknown option: ") + word + "\n" + Word(objc, objv, 0) +
+    std::string msg = std::string("Togl: Unknown option: ") + word + "\n" + TclWord(objc, objv, 0) +
                       " (an instance of " + ClassName() + ") does not support this option.";
     Tcl_SetObjResult(interp, Tcl_NewStringObj(msg.c_str(), -1));
     return TCL_ERROR;

@@ -86,24 +86,9 @@ int Grid::Load() {
     if (OpenForLoad(nullptr) != 0) return 1;
     Destroy();
     Section section = Section::Image;
-    int status = 0;
-    while (status == 0 && ReadLine(true, true)) {
-        for (int i = 0; status == 0 && i < FieldCount();) {
-            const char* word = Field(i++);
-            if (!word) continue;
-            int k = LookupKeyword(word, true);
-            if (k < 0) {
-                std::fprintf(stderr, "Invalid field %s in grid description file!\n", word);
-                status = 1;
-                break;
-            }
-            status = ReadKeyword(k, i, section);
-        }
-    }
+    int status = ReadKeywordLines("grid", [&](int k, int& i) { return ReadKeyword(k, i, section); });
     CloseInput();
-    // A description that gives no size has the default tile, not an empty one.
-    if (imageWidth == 0) imageWidth = kDefaultTexels;
-    if (imageHeight == 0) imageHeight = kDefaultTexels;
+    DefaultUnsetSize();
     if (status != 0) Destroy();
     return status;
 }
@@ -128,20 +113,14 @@ int Grid::ReadKeyword(int k, int& i, Section& section) {
             Refuse("width and height only specified for image!");
             return 1;
         }
-        int value = NextInt(i);
-        if (!TexelSizeAccepted(value, k == K_WIDTH ? "width" : "height")) return 1;
-        (k == K_WIDTH ? imageWidth : imageHeight) = value;
-        return 0;
+        return ReadTexelSide(i, k == K_WIDTH) ? 0 : 1;
     }
     case K_HSIZE: case K_VSIZE: {
         if (section != Section::MainGrid) {
             Refuse("hsize and vsize only specified for main grid!");
             return 1;
         }
-        int value = NextInt(i);
-        if (!WorldSizeAccepted(value, k == K_HSIZE ? "hsize" : "vsize")) return 1;
-        (k == K_HSIZE ? worldWidth : worldHeight) = static_cast<float>(value);
-        return 0;
+        return ReadWorldSide(i, k == K_HSIZE) ? 0 : 1;
     }
     case K_LINEWIDTH: {
         if (!current) {

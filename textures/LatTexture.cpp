@@ -108,24 +108,9 @@ int LatTexture::Load() {
     if (OpenForLoad(nullptr) != 0) return 1;
     Destroy();
     State state = State::Image;
-    int status = 0;
-    while (status == 0 && ReadLine(true, true)) {
-        for (int i = 0; status == 0 && i < FieldCount();) {
-            const char* word = Field(i++);
-            if (!word) continue;
-            int k = LookupKeyword(word, true);
-            if (k < 0) {
-                std::fprintf(stderr, "Invalid field %s in texture description file!\n", word);
-                status = 1;
-                break;
-            }
-            status = ReadKeyword(k, i, state);
-        }
-    }
+    int status = ReadKeywordLines("texture", [&](int k, int& i) { return ReadKeyword(k, i, state); });
     CloseInput();
-    // A description that gives no size has the default tile, not an empty one.
-    if (imageWidth == 0) imageWidth = kDefaultTexels;
-    if (imageHeight == 0) imageHeight = kDefaultTexels;
+    DefaultUnsetSize();
     // The filter is checked once the tile's size is known, wherever in the
     // file the two stood.
     if (status == 0 && !FilterAccepted(filterKind, filterWidth, imageWidth, imageHeight)) status = 1;
@@ -180,18 +165,10 @@ int LatTexture::ReadKeyword(int k, int& i, State& state) {
         if (!AppendLattice()) return 1;
         state = State::Lattice;
         return 0;
-    case K_WIDTH: case K_HEIGHT: {
-        int value = NextInt(i);
-        if (!TexelSizeAccepted(value, k == K_WIDTH ? "width" : "height")) return 1;
-        (k == K_WIDTH ? imageWidth : imageHeight) = value;
-        return 0;
-    }
-    case K_HSIZE: case K_VSIZE: {
-        int value = NextInt(i);
-        if (!WorldSizeAccepted(value, k == K_HSIZE ? "hsize" : "vsize")) return 1;
-        (k == K_HSIZE ? worldWidth : worldHeight) = static_cast<float>(value);
-        return 0;
-    }
+    case K_WIDTH: case K_HEIGHT:
+        return ReadTexelSide(i, k == K_WIDTH) ? 0 : 1;
+    case K_HSIZE: case K_VSIZE:
+        return ReadWorldSide(i, k == K_HSIZE) ? 0 : 1;
     case K_COLOR:
         NextColor(state == State::Image || !last ? background : last->colour, i);
         return 0;

@@ -127,3 +127,39 @@ void TileTexture::Display() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
 }
+
+int TileTexture::ReadKeywordLines(const char* what, const std::function<int(int keyword, int& field)>& readKeyword) {
+    int status = 0;
+    while (status == 0 && ReadLine(true, true)) {
+        for (int i = 0; status == 0 && i < FieldCount();) {
+            const char* word = Field(i++);
+            if (!word) continue;
+            int k = LookupKeyword(word, true);
+            if (k < 0) {
+                std::fprintf(stderr, "Invalid field %s in %s description file!\n", word, what);
+                return 1;
+            }
+            status = readKeyword(k, i);
+        }
+    }
+    return status;
+}
+
+bool TileTexture::ReadTexelSide(int& i, bool width) {
+    const int value = NextInt(i);
+    if (!TexelSizeAccepted(value, width ? "width" : "height")) return false;
+    (width ? imageWidth : imageHeight) = value;
+    return true;
+}
+
+bool TileTexture::ReadWorldSide(int& i, bool width) {
+    const int value = NextInt(i);
+    if (!WorldSizeAccepted(value, width ? "hsize" : "vsize")) return false;
+    (width ? worldWidth : worldHeight) = static_cast<float>(value);
+    return true;
+}
+
+void TileTexture::DefaultUnsetSize() {
+    if (imageWidth == 0) imageWidth = kDefaultTexels;
+    if (imageHeight == 0) imageHeight = kDefaultTexels;
+}

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include "textures/TextureMap.h"
 
+#include <functional>
+
 class TileTexture : public TextureMap {
 public:
     // The largest tile side in texels and the largest tile size in world
@@ -46,6 +48,19 @@ protected:
     // Checks a tile size read from a description; false with a message.
     static bool TexelSizeAccepted(int value, const char* what);
     static bool WorldSizeAccepted(double value, const char* what);
+
+    // The keyword loop of the tile descriptions: every word of every line of
+    // the open description is looked up and handed, with the index of the
+    // field after it, to readKeyword; an unknown word ends the reading with
+    // "Invalid field <word> in <what> description file!".  Answers 0, or the
+    // first status other than 0.
+    int ReadKeywordLines(const char* what, const std::function<int(int keyword, int& field)>& readKeyword);
+    // The tile's width (or height) in texels, and its width (or height) in
+    // world units, from the field at i; false after a message.
+    bool ReadTexelSide(int& i, bool width);
+    bool ReadWorldSide(int& i, bool width);
+    // A description that gives no size has the default tile, not an empty one.
+    void DefaultUnsetSize();
 
     uint8_t background[4] = {0, 0, 0, 255};
 
