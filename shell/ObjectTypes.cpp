@@ -2,6 +2,9 @@
 // table; see ObjectTypes.h.  A new object class adds its line here.
 #include "shell/ObjectTypes.h"
 
+#include "geodata/DataLines.h"
+#include "geodata/DataPoints.h"
+#include "geodata/DataTriangles.h"
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
 #include "scene/ObjectTypeRegistry.h"
@@ -20,6 +23,9 @@ void RegisterObjectTypes() {
         {"SampleObject", &SampleObject::Create},
         {"Dtm", &Dtm::Create},
         {"Gutm", &Gutm::Create},
+        {"DataPoints", &DataPoints::Create},
+        {"DataLines", &DataLines::Create},
+        {"DataTriangles", &DataTriangles::Create},
         {"Reson", &Reson::Create},
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
