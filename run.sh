@@ -9,6 +9,10 @@ export KORVEL3D="$root/ui"
 if [ ! -f "$root/data/seafloor.gutm" ] || [ ! -f "$root/data/seafloor.clut" ]; then
   python3 "$root/data/make_seafloor.py" "$root/data"
 fi
+# The survey track and sites over it, from the same formula.
+if [ ! -f "$root/data/track.gdl" ] || [ ! -f "$root/data/sites.gdp" ]; then
+  python3 "$root/data/make_survey.py" "$root/data"
+fi
 if [ $# -eq 0 ]; then
   set -- -f "$root/data/demo.zeb"
 fi

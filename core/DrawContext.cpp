@@ -4,8 +4,23 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+namespace {
+// freeglut ends the process when a bitmap font is used before glutInit,
+// and nothing else in the program starts GLUT: the first label does.
+void StartGlutOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    int argc = 1;
+    char name[] = "korvel3d";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+}
+}  // namespace
+
 void DrawLabel(float x, float y, float z, const char* text, bool halo) {
     if (!text) return;
+    StartGlutOnce();
     glRasterPos3d(x, y, z);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
