@@ -9,9 +9,13 @@ export KORVEL3D="$root/ui"
 if [ ! -f "$root/data/seafloor.gutm" ] || [ ! -f "$root/data/seafloor.clut" ]; then
   python3 "$root/data/make_seafloor.py" "$root/data"
 fi
-# ... and so are its measuring frame and the curtain under the ship track.
+# ... and so are its measuring frame and the curtain under the ship track,
 if [ ! -f "$root/data/survey.cga" ] || [ ! -f "$root/data/track.ctn" ]; then
   python3 "$root/data/make_survey.py" "$root/data"
+fi
+# ... and the survey track and the sites over it, from the same formula.
+if [ ! -f "$root/data/track.gdl" ] || [ ! -f "$root/data/sites.gdp" ]; then
+  python3 "$root/data/make_tracks.py" "$root/data"
 fi
 if [ $# -eq 0 ]; then
   set -- -f "$root/data/demo.zeb"

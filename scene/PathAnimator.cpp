@@ -10,6 +10,7 @@
 #include "scene/Object.h"
 #include "scene/PosableLookup.h"
 #include "scene/PosableStateBase.h"
+#include "scene/PosableStateWrapper.h"
 #include "core/Joystick.h"
 
 namespace {
@@ -68,9 +69,10 @@ void PathAnimator::TakeJoystick(const InteractionEvent* event) {
 }
 
 int PathAnimator::Animate() {
-    // A wrapper stepping along its data would advance here by the speed;
-    // no pose state of this build steps along data, so operand 0 is
-    // followed where it stands.
+    // A wrapper steps along its data by the speed and places itself there;
+    // any other pose state is followed where it stands.
+    if (auto* wrapper = dynamic_cast<PosableStateWrapper*>(GetOperand(0)))
+        wrapper->SetIndexFloat(wrapper->GetIndexFloat(0) + speed, 0);
     PoseInfo target;
     if (!TargetPose(target, effectMask) || !resultant) return 0;
     StayAbove(target);

@@ -40,7 +40,10 @@ std::vector<std::string> HackInteractor::EventWords(uint32_t code, InteractionEv
         return {p.word, first, second};
     }
     if (code == EventCode::InterpolationBounds()) {
-        std::string name = NameOf(event->datum1);
+        // The notice carries the wrapper, a pose state, as the thing that
+        // answers to a name (not as an object).
+        TellableInterface* wrapper = reinterpret_cast<TellableInterface*>(event->datum1);
+        std::string name = wrapper ? wrapper->AddressName() : "";
         if (name.empty()) return {};
         return {"interpolationBounds", name};
     }

@@ -12,15 +12,11 @@
 #include "scene/PosableStateBase.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PosableStateUser.h"
+#include "scene/PosableStateWrapper.h"
 #include "scene/PoseState.h"
 #include "scene/RelationshipManager.h"
 #include "scene/TranslatableState.h"
 #include "shell/KvCommand.h"
-
-TranslateWrapperKind& TranslateWrapperHooks() {
-    static TranslateWrapperKind hooks;
-    return hooks;
-}
 
 namespace {
 
@@ -171,8 +167,7 @@ std::string FormatComponents(const char* descriptor, PoseInfo& info) {
 const char* KindWord(PosableStateBase* state) {
     if (dynamic_cast<ExaggeratableState*>(state)) return "exaggerate";
     if (dynamic_cast<ObjectPoseState*>(state)) return "object";
-    const TranslateWrapperKind& wrapper = TranslateWrapperHooks();
-    if (wrapper.is && wrapper.is(state)) return "translate_wrapper";
+    if (dynamic_cast<TranslatableWrapper*>(state)) return "translate_wrapper";
     if (dynamic_cast<TranslatableState*>(state)) return "translate";
     if (dynamic_cast<WindowPoseState*>(state)) return "window";
     return "unknown";
@@ -279,8 +274,7 @@ int KvPosable(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
         if (kind == "object") created = new ObjectPoseState(nullptr, nullptr, OrientationEuler);
         else if (kind == "translate") created = new TranslatableState(nullptr, nullptr);
         else if (kind == "exaggerate") created = new ExaggeratableState(nullptr, nullptr);
-        else if (kind == "translate_wrapper" && TranslateWrapperHooks().create)
-            created = TranslateWrapperHooks().create();
+        else if (kind == "translate_wrapper") created = new TranslatableWrapper(nullptr, nullptr);
         if (!created) return BadKind(interp, kind.c_str(), true);
         created->SetAddress(Tcl_GetString(objv[4]), false);
         if (DottedAddress* node = created->GetAddress()) found->GetAddress()->AddChild(node);

@@ -13,12 +13,4 @@ class PosableStateBase;
 // objv[0] is "kv", objv[1] "posable", objv[2] the operation.
 int KvPosable(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-// The kind "translate_wrapper" (create and type) belongs to the wrapper
-// unit, which installs its constructor and its class test here.
-struct TranslateWrapperKind {
-    PosableStateBase* (*create)() = nullptr;
-    bool (*is)(PosableStateBase* state) = nullptr;
-};
-TranslateWrapperKind& TranslateWrapperHooks();
-
 #endif

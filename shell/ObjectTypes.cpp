@@ -4,6 +4,9 @@
 
 #include "geodata/CoordinateGrid.h"
 #include "geodata/Curtain.h"
+#include "geodata/DataLines.h"
+#include "geodata/DataPoints.h"
+#include "geodata/DataTriangles.h"
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
 #include "geodata/Points.h"
@@ -30,6 +33,9 @@ void RegisterObjectTypes() {
         {"Triangles", &Triangles::Create},
         {"Tube", &Tube::Create},
         {"CoordinateGrid", &CoordinateGrid::Create},
+        {"DataPoints", &DataPoints::Create},
+        {"DataLines", &DataLines::Create},
+        {"DataTriangles", &DataTriangles::Create},
         {"Reson", &Reson::Create},
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},

@@ -1,107 +1,106 @@
 #!/usr/bin/env bash
-# The survey objects over the demo seafloor in the running viewer: the
-# coordinate grid and the curtain of the demo (made by their generator), a
-# point cloud, a triangle strip and a tube.  Each one changes the picture
-# where it stands; a picked marker's text reaches the information panel as
-# data; a curtain refuses to be saved and keeps its file.
+# Tabular data over terrain through the running viewer: the demo track
+# (.gdl) and sites (.gdp) made by their generator, and a patch of triangles
+# (.gdt), drawn over the demo seafloor; a click on a site names the record
+# to the script and shows its text; a wrapper rides the track and a view
+# coupled to it follows.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
-python3 "$KV_ROOT/data/make_survey.py" "$data"
-cat >"$data/scene.zeb" <<'ZEB'
+python3 "$KV_ROOT/data/make_tracks.py" "$data"
+# A magenta plate of two strips, 300 m above the floor of the plain.
+python3 - "$data/plate.gdt" <<'PY'
+import sys
+z = 1400.0
+with open(sys.argv[1], "w") as out:
+    out.write("BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE M\nNORMALS UP\nLOCAL_ORIGIN 500000 7000000 -4500\n")
+    for y0 in (4000.0, 6500.0):
+        out.write("NEW 4\n")
+        for x, y in ((26000, y0), (26000, y0 + 2500), (31000, y0), (31000, y0 + 2500)):
+            out.write("%f %f %f\n" % (x, y, z))
+PY
+cat >"$data/survey.zeb" <<'ZEB'
 textures
 seafloor.clut depths*
 objects
 seafloor.gutm seafloor default
+track.gdl track default
+sites.gdp sites default
+plate.gdt plate default
 end
 ZEB
-origin="500000 7000000 -4500"
-cat >"$data/buoys.point" <<POINTS
-BEGIN MARKERS 1.0
-COUNT 2
-XYZDCT
-ORIGIN $origin
-18000 14000 3200 900 Red "Buoy [exit 3] \$x {"
-24000 17000 3200 900 G "second buoy"
-POINTS
-cat >"$data/ribbon.strip" <<STRIP
-ribbon
-1
-$origin
-10000 10000 3000 26000 12000 3600
-7
-10000 10000 3000 10000 12000 3600 16000 10000 3000 16000 12000 3600 22000 10000 3000 22000 12000 3600 26000 11000 3300
-STRIP
-{
-  printf 'BEGIN TUBE 1.0\nN_RECORDS 12\nDIA 250\nXYZ 1\nCOLOR 1 0.3 0.1 0.2 1 0.3\nLOCAL_ORIGIN %s\n' "$origin"
-  for i in $(seq 0 11); do echo "$((8000 + 1800 * i)) $((20000 - 500 * i)) 3300 $((i % 2))"; done
-} >"$data/path.tube"
-cp "$data/track.ctn" "$data/track.kept"
 
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
-# The fraction of the widget's pixels that differ between two shots.
-proc changed {a b} {
+proc userEvent {args} { puts \"userEvent \$args\" }
+proc fraction {file expr} {
     lassign [glOrigin] ox oy
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    set g \${w}x\${h}+\$ox+\$oy
-    catch {exec compare -metric AE -fuzz 8% \$a\[\$g\] \$b\[\$g\] null:} n
-    return [expr {double([lindex \$n 0]) / (\$w * \$h)}]
+    return [exec convert \$file -crop \${w}x\${h}+\$ox+\$oy +repage -fx \$expr -format {%[fx:mean]} info:]
 }
-set ::ids {}
-rename addobj ui_addobj
-proc addobj {entry} { lappend ::ids [lindex \$entry 0]; ui_addobj \$entry }
-kv loadobject [list $data/scene.zeb]
-foreach f {survey.cga track.ctn buoys.point ribbon.strip path.tube} { kv loadobject [list $data/\$f] }
-source [list $KV_ROOT/data/demo_view.tcl]
-check listed [expr {[llength [.side.objects get 0 end]] == 6}] [.side.objects get 0 end]
-check types [expr {[lsearch [kv getObjectTypes] CoordinateGrid] >= 0 && [lsearch [kv getObjectExtensions] ctn] >= 0}] [kv getObjectTypes]
-set names {seafloor survey track buoys ribbon path}
-proc shotEach {i} {
-    if {\$i >= 6} { after 0 finishUp; return }
-    afterRefined 1500 [list shotWith \$i [lindex \$::ids \$i]]
-}
-proc shotWith {i id} {
-    snap $shots/with\$i.png
-    kv hideobject \$id
-    afterRefined 1500 [list shotWithout \$i \$id]
-}
-proc shotWithout {i id} {
-    snap $shots/without\$i.png
-    set f [changed $shots/with\$i.png $shots/without\$i.png]
-    check drawn-[lindex \$::names \$i] [expr {\$f > 0.002}] \$f
-    kv showobject \$id
-    shotEach [expr {\$i + 1}]
-}
-proc finishUp {} {
-    # Button 1 on the first buoy's cone: its text shows, not run as a script.
-    lassign [.glwindow plotPoint world 18000 14000 3200] sx sy
-    set x [expr {int(\$sx)}]
-    set y [expr {int(\$sy) - 2}]
-    .glwindow mouse \$x \$y 0 1 0
-    .glwindow mouse \$x \$y 0 1 1
-    after 300 {
-        set info [.side.info get 1.0 end]
-        check picked-text [string match {Buoy \[exit 3\] \$x \{*--- Generic Info:---*Type:*Points*} \$info] \$info
-        kv saveobject [lindex \$::ids 2] [list $data/track.ctn]
-        puts DONE
-        exit 0
-    }
-}
-afterRefined 2500 {shotEach 0}"
-expect_rc 0
-expect_checks 9
+kv loadobject [list $data/survey.zeb]
+kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
+.glwindow setHeightExaggeration 3
+.glwindow bgcolor #000000
+check listed [expr {[llength [.side.objects get 0 end]] == 4}] [.side.objects get 0 end]
+afterRefined 2500 {
+    snap $shots/data.png
+    set yellow [fraction $shots/data.png {(r>0.5&&g>0.5&&b<0.25)?1:0}]
+    set magenta [fraction $shots/data.png {(r>0.3&&b>0.3&&g<0.6*r&&g<0.6*b)?1:0}]
+    set red [fraction $shots/data.png {(r>0.45&&g<0.5*r&&b<0.5*r)?1:0}]
+    check track-drawn [expr {\$yellow > 0.0003}] \$yellow
+    check plate-drawn [expr {\$magenta > 0.003}] \$magenta
+    check site-drawn [expr {\$red > 0.00003}] \$red
+    # A click on the cube of site 2 names that record and shows its text.
+    lassign [.glwindow plotPoint world 22300 15000 [expr {2482.4 + 300}]] sx sy
+    set sx [expr {int(\$sx)}]
+    set sy [expr {int(\$sy)}]
+    .glwindow mouse \$sx \$sy 0 1 0
+    .glwindow mouse \$sx \$sy 0 1 1
+    update
+    check info-text [string match {Rift_Axis*--- Generic Info:---*} [.side.info get 1.0 end]] [.side.info get 1.0 end]
+    # A wrapper rides the track, and the view coupled to it follows.
+    kv posable create .Posable rider translate_wrapper
+    check kind [expr {[kv posable type rider] eq {translate_wrapper}}] [kv posable type rider]
+    kv tellObject rider attachTo Object.track
+    kv tellObject rider index set 60
+    lassign [kv posable get rider xyz] x y z
+    check ride-x [near \$x 18000 0.5] \$x
+    check ride-y [near \$y 19242.6 0.5] \$y
+    kv posable couple Window.main to rider T
+    set before [lindex [kv posable get Window.main x] 0]
+    kv tellObject rider index set 80
+    set after [lindex [kv posable get Window.main x] 0]
+    check view-follows [near [expr {\$after - \$before}] 5000 1] [list \$before \$after]
+    # A path animator steps the wrapper along the track on every idle tick
+    # and carries its own target with it.
+    kv posable create .Posable probe translate
+    kv animator create .Animator ride PathAnimator probe rider
+    kv tellObject .Animator.ride effect xyz
+    kv tellObject .Animator.ride speed 0.5
+    set start [kv tellObject rider index get]
+    after 600 {set ::rode 1}
+    vwait ::rode
+    set now [kv tellObject rider index get]
+    check path-steps [expr {\$now >= \$start + 2}] [list \$start \$now]
+    lassign [kv posable get rider xyz] rx ry rz
+    lassign [kv posable get probe xyz] px py pz
+    check path-carries [expr {abs(\$px - \$rx) < 200 && abs(\$py - \$ry) < 200}] [list \$rx \$ry \$px \$py]
+    kv animator delete ride
+    kv tellObject rider index set 500
+    update
+    puts DONE
+    exit 0
+}"
+expect_checks 11
 expect_line DONE
-expect_out "Creating panels..."
-expect_out "  data type RGB, 640 columns, depth interval =  25"
-expect_err_line "A Curtain cannot be saved: track.ctn is left as it was."
-checks=$((checks + 1))
-cmp -s "$data/track.ctn" "$data/track.kept" || { echo "FAIL: the curtain file changed"; failures=$((failures + 1)); }
-expect_no_out "bgerror"
-for i in 0 1 2 3 4 5; do cp "$shots/with$i.png" "${KV_BUILD:-$KV_TMP}/data_objects_$i.png" 2>/dev/null || true; done
+expect_out "Loading track.gdl ... "
+expect_out "Loading sites.gdp ... "
+expect_line "userEvent objectSelected .Posable.Object.sites 2"
+expect_line "userEvent interpolationBounds .Posable.rider"
+cp "$shots/data.png" "${KV_BUILD:-$KV_TMP}/data_objects.png" 2>/dev/null || true
 finish

@@ -1,0 +1,458 @@
+// Data lines: reading record blocks, tube rings, drawing with thinning,
+// colouring, text commands and the wrapper channels; see DataLines.h.
+#include "geodata/DataLines.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
+#include "geodata/ColourCode.h"
+#include "geodata/FaceNormal.h"
+#include "geodata/GeoDataWords.h"
+
+const char* const DataLines::Keywords[] = {KV_GEODATA_SHARED_WORDS, "LINE", "TUBE", "FACETS", "FACETS_NTH", ""};
+
+namespace {
+// Segments drawn per progressive step.
+constexpr int kProgressiveBatch = 10;
+constexpr int kMaxInit = 1 << 22;
+// Elements reserved before any is read: a NEW line's count alone must not
+// claim memory the file never fills.
+constexpr int kReserveLimit = 1 << 16;
+
+// The unit circle in 6-degree steps, 61 entries (the last repeats the first).
+struct UnitCircle {
+    float sine[61], cosine[61];
+    UnitCircle() {
+        for (int k = 0; k < 60; ++k) {
+            sine[k] = std::sin(k * 0.10471975f);
+            cosine[k] = std::cos(k * 0.10471975f);
+        }
+        sine[60] = sine[0];
+        cosine[60] = cosine[0];
+    }
+};
+const UnitCircle& Circle() {
+    static const UnitCircle circle;
+    return circle;
+}
+
+void Cross(const float a[3], const float b[3], float out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+void NormaliseIfLong(float v[3]) {
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length >= 0.0001f)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+bool ReadInt(Tcl_Obj* word, int& out) { return Tcl_GetIntFromObj(nullptr, word, &out) == TCL_OK; }
+bool ReadFloat(Tcl_Obj* word, float& out) {
+    double d = 0.0;
+    if (Tcl_GetDoubleFromObj(nullptr, word, &d) != TCL_OK) return false;
+    out = float(d);
+    return true;
+}
+}  // namespace
+
+DataLines::DataLines() : GeoData(14, "DATA_LINES", Keywords) {
+    degradation = KwFacetsNth;
+    Circle();
+}
+
+DataLines::~DataLines() = default;
+
+Object* DataLines::Create() { return new (std::nothrow) DataLines(); }
+
+const ObjectTypeRecord* DataLines::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataLines");
+    return record;
+}
+
+// ---- header ----
+
+int DataLines::HandleKeyword(int index, char** fields) {
+    if (index == KwLine) {
+        const int word = WordAt(fields, 1, true);
+        if (word < 0) return 1;
+        lineMode = word;
+        return 0;
+    }
+    if (index == KwTube) {
+        const int word = WordAt(fields, 1, true);
+        if (word < 0) return 1;
+        tubeMode = word;
+        if (word != KwOff && Field(2) && std::strcmp(Field(2), "FACETS") == 0) {
+            const char* count = Field(3) ? Field(3) : "";
+            const double n = Persistence::LeadingDouble(count);
+            // Beyond 60 every facet would lie at one angle of the table, and
+            // the rings would only take memory.
+            if (!(n >= 3.0 && n <= kMaxFacets)) {
+                std::fprintf(stderr, "Invalid number of FACETS (%s.  Setting value to 20.\n", count);
+                facets = 20;
+            } else {
+                facets = int(n);
+            }
+        }
+        return 0;
+    }
+    return GeoData::HandleKeyword(index, fields);
+}
+
+// ---- loading ----
+
+void DataLines::ReadRecordColour(Polyline& line, int& i) {
+    if (!(colourMode & ColourPerRecord)) return;
+    if (AttributeColoured()) {
+        line.attributes[0] = float(NextDouble(i));
+    } else if (colourMode & ColourRGB) {
+        for (int c = 0; c < 3; ++c) line.colours[size_t(c)] = float(NextDouble(i));
+    } else if (colourMode & ColourCodes) {
+        const char* word = Field(i);
+        const float* entry = ColourCodeTable[ColourCode(word ? word[0] : '\0')];
+        std::copy(entry, entry + 3, line.colours.begin());
+        if (word) ++i;
+    }
+}
+
+void DataLines::ReadPoint(Polyline& line) {
+    for (int c = 0; c < 3; ++c) line.points.push_back(float(SlotNumber(SlotX + c)));
+    if (!(colourMode & ColourPerElement)) return;
+    if (AttributeColoured()) {
+        line.attributes.push_back(float(SlotNumber(SlotAttribute)));
+        line.attributeColours.insert(line.attributeColours.end(), {255, 255, 255, 255});
+        return;
+    }
+    float rgb[3] = {1.0f, 1.0f, 1.0f};
+    if (ColumnOfSlot(SlotRed) >= 0)
+        for (int c = 0; c < 3; ++c) rgb[c] = float(SlotNumber(SlotRed + c));
+    if ((colourMode & ColourCodes) && ColumnOfSlot(SlotAttribute) >= 0) {
+        const float* entry = ColourCodeTable[ColourCode(SlotLetter(SlotAttribute))];
+        std::copy(entry, entry + 3, rgb);
+    }
+    line.colours.insert(line.colours.end(), rgb, rgb + 3);
+}
+
+bool DataLines::ReadRecord(int k) {
+    const int n = ReadRecordLine(k);
+    if (n < 1) return false;
+    records.emplace_back();
+    Polyline& line = records.back();
+    line.facets = facets;
+    line.points.reserve(size_t(3 * std::min(n, kReserveLimit)));
+    // One colour per line unless the points carry their own.
+    if (!(colourMode & ColourPerElement)) {
+        line.colours.assign(3, 1.0f);
+        if (AttributeColoured()) {
+            line.attributes.assign(1, 0.0f);
+            line.attributeColours.assign(4, 255);
+        }
+    }
+    int i = 2;
+    ReadRecordColour(line, i);
+    ReadRecordSizeAndText(k, i);
+    for (int j = 0; j < n; ++j) {
+        if (!ReadDataLine()) {
+            std::fprintf(stderr, "File ended while looking for point %d.  Line truncated.\n", j + 1);
+            if (j == 0) {
+                // A line without points is no line: reading ends before it.
+                records.pop_back();
+                ReportShortFile(k);
+                return false;
+            }
+            break;
+        }
+        ReadPoint(line);
+    }
+    ProjectData(line.Count(), line.points.data(), false);
+    return true;
+}
+
+void DataLines::ComputeBounds() {
+    bool first = true;
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (const Polyline& line : records)
+        for (size_t p = 0; p + 2 < line.points.size(); p += 3)
+            for (int c = 0; c < 3; ++c) {
+                const float v = line.points[p + size_t(c)];
+                lo[c] = first ? v : std::min(lo[c], v);
+                hi[c] = first ? v : std::max(hi[c], v);
+                if (c == 2) first = false;
+            }
+    const double bounds[6] = {hi[1], lo[1], hi[0], lo[0], hi[2], lo[2]};
+    std::copy(bounds, bounds + 6, localBounds);
+}
+
+int DataLines::Load(FILE* stream) {
+    if (Object::Load(stream) != 0) return 1;
+    if (colourMode & ColourTexture) {
+        std::fprintf(stderr, "Invalid COLOR parameter\n");
+        return 1;
+    }
+    if (PrepareRecordArrays() != 0) return 1;
+    records.clear();
+    records.reserve(size_t(std::min(recordCount, kReserveLimit)));
+    const int wanted = recordCount;
+    for (int k = 0; k < wanted; ++k)
+        if (!ReadRecord(k)) break;
+    if (int(records.size()) < recordCount) TruncateRecords(int(records.size()));
+    projectData = false;
+    ComputeBounds();
+    Rebuild();
+    SetChannelCount(recordCount);
+    return 0;
+}
+
+// ---- tubes ----
+
+void DataLines::Rebuild() {
+    if (tubeMode == KwOff) return;
+    for (int r = 0; r < int(records.size()); ++r) BuildRings(r, 0, records[size_t(r)].Count() - 1);
+}
+
+void DataLines::BuildRings(int r, int first, int last) {
+    Polyline& line = records[size_t(r)];
+    const int n = line.Count();
+    const int f = line.facets;
+    if (line.ringVertices.size() != size_t(n * f * 3)) {
+        line.ringVertices.assign(size_t(n * f * 3), 0.0f);
+        line.ringNormals.assign(size_t(n * f * 3), 0);
+    }
+    const UnitCircle& circle = Circle();
+    const float radius = sizeMode == SizeConstant ? sizeFactor : RecordSize(r);
+    for (int j = std::max(first, 0); j <= last && j < n; ++j) {
+        const float* p = &line.points[size_t(3 * j)];
+        float t[3] = {0.0f, 0.0f, 0.0f};
+        for (int c = 0; c < 3; ++c) {
+            if (j > 0) t[c] += p[c] - p[c - 3];
+            if (j < n - 1) t[c] += p[c + 3] - p[c];
+        }
+        if (t[0] == 0.0f && t[1] == 0.0f && t[2] == 0.0f) t[0] = 1.0f;
+        const float u[3] = {(t[0] >= -0.0001f && t[0] <= 0.0001f) ? 1.0f : 0.0f, 0.0f, 1.0f};
+        float a[3], b[3];
+        Cross(t, u, a);
+        NormaliseIfLong(a);
+        Cross(a, t, b);
+        NormaliseIfLong(b);
+        for (int k = 0; k < f; ++k) {
+            const int e = k * (60 / f);
+            float normal[3];
+            for (int c = 0; c < 3; ++c) normal[c] = a[c] * circle.cosine[e] + b[c] * circle.sine[e];
+            const size_t at = size_t((j * f + k) * 3);
+            PackNormal(normal, &line.ringNormals[at]);
+            for (int c = 0; c < 3; ++c) line.ringVertices[at + size_t(c)] = p[c] + radius * normal[c];
+        }
+    }
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+// ---- drawing ----
+
+int DataLines::Stride(float detail) const {
+    if (degradation != KwNth && degradation != KwFacetsNth) return 1;
+    return std::max(1, int(2.1 / (2.1 - 2.0 * double(detail))));
+}
+
+int DataLines::FacetStep(float detail) const {
+    if (degradation != KwFacets && degradation != KwFacetsNth) return 1;
+    return std::max(1, int(float(facets / 3 - 1) * detail + 1.0f));
+}
+
+bool DataLines::Shows(int mode, bool interactive) const {
+    return mode == KwOn || (mode == KwFragile && !interactive) || (mode == KwTransient && interactive);
+}
+
+void DataLines::SetColour(const Polyline& line, int c) const {
+    if (AttributeColoured()) {
+        if (size_t(4 * c + 3) < line.attributeColours.size()) glColor4ubv(&line.attributeColours[size_t(4 * c)]);
+    } else if (size_t(3 * c + 2) < line.colours.size()) {
+        glColor3fv(&line.colours[size_t(3 * c)]);
+    }
+}
+
+void DataLines::DrawSegment(int r, int a, bool interactive, int span, int facetStep) const {
+    const Polyline& line = records[size_t(r)];
+    const int b = a + span;
+    if (a < 0 || b >= line.Count() || span < 1) return;
+    const bool constant = (colourMode & ColourConstant) != 0;
+    const int ca = (colourMode & ColourPerElement) ? a : 0;
+    const int cb = (colourMode & ColourPerElement) ? b : 0;
+    auto colour = [&](int c) {
+        if (constant) glColor3fv(ConstantColour());
+        else SetColour(line, c);
+    };
+    if (Shows(lineMode, interactive)) {
+        glShadeModel(GL_SMOOTH);
+        if (sizeMode != SizeConstant) {
+            const float width = RecordSize(r);
+            if (width > 0.0f) glLineWidth(width);
+        }
+        glBegin(GL_LINES);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        colour(ca);
+        glVertex3fv(&line.points[size_t(3 * a)]);
+        colour(cb);
+        glVertex3fv(&line.points[size_t(3 * b)]);
+        glEnd();
+    }
+    const int f = line.facets;
+    if (Shows(tubeMode, interactive) && line.ringVertices.size() == size_t(line.Count() * f * 3)) {
+        const bool normals = !IsPickDrawing();
+        glShadeModel(GL_SMOOTH);
+        glBegin(GL_QUAD_STRIP);
+        auto corner = [&](int point, int c, int k) {
+            const size_t at = size_t((point * f + k) * 3);
+            colour(c);
+            if (normals) glNormal3sv(&line.ringNormals[at]);
+            glVertex3fv(&line.ringVertices[at]);
+        };
+        for (int k = 0; k < f; k += std::max(1, facetStep)) {
+            corner(a, ca, k);
+            corner(b, cb, k);
+        }
+        corner(a, ca, 0);
+        corner(b, cb, 0);
+        glEnd();
+    }
+}
+
+void DataLines::DrawInteractive(float factor, const DrawContext& context) {
+    (void)context;
+    const bool pick = IsPickDrawing();
+    const float d = (pick || degradation == KwOff) ? 0.0f : factor;
+    const int stride = Stride(d), facetStep = FacetStep(d);
+    if (sizeMode == SizeConstant && sizeFactor > 0.0f) glLineWidth(sizeFactor);
+    for (int r = 0; r < int(records.size()); ++r) {
+        if (pick) glLoadName(GLuint(r));
+        const int n = records[size_t(r)].Count();
+        for (int a = 0; a < n - 1; a += stride)
+            DrawSegment(r, a, !pick, a + stride < n ? stride : n - 1 - a, facetStep);
+    }
+    glLineWidth(1.0f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    RestartDraw();
+}
+
+bool DataLines::DrawProgressive(int eye, const DrawContext& context) {
+    (void)eye;
+    if (progress || progressiveRecord >= int(records.size())) {
+        progress = 1;
+        return true;
+    }
+    if (sizeMode == SizeConstant && sizeFactor > 0.0f) glLineWidth(sizeFactor);
+    int r = progressiveRecord, j = progressivePoint;
+    for (int drawn = 0; drawn < kProgressiveBatch && r < int(records.size());) {
+        if (j < records[size_t(r)].Count() - 1) {
+            DrawSegment(r, j, false, 1, 1);
+            ++j;
+            ++drawn;
+        } else {
+            ++r;
+            j = 0;
+        }
+    }
+    if (context.AdvancesProgress()) {
+        progressiveRecord = r;
+        progressivePoint = j;
+    }
+    glLineWidth(1.0f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    return progress != 0;
+}
+
+void DataLines::RestartDraw() {
+    progressiveRecord = 0;
+    progressivePoint = 0;
+    GeoData::RestartDraw();
+}
+
+void DataLines::TextureChanged(TextureMap*) {
+    if (!AttributeColoured()) return;
+    const float offset = AttributeOffset();
+    for (Polyline& line : records)
+        for (size_t c = 0; c < line.attributes.size() && 4 * c + 3 < line.attributeColours.size(); ++c)
+            ColourOfValue(offset + line.attributes[c], &line.attributeColours[4 * c]);
+}
+
+// ---- text commands ----
+
+int DataLines::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1) return Object::Tell(argc, argv, interp);
+    const std::string word = Tcl_GetString(argv[0]);
+    int i = 0;
+    auto line = [&](int needed) {
+        return argc >= needed && ReadInt(argv[1], i) && i >= 0 && i < int(records.size());
+    };
+    if (word == "init") {
+        int n = 0;
+        if (argc < 2 || !records.empty() || !ReadInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
+        records.assign(size_t(n), Polyline());
+        for (Polyline& l : records) {
+            l.points.assign(6, 0.0f);
+            l.colours.assign(3, 1.0f);
+            l.facets = facets;
+        }
+        recordCount = n;
+        lineMode = KwOn;
+        tubeMode = KwOff;
+        colourMode = ColourPerRecord | ColourRGB;
+        sizeMode = SizePerRecord;
+        wantSizes = true;
+        sizes.assign(size_t(n), 1.0f);
+        SetChannelCount(n);
+        Tcl_ResetResult(interp);
+        return TCL_OK;
+    }
+    if (word == "position") {
+        float p[6];
+        if (!line(8) || records[size_t(i)].Count() < 2) return TCL_ERROR;
+        for (int k = 0; k < 6; ++k)
+            if (!ReadFloat(argv[2 + k], p[k])) return TCL_ERROR;
+        std::copy(p, p + 6, records[size_t(i)].points.begin());
+        return TCL_OK;
+    }
+    if (word == "color") {
+        float c[3];
+        if (!line(5) || records[size_t(i)].colours.size() < 3) return TCL_ERROR;
+        for (int k = 0; k < 3; ++k)
+            if (!ReadFloat(argv[2 + k], c[k])) return TCL_ERROR;
+        std::copy(c, c + 3, records[size_t(i)].colours.begin());
+        return TCL_OK;
+    }
+    if (word == "size") {
+        float s = 0.0f;
+        if (!line(3) || i >= int(sizes.size()) || !ReadFloat(argv[2], s)) return TCL_ERROR;
+        sizes[size_t(i)] = s;
+        return TCL_OK;
+    }
+    return Object::Tell(argc, argv, interp);
+}
+
+// ---- wrapper support ----
+
+float* DataLines::RecordPositions(int channel) {
+    if (channel < 0 || channel >= int(records.size()) || records[size_t(channel)].points.empty()) return nullptr;
+    return records[size_t(channel)].points.data();
+}
+
+int DataLines::RecordCount(int channel) {
+    if (channel < 0 || channel >= int(records.size())) return -1;
+    return records[size_t(channel)].Count();
+}
+
+bool DataLines::SetRecordPosition(int index, const float p[3], PoseMask*, int channel) {
+    if (channel < 0 || channel >= int(records.size())) return false;
+    Polyline& line = records[size_t(channel)];
+    if (index < 0 || index >= line.Count()) return false;
+    std::copy(p, p + 3, &line.points[size_t(3 * index)]);
+    if (tubeMode != KwOff) BuildRings(channel, index - 1, index + 1);
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+    return true;
+}

@@ -1,0 +1,87 @@
+// DataLines ("gdl"): a set of polylines (tracks, profiles, survey lines),
+// each drawn as GL line segments and optionally as a shaded tube of a chosen
+// number of facets, coloured per point, per line or for the whole set.
+// While the view moves it thins out points and facets by the interactivity
+// factor; the progressive pass then draws every segment at full detail.
+// Each polyline is one wrapper channel: attached wrappers ride along it and
+// move single points.
+#ifndef KV_GEODATA_DATALINES_H
+#define KV_GEODATA_DATALINES_H
+
+#include <cstdint>
+#include <vector>
+
+#include "geodata/GeoData.h"
+#include "scene/PosableWrapperSupport.h"
+
+class DataLines : public GeoData, public InterpolationSupport {
+public:
+    enum Keyword { KwLine = SharedKeywordCount, KwTube, KwFacets, KwFacetsNth };
+    static const char* const Keywords[];
+    // Facets of a tube: 3 to 60 (one table step of 6 degrees at least).
+    static constexpr int kMaxFacets = 60;
+
+    // One polyline.
+    struct Polyline {
+        std::vector<float> points;            // 3 per point
+        std::vector<float> ringVertices;      // facets x 3 per point, with a tube
+        std::vector<int16_t> ringNormals;     // facets x 3 per point, with a tube
+        std::vector<float> colours;           // 3 per colour (n or 1)
+        std::vector<uint8_t> attributeColours;  // 4 per colour, attribute-coloured
+        std::vector<float> attributes;        // 1 per colour, attribute-coloured
+        int facets = 20;
+        int Count() const { return int(points.size() / 3); }
+    };
+
+    DataLines();
+    ~DataLines() override;
+    static Object* Create();
+
+    const ObjectTypeRecord* GetTypeRecord() override;
+    int HandleKeyword(int index, char** fields) override;
+    int Load(FILE* stream) override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
+    // Progressive record, point and done := 0.
+    void RestartDraw() override;
+    void TextureChanged(TextureMap* texture) override;
+    // init, position, color, size; other words to Object.
+    int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+    // The tube rings of every line (when tubes are drawn).
+    virtual void Rebuild();
+
+    using GeoData::RecordCount;
+    float* RecordPositions(int channel) override;
+    int RecordCount(int channel) override;
+    bool SetRecordPosition(int record, const float p[3], PoseMask* mask, int channel) override;
+
+    const Polyline& Line(int r) const { return records[size_t(r)]; }
+    int LineMode() const { return lineMode; }
+    int TubeMode() const { return tubeMode; }
+    int Facets() const { return facets; }
+    // The point stride and facet step of the interactive pass.
+    int Stride(float detail) const;
+    int FacetStep(float detail) const;
+
+private:
+    // One record block: NEW line and data lines; false when reading ends.
+    bool ReadRecord(int k);
+    void ReadRecordColour(Polyline& line, int& i);
+    void ReadPoint(Polyline& line);
+    // The rings of points first to last of record r.
+    void BuildRings(int r, int first, int last);
+    void DrawSegment(int r, int a, bool interactive, int span, int facetStep) const;
+    void SetColour(const Polyline& line, int c) const;
+    bool Shows(int mode, bool interactive) const;
+    void ComputeBounds();
+    bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
+
+    std::vector<Polyline> records;
+    int lineMode = KwOn;
+    int tubeMode = KwOff;
+    int progressiveRecord = 0;
+    int progressivePoint = 0;
+    int facets = 20;
+};
+
+#endif

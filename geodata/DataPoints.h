@@ -1,0 +1,84 @@
+// DataPoints ("gdp"): a table of points shown as glyphs (cones, cubes,
+// cylinders, diamonds, spheres) or GL points, each record placed, coloured,
+// sized and optionally labelled from its data line, with an optional drop
+// line below it.  Attached pose-state wrappers sit on the records (one
+// channel) and move them; the text commands build a set from nothing.
+#ifndef KV_GEODATA_DATAPOINTS_H
+#define KV_GEODATA_DATAPOINTS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "geodata/GeoData.h"
+#include "scene/PosableWrapperSupport.h"
+
+class Glyph;
+
+class DataPoints : public GeoData, public InterpolationSupport {
+public:
+    enum Keyword {
+        KwGlyph = SharedKeywordCount, KwDropLine, KwSimplifyGlyph, KwPoint, KwCon, KwCub, KwCyl, KwDia,
+        KwInv, KwSph, KwUcu, KwUcy, KwUsp
+    };
+    // The glyph setting for one glyph per record.
+    static constexpr int GlyphPerRecord = KwColumn;
+    static const char* const Keywords[];
+
+    DataPoints();
+    ~DataPoints() override;
+    static Object* Create();
+
+    const ObjectTypeRecord* GetTypeRecord() override;
+    int HandleKeyword(int index, char** fields) override;
+    int Load(FILE* stream) override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
+    // Attribute colours from the colour table (heights with AS_HEIGHT).
+    void TextureChanged(TextureMap* texture) override;
+    // init, position, color, size, dropline; other words to Object.
+    int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+
+    // Wrapper support: one channel, the records.
+    using GeoData::RecordCount;
+    float* RecordPositions(int channel) override;
+    int RecordCount(int channel) override;
+    bool SetRecordPosition(int record, const float p[3], PoseMask* mask, int channel) override;
+
+    const float* Position(int i) const { return &positions[size_t(3 * i)]; }
+    const float* Colour(int i) const { return &colours[size_t(3 * i)]; }
+    const uint8_t* AttributeColour(int i) const { return &attributeColours[size_t(4 * i)]; }
+    // POINT (KwPoint), 0 to 8 for a shared glyph, or GlyphPerRecord.
+    int GlyphSetting() const { return glyph; }
+    // Record i's glyph index (-1: a GL point).
+    int RecordGlyph(int i) const;
+    int DropLine() const { return dropLine; }
+    // Records between two drawn ones in the interactive pass.
+    int Stride(float factor) const;
+
+private:
+    // Storage for the records by the colour mode; 0, or 1 with a message.
+    int PrepareColours();
+    // One data line into record k.
+    void ReadRecord(int k);
+    void ComputeBounds();
+    // The record's colour as the current GL colour.
+    void SetRecordColour(int i) const;
+    // One record in its own frame (glyph or point, scaled; drop line).
+    void DrawRecord(int i, float base, float detail, bool dropLines) const;
+    // Every stride-th record as one block of GL points (and drop lines).
+    void DrawBatch(int stride, bool interactive) const;
+    void DrawLabels(int first, int end) const;
+    bool ConstantColoured() const { return (colourMode & ColourConstant) != 0; }
+    bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
+    void RecolourRecord(int i, float offset);
+
+    std::vector<float> positions;       // 3 per record
+    std::vector<float> colours;         // 3 per record
+    std::vector<uint8_t> attributeColours;  // 4 per record
+    std::vector<float> attributes;
+    int glyph = KwPoint;
+    std::vector<int8_t> recordGlyphs;
+    int dropLine = KwFragile;
+};
+
+#endif

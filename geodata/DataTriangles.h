@@ -1,0 +1,68 @@
+// DataTriangles ("gdt"): surfaces given as triangle strips or fans, one per
+// record, smooth shaded with normals from the geometry (or from columns),
+// coloured per vertex, per record or for the whole set, or draped with the
+// object's texture, and drawn filled or as outlines.
+#ifndef KV_GEODATA_DATATRIANGLES_H
+#define KV_GEODATA_DATATRIANGLES_H
+
+#include <cstdint>
+#include <vector>
+
+#include "geodata/GeoData.h"
+
+class DataTriangles : public GeoData {
+public:
+    enum Keyword { KwFill = SharedKeywordCount, KwNormals, KwRightHanded, KwLeftHanded, KwUp, KwDown, KwFan };
+    static const char* const Keywords[];
+
+    // One strip or fan.
+    struct Surface {
+        std::vector<float> vertices;          // 3 per vertex
+        std::vector<float> textureCoordinates;  // 2 per vertex, TEXTURE_COLUMNS only
+        std::vector<int16_t> normals;         // 3 per vertex, unit x 32767
+        std::vector<float> colours;           // 3 per colour (n or 1)
+        std::vector<uint8_t> attributeColours;  // 4 per colour
+        std::vector<float> attributes;
+        int fillMode = KwOn;
+        int normalsMode = KwRightHanded;
+        int Count() const { return int(vertices.size() / 3); }
+    };
+
+    DataTriangles();
+    ~DataTriangles() override;
+    static Object* Create();
+
+    const ObjectTypeRecord* GetTypeRecord() override;
+    int HandleKeyword(int index, char** fields) override;
+    int Load(FILE* stream) override;
+    void DrawInteractive(float factor, const DrawContext& context) override;
+    bool DrawProgressive(int eye, const DrawContext& context) override;
+    // Computed normals depend on the vertical scale: they are made again.
+    void SetVerticalScale(float scale) override;
+    void TextureChanged(TextureMap* texture) override;
+    // init, position, color, size; other words to Object.
+    int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+    // The normals of every record.
+    virtual void Rebuild();
+
+    const Surface& Record(int r) const { return records[size_t(r)]; }
+    int FillMode() const { return fillMode; }
+    int NormalsMode() const { return normalsMode; }
+    int FanMode() const { return fanMode; }
+
+private:
+    bool ReadRecord(int k);
+    void ReadRecordColour(Surface& s, int& i);
+    void ReadVertex(Surface& s);
+    void ComputeNormals(Surface& s);
+    void DrawRecord(int r, bool interactive, int stride);
+    void ComputeBounds();
+    bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
+
+    std::vector<Surface> records;
+    int fillMode = KwOn;
+    int normalsMode = KwRightHanded;
+    int fanMode = KwOff;
+};
+
+#endif

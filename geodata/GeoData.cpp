@@ -1,0 +1,401 @@
+// The shared part of the tabular data sets; see GeoData.h.
+#include "geodata/GeoData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/InputMediator.h"
+#include "geodata/ColourCode.h"
+#include "geodata/GeoDataWords.h"
+#include "scene/PosableStateBase.h"
+#include "scene/Scene3D.h"
+
+const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_WORDS};
+
+namespace {
+// Arrays are reserved for at most this many records before any is read: a
+// header's count alone must not claim memory the file never fills.
+constexpr int kReserveLimit = 1 << 20;
+}  // namespace
+
+GeoData::GeoData(int slots, const char* typeWord, const char* const* keywords)
+    : Object(true, 0x221), slotCount(slots), columnMap(static_cast<size_t>(slots), -1) {
+    SetFileType(typeWord, 1, 0);
+    SetKeywords(keywords);
+}
+
+GeoData::~GeoData() = default;
+
+int GeoData::ColumnOfSlot(int slot) const {
+    if (slot < 0 || slot >= slotCount) return -1;
+    return columnMap[static_cast<size_t>(slot)];
+}
+
+const float* GeoData::ConstantColour() const {
+    if (colourMode & ColourCodes) return ColourCodeTable[constantCode];
+    return constantColour;
+}
+
+const std::string* GeoData::RecordText(int i) const {
+    if (textMode == TextNone || i < 0 || i >= recordCount || i >= int(texts.size())) return nullptr;
+    return &texts[static_cast<size_t>(i)];
+}
+
+float GeoData::RecordSize(int i) const {
+    if (i < 0 || i >= int(sizes.size())) return 1.0f;
+    return sizes[static_cast<size_t>(i)];
+}
+
+// ---- Object slots ----
+
+void GeoData::StateChanged(PosableStateBase* changed, PoseMask mask) {
+    if ((colourMode & ColourAsHeight) && (mask & PoseZ)) ApplyTexture();
+    Object::StateChanged(changed, mask);
+}
+
+void GeoData::RestartDraw() {
+    progressivePosition = 0;
+    progress = 0;
+}
+
+void GeoData::Explain(const uint32_t* names, int nameCount) {
+    Scene3D* scene = Scene3D::Instance();
+    if (scene && nameCount != 0 && names) {
+        // The record number comes from the pick pass; it is checked like any
+        // index, and the text goes to the panel as one word of data.
+        const std::string* text = names[0] < uint32_t(recordCount) ? RecordText(int(names[0])) : nullptr;
+        if (text) {
+            scene->AppendObjectInfo(text->c_str(), true);
+            scene->AppendObjectInfo("--- Generic Info:---\n", false);
+        }
+    }
+    Object::Explain(names, nameCount);
+}
+
+bool GeoData::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) {
+    if (kind != 1) return Object::Picked(kind, event, hits, hitIndex);
+    const int count = hits ? int(hits[0]) : 0;
+    Explain(hits ? hits + 1 : nullptr, count);
+    const intptr_t record = count != 0 ? intptr_t(hits[1]) : -1;
+    UserEventMediator().PostEvent(EventCode::ObjectSelected(), reinterpret_cast<intptr_t>(this), record);
+    return true;
+}
+
+// ---- header keywords ----
+
+int GeoData::WordAt(char** fields, int i, bool verbose) {
+    if (i >= FieldCount() || !fields[i]) return -1;
+    return LookupKeyword(fields[i], verbose);
+}
+
+int GeoData::ColumnAt(int i, const char* keyword) {
+    const char* field = Field(i);
+    const int column = field ? LeadingInt(field) : 0;
+    if (column < 1 || column > kMaxFields) {
+        std::fprintf(stderr, "Invalid column number %s on %s line.  Columns are numbered 1 to %d.\n",
+                     field ? field : "(missing)", keyword, kMaxFields);
+        return -1;
+    }
+    return column - 1;
+}
+
+int GeoData::SetColumn(int slot, int i, const char* keyword) {
+    const int column = ColumnAt(i, keyword);
+    if (column < 0) return 1;
+    columnMap[static_cast<size_t>(slot)] = column;
+    return 0;
+}
+
+int GeoData::HandleKeyword(int index, char** fields) {
+    switch (index) {
+        case KwReversedXY:
+            std::fprintf(stderr, "%s keyword is not supported because of the alternate syntax available.\n",
+                         fields[0]);
+            return 1;
+        case KwNRecords:
+        case KwNColumns: {
+            const char* field = Field(1);
+            const double n = field ? LeadingDouble(field) : -1.0;
+            if (!(n >= 0.0 && n <= kMaxCount)) {
+                std::fprintf(stderr, "Invalid %s %s.  Must be a count from 0 to %d.\n", fields[0],
+                             field ? field : "(missing)", kMaxCount);
+                return 1;
+            }
+            (index == KwNRecords ? recordCount : columnCount) = int(n);
+            return 0;
+        }
+        case KwXYZ:
+            columnMap[SlotX] = 0;
+            columnMap[SlotY] = 1;
+            columnMap[SlotZ] = 2;
+            return 0;
+        case KwXYZColumns:
+            for (int k = 0; k < 3; ++k)
+                if (SetColumn(SlotX + k, 1 + k, "XYZ_COLUMNS")) return 1;
+            return 0;
+        case KwColor: return HandleColor(fields);
+        case KwSize: return HandleSize(fields);
+        case KwText: return HandleText(fields);
+        case KwDegradation: {
+            const int word = WordAt(fields, 1, true);
+            if (word < 0) return 1;
+            degradation = word;
+            return 0;
+        }
+        default: return Object::HandleKeyword(index, fields);
+    }
+}
+
+int GeoData::HandleColor(char** fields) {
+    const int word = WordAt(fields, 1, true);
+    if (word < 0) return 1;
+    switch (word) {
+        case KwAttribute:
+            colourMode = 0x111;
+            if (SetColumn(SlotAttribute, 2, "COLOR ATTRIBUTE")) return 1;
+            if (Field(3) && std::strcmp(Field(3), "AS_HEIGHT") == 0) colourMode |= ColourAsHeight;
+            return 0;
+        case KwRGBColumns:
+            colourMode = 0x21;
+            for (int k = 0; k < 3; ++k)
+                if (SetColumn(SlotRed + k, 2 + k, "COLOR RGB_COLUMNS")) return 1;
+            return 0;
+        case KwCode:
+            colourMode = 0x41;
+            return SetColumn(SlotAttribute, 2, "COLOR CODE");
+        case KwTexture: colourMode = 0x80; return 0;
+        case KwTextureColumns:
+            colourMode = 0x81;
+            if (SetColumn(SlotTextureS, 2, "COLOR TEXTURE_COLUMNS")) return 1;
+            return SetColumn(SlotTextureT, 3, "COLOR TEXTURE_COLUMNS");
+        case KwPerRecord: {
+            const int what = WordAt(fields, 2, true);
+            if (what < 0) return 1;
+            int mode = ColourPerRecord;
+            if (what == KwAttribute) mode |= 0x110;
+            else if (what == KwRGBColumns) mode |= ColourRGB;
+            else if (what == KwCode) mode |= ColourCodes;
+            else {
+                std::fprintf(stderr, "Invalid COLOR PER_RECORD argument: %s.  Must be ATTRIBUTE, RGB_COLUMNS, or CODE.\n",
+                             fields[2]);
+                return 1;
+            }
+            colourMode = mode;
+            return 0;
+        }
+        case KwConstant: {
+            const int what = WordAt(fields, 2, true);
+            if (what < 0) return 1;
+            if (what == KwRGB || what == KwRGBColumns) {
+                colourMode = ColourConstant | ColourRGB;
+                int i = 3;
+                for (int k = 0; k < 3; ++k) constantColour[k] = float(NextDouble(i));
+            } else if (what == KwCode) {
+                colourMode = ColourConstant | ColourCodes;
+                constantCode = ColourCode(Field(3) ? Field(3)[0] : '\0');
+                constantColour[0] = float(constantCode);
+            } else {
+                std::fprintf(stderr, "Invalid COLOR CONSTANT argument: %s.  Must be RGB or CODE.\n", fields[2]);
+                return 1;
+            }
+            return 0;
+        }
+        default:
+            std::fprintf(stderr,
+                         "Invalid COLOR argument: %s.  Must be ATTRIBUTE, RGB_COLUMNS, CODE, TEXTURE, or PER_RECORD.\n",
+                         fields[1]);
+            return 1;
+    }
+}
+
+int GeoData::HandleSize(char** fields) {
+    const int word = WordAt(fields, 1, true);
+    if (word < 0) return 1;
+    switch (word) {
+        case KwColumn:
+            sizeMode = SizeFromColumn;
+            wantSizes = true;
+            if (SetColumn(SlotSize, 2, "SIZE COLUMN")) return 1;
+            if (Field(3)) sizeFactor = float(FieldAsDouble(3));
+            return 0;
+        case KwColumns: {
+            sizeMode = SizePerAxis;
+            const char* letters = Field(2) ? Field(2) : "";
+            int i = 3;
+            for (int k = 0; letters[k] && k < 5; ++k, ++i) {
+                switch (letters[k]) {
+                    case 'C':
+                        sizeMode = SizePerAxis | SizeFromColumn;
+                        wantSizes = true;
+                        if (SetColumn(SlotSize, i, "SIZE COLUMNS")) return 1;
+                        break;
+                    case 'K': sizeFactor = float(FieldAsDouble(i)); break;
+                    case 'X':
+                    case 'Y':
+                    case 'Z': {
+                        const int axis = letters[k] - 'X';
+                        (axis == 0 ? wantXSizes : axis == 1 ? wantYSizes : wantZSizes) = true;
+                        if (SetColumn(SlotSizeX + axis, i, "SIZE COLUMNS")) return 1;
+                        break;
+                    }
+                    default:
+                        std::fprintf(stderr, "Invalid SIZE dimension: %c.  Must be X, Y, or Z.\n", letters[k]);
+                        return 1;
+                }
+            }
+            return 0;
+        }
+        case KwPerRecord:
+            sizeMode = SizePerRecord;
+            wantSizes = true;
+            return 0;
+        case KwConstant:
+            sizeMode = SizeConstant;
+            sizeFactor = float(FieldAsDouble(2));
+            return 0;
+        default:
+            std::fprintf(stderr, "Invalid SIZE argument: %s.  Must be CONSTANT, COLUMN, or PER_RECORD.\n", fields[1]);
+            return 1;
+    }
+}
+
+int GeoData::HandleText(char** fields) {
+    const int word = WordAt(fields, 1, true);
+    if (word < 0) return 1;
+    switch (word) {
+        case KwColumn:
+            textMode = TextFromColumn;
+            wantTexts = true;
+            return SetColumn(SlotText, 2, "TEXT COLUMN");
+        case KwPerRecord:
+            textMode = TextPerRecord;
+            wantTexts = true;
+            return 0;
+        case KwNone: textMode = TextNone; return 0;
+        default:
+            std::fprintf(stderr, "Invalid TEXT argument: %s.  Must be NONE, COLUMN, or PER_RECORD.\n", fields[1]);
+            return 1;
+    }
+}
+
+// ---- reading records ----
+
+int GeoData::PrepareRecordArrays() {
+    if (columnCount > 0)
+        for (int slot = 0; slot < slotCount; ++slot) {
+            const int column = columnMap[static_cast<size_t>(slot)];
+            if (column >= columnCount) {
+                std::fprintf(stderr, "Column %d is past the %d columns of N_COLUMNS.\n", column + 1, columnCount);
+                return 1;
+            }
+        }
+    const size_t reserve = size_t(std::min(recordCount, kReserveLimit));
+    for (auto* v : {&sizes, &xSizes, &ySizes, &zSizes}) v->clear();
+    texts.clear();
+    if (wantSizes) sizes.reserve(reserve);
+    if (wantXSizes) xSizes.reserve(reserve);
+    if (wantYSizes) ySizes.reserve(reserve);
+    if (wantZSizes) zSizes.reserve(reserve);
+    if (wantTexts) texts.reserve(reserve);
+    return 0;
+}
+
+void GeoData::GrowRecordArrays(int k) {
+    const size_t n = size_t(k) + 1;
+    if (wantSizes && sizes.size() < n) sizes.resize(n, 1.0f);
+    if (wantXSizes && xSizes.size() < n) xSizes.resize(n, 1.0f);
+    if (wantYSizes && ySizes.size() < n) ySizes.resize(n, 1.0f);
+    if (wantZSizes && zSizes.size() < n) zSizes.resize(n, 1.0f);
+    if (wantTexts && texts.size() < n) texts.resize(n);
+}
+
+void GeoData::TruncateRecords(int k) {
+    recordCount = k;
+    const size_t n = size_t(k);
+    for (auto* v : {&sizes, &xSizes, &ySizes, &zSizes})
+        if (v->size() > n) v->resize(n);
+    if (texts.size() > n) texts.resize(n);
+}
+
+void GeoData::ReportShortFile(int k) {
+    std::fprintf(stderr, "Short file.  Truncated number of records to %d\n", k);
+    TruncateRecords(k);
+}
+
+int GeoData::ReadRecordLine(int k) {
+    char** fields = ReadLine(true, false);
+    if (!fields) {
+        ReportShortFile(k);
+        return 0;
+    }
+    if (std::strcmp(fields[0], "NEW") != 0) {
+        std::fprintf(stderr, "Expected NEW, but got %s.  Truncated number of records to %d\n", fields[0], k);
+        TruncateRecords(k);
+        return 0;
+    }
+    const char* field = Field(1);
+    const double n = field ? LeadingDouble(field) : 0.0;
+    if (!(n >= 1.0)) {
+        std::fprintf(stderr,
+                     "Expected a number of points for the current record, but got a nonsense value of %s.  "
+                     "Truncated number of records to %d\n",
+                     field ? field : "", k);
+        TruncateRecords(k);
+        return 0;
+    }
+    if (n > kMaxCount) {
+        std::fprintf(stderr, "Record %d claims %s points, more than %d.  Truncated number of records to %d\n", k + 1,
+                     field, kMaxCount, k);
+        TruncateRecords(k);
+        return 0;
+    }
+    GrowRecordArrays(k);
+    return int(n);
+}
+
+void GeoData::ReadRecordSizeAndText(int k, int& i) {
+    if (sizeMode == SizePerRecord && k < int(sizes.size())) sizes[size_t(k)] = float(NextDouble(i));
+    if (textMode == TextPerRecord && k < int(texts.size())) {
+        texts[size_t(k)] = TakeField(i);
+        ++i;
+    }
+}
+
+bool GeoData::ReadDataLine() { return ReadLine(true, false) != nullptr; }
+
+double GeoData::SlotNumber(int slot) const {
+    const int column = ColumnOfSlot(slot);
+    const char* field = column >= 0 ? Field(column) : nullptr;
+    return field ? LeadingDouble(field) : 0.0;
+}
+
+char GeoData::SlotLetter(int slot) const {
+    const int column = ColumnOfSlot(slot);
+    const char* field = column >= 0 ? Field(column) : nullptr;
+    return field ? field[0] : '\0';
+}
+
+std::string GeoData::TakeSlotText(int slot) {
+    const int column = ColumnOfSlot(slot);
+    return column >= 0 ? TakeField(column) : std::string();
+}
+
+void GeoData::ReadRecordColumns(int k) {
+    GrowRecordArrays(k);
+    const size_t r = size_t(k);
+    if (wantSizes && ColumnOfSlot(SlotSize) >= 0) sizes[r] = float(SlotNumber(SlotSize));
+    if (wantXSizes) xSizes[r] = float(SlotNumber(SlotSizeX));
+    if (wantYSizes) ySizes[r] = float(SlotNumber(SlotSizeY));
+    if (wantZSizes) zSizes[r] = float(SlotNumber(SlotSizeZ));
+    if (wantTexts && textMode == TextFromColumn) texts[r] = TakeSlotText(SlotText);
+}
+
+float GeoData::AttributeOffset() {
+    if (!(colourMode & ColourAsHeight)) return 0.0f;
+    float offset = 0.0f;
+    if (Scene3D* scene = Scene3D::Instance()) offset += float(scene->GetOrigin()[2]);
+    if (state)
+        if (const float* p = state->GetPosition(PoseCurrentPosition)) offset += p[2];
+    return offset;
+}

@@ -1,0 +1,157 @@
+// GeoData: the shared base of the tabular data sets (points, lines and
+// triangles).  A data-set file is a keyword header that says which columns
+// of the data lines carry position, colour, size and text, and how the set
+// is coloured, sized, labelled and simplified while the view moves; the
+// data lines follow.  GeoData reads the shared header keywords, keeps the
+// per-record sizes and texts, reads record blocks (NEW lines) and data
+// lines for its subclasses, shows a picked record's text in the
+// object-information panel, names the picked record to the script, and
+// recolours height-coloured data when the set moves vertically.
+#ifndef KV_GEODATA_GEODATA_H
+#define KV_GEODATA_GEODATA_H
+
+#include <string>
+#include <vector>
+
+#include "scene/Object.h"
+
+class GeoData : public Object {
+public:
+    // Indices of the 29 shared keywords; each class's table goes on at 29.
+    enum Keyword {
+        KwProject = 0, KwLocalOrigin, KwReversedXY, KwNRecords, KwNColumns, KwXYZ, KwXYZColumns,
+        KwColor, KwSize, KwText, KwDegradation, KwNew, KwAttribute, KwAsHeight, KwRGBColumns,
+        KwCode, KwTexture, KwTextureColumns, KwRGB, KwColumn, KwColumns, KwPerRecord, KwConstant,
+        KwNone, KwOn, KwOff, KwFragile, KwTransient, KwNth, SharedKeywordCount
+    };
+    // Colour-mode flags.
+    enum : int {
+        ColourPerElement = 0x1, ColourPerRecord = 0x2, ColourConstant = 0x4,
+        ColourAttribute = 0x10, ColourRGB = 0x20, ColourCodes = 0x40, ColourTexture = 0x80,
+        ColourTableReference = 0x100, ColourAsHeight = 0x1000
+    };
+    // Size-mode flags.
+    enum : int { SizeFromColumn = 1, SizePerRecord = 2, SizeConstant = 4, SizePerAxis = 8 };
+    // Text modes.
+    enum : int { TextNone = 0, TextFromColumn = 1, TextPerRecord = 2 };
+    // Column slots.
+    enum : int {
+        SlotX = 0, SlotY, SlotZ, SlotRed, SlotGreen, SlotBlue, SlotAttribute, SlotSize,
+        SlotSizeX, SlotSizeY, SlotSizeZ, SlotText, SlotTextureS, SlotTextureT, SlotGlyph,
+        SlotNormalX = 14, SlotNormalY, SlotNormalZ
+    };
+
+    // The 29 shared words, in their index order (for the classes' tables).
+    static const char* const SharedKeywords[SharedKeywordCount];
+
+    // slotCount: column slots of the class; typeWord: the BEGIN type;
+    // keywords: the class's whole table (shared words first, "" last).
+    GeoData(int slotCount, const char* typeWord, const char* const* keywords);
+    ~GeoData() override;
+
+    // Recolours height-coloured data on a vertical move, then posts
+    // PosableChanged.
+    void StateChanged(PosableStateBase* changed, PoseMask mask) override;
+    // Progressive position and done := 0.
+    void RestartDraw() override;
+    // The picked record's text (names[0]) above the generic information.
+    void Explain(const uint32_t* names, int nameCount) override;
+    // The shared header words (2 to 10); others to Object.
+    int HandleKeyword(int index, char** fields) override;
+    // A click explains the record and names it in ObjectSelected.
+    bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
+
+    int RecordCount() const { return recordCount; }
+    int ColumnCount() const { return columnCount; }
+    int ColumnOfSlot(int slot) const;
+    int ColourMode() const { return colourMode; }
+    int SizeMode() const { return sizeMode; }
+    int TextMode() const { return textMode; }
+    int Degradation() const { return degradation; }
+    float SizeFactor() const { return sizeFactor; }
+    // The constant colour: the RGB triple, or the code's table entry.
+    const float* ConstantColour() const;
+    // Record i's text, or null without texts or outside the records.
+    const std::string* RecordText(int i) const;
+    // Record i's size (1.0 without per-record sizes).
+    float RecordSize(int i) const;
+    bool HasSizes() const { return wantSizes; }
+
+    // The largest number of records, or elements of one record, a file may
+    // give (a count beyond it is refused before anything is sized by it).
+    static constexpr int kMaxCount = 50000000;
+
+protected:
+    // ---- for the subclasses' readers ----
+
+    // After the header: checks the column slots against N_COLUMNS and sizes
+    // the per-record arrays that the header asked for by the record count
+    // (reserved only up to what a file of that many lines can hold; they
+    // grow as records are read).  0, or 1 with a message.
+    int PrepareRecordArrays();
+    // Makes room for record k in every per-record array.
+    void GrowRecordArrays(int k);
+    // Ends reading at k records: the count and every array shrink to k.
+    void TruncateRecords(int k);
+    // Reads record k's NEW line.  Answers its element count n (at least 1),
+    // or 0 when reading ends there (the message is written, the records are
+    // truncated to k).  The fields stay current; field 2 is the first
+    // per-record value.
+    int ReadRecordLine(int k);
+    // The record size (size mode 2) and text (text mode 2) of the NEW line,
+    // from field i on, into record k.
+    void ReadRecordSizeAndText(int k, int& i);
+    // The next data line (keyword check, case kept); false at its end.
+    bool ReadDataLine();
+    // A slot's column of the current data line as a number; 0 when the slot
+    // is unset or the line has no such column.
+    double SlotNumber(int slot) const;
+    // The first character of a slot's column ('\0' when absent).
+    char SlotLetter(int slot) const;
+    // Hands a slot's column over as text ("" when absent).
+    std::string TakeSlotText(int slot);
+    // Stores size, axis sizes and text of record k from the current line.
+    void ReadRecordColumns(int k);
+    // Reports the end of reading at k records: "Short file.  Truncated ...".
+    void ReportShortFile(int k);
+    // The height offset of attribute colours: scene origin z plus the
+    // object's z when AS_HEIGHT, else 0.
+    float AttributeOffset();
+
+    // The keyword index of field i looked up in the table (reported when
+    // unknown and verbose); -1 when missing or unknown.
+    int WordAt(char** fields, int i, bool verbose);
+    // Column number of field i (1-based in the file) as a 0-based column,
+    // checked; -1 with a message naming keyword when it is not a column.
+    int ColumnAt(int i, const char* keyword);
+
+    int slotCount;
+    int recordCount = 0;
+    int columnCount = 0;
+    std::vector<int> columnMap;
+    std::vector<float> sizes;
+    float sizeFactor = 1.0f;
+    std::vector<float> xSizes, ySizes, zSizes;
+    std::vector<std::string> texts;
+    float constantColour[3] = {0.0f, 0.0f, 0.0f};
+    int constantCode = 5;
+    int degradation = -1;
+    int colourMode = 0;
+    int sizeMode = 0;
+    int textMode = TextNone;
+    int progressivePosition = 0;
+
+    // Which per-record arrays the header asked for.
+    bool wantSizes = false, wantXSizes = false, wantYSizes = false, wantZSizes = false;
+    bool wantTexts = false;
+
+    // Slot := the checked column of field i; 0, or 1 with a message.
+    int SetColumn(int slot, int i, const char* keyword);
+
+private:
+    int HandleColor(char** fields);
+    int HandleSize(char** fields);
+    int HandleText(char** fields);
+};
+
+#endif
