@@ -14,7 +14,7 @@ build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster lattice grid_texture curtain points strips tube coordinate_grid)
+[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles)
 
 # The fixtures under tests/data that each reader reads (by extension).
 extensions() {
@@ -35,6 +35,9 @@ extensions() {
     strips) echo strip ;;
     tube) echo tube ;;
     coordinate_grid) echo cga ;;
+    data_points) echo gdp ;;
+    data_lines) echo gdl ;;
+    data_triangles) echo gdt ;;
   esac
 }
 
