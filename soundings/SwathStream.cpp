@@ -287,6 +287,14 @@ bool SwathStream::DrawProgressive(int eye, const DrawContext& context)
     return true;
 }
 
+float SwathStream::HeightAt(float x, float y, float z)
+{
+    (void)z;
+    ZEB_QuadTree* tree = Streams().tree;
+    const QuadNode* cell = tree ? tree->FindBaseCell(x, y) : nullptr;
+    return cell && cell->handler ? static_cast<float>(cell->value) : -1e7f;
+}
+
 void SwathStream::Explain(const uint32_t* hits, int hitCount)
 {
     if (Scene3D* scene = Scene3D::Instance()) {

@@ -51,6 +51,10 @@ public:
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
     void Explain(const uint32_t* hits, int hitCount) override;
+    // The gridded height of the shared tree's base cell under (x, y), in
+    // scene coordinates (the surface is drawn there); -1e7 where no cell
+    // holds soundings.
+    float HeightAt(float x, float y, float z) override;
     // The file feed: one swath a frame.
     void Update() override;
 
