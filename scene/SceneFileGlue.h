@@ -7,7 +7,8 @@ class Scene3D;
 
 // Makes Scene3D::LoadScene read scene files.
 void InstallSceneFileGlue();
-// One "puts $outfile {path name[*]}" per texture, paths relative to dir.
+// One "puts $outfile {path name[*]}" per texture that has a file (colour
+// tables, images and their world files, movies), paths relative to dir.
 void WriteSceneTextures(Scene3D& scene, const char* dir);
 // One "puts $outfile {path name texture}" per object; objects without a
 // file or modified since loading are saved into dir first.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Scene files: loading one with a texture, objects, names and a script, and
-# writing the listing back with buildscene, which loads again to the same scene.
+# Scene files: loading one with textures (a colour table, an image through
+# its world file, a movie), objects, names and a script, and writing the
+# listing back with buildscene, which loads again to the same scene.  The
+# default colour table, which has no file, gets no line.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -9,10 +11,16 @@ scene="$KV_TMP/scene"
 mkdir -p "$scene/tex" "$KV_TMP/saved"
 cp "$KV_TEST_DATA/scene/first.sample" "$KV_TEST_DATA/scene/x.y.sample" "$scene/"
 cp "$KV_TEST_DATA/scene/ocean.clut" "$scene/tex/"
+convert -size 64x32 gradient:red-blue "jpeg:$scene/tex/chart.jpg"
+printf '10.0\n0.0\n0.0\n-10.0\n0.0\n320.0\n' >"$scene/tex/chart.jgw"
+ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v mpeg1video -f mpeg1video "$scene/tex/clip.mpg"
+printf '1.0\n0.0\n0.0\n-1.0\n0.0\n120.0\n' >"$scene/tex/clip.mgw"
 echo 'set ::sceneScript [list ran $kvSourceFile]' >"$scene/setup.tcl"
 cat >"$scene/harbour.zeb" <<'ZEB'
 textures
 tex/ocean.clut main*
+tex/chart.jgw chart
+tex/clip.mgw clip
 objects
 first.sample probe main
 x.y.sample other default
@@ -35,6 +43,10 @@ expect_line DONE
 KV_OUT=$(cat "$KV_TMP/saved/out.zeb")
 expect_line "textures"
 expect_line "../scene/tex/ocean.clut main*"
+expect_line "../scene/tex/chart.jgw chart"
+expect_line "../scene/tex/clip.mgw clip"
+kv_grep_check no "a texture line without a file" "$KV_OUT" E '^ '
+kv_grep_check no "an empty texture line" "$KV_OUT" xE '[[:space:]]*'
 expect_line "objects"
 expect_line "../scene/first.sample probe main"
 expect_line "../scene/x.y.sample other default"
@@ -42,9 +54,12 @@ expect_line "../scene/x.y.sample other default"
 # The listing loads back into the same objects, names and textures.
 echo end >>"$KV_TMP/saved/out.zeb"
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+rename addtexture ui_addtexture
+proc addtexture {entry} { lappend ::loadedTextures \$entry; ui_addtexture \$entry }
 kv loadobject [list $KV_TMP/saved/out.zeb]
 later 500 {
     check reloaded [expr {[.side.objects size] == 2}] [.side.objects get 0 end]
+    check textures [expr {[info exists ::loadedTextures] && [llength \$::loadedTextures] == 3}] [expr {[info exists ::loadedTextures] ? \$::loadedTextures : {}}]
     check renamed [expr {[catch {kv tellObject probe list}] == 0}]
     puts DONE
     exit 0
