@@ -6,6 +6,8 @@
 #include "geodata/Gutm.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/SampleObject.h"
+#include "scene/TextureCollection.h"
+#include "scene/TextureScreen.h"
 #include "soundings/Reson.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
@@ -18,6 +20,8 @@ void RegisterObjectTypes() {
     };
     static const Entry entries[] = {
         {"SampleObject", &SampleObject::Create},
+        {"TextureScreen", &TextureScreen::Create},
+        {"TextureCollection", &TextureCollection::Create},
         {"Dtm", &Dtm::Create},
         {"Gutm", &Gutm::Create},
         {"Reson", &Reson::Create},
