@@ -22,7 +22,7 @@ protected:
         char pattern[] = "/tmp/kv_collection_XXXXXX";
         if (!mkdtemp(pattern)) return;
         dir = pattern;
-        haveTools = std::system(("cd '" + dir + "' && convert -size 8x6 xc:green ppm:a.ppm").c_str()) == 0;
+        haveTools = std::system(("cd '" + dir + "' && convert -size 8x6 xc:green -depth 8 ppm:a.ppm").c_str()) == 0;
     }
     static void TearDownTestSuite() {
         delete gl;
