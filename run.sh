@@ -14,6 +14,10 @@ fi
 if [ ! -f "$root/data/chart.tif" ] || [ ! -f "$root/data/chart.tfw" ]; then
   /usr/bin/python3 "$root/data/make_chart.py" "$root/data"
 fi
+# And the survey photographs standing along a track over it.
+if [ ! -f "$root/data/photos.img" ]; then
+  /usr/bin/python3 "$root/data/make_photos.py" "$root/data"
+fi
 if [ $# -eq 0 ]; then
   set -- -f "$root/data/demo.zeb"
 fi
