@@ -5,9 +5,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh" "$root/build"
 export KORVEL3D="$root/ui"
-# The demo seafloor is made from a formula, once.
+# The demo seafloor is made from a formula, once (Debian's own python3: the
+# one on PATH may be another).
 if [ ! -f "$root/data/seafloor.gutm" ] || [ ! -f "$root/data/seafloor.clut" ]; then
-  python3 "$root/data/make_seafloor.py" "$root/data"
+  /usr/bin/python3 "$root/data/make_seafloor.py" "$root/data"
+fi
+# So is the chart draped over it, with its world file.
+if [ ! -f "$root/data/chart.tif" ] || [ ! -f "$root/data/chart.tfw" ]; then
+  /usr/bin/python3 "$root/data/make_chart.py" "$root/data"
+fi
+# And the survey photographs standing along a track over it.
+if [ ! -f "$root/data/photos.img" ]; then
+  /usr/bin/python3 "$root/data/make_photos.py" "$root/data"
 fi
 # ... and so are its measuring frame and the curtain under the ship track,
 if [ ! -f "$root/data/survey.cga" ] || [ ! -f "$root/data/track.ctn" ]; then

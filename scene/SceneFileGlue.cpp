@@ -89,6 +89,9 @@ bool WriteSceneTextures(Scene3D& scene, const char* dir) {
     for (int i = 0;; ++i) {
         TextureMap* t = scene.GetTextureAt(i);
         if (!t) break;
+        // A texture made without a file (the default colour table) has no
+        // line that could load it again.
+        if (!t->GetFileName()) continue;
         SceneListingEntry e;
         e.path = t->GetRelativePath(dir);
         e.name = t->GetName() ? t->GetName() : "";

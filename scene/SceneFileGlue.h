@@ -7,7 +7,8 @@ class Scene3D;
 
 // Makes Scene3D::LoadScene read scene files.
 void InstallSceneFileGlue();
-// One "puts $outfile {path name[*]}" per texture, paths relative to dir,
+// One "puts $outfile {path name[*]}" per texture that has a file (colour
+// tables, images and their world files, movies), paths relative to dir,
 // words quoted where they must be.  Answers false when a line could not be
 // written.
 bool WriteSceneTextures(Scene3D& scene, const char* dir);

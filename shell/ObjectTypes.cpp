@@ -14,6 +14,8 @@
 #include "geodata/Tube.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/SampleObject.h"
+#include "scene/TextureCollection.h"
+#include "scene/TextureScreen.h"
 #include "soundings/Reson.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
@@ -27,6 +29,8 @@ void RegisterObjectTypes() {
     static const Entry entries[] = {
         {"SampleObject", &SampleObject::Create},
         {"Curtain", &Curtain::Create},
+        {"TextureScreen", &TextureScreen::Create},
+        {"TextureCollection", &TextureCollection::Create},
         {"Dtm", &Dtm::Create},
         {"Gutm", &Gutm::Create},
         {"Points", &Points::Create},

@@ -74,9 +74,8 @@ expect_checks 9
 expect_line DONE
 saved=$(cat "$KV_SAVED/out.zeb")
 printf '%s\n' "$saved" >"$KV_TMP/saved.txt"
-# The built-in texture has no file: its line is a blank, which readers skip.
+# The built-in texture has no file, so it has no line.
 expected='textures
- 
 "../my scenes/deep tex/ocean blue.clut" "main clut*"
 objects
 "../my scenes/my probe.sample" "the probe" "main clut"

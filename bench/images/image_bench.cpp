@@ -1,0 +1,193 @@
+// Image and movie texture benchmark (run by hand, see run.sh).
+//
+//   image_bench DIR
+//
+// DIR holds what run.sh made with ImageMagick and ffmpeg: big.jpg and
+// big.tif (8192 x 8192) and movie.mpg (MPEG-1, 640 x 480, 30 frames a
+// second).  It measures, in an 800 x 600 GLUT window:
+//   - decoding each image through the program's reader (Zb_Raster), and
+//     loading it as a texture (ImageMap: decode, fit to the largest texture
+//     OpenGL takes, level 0 and mipmaps uploaded), best of two;
+//   - ImageMagick's convert decoding the same file to RGBA bytes, best of two;
+//   - a movie texture playing for its whole length while every pass of the
+//     loop uploads the new frame (UpdateFrame, as the idle pass does) and
+//     draws the textured quad with a 256 x 256 lit grid behind it: the frames
+//     the decoder showed and the frames that reached the texture, each as a
+//     ratio of the movie's 30 frames a second.
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "textures/ImageMap.h"
+#include "textures/MovieMap.h"
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Seconds of the faster of two decodes through the program's reader.
+double DecodeRaster(const std::string& path) {
+    double best = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        Zb_Raster raster;
+        const double t0 = Now();
+        if (raster.LoadFromFile(path.c_str(), 0) != 0) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            std::exit(1);
+        }
+        best = std::fmin(best, Now() - t0);
+    }
+    return best;
+}
+
+// Seconds of the faster of two loads as a texture, ending with the upload;
+// side := the texture's width.
+double LoadTexture(const std::string& path, int& side) {
+    double best = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        ImageMap map;
+        map.SetFilePath(path.c_str());
+        const double t0 = Now();
+        if (map.Load() != 0) {
+            std::fprintf(stderr, "cannot load %s as a texture\n", path.c_str());
+            std::exit(1);
+        }
+        map.Build();
+        glFinish();
+        side = map.GetTextureWidth();
+        best = std::fmin(best, Now() - t0);
+    }
+    return best;
+}
+
+// Seconds of the faster of two runs of ImageMagick decoding to RGBA bytes.
+double ImageMagick(const std::string& path) {
+    const std::string command = "convert '" + path + "' -depth 8 rgba:/dev/null";
+    double best = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        const double t0 = Now();
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "convert failed on %s\n", path.c_str());
+            std::exit(1);
+        }
+        best = std::fmin(best, Now() - t0);
+    }
+    return best;
+}
+
+// A lit 256 x 256 grid of quads, standing in for the scene behind a screen.
+void DrawScene() {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glColor3f(0.6f, 0.7f, 0.8f);
+    for (int j = 0; j < 256; ++j) {
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= 256; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const float x = i / 128.0f - 1.0f, y = (j + k) / 128.0f - 1.0f;
+                const float z = 0.1f * std::sin(6 * x) * std::cos(5 * y);
+                glNormal3f(-0.6f * std::cos(6 * x) * std::cos(5 * y), 0.5f * std::sin(6 * x) * std::sin(5 * y), 1);
+                glVertex3f(x, y, z - 0.5f);
+            }
+        }
+        glEnd();
+    }
+    glDisable(GL_LIGHTING);
+}
+
+void PlayMovie(const std::string& path) {
+    MovieMap movie;
+    movie.SetFilePath(path.c_str());
+    if (movie.Load() != 0) {
+        std::fprintf(stderr, "cannot load %s\n", path.c_str());
+        std::exit(1);
+    }
+    movie.SetLoop(false);
+    movie.Play();
+    int lastFrame = -1, reached = 0, passes = 0;
+    const double t0 = Now();
+    double passTime = 0;
+    while (movie.IsPlaying()) {
+        const double p0 = Now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-1, 1, -0.75, 0.75, 1, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -2.5f);
+        glRotatef(-30, 1, 0, 0);
+        DrawScene();
+        const int frame = movie.CurrentFrame();
+        if (movie.UpdateFrame() == 0 && movie.IsBuilt()) break;  // the movie ended
+        if (frame != lastFrame) {
+            ++reached;
+            lastFrame = frame;
+        }
+        movie.Bind();
+        glBegin(GL_QUADS);
+        glTexCoord2d(0, movie.TexCoordT(1));
+        glVertex3f(-0.8f, 0, -0.6f);
+        glTexCoord2d(movie.GetScaleS(), movie.TexCoordT(1));
+        glVertex3f(0.8f, 0, -0.6f);
+        glTexCoord2d(movie.GetScaleS(), movie.TexCoordT(0));
+        glVertex3f(0.8f, 0, 0.6f);
+        glTexCoord2d(0, movie.TexCoordT(0));
+        glVertex3f(-0.8f, 0, 0.6f);
+        glEnd();
+        movie.Unbind();
+        glutSwapBuffers();
+        glFinish();
+        glutMainLoopEvent();
+        passTime += Now() - p0;
+        ++passes;
+    }
+    const double seconds = Now() - t0;
+    const int shown = movie.CurrentFrame() > lastFrame ? movie.CurrentFrame() : lastFrame;
+    std::printf("movie %s: %.2f s, %d passes (%.1f ms a pass)\n", path.c_str(), seconds, passes,
+                passes ? 1000.0 * passTime / passes : 0.0);
+    std::printf("  decoder: %d frames, %.1f a second, %.2f of 30\n", shown, shown / seconds, shown / seconds / 30.0);
+    std::printf("  reached the texture: %d frames, %.1f a second, %.2f of 30\n", reached, reached / seconds,
+                reached / seconds / 30.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: image_bench DIR\n");
+        return 64;
+    }
+    const std::string dir = argv[1];
+    int gargc = 1;
+    char* gargv[] = {argv[0], nullptr};
+    glutInit(&gargc, gargv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(800, 600);
+    glutCreateWindow("image benchmark");
+    glutDisplayFunc([] {});
+    glEnable(GL_DEPTH_TEST);
+
+    std::printf("| file | reader decode | as texture (texture side) | ImageMagick | ImageMagick / reader | ImageMagick / texture |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const char* name : {"big.jpg", "big.tif"}) {
+        const std::string path = dir + "/" + name;
+        const double decode = DecodeRaster(path);
+        int side = 0;
+        const double texture = LoadTexture(path, side);
+        const double magick = ImageMagick(path);
+        std::printf("| %s | %.2f s | %.2f s (%d) | %.2f s | %.2f | %.2f |\n", name, decode, texture, side, magick,
+                    magick / decode, magick / texture);
+        std::fflush(stdout);
+    }
+    PlayMovie(dir + "/movie.mpg");
+    return 0;
+}

@@ -1,0 +1,55 @@
+#!/bin/bash
+# Image and movie texture benchmark, run by hand:  bash bench/images/run.sh [work dir]
+# Builds image_bench (a CMake target behind KV_BENCHMARKS), installs
+# Debian's imagemagick, ffmpeg, netpbm and libjpeg-turbo-progs when they are
+# missing, makes an 8192 x 8192
+# JPEG and TIFF and a 640 x 480, 30 frames-a-second MPEG-1 movie once, and
+# runs the benchmark under its own Xvfb display when none is set.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${KV_BENCH_BUILD:-$root/build-bench}
+work=${1:-/tmp/kv_image_bench}
+mkdir -p "$work"
+
+missing=()
+command -v convert > /dev/null || missing+=(imagemagick)
+command -v ffmpeg > /dev/null || missing+=(ffmpeg)
+command -v pamscale > /dev/null || missing+=(netpbm)
+command -v cjpeg > /dev/null || missing+=(libjpeg-turbo-progs)
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
+cmake --build "$build" --target image_bench -j8 > /dev/null
+
+# A photograph-like picture: a fractal plasma from ImageMagick, enlarged
+# four times with some grain by netpbm (which streams, where ImageMagick's
+# default resource limits refuse a picture this large), then written by
+# cjpeg and pamtotiff.
+if [ ! -s "$work/big.jpg" ] || [ ! -s "$work/big.tif" ]; then
+    convert -size 2048x2048 -seed 7 plasma:fractal -attenuate 0.3 +noise Gaussian -depth 8 "ppm:$work/small.ppm"
+    pamscale 4 "$work/small.ppm" > "$work/big.ppm"
+    cjpeg -quality 90 "$work/big.ppm" > "$work/big.jpg"
+    pamtotiff "$work/big.ppm" > "$work/big.tif"
+    rm -f "$work/small.ppm" "$work/big.ppm"
+fi
+if [ ! -s "$work/movie.mpg" ]; then
+    ffmpeg -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -t 10 -c:v mpeg1video -b:v 2M \
+        -f mpeg1video "$work/movie.mpg"
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+    display=${KV_BENCH_DISPLAY:-:96}
+    Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb' EXIT
+    export DISPLAY=$display
+    sleep 1
+fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+"$build/bench/image_bench" "$work"

@@ -1,0 +1,296 @@
+// Texture screens; see TextureScreen.h.
+#include "scene/TextureScreen.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
+#include "scene/PoseState.h"
+#include "textures/TextureMap.h"
+
+namespace {
+
+const char* const ScreenKeywords[] = {"PROJECT",     "LOCAL_ORIGIN", "REVERSED_XY", "POSITION",
+                                      "SCREEN_NORMAL", "SCREEN_UP",  "PIXEL_SIZE",  nullptr};
+enum { KeyProject, KeyLocalOrigin, KeyReversedXY, KeyPosition, KeyNormal, KeyUp, KeyPixelSize };
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+bool Finite(const double v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// The line as a path: its line ending and trailing blanks removed.
+std::string TrimmedLine(std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+const char* const TextureScreen::PlayWord = "play";
+const char* const TextureScreen::StopWord = "stop";
+const char* const TextureScreen::PauseWord = "pause";
+
+TextureScreen::TextureScreen() : Object(false, 0x221) {
+    state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);
+    SetFileType("SCREEN", 1, 0);
+    SetKeywords(ScreenKeywords);
+}
+
+TextureScreen::~TextureScreen() = default;
+
+Object* TextureScreen::Create() { return new (std::nothrow) TextureScreen(); }
+
+std::unique_ptr<TextureScreen> TextureScreen::ReadFile(const char* path) {
+    std::unique_ptr<TextureScreen> screen(new (std::nothrow) TextureScreen());
+    if (!screen || screen->SetFilePath(path) != 0 || screen->Read() != 0) return nullptr;
+    return screen;
+}
+
+const ObjectTypeRecord* TextureScreen::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("TextureScreen");
+    return record;
+}
+
+bool TextureScreen::ComputeCorners(const double position[3], const double normal[3], const double up[3],
+                                   double pixelSize, int width, int height, double out[4][3]) {
+    if (!Finite(position) || !Finite(normal) || !Finite(up) || !std::isfinite(pixelSize)) return false;
+    const double ln = Length(normal), lu = Length(up);
+    if (!(ln > 0) || !(lu > 0)) return false;
+    double n[3], u[3];
+    for (int k = 0; k < 3; ++k) {
+        n[k] = normal[k] / ln;
+        u[k] = up[k] / lu;
+    }
+    double a[3] = {u[1] * n[2] - u[2] * n[1], u[2] * n[0] - u[0] * n[2], u[0] * n[1] - u[1] * n[0]};
+    const double la = Length(a);
+    // Parallel (or nearly) vectors leave the screen's x axis undefined.
+    if (!(la > 1e-9)) return false;
+    for (double& c : a) c /= la;
+    std::fprintf(stderr, "MovieScreen: xaxis: %f,%f,%f\n", a[0], a[1], a[2]);
+    for (int k = 0; k < 3; ++k) {
+        a[k] *= pixelSize;
+        u[k] *= pixelSize;
+    }
+    const double w = width / 2.0, h = height / 2.0;
+    for (int k = 0; k < 3; ++k) {
+        out[TopLeft][k] = position[k] - w * a[k] + h * u[k];
+        out[BottomLeft][k] = position[k] - w * a[k] - h * u[k];
+        out[BottomRight][k] = position[k] + w * a[k] - h * u[k];
+        out[TopRight][k] = position[k] + w * a[k] + h * u[k];
+    }
+    return true;
+}
+
+// ---- reading ----
+
+bool TextureScreen::ReadKeywords(double position[3], double normal[3], double up[3], double& pixelSize) {
+    for (;;) {
+        char** fields = ReadLine(false, true);
+        if (!fields) return true;  // the end of the file ends the keywords
+        const int index = LookupKeyword(fields[0], false);
+        int i = 1;
+        switch (index) {
+            case KeyProject:
+            case KeyReversedXY:
+                break;
+            case KeyLocalOrigin:
+                return ReadOriginPoint(i, "LOCAL_ORIGIN");
+            case KeyPosition:
+                NextDouble3(position, i, false);
+                break;
+            case KeyNormal:
+                NextDouble3(normal, i, false);
+                break;
+            case KeyUp:
+                NextDouble3(up, i, false);
+                break;
+            case KeyPixelSize:
+                pixelSize = NextDouble(i);
+                if (!std::isfinite(pixelSize) || pixelSize <= 0) {
+                    std::fprintf(stderr, "%s: PIXEL_SIZE must be a positive number\n", GetFileName());
+                    return false;
+                }
+                break;
+            default:
+                std::fprintf(stderr, "Unexpected keyword %s.\n", fields[0]);
+                return false;
+        }
+    }
+}
+
+std::unique_ptr<TextureMap> TextureScreen::ReadTexture(const char* eye, bool& ended) {
+    std::string line;
+    ended = !ReadRawLine(line);
+    if (ended) return nullptr;
+    line = TrimmedLine(line);
+    if (line.empty()) return nullptr;
+    // Relative to the screen file's directory; an absolute path stays.
+    std::string path = (line[0] == '/' || !GetDirectory()) ? line : std::string(GetDirectory()) + line;
+    std::fprintf(stderr, "TextureScreen: %s texture filename: %s\n", eye, path.c_str());
+    std::unique_ptr<TextureMap> texture(TextureMap::CreateForFile(path.c_str()));
+    if (!texture || texture->SetFilePath(path.c_str()) != 0 || texture->Load() != 0) {
+        std::fprintf(stderr, "Problem loading texture...\n");
+        return nullptr;
+    }
+    return texture;
+}
+
+int TextureScreen::Load(FILE* stream) {
+    (void)stream;
+    double position[3] = {0, 0, 0}, normal[3] = {0, -1, 0}, up[3] = {0, 0, 1};
+    double pixelSize = 1.0;
+    geoRef[0] = geoRef[1] = geoRef[2] = 0;
+    imageWidth = imageHeight = 1;
+    if (!ReadKeywords(position, normal, up, pixelSize)) return 1;
+    bool ended = false;
+    left = ReadTexture("left", ended);
+    if (left) {
+        imageWidth = left->GetImageWidth();
+        imageHeight = left->GetImageHeight();
+    }
+    if (!ended) right = ReadTexture("right", ended);
+    if (imageWidth < 1) imageWidth = 1;
+    if (imageHeight < 1) imageHeight = 1;
+    std::fprintf(stderr, "TextureScreen: Creating %d X %d\n", imageWidth, imageHeight);
+    if (!ComputeCorners(position, normal, up, pixelSize, imageWidth, imageHeight, corners)) {
+        std::fprintf(stderr,
+                     "%s: SCREEN_NORMAL and SCREEN_UP must be finite, of some length and not parallel\n",
+                     GetFileName() ? GetFileName() : "");
+        return 1;
+    }
+    for (int k = 0; k < 3; ++k) {
+        double lo = corners[0][k], hi = corners[0][k];
+        for (const auto& c : corners) {
+            lo = std::fmin(lo, c[k]);
+            hi = std::fmax(hi, c[k]);
+        }
+        const int slot = k == 0 ? 2 : k == 1 ? 0 : 4;  // y max, y min, x max, x min, z max, z min
+        localBounds[slot] = hi;
+        localBounds[slot + 1] = lo;
+    }
+    return 0;
+}
+
+// ---- drawing ----
+
+TextureMap* TextureScreen::TextureForEye(int eye) const {
+    if (!left) return nullptr;
+    return (right && eye == 1) ? right.get() : left.get();
+}
+
+void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
+    (void)factor;
+    progress = 0;
+    glDisable(GL_LIGHTING);
+    glLineWidth(1);
+    glColor3f(1, 1, 1);
+    TextureMap* bound = TextureForEye(context.eye);
+    if (bound)
+        bound->Bind();
+    else
+        BindTexture(true);
+    TextureMap* shown = bound ? bound : GetTexture();
+    const double s = shown ? shown->GetScaleS() : 1.0;
+    const double t0 = shown ? shown->TexCoordT(0) : 0.0, t1 = shown ? shown->TexCoordT(1) : 1.0;
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glNormal3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, t0);
+    glVertex3dv(corners[TopLeft]);
+    glTexCoord2d(0, t1);
+    glVertex3dv(corners[BottomLeft]);
+    glTexCoord2d(s, t1);
+    glVertex3dv(corners[BottomRight]);
+    glTexCoord2d(s, t0);
+    glVertex3dv(corners[TopRight]);
+    glEnd();
+    glDisable(GL_CULL_FACE);
+    if (bound)
+        bound->Unbind();
+    else
+        UnbindTexture();
+    glEnable(GL_LIGHTING);
+    glColor3f(1, 0, 0);
+    glLineWidth(2);
+    glBegin(GL_LINE_LOOP);
+    for (const auto& c : corners) glVertex3dv(c);
+    glEnd();
+    glLineWidth(1);
+}
+
+bool TextureScreen::DrawProgressive(int eye, const DrawContext& context) {
+    DrawInteractive(0.0f, context);
+    if (context.AdvancesProgress() || eye == 2) progress = 1;
+    return true;
+}
+
+// ---- movies ----
+
+template <typename Op>
+void TextureScreen::ForEachMovie(Op op) {
+    if (left) {
+        op(left.get());
+        if (right) op(right.get());
+        return;
+    }
+    if (TextureMap* t = GetTexture()) op(t);
+}
+
+void TextureScreen::StopAndAnnounce() {
+    ForEachMovie([](TextureMap* t) { t->Stop(); });
+    UserEventMediator().PostEvent(EventCode::MovieStateChanged(), reinterpret_cast<intptr_t>(this),
+                                  reinterpret_cast<intptr_t>(StopWord));
+}
+
+void TextureScreen::Update() {
+    for (TextureMap* t : {left.get(), right.get()}) {
+        if (!t || !t->IsPlaying()) continue;
+        if (t->UpdateFrame() != 0) {
+            Object::StateChanged(state, 0);
+            continue;
+        }
+        // A texture no window has bound yet (the right eye's in a mono
+        // view) shows no frame: that is not the end of its movie.
+        if (!t->IsBuilt()) continue;
+        StopAndAnnounce();
+        return;
+    }
+}
+
+int TextureScreen::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1 || !argv) return Object::Tell(argc, argv, interp);
+    const std::string word = Tcl_GetString(argv[0]);
+    const char* announced = nullptr;
+    if (word == "play") {
+        ForEachMovie([](TextureMap* t) { t->Play(); });
+        announced = PlayWord;
+    } else if (word == "stop") {
+        ForEachMovie([](TextureMap* t) { t->Stop(); });
+        announced = StopWord;
+    } else if (word == "pause") {
+        ForEachMovie([](TextureMap* t) { t->Pause(); });
+        announced = PauseWord;
+    } else if (word == "loop") {
+        const int n = argc > 1 ? Persistence::LeadingInt(Tcl_GetString(argv[1])) : 1;
+        ForEachMovie([n](TextureMap* t) { t->SetLoop(n != 0); });
+        return TCL_OK;
+    } else {
+        return Object::Tell(argc, argv, interp);
+    }
+    UserEventMediator().PostEvent(EventCode::MovieStateChanged(), reinterpret_cast<intptr_t>(this),
+                                  reinterpret_cast<intptr_t>(announced));
+    return TCL_OK;
+}
+
+int TextureScreen::ListCommands(Tcl_Interp* interp) {
+    Tcl_AppendResult(interp, "play stop pause loop ", (char*)nullptr);
+    return Object::ListCommands(interp);
+}
