@@ -103,8 +103,12 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
         pendingFile = nullptr;
         if (scene) scene->LoadObject(file, Interp, nullptr);
     }
-    if (code == EventCode::SceneCleared())
-        viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+    if (code == EventCode::SceneCleared()) {
+        if (widgets)
+            widgets->HomeView();
+        else
+            viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+    }
     if (code == IdleTick && link) link->ExecutePending();
     return Window3D::HandleEvent(code, event);
 }

@@ -2,6 +2,7 @@
 #include "shell/ToglAdapter.h"
 
 #include <GL/glx.h>
+#include <GL/glut.h>
 #include <togl.h>
 #include <cstring>
 #include <set>
@@ -141,6 +142,17 @@ namespace ToglAdapter {
 
 int Init(Tcl_Interp* interp) {
     if (Togl_Init(interp) != TCL_OK) return TCL_ERROR;
+    // Labels are drawn with GLUT's bitmap fonts, and freeglut ends the
+    // process on any call before glutInit.  Tk has opened the display by
+    // now, so GLUT finds it too.
+    static bool glutReady = false;
+    if (!glutReady) {
+        glutReady = true;
+        int argc = 1;
+        char name[] = "korvel3d";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
     return TCL_OK;
 }
 

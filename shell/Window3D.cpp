@@ -19,7 +19,6 @@
 #include "scene/RelationshipManager.h"
 #include "scene/Scene3D.h"
 #include "shell/KvCommand.h"
-#include "shell/LightDirector.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
@@ -71,7 +70,7 @@ Window3D::~Window3D() {
     // Before the view manager: they end their continuous change on its view.
     delete zoom;
     delete nudger;
-    delete lightDirector;
+    delete widgets;
     delete light;
     delete viewManager;
 }
@@ -102,6 +101,11 @@ void Window3D::MainWindowSize(int& w, int& h) {
     while (top->parent) top = top->parent;
     w = top->width;
     h = top->height;
+}
+
+void Window3D::RebindViewState() {
+    viewState = viewManager->GetViewState();
+    if (widgets) widgets->RefreshViewState();
 }
 
 void Window3D::PreparePick(int kind) { PrepareForPick(reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
@@ -204,18 +208,24 @@ void Window3D::Run(int argc, char** argv) {
                 node->AddChild(viewManager->GetPerspectiveState()->GetAddress());
             if (viewManager->GetObjectLock() && viewManager->GetObjectLock()->GetAddress())
                 node->AddChild(viewManager->GetObjectLock()->GetAddress());
+            // A sub-window's coupling to its parent is named below its view
+            // too, so "Window.sub0.lockToParent" finds it.
+            if (viewManager->GetParentLock() && viewManager->GetParentLock()->GetAddress())
+                node->AddChild(viewManager->GetParentLock()->GetAddress());
         }
-        lightDirector = new LightDirector(this, 400.0f, 400.0f, 0.0f);
+        MakeCurrent(togl);  // the widgets measure the viewport
+        widgets = new (std::nothrow) Zb_Widgets(viewManager, EV_BUTTON3, false);
         zoom = new (std::nothrow) ZoomInteractor(viewManager);
         nudger = new (std::nothrow) ViewNudger(viewManager);
-        if (!zoom || !nudger) {
+        if (!widgets || !zoom || !nudger) {
             std::fprintf(stderr, "Out of memory for creating interactors!\n");
             std::exit(1);
         }
-        // The window's own chain, head first: front ViewManager; chain the
-        // zoom interactor, the nudger, the window.
+        // The window's own chain, head first: front ViewManager, Zb_Widgets;
+        // chain the zoom interactor, the nudger, the window.
         mediator.Add(nudger, -1);
         mediator.Add(zoom, -1);
+        mediator.FrontMediator()->Add(widgets, -1);
         mediator.FrontMediator()->Add(viewManager, -1);
     }
     if (WindowMediator::Instance) WindowMediator::Instance->AddWindow(this);
@@ -377,10 +387,7 @@ void Window3D::Display() {
         light->Apply();
         if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
         EndView();
-        if (scene && scene->WidgetsVisible() == 1 && lightDirector) {
-            lightDirector->SetVisible(Zb_Widgets::Lighting == 1);
-            lightDirector->Draw(this);
-        }
+        if (scene && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
     glDrawBuffer(GL_BACK);
@@ -424,7 +431,7 @@ void Window3D::IdleDisplay() {
         light->Apply();
         allDone = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && allDone;
         EndView();
-        if (firstStep && scene->WidgetsVisible() == 1 && lightDirector) lightDirector->Draw(this);
+        if (firstStep && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
         if (allDone) DrawOverlays(buffers[i]);
     }
     glFlush();
@@ -479,8 +486,11 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
             if (scene) scene->FuseGutms(nullptr);
             return 1;
         case 'h':
-            // Home: the view returns to its home pose.
-            viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+            // Home: the view returns to its home pose, the indicator follows.
+            if (widgets)
+                widgets->HomeView();
+            else
+                viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
             dirty = true;
             return 1;
         case 'm': {
