@@ -22,6 +22,7 @@
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
+#include "shell/WindowAnchor.h"
 #include "shell/WindowMediator.h"
 #include "shell/ZEB_Light.h"
 #include "shell/Zb_Widgets.h"
@@ -123,8 +124,20 @@ bool Window3D::BeginPickTransform() {
 }
 
 void Window3D::EndPickTransform() {
-    if (viewManager) viewManager->EndPickTransform();
+    if (!viewManager) return;
+    viewManager->EndPickTransform();
+    // The matrices cached during the pick hold the pick region: the next
+    // projection of a point takes them afresh.
+    viewManager->InvalidateGeometry();
 }
+
+void Window3D::DrawAnchor(Window3D* host) { viewManager->DrawAnchorIn(host); }
+
+void Window3D::DrawSubWindowAnchors() {
+    for (SubWindow* sub : subWindows) sub->DrawAnchor(this);
+}
+
+void Window3D::MarkAnchorForPick() { viewManager->MarkAnchorForPick(); }
 
 void Window3D::LockViewTo(Pickable* picked) {
     if (Object* object = dynamic_cast<Object*>(picked))
@@ -188,7 +201,11 @@ int Window3D::EyeOfBuffer(unsigned buffer) {
 
 void Window3D::PrepareForPick(void* kindWord) {
     intptr_t kind = reinterpret_cast<intptr_t>(kindWord);
-    if (kind == 2) viewManager->MarkAnchorForPick();
+    if (kind == 2) {
+        // Only the anchors shown in this window take part in this pick.
+        WindowAnchor::FlipPickParity();
+        for (SubWindow* sub : subWindows) sub->MarkAnchorForPick();
+    }
     if (kind == 1 && scene) scene->ClearObjectInfo();
 }
 
@@ -355,6 +372,7 @@ void Window3D::DrawOverlay(unsigned buffer) {
             glDepthMask(GL_TRUE);
         }
     }
+    DrawSubWindowAnchors();
     EndView();
     glEnable(GL_LIGHTING);
     glFlush();
@@ -691,6 +709,33 @@ int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
                                  (object[0] == 'p' ? "Use show, strength, or pick" : "Use show or strength"));
         return TCL_ERROR;
     }
-    SetTclResult(interp, "inParent: window anchors are not available in this version");
-    return TCL_ERROR;
+    // No value asks (-2); a value must be a finite number.
+    double value = -2.0;
+    if (objc > 4) {
+        if (Tcl_GetDoubleFromObj(nullptr, objv[4], &value) != TCL_OK || !std::isfinite(value)) {
+            SetTclResult(interp, "expected a number for " + object + " " + action + " but got \"" +
+                                     TclWord(objc, objv, 4) + "\"");
+            return TCL_ERROR;
+        }
+    }
+    WindowAnchor* anchor = dynamic_cast<WindowAnchor*>(viewManager->GetAnchor());
+    if (!anchor) {
+        SetTclResult(interp, "inParent: this window has no anchor");
+        return TCL_ERROR;
+    }
+    if (action == "strength") {
+        float answer = object == "proxy"     ? anchor->ProxyStrength(value)
+                       : object == "tethers" ? anchor->TethersStrength(value)
+                                             : anchor->FlagpoleStrength(value);
+        SetTclResult(interp, FormatNumbers("%f", answer));
+        return TCL_OK;
+    }
+    // A whole number; one beyond any int is as good as the largest.
+    const long whole = static_cast<long>(std::max(-2.0, std::min(2147483647.0, std::trunc(value))));
+    bool answer = action == "pick"        ? anchor->ProxyPick(whole)
+                  : object == "proxy"     ? anchor->ProxyShow(whole)
+                  : object == "tethers"   ? anchor->TethersShow(whole)
+                                          : anchor->FlagpoleShow(whole);
+    SetTclResult(interp, answer ? "1" : "0");
+    return TCL_OK;
 }

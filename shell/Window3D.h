@@ -40,6 +40,12 @@ public:
     virtual int ScreenY(bool absolute) { (void)absolute; return 0; }
     virtual void PostMenu(int x, int y);
     virtual void IdleDisplay();
+    // This view's anchor drawn inside host's view transformation.
+    virtual void DrawAnchor(Window3D* host);
+    // The anchors of the sub-windows, drawn in this window.
+    virtual void DrawSubWindowAnchors();
+    // This view's anchor takes the current pick parity.
+    virtual void MarkAnchorForPick();
 
     // The window's sub-windows: listed and counted as shown or minimized.
     void AddSubWindow(SubWindow* window);
