@@ -12,6 +12,7 @@
 #include "shell/DoubleClickInteractor.h"
 #include "shell/SubWindow.h"
 #include "shell/WindowMediator.h"
+#include "shell/ZEB_Cursor.h"
 #include "shell/Zb_Widgets.h"
 #include "shell/ZoomInteractor.h"
 
@@ -78,7 +79,12 @@ void MainWindow::Run(int argc, char** argv) {
     CreateObjectMenus();
 }
 
-void MainWindow::Init(Tcl_Interp*) { Tcl_CreateExitHandler(NoteExit, nullptr); }
+void MainWindow::Init(Tcl_Interp*) {
+    Tcl_CreateExitHandler(NoteExit, nullptr);
+    // The software cursor sees every pointer event first.
+    ZEB_Cursor::Instance().SetEnableFlag(&OneEyedFlag);
+    WindowEventMediator().Add(&ZEB_Cursor::Instance(), -1);
+}
 
 void MainWindow::SetScene(Scene3D* s) {
     if (scene) WindowEventMediator().Remove(scene, -1);

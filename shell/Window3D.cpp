@@ -23,6 +23,7 @@
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
 #include "shell/WindowAnchor.h"
+#include "shell/ZEB_Cursor.h"
 #include "shell/WindowMediator.h"
 #include "shell/ZEB_Light.h"
 #include "shell/Zb_Widgets.h"
@@ -411,6 +412,7 @@ void Window3D::Display() {
     glDrawBuffer(GL_BACK);
     frameState = 1;
     ToglAdapter::SwapBuffers(togl);
+    if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
 }
 
 void Window3D::IdleDisplay() {
@@ -440,6 +442,7 @@ void Window3D::IdleDisplay() {
         firstStep = true;
         scene->RestartDraw();
     }
+    if (OneEyedFlag == 1) ZEB_Cursor::Instance().Restore(this);
     unsigned buffers[2];
     int eyes[2];
     int count = ProgressiveBuffers(EffectiveStereo(), DominantEye, buffers, eyes);
@@ -458,6 +461,7 @@ void Window3D::IdleDisplay() {
         progressiveDone = true;
         scene->ReleaseHighRes(this);
     }
+    if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
 }
 
 void Window3D::ReportViewChange(PoseMask mask) {
