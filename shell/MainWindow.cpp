@@ -11,6 +11,7 @@
 #include "scene/Scene3D.h"
 #include "shell/DoubleClickInteractor.h"
 #include "shell/SubWindow.h"
+#include "shell/Tools.h"
 #include "shell/WindowMediator.h"
 #include "shell/ZEB_Cursor.h"
 #include "shell/Zb_Widgets.h"
@@ -28,9 +29,11 @@ bool exiting = false;
 void NoteExit(ClientData) { exiting = true; }
 }  // namespace
 
-MainWindow::MainWindow() : Window3D(nullptr) {
+MainWindow::MainWindow() : Window3D(nullptr), palette(&WindowEventMediator()) {
     if (!WindowMediator::Instance) WindowMediator::Instance = new WindowMediator();
     WindowEventMediator().Add(WindowMediator::Instance, -1);
+    // Ahead of the windows: a tool's key is the tool's in every window.
+    WindowEventMediator().Add(&palette, -1);
     // Added in this order, the double-click interactor is asked first.
     WindowEventMediator().FrontMediator()->Add(&PickInteractor::Instance(), -1);
     WindowEventMediator().FrontMediator()->Add(&DoubleClickInteractor::Instance(), -1);
@@ -76,6 +79,16 @@ void MainWindow::Run(int argc, char** argv) {
     LinkVar("subWindowCount", &SubWindow::Count, TCL_LINK_INT);
     Zb_Widgets::AddMenuOptions(this, scene);
     if (scene) scene->CreateTclVariables(Interp, this);
+    if (!zoomWindowTool) {
+        palette.SetWindow(this);
+        zoomWindowTool.reset(new ZoomWindowTool());
+        recordingTool.reset(new RecordingTool(Recorder::Instance()));
+        playbackTool.reset(new PlaybackTool(Recorder::Instance()));
+        palette.AddTool(zoomWindowTool.get());
+        palette.AddTool(nullptr);
+        palette.AddTool(recordingTool.get());
+        palette.AddTool(playbackTool.get());
+    }
     CreateObjectMenus();
 }
 
