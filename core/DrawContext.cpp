@@ -2,27 +2,21 @@
 #include "core/DrawContext.h"
 
 #include <GL/gl.h>
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 
-namespace {
-// freeglut ends the process on a bitmap call before glutInit, and nothing
-// else in the program initialises GLUT: the first label does, once.  Labels
-// are drawn only into a window, so the display is there.
-void InitGlutOnce() {
-    static const bool done = [] {
-        int argc = 1;
-        char name[] = "korvel3d";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        return true;
-    }();
-    (void)done;
+// freeglut ends the process on a bitmap call before glutInit, and on a
+// second glutInit too: whoever needs GLUT first starts it, once.
+void StartGlut() {
+    if (glutGet(GLUT_INIT_STATE)) return;
+    int argc = 1;
+    char name[] = "korvel3d";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
 }
-}  // namespace
 
 void DrawLabel(float x, float y, float z, const char* text, bool halo) {
     if (!text) return;
-    InitGlutOnce();
+    StartGlut();
     glRasterPos3d(x, y, z);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);

@@ -56,6 +56,9 @@ public:
     std::function<void(Pickable*)> followingSubWindow;
 };
 
+// Starts GLUT (for its bitmap fonts) unless it runs already; the display
+// must be open.
+void StartGlut();
 // Draws text at a world point in GLUT's Helvetica 10, optionally with a
 // dark halo; nothing when the point is clipped.
 void DrawLabel(float x, float y, float z, const char* text, bool halo);

@@ -10,6 +10,7 @@
 #include "scene/Scene3D.h"
 #include "shell/Window3D.h"
 #include "shell/ZEB_Light.h"
+#include "shell/Zb_Widgets.h"
 
 namespace {
 const double degreesToRadians = static_cast<double>(static_cast<float>(M_PI) / 180.0f);
@@ -27,32 +28,15 @@ LightDirector::LightDirector(Window3D* w, float x, float y, float z)
 
 void LightDirector::SetVisible(bool on) { flags = on ? (flags | 1) : (flags & ~1); }
 
-void LightDirector::OverlayProjection(Window3D* w) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w->GetWidth(), 0, w->GetHeight(), -1000, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    centre[0] = static_cast<float>(w->GetWidth() - 70);
-    centre[1] = 70.0f;
-}
-
-void LightDirector::Draw(Window3D* w) {
-    if (!IsVisible() || !light) return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    OverlayProjection(w);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    // In front of the scene without clearing its depth: the background of a
-    // progressive step is painted where the depth buffer still says "far".
-    glDepthRange(0.0, 0.001);
+void LightDirector::Draw(Window3D* w, bool picking) {
+    if (!IsVisible() || !light || !w) return;
+    if (!picking) glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glColor3f(0.7f, 0.7f, 0.7f);
     const float* l = light->Direction();
-    float lx = l[0], ly = l[1], lz = l[2];
+    const double lx = l[0], ly = l[1], lz = l[2];
     glLineWidth(2.0f);
     glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const float* angles = w->GetViewState()->GetAngles(PoseCurrentOrientation);
     glRotatef(angles[0], 1, 0, 0);
@@ -61,13 +45,15 @@ void LightDirector::Draw(Window3D* w) {
     glPushMatrix();
     glRotatef(90, 1, 0, 0);
     glScalef(1, -1, -1);
+    // Re-placed in this frame, the light shades the sphere from its
+    // direction as the view sees it.
     light->Apply();
     glPopMatrix();
     glScalef(1, 1, -1);
     SolidSphere(bigRadius);
-    double d = std::sqrt(double(lx) * lx + double(ly) * ly + double(lz) * lz);
+    const double d = std::sqrt(lx * lx + ly * ly + lz * lz);
     if (d > 0) {
-        double end[3] = {lx * rodLength / d, lz * rodLength / d, ly * rodLength / d};
+        const double end[3] = {lx * rodLength / d, lz * rodLength / d, ly * rodLength / d};
         glColor3f(2.4f, 2.4f, 1.8f);
         glBegin(GL_LINES);
         glVertex3d(0, 0, 0);
@@ -78,17 +64,20 @@ void LightDirector::Draw(Window3D* w) {
     }
     glPopMatrix();
     glLineWidth(1.0f);
-    glDepthRange(0.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
 }
 
 void LightDirector::DrawForPick(const DrawContext& context) {
     Window3D* w = dynamic_cast<Window3D*>(context.host);
-    if (!w || w != window || !IsVisible() || !w->GetScene() || w->GetScene()->WidgetsVisible() <= 0) return;
-    Draw(w);
+    // The switch itself decides, so that turning it on makes the handle
+    // pickable before the next redraw has shown it.
+    if (!w || w != window || Zb_Widgets::Lighting != 1 || !w->GetScene() || w->GetScene()->WidgetsVisible() <= 0)
+        return;
+    SetVisible(true);
+    glMatrixMode(GL_PROJECTION);
+    glMultMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Draw(w, true);
 }
 
 bool LightDirector::Picked(int, InteractionEvent* event, const uint32_t*, int) {
@@ -122,11 +111,20 @@ int LightDirector::HandleEvent(uint32_t code, InteractionEvent* event) {
     Window3D* w = Window3D::FromToglWindow(ToglWindow::Of(event));
     if (!w || !light) return 0;
     const float* angles = w->GetViewState()->GetAngles(PoseCurrentOrientation);
-    double pitch = angles[0], heading = angles[1];
-    GLint viewport[4] = {0, 0, w->GetWidth(), w->GetHeight()};
-    double modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    double winX = centre[0], winY = centre[1], winZ = 0;
-    gluProject(centre[0], centre[1], centre[2], modelview, projection, viewport, &winX, &winY, &winZ);
+    const double pitch = angles[0], heading = angles[1];
+    // The centre as drawn: turned by the view's pitch about x first.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double modelview[16];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotated(pitch, 1, 0, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    double winX = 0, winY = 0, winZ = 0;
+    if (gluProject(centre[0], centre[1], centre[2], modelview, projection, viewport, &winX, &winY, &winZ) != GL_TRUE)
+        return 1;
     double r = std::min(viewport[2], viewport[3]) / 3.0;
     if (r <= 0) return 1;
     double a = (event->x - winX) / r;

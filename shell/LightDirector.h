@@ -1,5 +1,6 @@
 // LightDirector: the on-screen handle of a window's light, a sphere with a
-// rod pointing towards the light, dragged with button 1 as a trackball.
+// rod pointing towards the light, drawn by the window's widgets when the
+// widgetLighting switch is on and dragged with button 1 as a trackball.
 #ifndef KV_SHELL_LIGHTDIRECTOR_H
 #define KV_SHELL_LIGHTDIRECTOR_H
 
@@ -11,30 +12,31 @@ class ZEB_Light;
 
 class LightDirector : public Interactor, public Pickable {
 public:
+    // centre: the handle's place in overlay units (the widgets pass
+    // 400, 400, 0: up and to the right of the window's centre).
     LightDirector(Window3D* window, float x, float y, float z);
 
     void SetVisible(bool on);
     bool IsVisible() const { return flags & 1; }
     bool IsDragged() const { return flags & 2; }
-    // Draws the handle in overlay units (the projection saved here is the
-    // one the drag reads back).
-    void Draw(Window3D* window);
+    // Draws the handle in the overlay's frame; a normal draw keeps the
+    // projection that the drag projects the centre with.
+    void Draw(Window3D* window, bool picking = false);
+    const float* Centre() const { return centre; }
 
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
     void Detached(InputMediator* mediator) override;
     bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
+    // Only while the widgets and the handle's switch are on, in its window.
     void DrawForPick(const DrawContext& context) override;
     bool UsesViewTransform() override { return false; }
 
     // The light direction for a drag to (a, b) trackball units from the
-    // handle's centre, before and after the view's pitch and heading.
+    // handle's projected centre, tilted by the view's pitch and turned by
+    // its heading.
     static void TrackballDirection(double a, double b, double pitch, double heading, float out[3]);
 
 private:
-    // Sets up the overlay projection: window pixels, the handle near the
-    // lower right corner.
-    void OverlayProjection(Window3D* window);
-
     Window3D* window;
     ZEB_Light* light;
     float centre[3];

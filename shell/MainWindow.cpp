@@ -13,7 +13,9 @@
 #include "shell/ClutEditor.h"
 #include "shell/DoubleClickInteractor.h"
 #include "shell/SubWindow.h"
+#include "shell/Tools.h"
 #include "shell/WindowMediator.h"
+#include "shell/ZEB_Cursor.h"
 #include "shell/Zb_Widgets.h"
 #include "shell/ZoomInteractor.h"
 
@@ -29,9 +31,11 @@ bool exiting = false;
 void NoteExit(ClientData) { exiting = true; }
 }  // namespace
 
-MainWindow::MainWindow() : Window3D(nullptr) {
+MainWindow::MainWindow() : Window3D(nullptr), palette(&WindowEventMediator()) {
     if (!WindowMediator::Instance) WindowMediator::Instance = new WindowMediator();
     WindowEventMediator().Add(WindowMediator::Instance, -1);
+    // Ahead of the windows: a tool's key is the tool's in every window.
+    WindowEventMediator().Add(&palette, -1);
     // Added in this order, the double-click interactor is asked first.
     WindowEventMediator().FrontMediator()->Add(&PickInteractor::Instance(), -1);
     WindowEventMediator().FrontMediator()->Add(&DoubleClickInteractor::Instance(), -1);
@@ -85,10 +89,25 @@ void MainWindow::Run(int argc, char** argv) {
     LinkVar("subWindowCount", &SubWindow::Count, TCL_LINK_INT);
     Zb_Widgets::AddMenuOptions(this, scene);
     if (scene) scene->CreateTclVariables(Interp, this);
+    if (!zoomWindowTool) {
+        palette.SetWindow(this);
+        zoomWindowTool.reset(new ZoomWindowTool());
+        recordingTool.reset(new RecordingTool(Recorder::Instance()));
+        playbackTool.reset(new PlaybackTool(Recorder::Instance()));
+        palette.AddTool(zoomWindowTool.get());
+        palette.AddTool(nullptr);
+        palette.AddTool(recordingTool.get());
+        palette.AddTool(playbackTool.get());
+    }
     CreateObjectMenus();
 }
 
-void MainWindow::Init(Tcl_Interp*) { Tcl_CreateExitHandler(NoteExit, nullptr); }
+void MainWindow::Init(Tcl_Interp*) {
+    Tcl_CreateExitHandler(NoteExit, nullptr);
+    // The software cursor sees every pointer event first.
+    ZEB_Cursor::Instance().SetEnableFlag(&OneEyedFlag);
+    WindowEventMediator().Add(&ZEB_Cursor::Instance(), -1);
+}
 
 void MainWindow::SetScene(Scene3D* s) {
     if (scene) WindowEventMediator().Remove(scene, -1);
@@ -114,8 +133,12 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
         pendingFile = nullptr;
         if (scene) scene->LoadObject(file, Interp, nullptr);
     }
-    if (code == EventCode::SceneCleared())
-        viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+    if (code == EventCode::SceneCleared()) {
+        if (widgets)
+            widgets->HomeView();
+        else
+            viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+    }
     if (code == IdleTick && link) link->ExecutePending();
     return Window3D::HandleEvent(code, event);
 }

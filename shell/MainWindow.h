@@ -4,7 +4,9 @@
 #ifndef KV_SHELL_MAINWINDOW_H
 #define KV_SHELL_MAINWINDOW_H
 
+#include <memory>
 #include <string>
+#include "shell/Tool3D.h"
 #include "shell/Window3D.h"
 
 class CorbaLink;
@@ -25,12 +27,15 @@ public:
     void CreateObjectMenus();
     const char* PendingFile() const { return pendingFile; }
     CorbaLink* GetLink() const { return link; }
+    Tool3DPallette& Palette() { return palette; }
 
     static MainWindow* Instance;
 
 private:
     const char* pendingFile = nullptr;
     CorbaLink* link = nullptr;
+    Tool3DPallette palette;
+    std::unique_ptr<Tool3D> zoomWindowTool, recordingTool, playbackTool;
 };
 
 #endif

@@ -45,6 +45,7 @@ SubWindow::SubWindow(Window3D* p, const double* position, double scale) : Window
 SubWindow::~SubWindow() {
     delete lightingLock;
     if (parent) {
+        viewManager->DetachAnchor(parent);
         if (shown) parent->AdjustShownCount(false);
         parent->RemoveSubWindow(this);
         parent->Mediator().PostEvent(EventCode::SubWindowChanged());
@@ -234,6 +235,25 @@ void SubWindow::Reshape() {
 void SubWindow::IdleDisplay() {
     Window3D::IdleDisplay();
     if (viewState->isInContinuousChange()) TellParent();
+}
+
+void SubWindow::DrawAnchor(Window3D* host) {
+    if (anchorShown) Window3D::DrawAnchor(host);
+}
+
+void SubWindow::DrawSubWindowAnchors() {
+    Window3D::DrawSubWindowAnchors();
+    if (isOverview && !positionLock && parent) parent->DrawAnchor(this);
+}
+
+void SubWindow::PrepareForPick(void* kind) {
+    Window3D::PrepareForPick(kind);
+    if (reinterpret_cast<intptr_t>(kind) == 2 && isOverview && !positionLock && parent) parent->MarkAnchorForPick();
+}
+
+void SubWindow::SetAnchorShown(bool on) {
+    anchorShown = on;
+    viewManager->SetAnchorEnabled(on);
 }
 
 void SubWindow::PostMenu(int x, int y) {

@@ -30,6 +30,12 @@ public:
     int ScreenY(bool absolute) override;
     void PostMenu(int x, int y) override;
     void IdleDisplay() override;
+    void PrepareForPick(void* kind) override;
+    // Only while this view's anchor is shown in the parent.
+    void DrawAnchor(Window3D* host) override;
+    // An overview whose position is free also shows the parent's view.
+    void DrawSubWindowAnchors() override;
+    void SetAnchorShown(bool shown);
 
     // Shows or minimizes the window through the script; 0, or 1 when the
     // script refused and nothing changed.
@@ -38,6 +44,7 @@ public:
     bool IsOverview() const { return isOverview; }
     int PlacedWidth() const { return placedWidth; }
     int PlacedHeight() const { return placedHeight; }
+    bool PositionLocked() const { return positionLock; }
     const std::string& Name() const { return name; }
     bool LightingLocked();
 

@@ -3,9 +3,12 @@
 
 #include <GL/glx.h>
 #include <togl.h>
+
 #include <cstring>
 #include <set>
 #include <string>
+
+#include "core/DrawContext.h"
 
 namespace {
 
@@ -141,6 +144,10 @@ namespace ToglAdapter {
 
 int Init(Tcl_Interp* interp) {
     if (Togl_Init(interp) != TCL_OK) return TCL_ERROR;
+    // Labels are drawn with GLUT's bitmap fonts, and freeglut ends the
+    // process on any call before glutInit.  Tk has opened the display by
+    // now, so GLUT finds it too.
+    StartGlut();
     return TCL_OK;
 }
 

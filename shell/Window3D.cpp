@@ -19,10 +19,11 @@
 #include "scene/RelationshipManager.h"
 #include "scene/Scene3D.h"
 #include "shell/KvCommand.h"
-#include "shell/LightDirector.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
+#include "shell/WindowAnchor.h"
+#include "shell/ZEB_Cursor.h"
 #include "shell/WindowMediator.h"
 #include "shell/ZEB_Light.h"
 #include "shell/Zb_Widgets.h"
@@ -71,7 +72,7 @@ Window3D::~Window3D() {
     // Before the view manager: they end their continuous change on its view.
     delete zoom;
     delete nudger;
-    delete lightDirector;
+    delete widgets;
     delete light;
     delete viewManager;
 }
@@ -104,6 +105,11 @@ void Window3D::MainWindowSize(int& w, int& h) {
     h = top->height;
 }
 
+void Window3D::RebindViewState() {
+    viewState = viewManager->GetViewState();
+    if (widgets) widgets->RefreshViewState();
+}
+
 void Window3D::PreparePick(int kind) { PrepareForPick(reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
 
 bool Window3D::MakePickCurrent() {
@@ -119,8 +125,20 @@ bool Window3D::BeginPickTransform() {
 }
 
 void Window3D::EndPickTransform() {
-    if (viewManager) viewManager->EndPickTransform();
+    if (!viewManager) return;
+    viewManager->EndPickTransform();
+    // The matrices cached during the pick hold the pick region: the next
+    // projection of a point takes them afresh.
+    viewManager->InvalidateGeometry();
 }
+
+void Window3D::DrawAnchor(Window3D* host) { viewManager->DrawAnchorIn(host); }
+
+void Window3D::DrawSubWindowAnchors() {
+    for (SubWindow* sub : subWindows) sub->DrawAnchor(this);
+}
+
+void Window3D::MarkAnchorForPick() { viewManager->MarkAnchorForPick(); }
 
 void Window3D::LockViewTo(Pickable* picked) {
     if (Object* object = dynamic_cast<Object*>(picked))
@@ -184,7 +202,11 @@ int Window3D::EyeOfBuffer(unsigned buffer) {
 
 void Window3D::PrepareForPick(void* kindWord) {
     intptr_t kind = reinterpret_cast<intptr_t>(kindWord);
-    if (kind == 2) viewManager->MarkAnchorForPick();
+    if (kind == 2) {
+        // Only the anchors shown in this window take part in this pick.
+        WindowAnchor::FlipPickParity();
+        for (SubWindow* sub : subWindows) sub->MarkAnchorForPick();
+    }
     if (kind == 1 && scene) scene->ClearObjectInfo();
 }
 
@@ -204,18 +226,24 @@ void Window3D::Run(int argc, char** argv) {
                 node->AddChild(viewManager->GetPerspectiveState()->GetAddress());
             if (viewManager->GetObjectLock() && viewManager->GetObjectLock()->GetAddress())
                 node->AddChild(viewManager->GetObjectLock()->GetAddress());
+            // A sub-window's coupling to its parent is named below its view
+            // too, so "Window.sub0.lockToParent" finds it.
+            if (viewManager->GetParentLock() && viewManager->GetParentLock()->GetAddress())
+                node->AddChild(viewManager->GetParentLock()->GetAddress());
         }
-        lightDirector = new LightDirector(this, 400.0f, 400.0f, 0.0f);
+        MakeCurrent(togl);  // the widgets measure the viewport
+        widgets = new (std::nothrow) Zb_Widgets(viewManager, EV_BUTTON3, false);
         zoom = new (std::nothrow) ZoomInteractor(viewManager);
         nudger = new (std::nothrow) ViewNudger(viewManager);
-        if (!zoom || !nudger) {
+        if (!widgets || !zoom || !nudger) {
             std::fprintf(stderr, "Out of memory for creating interactors!\n");
             std::exit(1);
         }
-        // The window's own chain, head first: front ViewManager; chain the
-        // zoom interactor, the nudger, the window.
+        // The window's own chain, head first: front ViewManager, Zb_Widgets;
+        // chain the zoom interactor, the nudger, the window.
         mediator.Add(nudger, -1);
         mediator.Add(zoom, -1);
+        mediator.FrontMediator()->Add(widgets, -1);
         mediator.FrontMediator()->Add(viewManager, -1);
     }
     if (WindowMediator::Instance) WindowMediator::Instance->AddWindow(this);
@@ -345,6 +373,7 @@ void Window3D::DrawOverlay(unsigned buffer) {
             glDepthMask(GL_TRUE);
         }
     }
+    DrawSubWindowAnchors();
     EndView();
     glEnable(GL_LIGHTING);
     glFlush();
@@ -377,15 +406,13 @@ void Window3D::Display() {
         light->Apply();
         if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
         EndView();
-        if (scene && scene->WidgetsVisible() == 1 && lightDirector) {
-            lightDirector->SetVisible(Zb_Widgets::Lighting == 1);
-            lightDirector->Draw(this);
-        }
+        if (scene && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
     glDrawBuffer(GL_BACK);
     frameState = 1;
     ToglAdapter::SwapBuffers(togl);
+    if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
 }
 
 void Window3D::IdleDisplay() {
@@ -415,6 +442,7 @@ void Window3D::IdleDisplay() {
         firstStep = true;
         scene->RestartDraw();
     }
+    if (OneEyedFlag == 1) ZEB_Cursor::Instance().Restore(this);
     unsigned buffers[2];
     int eyes[2];
     int count = ProgressiveBuffers(EffectiveStereo(), DominantEye, buffers, eyes);
@@ -424,7 +452,7 @@ void Window3D::IdleDisplay() {
         light->Apply();
         allDone = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && allDone;
         EndView();
-        if (firstStep && scene->WidgetsVisible() == 1 && lightDirector) lightDirector->Draw(this);
+        if (firstStep && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
         if (allDone) DrawOverlays(buffers[i]);
     }
     glFlush();
@@ -433,6 +461,7 @@ void Window3D::IdleDisplay() {
         progressiveDone = true;
         scene->ReleaseHighRes(this);
     }
+    if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
 }
 
 void Window3D::ReportViewChange(PoseMask mask) {
@@ -479,8 +508,11 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
             if (scene) scene->FuseGutms(nullptr);
             return 1;
         case 'h':
-            // Home: the view returns to its home pose.
-            viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+            // Home: the view returns to its home pose, the indicator follows.
+            if (widgets)
+                widgets->HomeView();
+            else
+                viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
             dirty = true;
             return 1;
         case 'm': {
@@ -681,6 +713,33 @@ int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
                                  (object[0] == 'p' ? "Use show, strength, or pick" : "Use show or strength"));
         return TCL_ERROR;
     }
-    SetTclResult(interp, "inParent: window anchors are not available in this version");
-    return TCL_ERROR;
+    // No value asks (-2); a value must be a finite number.
+    double value = -2.0;
+    if (objc > 4) {
+        if (Tcl_GetDoubleFromObj(nullptr, objv[4], &value) != TCL_OK || !std::isfinite(value)) {
+            SetTclResult(interp, "expected a number for " + object + " " + action + " but got \"" +
+                                     TclWord(objc, objv, 4) + "\"");
+            return TCL_ERROR;
+        }
+    }
+    WindowAnchor* anchor = dynamic_cast<WindowAnchor*>(viewManager->GetAnchor());
+    if (!anchor) {
+        SetTclResult(interp, "inParent: this window has no anchor");
+        return TCL_ERROR;
+    }
+    if (action == "strength") {
+        float answer = object == "proxy"     ? anchor->ProxyStrength(value)
+                       : object == "tethers" ? anchor->TethersStrength(value)
+                                             : anchor->FlagpoleStrength(value);
+        SetTclResult(interp, FormatNumbers("%f", answer));
+        return TCL_OK;
+    }
+    // A whole number; one beyond any int is as good as the largest.
+    const long whole = static_cast<long>(std::max(-2.0, std::min(2147483647.0, std::trunc(value))));
+    bool answer = action == "pick"        ? anchor->ProxyPick(whole)
+                  : object == "proxy"     ? anchor->ProxyShow(whole)
+                  : object == "tethers"   ? anchor->TethersShow(whole)
+                                          : anchor->FlagpoleShow(whole);
+    SetTclResult(interp, answer ? "1" : "0");
+    return TCL_OK;
 }

@@ -16,7 +16,7 @@
 class Scene3D;
 class SubWindow;
 class ZEB_Light;
-class LightDirector;
+class Zb_Widgets;
 class WindowPoseState;
 class ZoomInteractor;
 class ViewNudger;
@@ -40,6 +40,12 @@ public:
     virtual int ScreenY(bool absolute) { (void)absolute; return 0; }
     virtual void PostMenu(int x, int y);
     virtual void IdleDisplay();
+    // This view's anchor drawn inside host's view transformation.
+    virtual void DrawAnchor(Window3D* host);
+    // The anchors of the sub-windows, drawn in this window.
+    virtual void DrawSubWindowAnchors();
+    // This view's anchor takes the current pick parity.
+    virtual void MarkAnchorForPick();
 
     // The window's sub-windows: listed and counted as shown or minimized.
     void AddSubWindow(SubWindow* window);
@@ -54,7 +60,10 @@ public:
     ViewManager* GetView() const { return viewManager; }
     WindowPoseState* GetViewState() const { return viewState; }
     ZEB_Light* GetLight() const { return light; }
+    Zb_Widgets* GetWidgets() const { return widgets; }
     bool IsDirty() const { return dirty; }
+    // A full redraw at the next idle tick.
+    void RequestRedraw() { dirty = true; }
     bool ProgressiveDone() const { return progressiveDone; }
     int FrameState() const { return frameState; }
 
@@ -81,6 +90,7 @@ public:
     void MainWindowSize(int& w, int& h) override;
     void PreparePick(int kind) override;
     Scene3D* ViewScene() override { return scene; }
+    void RebindViewState() override;
 
     // PickHost.
     bool MakePickCurrent() override;
@@ -131,7 +141,7 @@ protected:
     WindowPoseState* viewState = nullptr;
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;
-    LightDirector* lightDirector = nullptr;
+    Zb_Widgets* widgets = nullptr;
     ZoomInteractor* zoom = nullptr;
     ViewNudger* nudger = nullptr;
     int frameState = 0;

@@ -18,6 +18,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ObjectTypes.h"
 #include "shell/SubWindow.h"
+#include "shell/WindowAnchor.h"
 
 // A sub-window of window (null: the main window) whose view follows object.
 static void OpenFollowingSubWindow(TclHost* host, Object* object) {
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     // Root groups in their fixed order: Posable (Object, Window), PROJECTION,
     // Conversion, Animator, Coupling.
     LinkAddressGroups();
+    // Every view manager, the main window's first, builds its anchor.
+    WindowAnchor::Install();
     MainWindow::Instance = new MainWindow();
     // Opening the joystick prints what it found; it then polls on every idle tick.
     WindowEventMediator().Add(&JoystickMediator(), -1);

@@ -16,6 +16,7 @@ kv posable set Window.main xyzps 10 20 0 30 2
 check created [expr {[info exists toglPath(sub0)] && [winfo exists \$toglPath(sub0)]}]
 check size [expr {[winfo reqwidth \$toglPath(sub0)] == 380 && [winfo reqheight \$toglPath(sub0)] == 285}]
 check named [expr {[lsearch [kv posable list Window] .Posable.Window.sub0] >= 0}] [kv posable list Window]
+check coupling-named [expr {[lsearch [kv posable list Window.sub0] .Posable.Window.sub0.lockToParent] >= 0}] [kv posable list Window.sub0]
 check sub-pose [expr {[pose Window.sub0 xyzs] eq {10.000000 20.000000 0.000000 8.000000}}] [pose Window.sub0 xyzs]
 check count [expr {\$subWindowCount == 1}]
 .glwindow overview
@@ -57,6 +58,6 @@ afterRefined 1000 {
     exit 0
 }"
 expect_rc 0
-expect_checks 18
+expect_checks 19
 expect_line DONE
 finish

@@ -99,6 +99,12 @@ kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
 kv loadobject [list $sample]
 kv posable set Window.main ps 90 40
 set widgetLighting 1
+# The light's handle: overlay point (400, 400, 0) turned by the view's pitch
+# of 90 degrees lies at (400, 0, 400), 205 pixels right of an 800 x 600
+# window's centre.
+proc handleRegion {} {
+    return [list [expr {[winfo width .glwindow] / 2 + 185}] [expr {[winfo height .glwindow] / 2 - 20}] 40 40]
+}
 afterRefined 1500 {
     snap $shots/drawn.png
     check refined [expr {[brightFraction $shots/drawn.png 300 230 200 200] > 0.005}] [brightFraction $shots/drawn.png 300 230 200 200]
@@ -109,11 +115,11 @@ afterRefined 1500 {
         lassign [regionMean $shots/orange.png 10 10 40 40] r g b
         check background [expr {[near \$r 1.0] && [near \$g 0.502] && [near \$b 0.0]}] \"\$r \$g \$b\"
         check still-drawn [expr {[brightFraction $shots/orange.png 300 230 200 200] > 0.005}]
-        set before [regionMean $shots/orange.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
+        set before [regionMean $shots/orange.png {*}[handleRegion]]
         kv posable set Window.main.Light xyz -1 -1 -0.2
         afterRefined 1000 {
             snap $shots/light.png
-            set after [regionMean $shots/light.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80]
+            set after [regionMean $shots/light.png {*}[handleRegion]]
             check light-changes-picture [expr {\$before ne \$after}] \"\$before / \$after\"
             check light-pose [expr {[kv posable get Window.main.Light xyz] eq {-1.000000 -1.000000 -0.200000}}] [kv posable get Window.main.Light xyz]
             # With widgetLighting off the handle is not drawn.
@@ -121,7 +127,7 @@ afterRefined 1500 {
             kv posable set Window.main s 40
             afterRefined 500 {
                 snap $shots/nohandle.png
-                lassign [regionMean $shots/nohandle.png [expr {[winfo width .glwindow] - 110}] [expr {[winfo height .glwindow] - 110}] 80 80] r g b
+                lassign [regionMean $shots/nohandle.png {*}[handleRegion]] r g b
                 check handle-hidden [expr {[near \$r 1.0 0.01] && [near \$g 0.502 0.01] && [near \$b 0.0 0.01]}] \"\$r \$g \$b\"
                 check widget-vars [expr {\$widgetCompass == 1 && \$widgetHScale == 1 && \$widgetVScale == 1 && \$widgetShallow == 0 && \$widgetVisible == 1}]
                 puts DONE

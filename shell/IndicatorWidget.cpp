@@ -1,0 +1,101 @@
+// The direction indicator; see IndicatorWidget.h.
+#include "shell/IndicatorWidget.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cmath>
+
+#include "scene/Scene3D.h"
+
+namespace {
+const double degreesToRadians = static_cast<double>(static_cast<float>(M_PI) / 180.0f);
+
+// A closed cone along +z from a GLU quadric (GLUT's solids need a GLUT window).
+void SolidCone(double base, double height, int slices, int stacks) {
+    GLUquadric* q = gluNewQuadric();
+    gluCylinder(q, base, 0.0, height, slices, stacks);
+    gluQuadricOrientation(q, GLU_INSIDE);
+    gluDisk(q, 0.0, base, slices, 1);
+    gluDeleteQuadric(q);
+}
+}  // namespace
+
+IndicatorWidget::IndicatorWidget(float x, float y, float z, float rx, float ry, float rz, float r)
+    : position{x, y, z}, rotation{rx, ry, rz}, radius(r), lamp(r) {
+    for (int i = 0; i <= 72; ++i) {
+        // Odd points lie half a step back, so the strip zig-zags.
+        double a = (i % 2 == 0 ? i * 5.0 : i * 5.0 - 2.5) * degreesToRadians;
+        ring[i][0] = static_cast<float>(std::sin(a) * radius);
+        ring[i][1] = 0.0f;
+        ring[i][2] = static_cast<float>(std::cos(a) * radius);
+        ringNormal[i][0] = static_cast<float>(std::sin(a));
+        ringNormal[i][1] = 0.0f;
+        ringNormal[i][2] = static_cast<float>(std::cos(a));
+    }
+}
+
+void IndicatorWidget::SetPickNames(uint16_t a, uint16_t b) {
+    names[0] = a;
+    names[1] = b;
+}
+
+float IndicatorWidget::PitchBy(float dy) {
+    pitch = pitch - 0.5f * dy;
+    if (pitch < -30.0f) pitch = -30.0f;
+    if (pitch > 90.0f) pitch = 90.0f;
+    return pitch;
+}
+
+float IndicatorWidget::AdvanceHeading() { return AdvanceHeadingBy(Scene3D::IdleInterval()); }
+
+float IndicatorWidget::AdvanceHeadingBy(int t) {
+    heading = heading + t * rateFactor * rate * 0.0025f;
+    // A NaN would never leave these loops' conditions true, so they end.
+    while (heading > 360.0f) heading -= 360.0f;
+    while (heading < -360.0f) heading += 360.0f;
+    return heading;
+}
+
+void IndicatorWidget::Draw() const {
+    glInitNames();
+    glPushName(names[0]);
+    glPushName(names[1]);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glShadeModel(GL_SMOOTH);
+    glPushMatrix();
+    glTranslatef(position[0], position[1], position[2]);
+    glRotatef(rotation[2], 0, 0, 1);
+    glRotatef(rotation[1], 0, 1, 0);
+    glRotatef(rotation[0], 1, 0, 0);
+
+    glPushName(2);
+    glPushMatrix();
+    glRotatef(rate, 0, 1, 0);
+    glRotatef(180, 0, 0, 1);
+    glColor3ubv(highlighted ? highlightColour : normalColour);
+    lamp.Draw();
+    glPopMatrix();
+    glPopName();
+
+    glPushName(3);
+    glColor3f(0.85f, 0.85f, 1.0f);
+    glPushMatrix();
+    glRotatef(90, 1, 0, 0);
+    SolidCone(17.0, 50.0, 12, 2);
+    glPopMatrix();
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i <= 72; ++i) {
+        if (i % 2 == 0)
+            glColor3f(0.95f, 0.95f, 0.7f);
+        else
+            glColor3f(0.65f, 0.65f, 0.6f);
+        glNormal3fv(ringNormal[i]);
+        glVertex3f(ring[i][0], ring[i][1] + 20.0f, ring[i][2]);
+        glVertex3fv(ring[i]);
+    }
+    glEnd();
+    glPopName();
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+}

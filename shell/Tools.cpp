@@ -1,0 +1,104 @@
+// The zoom-window, recording and playback tools; see Tools.h.
+#include "shell/Tools.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/InputMediator.h"
+#include "core/SessionRecorder.h"
+#include "scene/PoseState.h"
+#include "shell/SubWindow.h"
+#include "shell/ToglWindow.h"
+#include "shell/ViewManager.h"
+#include "shell/Window3D.h"
+
+namespace {
+constexpr long spaceKey = 32;
+constexpr long starKey = '*';
+}  // namespace
+
+double ZoomWindowTool::ZoomFactor(double pixelSize, double depth, int minSide) {
+    if (!(depth > 0.0)) return 1.0;  // a point on or behind the eye: no zoom
+    return pixelSize / depth * minSide * 0.008333333333333333;
+}
+
+int ZoomWindowTool::HandleEvent(uint32_t code, InteractionEvent* event) {
+    const int r = Tool3D::HandleEvent(code, event);
+    if (r != 0) return r;
+    if (code != EventCode::ClickEvent() || !event) return 0;
+    InteractionEvent* click = reinterpret_cast<InteractionEvent*>(event->datum1);
+    if (!click || !(click->code & EV_BUTTON1)) return 0;
+    Window3D* window = Window3D::FromToglWindow(ToglWindow::Of(click));
+    double point[3];
+    if (!window || !window->PointUnderPointer(click, point, nullptr)) return -1;
+    ViewManager* view = window->GetView();
+    const int minSide = std::min(window->GetWidth(), window->GetHeight());
+    const double zoom = ZoomFactor(view->GetPixelSize(), view->DepthMeasure(point), minSide);
+    const double scale = window->GetViewState()->GetScale(PoseCurrentScale) * zoom;
+    window->AddSubWindow(new SubWindow(window, point, scale));
+    return -1;
+}
+
+int RecordingTool::Activate() {
+    if (recorder.GetState() & Recorder::Playing) return -1;
+    return recorder.Record("test.tcl") ? -1 : 1;
+}
+
+bool RecordingTool::IsEscape(uint32_t code, InteractionEvent* event) {
+    if (!(code & EV_KEYPRESS) || (code & EV_APPLICATION) || !event || event->datum1 != starKey) return false;
+    recorder.Stop();
+    return true;
+}
+
+int RecordingTool::HandleEvent(uint32_t code, InteractionEvent* event) {
+    const int r = Tool3D::HandleEvent(code, event);
+    if (r != 0) return r;
+    if ((code & EV_KEYPRESS) && (code & EV_INPUT) && !(code & EV_APPLICATION) && event && event->datum1 == spaceKey) {
+        if (recorder.GetState() == Recorder::Recording)
+            recorder.Pause();
+        else if (recorder.GetState() == Recorder::RecordingPaused)
+            recorder.Record(nullptr);
+    }
+    return 0;
+}
+
+int PlaybackTool::Activate() {
+    if (recorder.GetState() & Recorder::Recording) {
+        // Joining now would swallow the '*' that ends the recording.
+        std::fprintf(stderr, "Playback refused: a session is being recorded; stop it with '*' first\n");
+        return -1;
+    }
+    if (recorder.GetState() != Recorder::Idle) {
+        started = 1;
+        return 1;
+    }
+    started = 0;
+    return recorder.OpenForPlayback("demo.tcl") ? -1 : 1;
+}
+
+int PlaybackTool::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if (!started) {
+        started = 1;
+        inPlayback = true;
+        recorder.PlayState(this);
+        // Still ours while the notice goes round: the chain that called us
+        // removes us on our answer, and must be the only one to.
+        WindowEventMediator().PostEvent(ResetInteraction);
+        inPlayback = false;
+        return -1;
+    }
+    // A playback that ended without us (it was the script's) lets us go;
+    // never from inside our own, whose caller still holds our place.
+    if (!inPlayback && recorder.GetState() == Recorder::Idle) return -1;
+    if (code & EV_APPLICATION) return 0;
+    if ((code & EV_KEYPRESS) && event && (event->datum1 == starKey || event->datum1 == key)) return 1;
+    // The warp itself sends a motion event through here at once: that one
+    // must not warp again.
+    if ((code & 0x7FC0) && event && !warping)
+        if (ToglWindow* window = ToglWindow::Of(event)) {
+            warping = true;
+            window->WarpPointer(event->x, event->y);
+            warping = false;
+        }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The tool palette through the running viewer: the script hears of each
+# tool, 'z' and a click open a zoomed sub-window centred on the clicked
+# point, '*' records to test.tcl (space pauses and resumes, '*' stops), '>'
+# plays demo.tcl back, '>' is refused while recording so '*' still stops
+# it, and keys outside the tool table do nothing.
+. "$(dirname "$0")/lib.sh"
+kv_conf "$KV_TMP/ui"
+export KORVEL3D="$KV_TMP/ui"
+sample="$KV_TMP/boat.sample"
+printf 'A boat\n5000 6000 0\n' >"$sample"
+
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+proc wait {ms} {set ::waited 0; after \$ms {set ::waited 1}; vwait ::waited}
+proc key {k} {.glwindow keyboard 10 10 0 \$k 0 0}
+set tools {}
+for {set i 0} {\$i < [.menubar.tools index end] + 1} {incr i} {
+    if {[.menubar.tools type \$i] eq {separator}} {lappend tools -} else {lappend tools [.menubar.tools entrycget \$i -label]}
+}
+check announced [expr {[lrange \$tools end-3 end] eq {{Zoom Window} - Record Playback}}] \$tools
+set widgetVisible -1
+kv loadobject [list $sample]
+afterRefined 500 {
+    set cx [expr {[winfo width .glwindow] / 2}]
+    set cy [expr {[winfo height .glwindow] / 2}]
+    set point [.glwindow plotPoint screen \$cx \$cy -1]
+    key z
+    .glwindow mouse \$cx \$cy 0 3 0
+    .glwindow mouse \$cx \$cy 0 3 1
+    check button3-ignored [expr {![info exists toglPath(sub0)]}]
+    .glwindow mouse \$cx \$cy 0 1 0
+    .glwindow mouse \$cx \$cy 0 1 1
+    check zoom-window [info exists toglPath(sub0)]
+    set at [kv posable get Window.sub0 xy]
+    check zoom-centre [expr {[near [lindex \$at 0] [lindex \$point 0] 0.01] && [near [lindex \$at 1] [lindex \$point 1] 0.01]}] \"\$at / \$point\"
+    check zoomed-in [expr {[kv posable get Window.sub0 s] > [kv posable get Window.main s]}] [kv posable get Window.sub0 s]
+    .glwindow mouse 5 5 0 1 0
+    .glwindow mouse 5 5 0 1 1
+    check zoom-once [expr {![info exists toglPath(sub1)]}]
+
+    key *
+    check recording [expr {\$recordingState == 1}] \$recordingState
+    kv posable set Window.main x 123
+    key { }
+    check paused [expr {\$recordingState == 5}] \$recordingState
+    key { }
+    check resumed [expr {\$recordingState == 1}] \$recordingState
+    key >
+    check no-playback-while-recording [expr {\$recordingState == 1}] \$recordingState
+    key *
+    check stopped [expr {\$recordingState == 0}] \$recordingState
+    check recorded [expr {[file exists test.tcl] && [string match {*posable set*} [exec cat test.tcl]]}]
+    key >
+    check no-demo [expr {\$recordingState == 0}]
+    file copy test.tcl demo.tcl
+    kv posable set Window.main x 0
+    key >
+    # The playback runs from the tool's next event, the next idle tick.
+    wait 1500
+    check played [expr {[kv posable get Window.main x] == 123.0 && \$recordingState == 0}] [kv posable get Window.main x]
+    # Characters beyond the table come as negative keys, keysyms as large ones.
+    .glwindow keyboard 10 10 0 \xe9 0 0
+    .glwindow keyboard 10 10 0 x 0 65535
+    check outside-table [expr {\$recordingState == 0}]
+    puts DONE
+    exit 0
+}"
+expect_rc 0
+expect_checks 14
+expect_line DONE
+expect_err_line "Playback refused"
+finish

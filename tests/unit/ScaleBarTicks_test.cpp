@@ -1,0 +1,95 @@
+// Scale-bar decades and labels, as a table of scales.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/ScaleBarTicks.h"
+
+TEST(ScaleBarTicks, LabelsByPower) {
+    const struct {
+        int power;
+        const char* label;
+    } table[] = {{5, "100km"}, {4, "10 km"}, {3, "1 km"}, {2, "100 m"}, {1, "10 m"},
+                 {0, "1 m"},   {-1, ".1 m"}, {-2, ".01 m"}, {6, nullptr}, {-3, nullptr}};
+    for (const auto& row : table) {
+        const char* got = ScaleBarLabel(row.power);
+        if (!row.label)
+            EXPECT_EQ(got, nullptr) << row.power;
+        else
+            EXPECT_STREQ(got, row.label) << row.power;
+    }
+}
+
+namespace {
+// Decades drawn, coarse first, as "power:ticks" with the labelled ones
+// marked by their label: a summary a table row can state.
+std::string Summary(double scale, double length) {
+    std::string out;
+    int power = 99, count = 0;
+    std::string label;
+    auto flush = [&]() {
+        if (power == 99) return;
+        out += (out.empty() ? "" : " ") + std::to_string(power) + ":" + std::to_string(count);
+        if (!label.empty()) out += "[" + label + "]";
+    };
+    for (const ScaleBarTick& t : ScaleBarTicks(scale, length)) {
+        if (t.power != power) {
+            flush();
+            power = t.power;
+            count = 0;
+            label.clear();
+        }
+        ++count;
+        if (t.label) label = t.label;
+    }
+    flush();
+    return out;
+}
+}  // namespace
+
+TEST(ScaleBarTicks, DecadesByScale) {
+    const double L = 413.6;
+    const struct {
+        double scale;  // overlay units per metre
+        const char* decades;
+    } table[] = {
+        // 1 m = 1 unit: 100 m ticks every 100 units (4 of them, labelled),
+        // 10 m every 10 (41, less the 4 the coarser decade drew), 1 m every
+        // unit is finer than 3 units and stops the walk.
+        {1.0, "2:4[100 m] 1:37"},
+        // 100 km spans 41.36 units: the 100-km decade ticks 10 times (its
+        // tenth tick is its own), 10 km decade 9 of every 10, 1 km is 0.41.
+        {0.0004136, "5:10[100km] 4:90"},
+        // 100 km is longer than the bar: that decade is skipped, not an end.
+        // 1 km steps of 10 units are drawn but too close for a label.
+        {0.01, "4:4[10 km] 3:37"},
+        // A step of exactly 3 units still draws; labels need 30.
+        {3.0, "2:1[100 m] 1:12[10 m] 0:124"},
+        {300.0, "0:1[1 m] -1:12[.1 m] -2:124"},
+        // Finer than the finest decade: nothing more to draw.
+        {10000.0, "-2:4[.01 m]"},
+        {100000.0, ""},
+        // Too coarse for every decade, and values that are not scales.
+        {1e-9, ""},
+        {0.0, ""},
+        {-1.0, ""},
+    };
+    for (const auto& row : table) EXPECT_EQ(Summary(row.scale, L), row.decades) << row.scale;
+}
+
+TEST(ScaleBarTicks, TickLengths) {
+    // scale 0.0004136: 100 km steps of 41.36 units.
+    std::vector<ScaleBarTick> ticks = ScaleBarTicks(0.0004136, 413.6);
+    ASSERT_GE(ticks.size(), 10u);
+    const double step = 41.36;
+    EXPECT_NEAR(ticks[0].halfLength, 0.4 * step, 1e-9);
+    EXPECT_NEAR(ticks[4].halfLength, 2.0 * step, 1e-9);  // the fifth
+    EXPECT_NEAR(ticks[9].halfLength, 3.0 * step, 1e-9);  // the tenth, coarsest decade only
+    EXPECT_NEAR(ticks[9].position, 10 * step, 1e-9);
+    // In the finer decade the fifth tick is long and the tenth is skipped.
+    EXPECT_EQ(ticks[10].power, 4);
+    EXPECT_NEAR(ticks[14].halfLength, 2.0 * 4.136, 1e-9);
+    EXPECT_NEAR(ticks[18].position, 9 * 4.136, 1e-9);
+    EXPECT_NEAR(ticks[19].position, 11 * 4.136, 1e-9);
+}
