@@ -5,7 +5,10 @@
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
 #include "scene/ObjectTypeRegistry.h"
+#include "scene/Hugin.h"
 #include "scene/SampleObject.h"
+#include "scene/Ship.h"
+#include "scene/Vip.h"
 #include "soundings/Reson.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
@@ -24,6 +27,9 @@ void RegisterObjectTypes() {
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
         {"SwathStream", &SwathStream::Create},
+        {"Hugin", &Hugin::Create},
+        {"Ship", &Ship::Create},
+        {"Vip", &Vip::Create},
     };
     for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
 }
