@@ -5,10 +5,13 @@
 #include "geodata/Dtm.h"
 #include "geodata/Gutm.h"
 #include "scene/ObjectTypeRegistry.h"
+#include "scene/Aircraft.h"
 #include "scene/Hugin.h"
 #include "scene/SampleObject.h"
 #include "scene/Ship.h"
+#include "scene/Vector.h"
 #include "scene/Vip.h"
+#include "scene/arm.h"
 #include "soundings/Reson.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
@@ -30,6 +33,9 @@ void RegisterObjectTypes() {
         {"Hugin", &Hugin::Create},
         {"Ship", &Ship::Create},
         {"Vip", &Vip::Create},
+        {"Vector", &Vector::Create},
+        {"arm", &arm::Create},
+        {"Aircraft", &Aircraft::Create},
     };
     for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
 }
