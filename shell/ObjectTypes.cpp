@@ -6,7 +6,9 @@
 #include "geodata/Gutm.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/Aircraft.h"
+#include "scene/AveragingOverview.h"
 #include "scene/Hugin.h"
+#include "scene/ProximityHighlighter.h"
 #include "scene/SampleObject.h"
 #include "scene/Ship.h"
 #include "scene/Vector.h"
@@ -36,6 +38,8 @@ void RegisterObjectTypes() {
         {"Vector", &Vector::Create},
         {"arm", &arm::Create},
         {"Aircraft", &Aircraft::Create},
+        {"ProximityHighlighter", &ProximityHighlighter::Create},
+        {"AveragingOverview", &AveragingOverview::Create},
     };
     for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
 }
