@@ -9,6 +9,7 @@
 #include "scene/AveragingOverview.h"
 #include "scene/Hugin.h"
 #include "scene/ProximityHighlighter.h"
+#include "scene/RulerPost.h"
 #include "scene/SampleObject.h"
 #include "scene/Ship.h"
 #include "scene/Vector.h"
@@ -40,6 +41,7 @@ void RegisterObjectTypes() {
         {"Aircraft", &Aircraft::Create},
         {"ProximityHighlighter", &ProximityHighlighter::Create},
         {"AveragingOverview", &AveragingOverview::Create},
+        {"RulerPost", &RulerPost::Create},
     };
     for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
 }
