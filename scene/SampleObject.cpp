@@ -41,6 +41,10 @@ const ObjectTypeRecord* SampleObject::GetTypeRecord() {
 int SampleObject::Load(FILE* stream) {
     if (!stream) stream = input;
     if (!stream) return 0;
+    return ReadTitleAndOrigin(stream, GetFileName(), geoRef);
+}
+
+int SampleObject::ReadTitleAndOrigin(FILE* stream, const char* fileName, double origin[3]) {
     char title[160];
     bool whole = std::fgets(title, sizeof title, stream) != nullptr;
     // Missing numbers read as 0, and so do numbers that are not finite: a
@@ -61,10 +65,10 @@ int SampleObject::Load(FILE* stream) {
         std::fprintf(stderr,
                      "%s: the origin needs three finite numbers after the title line; "
                      "0 is used instead\n",
-                     GetFileName() ? GetFileName() : "");
-    geoRef[0] = v[0];
-    geoRef[1] = v[1];
-    geoRef[2] = v[2];
+                     fileName ? fileName : "");
+    origin[0] = v[0];
+    origin[1] = v[1];
+    origin[2] = v[2];
     return 0;
 }
 

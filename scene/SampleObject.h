@@ -19,6 +19,10 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // Skips the title line and reads the origin; answers 0.
     int Load(FILE* stream) override;
+    // The reader shared with the vehicles: skips a title line of up to 159
+    // characters and reads "x y z" into origin (0 for what is missing or not
+    // finite, with one message naming fileName).  Answers 0.
+    static int ReadTitleAndOrigin(FILE* stream, const char* fileName, double origin[3]);
     void DrawInteractive(float factor, const DrawContext& context) override;
     // Draws once more; progress 1 for the dominant eye or a mono view.
     bool DrawProgressive(int eye, const DrawContext& context) override;

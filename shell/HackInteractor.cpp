@@ -16,6 +16,17 @@ std::string NameOf(intptr_t datum) {
     return name ? name : "";
 }
 
+// The full dotted name of a named thing a proximity notice carries (the
+// highlighter's operand states), or "".  Objects are such things too: their
+// TellableInterface part comes first.
+std::string NameOfTellable(intptr_t datum) {
+    TellableInterface* thing = reinterpret_cast<TellableInterface*>(datum);
+    if (!thing) return "";
+    DottedAddress* node = thing->GetAddress();
+    const char* name = node ? node->FullName() : nullptr;
+    return name ? name : "";
+}
+
 }  // namespace
 
 std::vector<std::string> HackInteractor::EventWords(uint32_t code, InteractionEvent* event) {
@@ -35,7 +46,7 @@ std::vector<std::string> HackInteractor::EventWords(uint32_t code, InteractionEv
     }
     for (const Pair& p : pairs) {
         if (code != p.code) continue;
-        std::string first = NameOf(event->datum1), second = NameOf(event->datum2);
+        std::string first = NameOfTellable(event->datum1), second = NameOfTellable(event->datum2);
         if (first.empty() || second.empty()) return {};
         return {p.word, first, second};
     }

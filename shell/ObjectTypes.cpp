@@ -13,9 +13,18 @@
 #include "geodata/Triangles.h"
 #include "geodata/Tube.h"
 #include "scene/ObjectTypeRegistry.h"
+#include "scene/Aircraft.h"
+#include "scene/AveragingOverview.h"
+#include "scene/Hugin.h"
+#include "scene/ProximityHighlighter.h"
+#include "scene/RulerPost.h"
 #include "scene/SampleObject.h"
+#include "scene/Ship.h"
 #include "scene/TextureCollection.h"
 #include "scene/TextureScreen.h"
+#include "scene/Vector.h"
+#include "scene/Vip.h"
+#include "scene/arm.h"
 #include "soundings/Reson.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
@@ -44,6 +53,15 @@ void RegisterObjectTypes() {
         {"xyz_LatLong", &xyz_LatLong::Create},
         {"XYZStream", &XYZStream::Create},
         {"SwathStream", &SwathStream::Create},
+        {"Hugin", &Hugin::Create},
+        {"Ship", &Ship::Create},
+        {"Vip", &Vip::Create},
+        {"Vector", &Vector::Create},
+        {"arm", &arm::Create},
+        {"Aircraft", &Aircraft::Create},
+        {"ProximityHighlighter", &ProximityHighlighter::Create},
+        {"AveragingOverview", &AveragingOverview::Create},
+        {"RulerPost", &RulerPost::Create},
     };
     for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
 }

@@ -7,6 +7,7 @@
 
 #include "core/InputMediator.h"
 #include "scene/Object.h"
+#include "scene/PosableStateBase.h"
 #include "scene/SampleObject.h"
 #include "shell/HackInteractor.h"
 #include "shell/ToglWindow.h"
@@ -77,6 +78,23 @@ TEST_F(HackInteractorTest, MissingObjectsOrTextPassTheNoticeOn) {
     EXPECT_EQ(Notice(EventCode::MovieStateChanged(), a, 0), 0);
     EXPECT_EQ(Notice(EventCode::SceneChanged(), a, 0), 0);
     EXPECT_EQ(Var("calls"), "<unset>");
+}
+
+}  // namespace
+
+namespace {
+
+// The proximity highlighter posts its operand states, not objects: the
+// bridge names them by their own nodes.
+TEST_F(HackInteractorTest, ProximityNoticesNameTheOperandStates) {
+    Tcl_Eval(interp, "proc userEvent {args} {lappend ::calls $args}");
+    TellableInterface* a = first->GetPosableState();
+    TellableInterface* b = second->GetPosableState();
+    EXPECT_EQ(Notice(EventCode::OutOfProximity(), reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b)), 1);
+    Tcl_Eval(interp, "lindex $::calls 0");
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "outOfProximity .Posable.Object.probe .Posable.Object.a\\[set\\ ::ran\\ 1\\]\\{");
+    // An object handed over as itself names the same node.
+    EXPECT_EQ(static_cast<void*>(static_cast<TellableInterface*>(first.get())), static_cast<void*>(first.get()));
 }
 
 }  // namespace

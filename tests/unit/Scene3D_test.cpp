@@ -302,12 +302,17 @@ TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
 TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {
     struct Case {
         const char* file;
-    } cases[] = {{"terrain.GUTM"}, {"noextension"}, {"terrain.gutm.unknown"}, {"hugin."}};
+    } cases[] = {{"terrain.GUTM"}, {"noextension"}, {"terrain.gutm.unknown"}};
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(scene->LoadObject(c.file, interp, nullptr), nullptr) << c.file;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object loaded!\n") << c.file;
     }
+    // An empty extension selects the first record with an empty type name,
+    // Hugin, now that it is built; its reader refuses a file it cannot open.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scene->LoadObject("hugin.", interp, nullptr), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: hugin.\n");
     // A registered type whose file cannot be opened is refused by the reader.
     testing::internal::CaptureStderr();
     EXPECT_EQ(scene->LoadObject("/nonexistent/x.sample", interp, nullptr), nullptr);

@@ -1,0 +1,35 @@
+// The underwater vehicle; see Hugin.h.
+#include "scene/Hugin.h"
+
+#include <GL/gl.h>
+
+#include <new>
+
+#include "scene/SampleObject.h"
+#include "scene/Scene3D.h"
+#include "scene/Solids.h"
+
+Hugin::Hugin() : Vehicle(30, 0.5f, 0, "Hugin") {
+    if (Scene3D* scene = Scene3D::Instance()) scene->QueueFollowingSubWindow(this, nullptr);
+}
+
+Object* Hugin::Create() { return new (std::nothrow) Hugin(); }
+
+const ObjectTypeRecord* Hugin::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Hugin");
+    return record;
+}
+
+int Hugin::Load(FILE* stream) {
+    if (!stream) stream = input;
+    return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
+}
+
+void Hugin::DrawBody(float detail) {
+    (void)detail;
+    glColor3f(1.0f, 0.2f, 0.0f);
+    glPushMatrix();
+    glScaled(1, 5, 1);
+    Solids::Sphere(1.0, 10, 10);
+    glPopMatrix();
+}

@@ -1,0 +1,140 @@
+// The measuring post; see RulerPost.h.
+#include "scene/RulerPost.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "core/DrawContext.h"
+#include "scene/Scene3D.h"
+
+RulerPost::RulerPost() : Object(true, 0x221) {}
+
+RulerPost::RulerPost(const double origin[3], double dx, double dy, double dz) : Object(true, 0x221) {
+    offset[0] = dx;
+    offset[1] = dy;
+    offset[2] = dz;
+    geoRef[0] = origin[0] + dx;
+    geoRef[1] = origin[1] + dy;
+    geoRef[2] = origin[2];
+    label = LabelOf(geoRef[0], geoRef[1], origin[2] + dz);
+    SetName(("ruler " + label).c_str());
+    SetGeoRefOrigin(origin);
+    std::printf("Position %s\n", label.c_str());
+    std::fflush(stdout);
+}
+
+Object* RulerPost::Create() { return new (std::nothrow) RulerPost(); }
+
+const ObjectTypeRecord* RulerPost::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("RulerPost");
+    return record;
+}
+
+std::string RulerPost::LabelOf(double x, double y, double z) {
+    char text[128];
+    std::snprintf(text, sizeof text, " (%8.2f, %8.2f, %8.2f)", x, y, z);
+    return text;
+}
+
+int RulerPost::Load(FILE* stream) {
+    (void)stream;
+    std::printf("RulerPost::Load not implemented yet!\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+double RulerPost::TickHalfWidth(int z) {
+    return z % 50 == 0 ? 10.0 : z % 10 == 0 ? 5.0 : z % 5 == 0 ? 1.0 : 0.5;
+}
+
+void RulerPost::PostAndCross() const {
+    const double dz = offset[2];
+    glVertex3d(0, 0, 0);
+    glVertex3d(0, 0, -geoRef[2]);
+    glVertex3d(4, 0, dz + 4); glVertex3d(-4, 0, dz - 4);
+    glVertex3d(4, 0, dz - 4); glVertex3d(-4, 0, dz + 4);
+    glVertex3d(0, 4, dz + 4); glVertex3d(0, -4, dz - 4);
+    glVertex3d(0, 4, dz - 4); glVertex3d(0, -4, dz + 4);
+}
+
+void RulerPost::Tick(int z) const {
+    const double w = TickHalfWidth(z);
+    glVertex3d(-w, 0, z); glVertex3d(w, 0, z);
+    glVertex3d(0, -w, z); glVertex3d(0, w, z);
+}
+
+std::vector<int> RulerPost::InteractiveTicks(double p, int viewportHeight, double viewZ) const {
+    std::vector<int> ticks;
+    if (!(p > 0) || !std::isfinite(p) || !std::isfinite(viewZ) || std::fabs(viewZ) > 1e9) return ticks;
+    const double top = -geoRef[2];
+    if (!(top > 0) || top > 1e7) return ticks;  // no post below, or no sane length
+    double h = viewportHeight * p * 0.5;
+    for (int s = 10; s >= 1 && s >= p; s = s == 10 ? 1 : 0) {
+        const long e = long(viewZ), k = long(std::fmin(h, 1e9));
+        long z0 = (e - k) - ((e - k) % s);
+        if (z0 < 0) z0 = 0;
+        long z1 = k - (s % 10) + e + s;
+        if (z1 > long(top)) z1 = long(top);
+        for (long z = z0; z <= z1; z += s) ticks.push_back(int(z));
+        h /= 2;
+    }
+    return ticks;
+}
+
+void RulerPost::DrawInteractive(float factor, const DrawContext& context) {
+    (void)factor;
+    glShadeModel(GL_FLAT);
+    glBegin(GL_LINES);
+    glColor3f(1, 1, 1);
+    PostAndCross();
+    if (context.hasView)
+        for (int z : InteractiveTicks(context.view.pixelSize, context.height, context.view.position[2])) Tick(z);
+    glEnd();
+    progress = 0;
+}
+
+bool RulerPost::DrawProgressive(int eye, const DrawContext& context) {
+    const bool advances = eye == 2 || eye == context.dominantEye;
+    if (progress) {
+        if (advances) progress = 1;
+        return progress != 0;
+    }
+    glShadeModel(GL_FLAT);
+    glBegin(GL_LINES);
+    glColor3f(10, 10, 10);
+    PostAndCross();
+    const double top = -geoRef[2];
+    for (int z = 0; z < top && z < 10000000; ++z) Tick(z);
+    glEnd();
+    if (!label.empty()) {
+        GLboolean valid = GL_FALSE;
+        glRasterPos3d(0, 0, top);
+        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        const double scale = context.hasView && context.view.ratioB > 0 ? 2100.0 / context.view.ratioB : 1.0;
+        if (valid)
+            DrawLabel(0, 0, float(top), label.c_str(), true);
+        else
+            DrawLabel(0, 0, float(offset[2] + 10.0 / scale), label.c_str(), true);
+    }
+    if (advances) {
+        progress = 1;
+        return true;
+    }
+    return false;
+}
+
+void RulerPost::Explain(const uint32_t* hits, int hitCount) {
+    (void)hits;
+    (void)hitCount;
+    Scene3D* scene = Scene3D::Instance();
+    if (!scene) return;
+    char line[512];
+    std::snprintf(line, sizeof line, "Type:\t%s\n", ClassNameOfRecord());
+    scene->AppendObjectInfo(line, false);
+    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
+    scene->AppendObjectInfo(line, false);
+    scene->AppendObjectInfo("--------------------\n", false);
+}

@@ -1,0 +1,54 @@
+// The common part of vehicles and instruments; see Vehicle.h.
+#include "scene/Vehicle.h"
+
+#include <GL/gl.h>
+
+#include <new>
+
+#include "core/DrawContext.h"
+#include "scene/AddressGroups.h"
+#include "scene/DottedAddress.h"
+#include "scene/PoseState.h"
+
+Vehicle::Vehicle(int trailCapacity, float trailRadius, PickMask pickMask, const char* stateNamePrefix)
+    : Object(false, pickMask), trail(trailCapacity, trailRadius) {
+    if (stateNamePrefix) stateName = std::string(stateNamePrefix) + "_" + std::to_string(GetId());
+    state = new (std::nothrow) ObjectPoseState(this, stateName.empty() ? nullptr : stateName.c_str(),
+                                               OrientationEuler);
+    // Filed below the Object group, so scripts and remote clients reach the
+    // vehicle as Object.<name> with kv posable.
+    if (state && state->GetAddress()) ObjectGroup()->AddChild(state->GetAddress());
+}
+
+Vehicle::~Vehicle() = default;
+
+void Vehicle::DrawInteractive(float factor, const DrawContext& context) {
+    progress = 0;
+    DrawBody(IsPickDrawing() ? 0.0f : factor);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LINE_SMOOTH);
+    if (!HasTrail()) return;
+    // The trail is in scene coordinates: step out of the object's transform
+    // that the pass pushed, and back in so the caller's pop stays balanced.
+    glPopMatrix();
+    trail.Draw(context);
+    glPushMatrix();
+}
+
+bool Vehicle::DrawProgressive(int eye, const DrawContext& context) {
+    DrawInteractive(0.0f, context);
+    if (eye == 2 || eye == context.dominantEye) progress = 1;
+    return true;
+}
+
+void Vehicle::StateChanged(PosableStateBase* changed, PoseMask mask) {
+    if ((mask & PosePosition) && state) {
+        const float* current = state->GetPosition(PoseCurrentPosition);
+        if (current) {
+            const float p[3] = {current[0], current[1], current[2]};
+            trail.Add(p);
+            Moved(p);
+        }
+    }
+    Object::StateChanged(changed, mask);
+}

@@ -1,0 +1,135 @@
+// The manipulator arm; see arm.h.
+#include "scene/arm.h"
+
+#include <GL/gl.h>
+
+#include <new>
+
+#include "core/DrawContext.h"
+#include "core/InputMediator.h"
+#include "core/Joystick.h"
+#include "scene/SampleObject.h"
+#include "scene/Solids.h"
+
+namespace {
+const float Minima[arm::kJoints] = {-137.5f, -30, -168, -100, -100, -170, 1.25f};
+const float Maxima[arm::kJoints] = {137.5f, 90, -38, 100, 170, 65, 20};
+
+bool Down(const JoystickState& s, int button) {
+    return button >= 0 && button < int(s.buttons.size()) && s.buttons[button] != 0;
+}
+}  // namespace
+
+arm::arm(Joystick& joystick) : Object(true, 0x221), joystick(joystick) { joystick.Add(this, -1); }
+
+arm::~arm() { joystick.Remove(this, -1); }
+
+Object* arm::Create() { return new (std::nothrow) arm(JoystickMediator()); }
+
+const ObjectTypeRecord* arm::GetTypeRecord() {
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("arm");
+    return record;
+}
+
+float arm::Minimum(int i) { return i >= 0 && i < kJoints ? Minima[i] : 0.0f; }
+float arm::Maximum(int i) { return i >= 0 && i < kJoints ? Maxima[i] : 0.0f; }
+
+int arm::Load(FILE* stream) {
+    if (!stream) stream = input;
+    return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
+}
+
+void arm::SetClamped(int i, float value) {
+    if (value >= Maxima[i]) value = Maxima[i];
+    if (value < Minima[i]) value = Minima[i];
+    joints[i] = value;
+}
+
+int arm::HandleEvent(uint32_t code, InteractionEvent* event) {
+    if (!(code & JoyAnyBits) || !event || !event->datum1) return 0;
+    const JoystickState& s = *reinterpret_cast<const JoystickState*>(event->datum1);
+    const float a0 = float(s.Axis(0)), a1 = float(s.Axis(1)), a2 = float(s.Axis(2)), a3 = float(s.Axis(3));
+    if (a0 > 1000 || a0 < -1000) SetClamped(0, joints[0] - a0 * 0.0001f);
+    if (a1 > 1000 || a1 < -1000) {
+        const bool b2 = Down(s, 2), b3 = Down(s, 3);
+        const int joint = !b2 && !b3 ? 1 : (b3 && !b2 ? 2 : (b2 && !b3 ? 3 : -1));
+        if (joint >= 0) SetClamped(joint, joints[joint] + a1 * 0.0001f);
+    }
+    // The whole axis, -32768 to 32767, spans the wrist roll's range.
+    joints[5] = Minima[5] + (Maxima[5] - Minima[5]) * (a2 + 32768.0f) / 65535.0f;
+    if (a3 > 3500 || a3 < -3500) SetClamped(4, joints[4] - a3 * (1.0f / 15000.0f));
+    SetClamped(6, joints[6] + (Down(s, 0) ? -1.0f : 1.0f));
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+    return 1;
+}
+
+void arm::DrawInteractive(float factor, const DrawContext& context) {
+    (void)factor;
+    (void)context;
+    progress = 0;
+    const float body[3] = {0.6f, 0.6f, 0.7f}, joint[3] = {0.8f, 0.8f, 0.9f};
+    // A joint drum: turned by (angle about axis), moved back along x.
+    auto drum = [&](double angle, double ax, double ay, double az, double back, double r, double l) {
+        glColor3fv(joint);
+        glPushMatrix();
+        glRotated(angle, ax, ay, az);
+        glTranslated(back, 0, 0);
+        Solids::CylinderAlongX(r, l);
+        glPopMatrix();
+    };
+    glRotated(90, 0, 0, 1);
+    glRotated(90, 1, 0, 0);
+    glPushMatrix();
+    // 1. The base.
+    glTranslated(0, -2, 0);
+    glRotated(joints[0], 0, 1, 0);
+    drum(90, 0, 0, 1, 0, 0.09842, 0.2032);
+    // 2. The shoulder and the upper arm.
+    glTranslated(0.1529, 0.2032, 0);
+    drum(90, 0, 1, 0, -0.1, 0.07, 0.2);
+    glRotated(joints[1], 0, 0, 1);
+    glColor3fv(body);
+    Solids::BoxAlongX(0.05, 0.08, 0.8753);
+    // 3. The elbow and the brace.
+    glTranslated(0.8753, 0, 0);
+    drum(90, 0, 1, 0, -0.1, 0.07, 0.2);
+    glRotated(joints[2], 0, 0, 1);
+    glColor3fv(body);
+    glPushMatrix();
+    glRotated(33, 0, 0, 1);
+    Solids::BoxAlongX(0.05, 0.05, 0.21);
+    glTranslated(0.17, 0, 0);
+    glRotated(-45, 0, 0, 1);
+    glTranslated(0, 0.01, 0);
+    Solids::BoxAlongX(0.05, 0.05, 0.45);
+    glPopMatrix();
+    // 4. The wrist bend and the hand.
+    glTranslated(0.5662, 0, 0);
+    drum(90, 0, 1, 0, -0.07, 0.06, 0.14);
+    glRotated(joints[3], 0, 0, 1);
+    glColor3fv(body);
+    Solids::BoxAlongX(0.05, 0.05, 0.12065);
+    // 5. The wrist turn.
+    glTranslated(0.12065, 0, 0);
+    drum(90, 0, 0, 1, -0.07, 0.06, 0.14);
+    // 6. The wrist.
+    glColor3f(1.0f, 0.4f, 0.2f);
+    glTranslated(0, 0.03, 0);
+    glRotated(joints[4], 0, 1, 0);
+    Solids::CylinderAlongX(0.035, 0.17958);
+    // 7. The gripper.
+    glTranslated(0.17958, 0, 0);
+    glRotated(joints[5], 1, 0, 0);
+    glColor3f(1, 1, 0);
+    glTranslated(0, 0, 0.004 * joints[6]);
+    Solids::BoxAlongX(0.01, 0.01, 0.1);
+    glTranslated(0, 0, -0.008 * joints[6]);
+    Solids::BoxAlongX(0.01, 0.01, 0.1);
+    glPopMatrix();
+}
+
+bool arm::DrawProgressive(int eye, const DrawContext& context) {
+    DrawInteractive(0.0f, context);
+    if (eye == 2 || eye == context.dominantEye) progress = 1;
+    return true;
+}
