@@ -14,7 +14,8 @@ build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles)
+[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm dem stream pts asc raster lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles
+  texture_screen texture_collection vip vector proximity averaging_overview aircraft)
 
 # The fixtures under tests/data that each reader reads (by extension).
 extensions() {
@@ -38,6 +39,13 @@ extensions() {
     data_points) echo gdp ;;
     data_lines) echo gdl ;;
     data_triangles) echo gdt ;;
+    texture_screen) echo screen ;;
+    texture_collection) echo img ;;
+    vip) echo vip ;;
+    vector) echo vector ;;
+    proximity) echo proximity ;;
+    averaging_overview) echo avov ;;
+    aircraft) echo aircraft ;;
   esac
 }
 
