@@ -91,9 +91,11 @@ void MainWindow::Run(int argc, char** argv) {
     if (scene) scene->CreateTclVariables(Interp, this);
     if (!zoomWindowTool) {
         palette.SetWindow(this);
+        rulerTool.reset(new RulerTool());
         zoomWindowTool.reset(new ZoomWindowTool());
         recordingTool.reset(new RecordingTool(Recorder::Instance()));
         playbackTool.reset(new PlaybackTool(Recorder::Instance()));
+        palette.AddTool(rulerTool.get());
         palette.AddTool(zoomWindowTool.get());
         palette.AddTool(nullptr);
         palette.AddTool(recordingTool.get());

@@ -35,7 +35,7 @@ private:
     const char* pendingFile = nullptr;
     CorbaLink* link = nullptr;
     Tool3DPallette palette;
-    std::unique_ptr<Tool3D> zoomWindowTool, recordingTool, playbackTool;
+    std::unique_ptr<Tool3D> rulerTool, zoomWindowTool, recordingTool, playbackTool;
 };
 
 #endif

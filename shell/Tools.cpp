@@ -7,6 +7,8 @@
 #include "core/InputMediator.h"
 #include "core/SessionRecorder.h"
 #include "scene/PoseState.h"
+#include "scene/RulerPost.h"
+#include "scene/Scene3D.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
@@ -20,6 +22,17 @@ constexpr long starKey = '*';
 double ZoomWindowTool::ZoomFactor(double pixelSize, double depth, int minSide) {
     if (!(depth > 0.0)) return 1.0;  // a point on or behind the eye: no zoom
     return pixelSize / depth * minSide * 0.008333333333333333;
+}
+
+int RulerTool::HandleEvent(uint32_t code, InteractionEvent* event) {
+    const int r = Tool3D::HandleEvent(code, event);
+    if (r != 0) return r;
+    if ((code & EV_APPLICATION) || !(code & EV_BUTTON1) || !(code & EV_PRESS) || !event) return 0;
+    Window3D* window = Window3D::FromToglWindow(ToglWindow::Of(event));
+    double point[3];
+    if (!window || !window->GetScene() || !window->PointUnderPointer(event, point, nullptr)) return -1;
+    window->AddObject(new RulerPost(window->GetScene()->GetOrigin(), point[0], point[1], point[2]));
+    return -1;
 }
 
 int ZoomWindowTool::HandleEvent(uint32_t code, InteractionEvent* event) {

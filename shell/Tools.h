@@ -1,4 +1,5 @@
-// The main window's tools: a zoomed sub-window at a clicked point ('z'),
+// The main window's tools: a ruler post at a pressed point ('r'), a zoomed
+// sub-window at a clicked point ('z'),
 // recording a session to "test.tcl" ('*', space pauses and resumes) and
 // playing "demo.tcl" back ('>').
 #ifndef KV_SHELL_TOOLS_H
@@ -7,6 +8,15 @@
 #include "shell/Tool3D.h"
 
 class Recorder;
+
+class RulerTool : public Tool3D {
+public:
+    RulerTool() { key = 'r'; }
+    std::string GetName() const override { return "Ruler"; }
+    // The next button-1 press plants a ruler post at the scene point under
+    // the pointer and ends the tool; a press over nothing just ends it.
+    int HandleEvent(uint32_t code, InteractionEvent* event) override;
+};
 
 class ZoomWindowTool : public Tool3D {
 public:

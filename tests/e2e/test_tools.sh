@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The tool palette through the running viewer: the script hears of each
-# tool, 'z' and a click open a zoomed sub-window centred on the clicked
-# point, '*' records to test.tcl (space pauses and resumes, '*' stops), '>'
+# tool, 'r' and a press plant a ruler post, 'z' and a click open a zoomed
+# sub-window centred on the clicked point, '*' records to test.tcl (space pauses and resumes, '*' stops), '>'
 # plays demo.tcl back, '>' is refused while recording so '*' still stops
 # it, and keys outside the tool table do nothing.
 . "$(dirname "$0")/lib.sh"
@@ -17,7 +17,7 @@ set tools {}
 for {set i 0} {\$i < [.menubar.tools index end] + 1} {incr i} {
     if {[.menubar.tools type \$i] eq {separator}} {lappend tools -} else {lappend tools [.menubar.tools entrycget \$i -label]}
 }
-check announced [expr {[lrange \$tools end-3 end] eq {{Zoom Window} - Record Playback}}] \$tools
+check announced [expr {[lrange \$tools end-4 end] eq {Ruler {Zoom Window} - Record Playback}}] \$tools
 set widgetVisible -1
 kv loadobject [list $sample]
 afterRefined 500 {
@@ -37,6 +37,21 @@ afterRefined 500 {
     .glwindow mouse 5 5 0 1 0
     .glwindow mouse 5 5 0 1 1
     check zoom-once [expr {![info exists toglPath(sub1)]}]
+
+    # 'r' and a press plant one ruler post at the pressed point; a press
+    # over empty space ends the tool with none.
+    set before [.side.objects size]
+    key r
+    .glwindow mouse \$cx \$cy 0 1 0
+    .glwindow mouse \$cx \$cy 0 1 1
+    check ruler-post [expr {[.side.objects size] == \$before + 1 && [string match {*RulerPost*} [kv getObjectTypes]]}] [.side.objects get 0 end]
+    .glwindow mouse \$cx \$cy 0 1 0
+    .glwindow mouse \$cx \$cy 0 1 1
+    check ruler-once [expr {[.side.objects size] == \$before + 1}] [.side.objects get 0 end]
+    key r
+    .glwindow mouse 2 2 0 1 0
+    .glwindow mouse 2 2 0 1 1
+    check ruler-nothing [expr {[.side.objects size] == \$before + 1}] [.side.objects get 0 end]
 
     key *
     check recording [expr {\$recordingState == 1}] \$recordingState
@@ -66,7 +81,7 @@ afterRefined 500 {
     exit 0
 }"
 expect_rc 0
-expect_checks 14
+expect_checks 17
 expect_line DONE
 expect_err_line "Playback refused"
 finish
