@@ -277,17 +277,17 @@ void DataLines::SetColour(const Polyline& line, int c) const {
     }
 }
 
+void DataLines::PointColour(const Polyline& line, int c) const {
+    if (colourMode & ColourConstant)
+        glColor3fv(ConstantColour());
+    else
+        SetColour(line, (colourMode & ColourPerElement) ? c : 0);
+}
+
 void DataLines::DrawSegment(int r, int a, bool interactive, int span, int facetStep) const {
     const Polyline& line = records[size_t(r)];
     const int b = a + span;
     if (a < 0 || b >= line.Count() || span < 1) return;
-    const bool constant = (colourMode & ColourConstant) != 0;
-    const int ca = (colourMode & ColourPerElement) ? a : 0;
-    const int cb = (colourMode & ColourPerElement) ? b : 0;
-    auto colour = [&](int c) {
-        if (constant) glColor3fv(ConstantColour());
-        else SetColour(line, c);
-    };
     if (Shows(lineMode, interactive)) {
         glShadeModel(GL_SMOOTH);
         if (sizeMode != SizeConstant) {
@@ -296,31 +296,56 @@ void DataLines::DrawSegment(int r, int a, bool interactive, int span, int facetS
         }
         glBegin(GL_LINES);
         glNormal3f(0.0f, 0.0f, 1.0f);
-        colour(ca);
+        PointColour(line, a);
         glVertex3fv(&line.points[size_t(3 * a)]);
-        colour(cb);
+        PointColour(line, b);
         glVertex3fv(&line.points[size_t(3 * b)]);
         glEnd();
     }
-    const int f = line.facets;
-    if (Shows(tubeMode, interactive) && line.ringVertices.size() == size_t(line.Count() * f * 3)) {
-        const bool normals = !IsPickDrawing();
-        glShadeModel(GL_SMOOTH);
-        glBegin(GL_QUAD_STRIP);
-        auto corner = [&](int point, int c, int k) {
-            const size_t at = size_t((point * f + k) * 3);
-            colour(c);
-            if (normals) glNormal3sv(&line.ringNormals[at]);
-            glVertex3fv(&line.ringVertices[at]);
-        };
-        for (int k = 0; k < f; k += std::max(1, facetStep)) {
-            corner(a, ca, k);
-            corner(b, cb, k);
-        }
-        corner(a, ca, 0);
-        corner(b, cb, 0);
-        glEnd();
+    if (Shows(tubeMode, interactive)) DrawSegmentTube(r, a, b, facetStep);
+}
+
+void DataLines::DrawRecordLines(int r, bool interactive, int stride) const {
+    const Polyline& line = records[size_t(r)];
+    const int n = line.Count();
+    if (!Shows(lineMode, interactive) || n < 2 || stride < 1) return;
+    glShadeModel(GL_SMOOTH);
+    if (sizeMode != SizeConstant) {
+        const float width = RecordSize(r);
+        if (width > 0.0f) glLineWidth(width);
     }
+    glBegin(GL_LINES);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    for (int a = 0; a < n - 1; a += stride) {
+        const int b = a + stride < n ? a + stride : n - 1;
+        PointColour(line, a);
+        glVertex3fv(&line.points[size_t(3 * a)]);
+        PointColour(line, b);
+        glVertex3fv(&line.points[size_t(3 * b)]);
+    }
+    glEnd();
+}
+
+void DataLines::DrawSegmentTube(int r, int a, int b, int facetStep) const {
+    const Polyline& line = records[size_t(r)];
+    const int f = line.facets;
+    if (line.ringVertices.size() != size_t(line.Count() * f * 3)) return;
+    const bool normals = !IsPickDrawing();
+    glShadeModel(GL_SMOOTH);
+    glBegin(GL_QUAD_STRIP);
+    auto corner = [&](int point, int k) {
+        const size_t at = size_t((point * f + k) * 3);
+        PointColour(line, point);
+        if (normals) glNormal3sv(&line.ringNormals[at]);
+        glVertex3fv(&line.ringVertices[at]);
+    };
+    for (int k = 0; k < f; k += std::max(1, facetStep)) {
+        corner(a, k);
+        corner(b, k);
+    }
+    corner(a, 0);
+    corner(b, 0);
+    glEnd();
 }
 
 void DataLines::DrawInteractive(float factor, const DrawContext& context) {
@@ -331,9 +356,10 @@ void DataLines::DrawInteractive(float factor, const DrawContext& context) {
     if (sizeMode == SizeConstant && sizeFactor > 0.0f) glLineWidth(sizeFactor);
     for (int r = 0; r < int(records.size()); ++r) {
         if (pick) glLoadName(GLuint(r));
+        DrawRecordLines(r, !pick, stride);
+        if (!Shows(tubeMode, !pick)) continue;
         const int n = records[size_t(r)].Count();
-        for (int a = 0; a < n - 1; a += stride)
-            DrawSegment(r, a, !pick, a + stride < n ? stride : n - 1 - a, facetStep);
+        for (int a = 0; a < n - 1; a += stride) DrawSegmentTube(r, a, a + stride < n ? a + stride : n - 1, facetStep);
     }
     glLineWidth(1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);

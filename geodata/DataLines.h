@@ -70,7 +70,17 @@ private:
     void ReadPoint(Polyline& line);
     // The rings of points first to last of record r.
     void BuildRings(int r, int first, int last);
+    // One segment of record r from point a to point a + span: its line and
+    // its tube, each where its mode shows it in this pass.
     void DrawSegment(int r, int a, bool interactive, int span, int facetStep) const;
+    // The line part of every segment of record r at the given stride, in
+    // one block: a block a segment costs a software renderer more than the
+    // drawing itself.
+    void DrawRecordLines(int r, bool interactive, int stride) const;
+    void DrawSegmentTube(int r, int a, int b, int facetStep) const;
+    // The colour of point c of line: the constant colour, else the line's
+    // own (per point or per line).
+    void PointColour(const Polyline& line, int c) const;
     void SetColour(const Polyline& line, int c) const;
     bool Shows(int mode, bool interactive) const;
     void ComputeBounds();
