@@ -133,7 +133,12 @@ void CorbaLink::Start(int& argc, char** argv, const Settings& settings) {
     queue.Attach();
     try {
         const std::string listen = ChooseEndPoint(settings.endPoint);
-        const std::string maxMessage = std::to_string(ChooseMaxMessageSize(settings.maxMessageSize));
+        // The ORB can only drop a connection whose request is over its
+        // limit; the servants refuse a batch over half of it with a clear
+        // error, so a batch that is too large is mostly told so.
+        const unsigned long maxMessageSize = ChooseMaxMessageSize(settings.maxMessageSize);
+        RemoteServants::Instance().SetBatchLimit(maxMessageSize / 2);
+        const std::string maxMessage = std::to_string(maxMessageSize);
         const char* options[][2] = {
             {"endPoint", listen.c_str()}, {"giopMaxMsgSize", maxMessage.c_str()}, {nullptr, nullptr}};
         orb = CORBA::ORB_init(argc, argv, "", options);

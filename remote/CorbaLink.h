@@ -33,7 +33,7 @@ public:
     // one AddPoints of about 5.5 million soundings (12 bytes each), where
     // omniORB's own 2 MB stops at 170,000.  A larger request is refused by
     // the ORB before it reaches a servant; the client gets MARSHAL.
-    static const unsigned long DefaultMaxMessageSize = 64ul << 20;
+    static const unsigned long DefaultMaxMessageSize = 128ul << 20;
     // The range a configured size must lie in: omniORB's own default up to
     // 1 GiB, beyond which one batch would hold the Tk thread for seconds.
     static const unsigned long MinMaxMessageSize = 2ul << 20;

@@ -162,6 +162,7 @@ void XYZStreamServant::InitializeWA(CORBA::Double radius) {
 }
 
 void XYZStreamServant::SendPoints(const TERN_LAB::Vec3fSeq& points) {
+    RemoteServants::Instance().CheckBatch("XYZStream SendPoints", points.length());
     auto copy = CopySoundings(points);
     OnTkThread([this, copy] {
         RequireTarget();
@@ -194,6 +195,7 @@ void SwathStreamServant::Initialize(CORBA::Float resolution, const char* handler
 // the scene is drawn, and each call waiting for the next drawing pass would
 // hold it to one swath a frame.
 void SwathStreamServant::SendSwath(const TERN_LAB::SwathData& swath) {
+    RemoteServants::Instance().CheckBatch("SwathStream SendSwath", swath.soundings.length());
     auto copy = CopySoundings(swath.soundings);
     const int count = swath.count;
     const float e = swath.easting, n = swath.northing, roll = swath.roll, pitch = swath.pitch,

@@ -2,6 +2,7 @@
 // servants and the registry that ends them with their targets.
 #include "remote/RemoteServant.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "core/InputMediator.h"
@@ -37,6 +38,14 @@ void RemoteServant::RequireTarget() const {
 RemoteServants& RemoteServants::Instance() {
     static RemoteServants* registry = new RemoteServants;  // lives as long as the POA may call
     return *registry;
+}
+
+void RemoteServants::CheckBatch(const char* who, unsigned long count) const {
+    const unsigned long long bytes = 12ull * count;  // three floats a sounding
+    if (bytes <= batchLimit) return;
+    std::fprintf(stderr, "%s: a batch of %lu soundings (%llu bytes) is more than the %lu bytes a batch may hold "
+                 "(half of corbaMaxMessageSize); the batch is refused\n", who, count, bytes, batchLimit);
+    throw CORBA::IMP_LIMIT(0, CORBA::COMPLETED_NO);
 }
 
 RemoteServant* RemoteServants::Find(const void* target, RemoteServant::Kind kind) const {

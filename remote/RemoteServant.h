@@ -81,6 +81,12 @@ public:
     RemoteServant* Find(const void* target, RemoteServant::Kind kind) const;
     // Forgets every servant; the ORB's destruction has released them.
     void Clear() { entries.clear(); }
+    // The largest batch, in bytes of its soundings, a stream takes in one
+    // call (half of corbaMaxMessageSize).
+    void SetBatchLimit(unsigned long bytes) { batchLimit = bytes; }
+    // Throws IMP_LIMIT, after a message naming who and the sizes, for a
+    // batch of count soundings over the limit.
+    void CheckBatch(const char* who, unsigned long count) const;
     int Count() const { return static_cast<int>(entries.size()); }
 
     // PosableStateDestroyed: drops and deactivates the servants of the state.
@@ -95,6 +101,7 @@ private:
     };
     std::vector<Entry> entries;
     bool listening = false;
+    unsigned long batchLimit = 64ul << 20;  // half the default message size
 };
 
 #endif

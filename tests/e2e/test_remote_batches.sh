@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Large remote batches: one AddPoints of a million soundings (12 MB) reaches
+# Large remote batches: one SendPoints of a million soundings (12 MB) reaches
 # the scene under the default message limit, and a viewer configured with a
-# smaller corbaMaxMessageSize refuses it and goes on answering.  omniORB's
-# server drops a connection whose request is over its limit, so the client
-# hears COMM_FAILURE (MarshalArguments) or MARSHAL, never a partial batch.
+# smaller corbaMaxMessageSize refuses larger batches and goes on answering.
+# A batch over half the limit is refused by the stream's servant with
+# IMP_LIMIT and a message; a request over the whole limit omniORB's server
+# drops with the connection, so the client hears COMM_FAILURE
+# (MarshalArguments) or MARSHAL.  Never a partial batch.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/remote_lib.sh"
 SCENE_IOR="$KV_TMP/scene.ior"
@@ -42,16 +44,20 @@ timeout 100 "$client" "$SCENE_IOR" points 1000000 >"$KV_TMP/client.out" 2>"$KV_T
 check "the batch is refused: $(cat "$KV_TMP/client.err")" grep -Eq "^sounding_client: CORBA (COMM_FAILURE COMM_FAILURE_MarshalArguments|MARSHAL MARSHAL_MessageSizeExceedLimit)" "$KV_TMP/client.err"
 send "$IOR" 'llength [.side.objects get 0 end]'
 expect_send 0 1  # the stream was made, its batch never arrived
-timeout 100 "$client" "$SCENE_IOR" points 200000 >"$KV_TMP/client.out" 2>"$KV_TMP/client.err"
-check "a batch within the limit goes: $(cat "$KV_TMP/client.err")" grep -qxF "sent 200000 points" "$KV_TMP/client.out"
+timeout 100 "$client" "$SCENE_IOR" points 300000 >"$KV_TMP/client.out" 2>"$KV_TMP/client.err"
+check "a batch over half the limit is refused clearly: $(cat "$KV_TMP/client.err")" \
+  grep -q "^sounding_client: CORBA IMP_LIMIT" "$KV_TMP/client.err"
+timeout 100 "$client" "$SCENE_IOR" points 150000 >"$KV_TMP/client.out" 2>"$KV_TMP/client.err"
+check "a batch within the limit goes: $(cat "$KV_TMP/client.err")" grep -qxF "sent 150000 points" "$KV_TMP/client.out"
 send "$IOR" 'expr {6*7}'
 expect_send 0 42
 stop_viewer
 expect_rc 0
+expect_err_line "XYZStream SendPoints: a batch of 300000 soundings (3600000 bytes) is more than the 2097152 bytes a batch may hold (half of corbaMaxMessageSize); the batch is refused"
 
 start_viewer "set corbaMaxMessageSize 12MB" || { finish; exit 1; }
 send "$IOR" 'expr {1+1}'
 expect_send 0 2
 stop_viewer
-expect_err_line 'Ignoring corbaMaxMessageSize "12MB": not a whole number of bytes from 2097152 to 1073741824; using 67108864'
+expect_err_line 'Ignoring corbaMaxMessageSize "12MB": not a whole number of bytes from 2097152 to 1073741824; using 134217728'
 finish
