@@ -1,6 +1,9 @@
 // The portable bitmap family: plain (ASCII) and raw (binary) bit, grey and
-// pixel maps.  The header is read line by line; samples are taken as bytes,
-// whatever the maximum value says.  The first row of the file is the top of
+// pixel maps.  The header is read line by line; samples up to a maximum
+// value of 255 are taken as bytes, whatever the maximum value says.  Files
+// whose maximum value is above 255 hold two-byte samples (most significant
+// first) in the raw form: those are scaled to bytes, as a picture read byte
+// by byte would come out striped.  The first row of the file is the top of
 // the picture and goes to the last row of the buffer.
 #include <cstdio>
 #include <cstring>
@@ -17,10 +20,13 @@ int SamplesPerPixel(RasterType type) {
 
 bool IsPlain(RasterType type) { return type <= RASTER_PPM_PLAIN; }
 
+// The largest maximum value of the format: two-byte samples.
+constexpr int MaxSampleValue = 65535;
+
 // Reads the header lines after the magic number: comments, the size line and
-// (but for bitmaps) the maximum value, which is not used.  False when there
-// is no size line with two numbers.
-bool ReadHeader(RasterType type, RasterBytes& in, int& width, int& height) {
+// (but for bitmaps) the maximum value; a missing or unreadable maximum reads
+// 255.  False when there is no size line with two numbers.
+bool ReadHeader(RasterType type, RasterBytes& in, int& width, int& height, int& maxValue) {
     std::string line;
     in.ReadLine(line);  // the magic number
     do {
@@ -28,14 +34,22 @@ bool ReadHeader(RasterType type, RasterBytes& in, int& width, int& height) {
     } while (line[0] == '#');
     RasterBytes sizeLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
     if (!sizeLine.ScanInt(width) || !sizeLine.ScanInt(height)) return false;
-    if (type != RASTER_PBM_PLAIN) in.ReadLine(line);  // the maximum value
+    maxValue = 255;
+    if (type != RASTER_PBM_PLAIN && in.ReadLine(line)) {
+        RasterBytes maxLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+        if (!maxLine.ScanInt(maxValue)) maxValue = 255;
+    }
     return true;
 }
 
+// Bytes a raw sample takes in the file.
+int SampleBytes(int maxValue) { return maxValue > 255 ? 2 : 1; }
+
 // True when the rest of the file can hold the samples at all: raw samples
-// are a byte each; plain ones a digit each with a separator between two.
-bool LongEnough(RasterType type, const RasterBytes& in, uint64_t samples) {
-    if (!IsPlain(type)) return in.Remaining() >= samples;
+// are one or two bytes each; plain ones a digit each with a separator
+// between two.
+bool LongEnough(RasterType type, const RasterBytes& in, uint64_t samples, int maxValue) {
+    if (!IsPlain(type)) return in.Remaining() >= samples * SampleBytes(maxValue);
     return in.Remaining() >= 2 * samples - 1;
 }
 
@@ -49,31 +63,39 @@ void ReportShort(RasterType type, const RasterBytes& in, uint64_t samples) {
     }
 }
 
+// A sample as a byte: as it stands up to a maximum of 255, else scaled.
+uint8_t SampleByte(int sample, int maxValue) {
+    if (maxValue <= 255) return static_cast<uint8_t>(sample);
+    if (sample > maxValue) sample = maxValue;
+    return static_cast<uint8_t>(static_cast<int64_t>(sample) * 255 / maxValue);
+}
+
 // Stores one pixel from its samples.
-void Store(RasterType type, const int* s, uint8_t* out) {
+void Store(RasterType type, const int* s, int maxValue, uint8_t* out) {
     if (type == RASTER_PBM_PLAIN) {
         const uint8_t v = s[0] == 1 ? 0 : 255;
         out[0] = out[1] = out[2] = v;
     } else if (SamplesPerPixel(type) == 1) {
-        out[0] = out[1] = out[2] = static_cast<uint8_t>(s[0]);
+        out[0] = out[1] = out[2] = SampleByte(s[0], maxValue);
     } else {
-        out[0] = static_cast<uint8_t>(s[0]), out[1] = static_cast<uint8_t>(s[1]), out[2] = static_cast<uint8_t>(s[2]);
+        for (int i = 0; i < 3; ++i) out[i] = SampleByte(s[i], maxValue);
     }
     out[3] = 255;
 }
 
 // Reads one pixel's samples; false at a number that cannot be read or is
 // negative (plain) or at the end of the bytes (raw).
-bool ReadPixel(RasterType type, RasterBytes& in, int* s) {
+bool ReadPixel(RasterType type, RasterBytes& in, int maxValue, int* s) {
     const int n = SamplesPerPixel(type);
     if (IsPlain(type)) {
         for (int i = 0; i < n; ++i)
             if (!in.ScanInt(s[i]) || s[i] < 0) return false;
         return true;
     }
-    uint8_t raw[3];
-    if (in.Read(raw, n) != static_cast<size_t>(n)) return false;
-    for (int i = 0; i < n; ++i) s[i] = raw[i];
+    const int width = SampleBytes(maxValue);
+    uint8_t raw[6];
+    if (in.Read(raw, n * width) != static_cast<size_t>(n * width)) return false;
+    for (int i = 0; i < n; ++i) s[i] = width == 2 ? (raw[2 * i] << 8) | raw[2 * i + 1] : raw[i];
     return true;
 }
 
@@ -84,14 +106,19 @@ int RasterReaders::ReadPnm(RasterType type, RasterBytes& in, const char* name, Z
         std::fprintf(stderr, "Zb_Raster::_ReadPPM4() - Reading PPM4 files is currently unimplemented.\n");
         return -1;
     }
-    int width = 0, height = 0;
-    if (!ReadHeader(type, in, width, height)) {
+    int width = 0, height = 0, maxValue = 255;
+    if (!ReadHeader(type, in, width, height, maxValue)) {
         std::fprintf(stderr, "Zb_Raster::_ReadPPM%d() - Error: %s has no image size.\n", type, name);
+        return -1;
+    }
+    if (maxValue < 1 || maxValue > MaxSampleValue) {
+        std::fprintf(stderr, "Zb_Raster::_ReadPPM%d() - Error: %s has the maximum value %d, not one from 1 to %d.\n",
+                     type, name, maxValue, MaxSampleValue);
         return -1;
     }
     if (!Zb_Raster::CheckSize(width, height, name)) return -1;
     const uint64_t samples = static_cast<uint64_t>(width) * height * SamplesPerPixel(type);
-    if (!LongEnough(type, in, samples)) {
+    if (!LongEnough(type, in, samples, maxValue)) {
         raster.Release();
         ReportShort(type, in, samples);
         return -1;
@@ -103,14 +130,14 @@ int RasterReaders::ReadPnm(RasterType type, RasterBytes& in, const char* name, Z
         uint8_t* out = picture + static_cast<size_t>(row) * rowBytes;
         for (int x = 0; x < width; ++x, out += 4) {
             int s[3] = {0, 0, 0};
-            if (!ReadPixel(type, in, s)) {
+            if (!ReadPixel(type, in, maxValue, s)) {
                 // The rows not read are cleared, so the kept picture holds
                 // no stray bytes.
                 std::memset(picture, 0, static_cast<size_t>(row + 1) * rowBytes);
                 ReportShort(type, in, samples);
                 return -1;
             }
-            Store(type, s, out);
+            Store(type, s, maxValue, out);
         }
     }
     return 0;
