@@ -8,6 +8,7 @@
 
 class DrawContext;
 class TclHost;
+class ZEB_QuadTree;
 
 class SharedSurfaceDraw {
 public:
@@ -16,7 +17,13 @@ public:
     // (pass 0) is always drawn.
     bool Claim(const DrawContext& context);
     // Forgets the last pass, so the next call draws.
-    void Reset() { lastHost = nullptr, lastPass = 0; }
+    void Reset() { lastHost = nullptr, lastPass = 0, lastDone = false; }
+
+    // The progressive step of a pass: the first stream of the pass draws the
+    // tree's next base row, the others draw nothing.  Returns, to each, whether
+    // the refinement is complete, so that the scene's progressive passes end
+    // when the last row is drawn however many streams share the tree.
+    bool DrawNextRow(ZEB_QuadTree& tree, const DrawContext& context);
 
     // The level the interactive pass draws: finest for a factor of 0.5 or
     // less, one level coarser for each further eighth, at most four.
@@ -25,6 +32,7 @@ public:
 private:
     const TclHost* lastHost = nullptr;
     unsigned long lastPass = 0;
+    bool lastDone = false;  // the answer of the last progressive step
 };
 
 #endif

@@ -45,6 +45,7 @@ void XYZStream::ResetSharedForTests()
 {
     delete TheTree();
     TheTree() = nullptr;
+    TheSurfaceDraw().Reset();
 }
 
 const ObjectTypeRecord* XYZStream::GetTypeRecord()
@@ -188,14 +189,13 @@ void XYZStream::DrawInteractive(float factor, const DrawContext& context)
 bool XYZStream::DrawProgressive(int eye, const DrawContext& context)
 {
     (void)eye;
-    (void)context;
     ZEB_QuadTree* tree = TheTree();
     if (!tree) return true;
     glPopMatrix();
     if (showQuad) tree->DrawOutlines();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
-    const bool done = tree->DrawNextRow() != 0;
+    const bool done = TheSurfaceDraw().DrawNextRow(*tree, context);
     UnbindTexture();
     if (done && ring) ring->Draw();
     glPushMatrix();

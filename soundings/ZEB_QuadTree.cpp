@@ -555,6 +555,7 @@ int ZEB_QuadTree::DrawNextRow()
     if (!drawCursor) drawCursor = levelByNumber[1]->rows;
     if (!drawCursor) return 1;
     DrawRow(drawCursor->first);
+    ++rowDraws;
     drawCursor = drawCursor->next;
     return drawCursor ? 0 : 1;
 }

@@ -107,6 +107,8 @@ public:
     // How many times DrawLevel drew a level, and the last level it drew.
     unsigned long LevelDraws() const { return levelDraws; }
     int LastLevelDrawn() const { return lastLevelDrawn; }
+    // How many base rows DrawNextRow drew.
+    unsigned long RowDraws() const { return rowDraws; }
 
     float outlineHeight = 2.0f;
 
@@ -143,6 +145,7 @@ private:
     QuadRow* drawCursor = nullptr;
     unsigned long levelDraws = 0;
     int lastLevelDrawn = 0;
+    unsigned long rowDraws = 0;
     QuadNode* lastCell = nullptr;  // base cell of the last point insertion
     std::vector<std::unique_ptr<QuadNode[]>> chunks;
     size_t chunkUsed = 0;

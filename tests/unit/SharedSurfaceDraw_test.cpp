@@ -76,4 +76,52 @@ TEST(SharedSurfaceDraw, SeveralStreamsDrawTheTreeOnce)
     EXPECT_EQ(tree->LastLevelDrawn(), 5);
 }
 
+// The progressive passes after an interactive one draw every base row once,
+// one row a pass whichever stream comes first, and every stream reports the
+// refinement complete in the pass that draws the last row.
+TEST(SharedSurfaceDraw, ProgressivePassesReachTheBaseLevel)
+{
+    GlTestContext gl(16);
+    if (!gl.Ok()) GTEST_SKIP() << "no display";
+    XYZStream first, second, third;
+    for (XYZStream* s : {&first, &second, &third}) s->Initialize(2.0f, "s");
+    ZEB_QuadTree* tree = XYZStream::SharedTree();
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        const float p[1][3] = {{static_cast<float>((i % 5) * 2), static_cast<float>((i / 5) * 2), -1.0f * i}};
+        second.SendPoints(p, 1);
+    }
+    int baseRows = 0;
+    for (QuadRow* row = tree->Level(1)->rows; row; row = row->next) ++baseRows;
+    ASSERT_EQ(baseRows, 8);
+    DrawContext context;
+    context.host = reinterpret_cast<TclHost*>(0x10);
+    for (int frame = 0; frame < 2; ++frame) {
+        context.pass += 1;
+        for (XYZStream* s : {&first, &second, &third}) {
+            glPushMatrix();
+            s->DrawInteractive(0.1f, context);
+            glPopMatrix();
+        }
+        const unsigned long rowsBefore = tree->RowDraws();
+        int passes = 0;
+        bool done = false;
+        while (!done && passes < 3 * baseRows) {
+            context.pass += 1;
+            ++passes;
+            done = true;
+            for (XYZStream* s : {&first, &second, &third}) {
+                glPushMatrix();
+                const bool finished = s->DrawProgressive(2, context);
+                glPopMatrix();
+                done = done && finished;
+            }
+        }
+        EXPECT_TRUE(done) << "frame " << frame;
+        EXPECT_EQ(passes, baseRows) << "frame " << frame;
+        EXPECT_EQ(tree->RowDraws() - rowsBefore, static_cast<unsigned long>(baseRows)) << "frame " << frame;
+        EXPECT_EQ(tree->DrawCursor(), nullptr);
+    }
+}
+
 }  // namespace
