@@ -492,37 +492,92 @@ QuadNode* ZEB_QuadTree::FindNode(unsigned char level, double x, double y)
     return node && node->level == level ? node : nullptr;
 }
 
-namespace {
-inline void Vertex(const QuadNode* n)
+// Appends the corners of the row's triangles, three nodes a triangle.  For
+// each node n with E its east and S its south neighbour: (n, E, E's south)
+// when E has a south, else (n, S, E) when S exists; then (n, S, S's east)
+// when S has an east, and, at a node without a west neighbour, (n, S, S's
+// west) when S has a west.
+void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners)
 {
-    glNormal3s(n->normal[0], n->normal[1], n->normal[2]);
-    glVertex3d(n->cx, n->cy, n->value);
-}
-inline void Triangle(const QuadNode* a, const QuadNode* b, const QuadNode* c)
-{
-    Vertex(a);
-    Vertex(b);
-    Vertex(c);
-}
-}  // namespace
-
-// One batch of triangles between the row and the row to its south.
-void ZEB_QuadTree::DrawRow(const QuadNode* first)
-{
-    glBegin(GL_TRIANGLES);
+    auto triangle = [&corners](const QuadNode* a, const QuadNode* b, const QuadNode* c) {
+        corners.push_back(a);
+        corners.push_back(b);
+        corners.push_back(c);
+    };
     for (const QuadNode* n = first; n; n = n->nextInRow) {
         const QuadNode* e = n->east;
         const QuadNode* s = n->south;
         if (e) {
-            if (e->south) Triangle(n, e, e->south);
-            else if (s) Triangle(n, s, e);
+            if (e->south) triangle(n, e, e->south);
+            else if (s) triangle(n, s, e);
         }
         if (s) {
-            if (s->east) Triangle(n, s, s->east);
-            if (!n->west && s->west) Triangle(n, s, s->west);
+            if (s->east) triangle(n, s, s->east);
+            if (!n->west && s->west) triangle(n, s, s->west);
         }
     }
-    glEnd();
+}
+
+// One batch of triangles between the row and the row to its south, each
+// vertex a node's (cx, cy, value) with its 16-bit normal.  The triangles go
+// to GL as one indexed array rather than a call a vertex: the same vertices
+// in the same order, but a node shared by neighbouring triangles is fetched
+// and lit once, which is most of the cost in a software renderer.  The
+// current normal is left as the last vertex's, as immediate mode leaves it.
+void ZEB_QuadTree::DrawRow(const QuadNode* first)
+{
+    rowCorners.clear();
+    RowTriangles(first, rowCorners);
+    if (rowCorners.empty()) return;
+    IndexRowVertices();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(RowVertex), rowVertices[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(RowVertex), rowVertices[0].normal);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(rowIndices.size()), GL_UNSIGNED_INT, rowIndices.data());
+    glPopClientAttrib();
+    glNormal3sv(rowCorners.back()->normal);
+}
+
+namespace {
+// A 16-bit normal component as immediate mode takes it, (2c + 1) / 65535,
+// in single precision as the GL keeps its current normal.  Handing the GL
+// 16-bit array components instead would convert them as c / 32767 and
+// shade a few pixels differently.
+inline float NormalComponent(int16_t c) { return (2.0f * c + 1.0f) * (1.0f / 65535.0f); }
+}  // namespace
+
+// Fills rowVertices and rowIndices from rowCorners (positions in single
+// precision, as the GL keeps a vertex given in double).  A corner is looked up
+// among the last few vertices made: the triangles of a row walk east, so a
+// shared node recurs within a handful of corners.  A node missed there gets
+// a second, equal vertex, which draws the same.
+void ZEB_QuadTree::IndexRowVertices()
+{
+    constexpr int Recent = 8;
+    const QuadNode* recentNode[Recent] = {};
+    uint32_t recentIndex[Recent] = {};
+    int next = 0;
+    rowVertices.clear();
+    rowIndices.clear();
+    for (const QuadNode* n : rowCorners) {
+        int found = -1;
+        for (int k = 0; k < Recent; ++k)
+            if (recentNode[k] == n) found = k;
+        if (found >= 0) {
+            rowIndices.push_back(recentIndex[found]);
+            continue;
+        }
+        const uint32_t index = static_cast<uint32_t>(rowVertices.size());
+        rowVertices.push_back(RowVertex{{static_cast<float>(n->cx), static_cast<float>(n->cy), static_cast<float>(n->value)},
+                                        {NormalComponent(n->normal[0]), NormalComponent(n->normal[1]),
+                                         NormalComponent(n->normal[2])}});
+        rowIndices.push_back(index);
+        recentNode[next] = n;
+        recentIndex[next] = index;
+        next = (next + 1) % Recent;
+    }
 }
 
 void ZEB_QuadTree::DrawLevel(int level)

@@ -87,6 +87,9 @@ public:
     int DrawNextRow();
     // Draws every node's square as a white loop, coarser levels higher.
     void DrawOutlines();
+    // Appends to corners the nodes of the triangles DrawRow draws for the
+    // row that starts at first, three a triangle, in drawing order.
+    static void RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners);
 
     // The root's level, 0 when the tree is empty.
     unsigned char TopLevel() const;
@@ -136,6 +139,7 @@ private:
     QuadNode* Prune(QuadNode* node, const double box[4]);
     void Clear();
     void DrawRow(const QuadNode* first);
+    void IndexRowVertices();
     void DrawOutline(const QuadNode* node);
 
     QuadNode* root = nullptr;
@@ -152,6 +156,14 @@ private:
     QuadNode* freeNodes = nullptr;
     size_t nodeCount = 0;
     std::vector<QuadNode*> touched;
+    // DrawRow's arrays, kept between rows so drawing allocates only to grow.
+    struct RowVertex {
+        float position[3];
+        float normal[3];
+    };
+    std::vector<const QuadNode*> rowCorners;
+    std::vector<RowVertex> rowVertices;
+    std::vector<uint32_t> rowIndices;
 };
 
 #endif
