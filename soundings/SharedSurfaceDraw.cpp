@@ -26,6 +26,14 @@ int SharedSurfaceDraw::InteractiveLevel(int finest, float factor)
     return finest + coarser;
 }
 
+int SharedSurfaceDraw::InteractiveLevel(const ZEB_QuadTree& tree, int finest, float factor, size_t budget)
+{
+    int level = tree.LevelToDraw(InteractiveLevel(finest, factor));
+    const int coarsest = tree.LevelToDraw(tree.TopLevel());
+    while (level >= 1 && level < coarsest && tree.LevelNodes(level) > budget) ++level;
+    return level;
+}
+
 bool SharedSurfaceDraw::DrawNextRow(ZEB_QuadTree& tree, const DrawContext& context)
 {
     // Each stream drawing a row of its own would restart the rows after the

@@ -180,7 +180,7 @@ void XYZStream::DrawInteractive(float factor, const DrawContext& context)
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
     if (showQuad) tree->DrawOutlines();
-    if (TheSurfaceDraw().Claim(context)) tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(3, factor));
+    if (TheSurfaceDraw().Claim(context)) tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(*tree, 3, factor));
     UnbindTexture();
     if (ring) ring->Draw();
     glPushMatrix();

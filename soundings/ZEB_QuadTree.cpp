@@ -247,6 +247,7 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
         else level->rows = row;
         level->lastRow = row;
         level->rowByCy.emplace(node->cy, row);
+        ++level->nodes;
         return;
     }
     QuadRow* row = found->second;
@@ -272,6 +273,7 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
     if (after) after->prevInRow = node;
     if (before) before->nextInRow = node;
     else row->first = node;
+    ++level->nodes;
 }
 
 // Removes node from its row; a row left empty leaves its level.
@@ -286,6 +288,7 @@ void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
     else return;  // not in this row
     if (node->nextInRow) node->nextInRow->prevInRow = node->prevInRow;
     node->nextInRow = node->prevInRow = nullptr;
+    --level->nodes;
     if (row->first) return;
     if (row->prev) row->prev->next = row->next;
     else level->rows = row->next;

@@ -54,6 +54,7 @@ struct QuadLevel {
     QuadRow* rows = nullptr;
     QuadRow* lastRow = nullptr;
     QuadLevel* next = nullptr;
+    size_t nodes = 0;  // in all its rows
     std::unordered_map<double, QuadRow*> rowByCy;
 };
 
@@ -107,6 +108,11 @@ public:
     double HalfSize(unsigned char level) const { return halfSizes[level - 1]; }
     double FullSize(unsigned char level) const { return halfSizes[level]; }
     size_t NodeCount() const { return nodeCount; }
+    // The nodes of one level (0 for a level the tree does not have).
+    size_t LevelNodes(int level) const
+    {
+        return level >= 1 && level <= 255 && levelByNumber[level] ? levelByNumber[level]->nodes : 0;
+    }
     // How many times DrawLevel drew a level, and the last level it drew.
     unsigned long LevelDraws() const { return levelDraws; }
     int LastLevelDrawn() const { return lastLevelDrawn; }

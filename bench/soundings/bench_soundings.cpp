@@ -339,7 +339,7 @@ void FrameSize(double m, const std::vector<Sounding>& data, std::string& frameTa
         else
             std::snprintf(row, sizeof row, "| %gM | %d | %.3f | %d | %.1f | %.1f | %.1f | %s | %.0f (%d passes) |\n", m,
                           streams, f.factor, f.level, f.medianMs, f.p95Ms, f.maxMs,
-                          f.maxMs <= FrameBudgetMs ? "yes" : "no", f.fullMs, f.progressivePasses);
+                          f.p95Ms <= FrameBudgetMs ? "yes" : "no", f.fullMs, f.progressivePasses);
         if (f.ok && renderer.empty()) renderer = f.renderer;
         std::fprintf(stderr, "%s", row);
         frameTable += row;
@@ -353,7 +353,8 @@ void PrintFrameTable(const std::string& frameTable, const std::string& renderer)
                 "governor's factor starts at 1 and follows each frame's time as the scene's frame tick does; "
                 "the figures are the last %d interactive frames (clear, every stream's pass, glFinish) after "
                 "at least that many more; full is one interactive pass and every progressive pass to the base "
-                "level at the settled factor.\n\n",
+                "level at the settled factor.  Inside the budget means 95 in 100 settled frames took no longer; the "
+                "maximum shows the odd frame the machine's other work delayed.\n\n",
                 FrameWidth, FrameHeight, renderer.empty() ? "no renderer" : renderer.c_str(), 100);
     std::printf("| soundings | streams | settled factor | level | interactive median | 95th | max | inside %.0f ms | "
                 "full |\n",

@@ -7,6 +7,7 @@
 #include "GlTestContext.h"
 #include "core/DrawContext.h"
 #include "soundings/SharedSurfaceDraw.h"
+#include "soundings/ZEB_Data.h"
 #include "soundings/XYZStream.h"
 #include "soundings/ZEB_QuadTree.h"
 
@@ -24,6 +25,42 @@ TEST(SharedSurfaceDraw, LevelForFactor)
     // keeps the finest level.
     EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(2, 1.0f), 6);
     EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(3, std::nanf("")), 3);
+}
+
+// A tree of 64 x 64 base cells holds 1024 nodes at level 2, 256 at 3, 64 at
+// 4, 16 at 5, 4 at 6 and 1 at 7, its root's level.
+TEST(SharedSurfaceDraw, LevelWithinTheNodeBudget)
+{
+    ZEB_QuadTree tree(1.0);
+    // The far corner first, so that the root grows over the square alone.
+    XYZPointAvg corner(63.0f, 63.0f, -1.0f);
+    tree.Insert(&corner, 63, 63);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            XYZPointAvg record(static_cast<float>(x), static_cast<float>(y), -1.0f);
+            tree.Insert(&record, x, y);
+        }
+    ASSERT_EQ(tree.TopLevel(), 7);
+    ASSERT_EQ(tree.LevelNodes(3), 256u);
+    const struct {
+        float factor;
+        size_t budget;
+        int level;
+    } cases[] = {
+        {0.1f, SharedSurfaceDraw::InteractiveNodeBudget, 3},
+        {0.1f, 256, 3},
+        {0.1f, 255, 4},
+        {0.1f, 16, 5},
+        {0.1f, 3, 6},   // the level below the root, whatever its size
+        {0.1f, 0, 6},
+        {0.7f, 255, 5},  // the factor's level already within the budget
+        {1.0f, 1000, 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(tree, 3, c.factor, c.budget), c.level)
+            << c.factor << " " << c.budget;
+    ZEB_QuadTree empty(1.0);
+    EXPECT_EQ(SharedSurfaceDraw::InteractiveLevel(empty, 3, 0.1f), 0);
 }
 
 TEST(SharedSurfaceDraw, OneClaimPerWindowAndPass)

@@ -48,6 +48,7 @@ void CheckTree(ZEB_QuadTree& tree)
     int expectLevel = tree.TopLevel();
     for (QuadLevel* level = tree.Levels(); level; level = level->next, --expectLevel) {
         ASSERT_EQ(level->level, expectLevel);
+        const size_t seenBefore = seen;
         std::set<double> rowsCy;
         for (QuadRow* row = level->rows; row; row = row->next) {
             ASSERT_NE(row->first, nullptr);
@@ -90,6 +91,7 @@ void CheckTree(ZEB_QuadTree& tree)
                 }
             }
         }
+        EXPECT_EQ(tree.LevelNodes(level->level), seen - seenBefore) << "level " << int(level->level);
     }
     EXPECT_EQ(expectLevel, 0);
     EXPECT_EQ(seen, tree.NodeCount());
