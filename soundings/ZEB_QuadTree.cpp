@@ -233,32 +233,35 @@ void ZEB_QuadTree::LinkNode(QuadNode* node)
 }
 
 // Puts node into the row of its cy at its place by cx; a new cy starts a row
-// at the end of the level's rows.  A west or east neighbour in the same row is
-// the node's place, so the row is walked only for a node with neither.
+// at the end of the level's rows.  A west neighbour, or an east one with a
+// predecessor, is the node's place, and then neither the row nor a walk
+// along it is needed; else the row is looked up and walked.
 void ZEB_QuadTree::AddToRow(QuadNode* node)
 {
     QuadLevel* level = LevelFor(node->level);
-    auto found = level->rowByCy.find(node->cy);
-    if (found == level->rowByCy.end()) {
-        auto* row = new QuadRow;
-        row->first = node;
-        row->prev = level->lastRow;
-        if (level->lastRow) level->lastRow->next = row;
-        else level->rows = row;
-        level->lastRow = row;
-        level->rowByCy.emplace(node->cy, row);
-        ++level->nodes;
-        return;
-    }
-    QuadRow* row = found->second;
     QuadNode* before = nullptr;  // the node to follow, or none for the first place
     if (node->west && node->west->cy == node->cy && node->west->cx < node->cx &&
         (!node->west->nextInRow || node->west->nextInRow->cx > node->cx)) {
         before = node->west;
-    } else if (node->east && node->east->cy == node->cy && node->east->cx > node->cx &&
-               (!node->east->prevInRow || node->east->prevInRow->cx < node->cx)) {
+    } else if (node->east && node->east->cy == node->cy && node->east->cx > node->cx && node->east->prevInRow &&
+               node->east->prevInRow->cx < node->cx) {
         before = node->east->prevInRow;
-    } else {
+    }
+    QuadRow* row = nullptr;
+    if (!before) {
+        auto found = level->rowByCy.find(node->cy);
+        if (found == level->rowByCy.end()) {
+            row = new QuadRow;
+            row->first = node;
+            row->prev = level->lastRow;
+            if (level->lastRow) level->lastRow->next = row;
+            else level->rows = row;
+            level->lastRow = row;
+            level->rowByCy.emplace(node->cy, row);
+            ++level->nodes;
+            return;
+        }
+        row = found->second;
         QuadNode* n = row->first;
         if (n->cx == node->cx) return;
         if (n->cx < node->cx) {
@@ -330,8 +333,16 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
     } else if (QuadNode* next = NearLastCell(x, y)) {
         cell = next;
     } else {
-        if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
-        cell = root;
+        // The descent starts at the lowest ancestor of the last cell that
+        // holds the point (the root, grown if need be): the nodes above it
+        // exist, so the path and the nodes made are those of a descent
+        // from the root, without its walk through a dozen levels.
+        cell = lastCell ? lastCell->parent : nullptr;
+        while (cell && !Contains(cell, x, y)) cell = cell->parent;
+        if (!cell) {
+            if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
+            cell = root;
+        }
         while (cell->level > 1) cell = Child(cell, Quadrant(cell, x, y));
     }
     lastCell = cell;
