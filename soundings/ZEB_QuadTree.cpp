@@ -435,24 +435,27 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
     return nullptr;
 }
 
+namespace {
+// dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
+constexpr uint8_t WaitsForValue = 1;
+constexpr uint8_t Refreshed = 2;
+}  // namespace
+
 void ZEB_QuadTree::UpdateValues()
 {
-    if (!root || !root->dirty) return;
+    if (!root || !(root->dirty & WaitsForValue)) return;
     touched.clear();
     RefreshNode(root);
     // A changed value turns its own normal and those of its north and west
-    // neighbours, which slope towards it.  Each is worked out once, from the
-    // final values; bit 2 of dirty marks those done until the pass ends.
-    constexpr uint8_t NormalDone = 2;
-    for (QuadNode* n : touched)
-        for (QuadNode* m : {n, n->north, n->west})
-            if (m && !(m->dirty & NormalDone)) {
-                ComputeNormal(m);
-                m->dirty |= NormalDone;
-            }
-    for (QuadNode* n : touched)
-        for (QuadNode* m : {n, n->north, n->west})
-            if (m) m->dirty &= static_cast<uint8_t>(~NormalDone);
+    // neighbours, which slope towards it; all are worked out from the final
+    // values.  A neighbour that changed itself has its turn as a touched
+    // node; one that did not may be worked out twice, to the same normal.
+    for (QuadNode* n : touched) {
+        ComputeNormal(n);
+        if (n->north && !(n->north->dirty & Refreshed)) ComputeNormal(n->north);
+        if (n->west && !(n->west->dirty & Refreshed)) ComputeNormal(n->west);
+    }
+    for (QuadNode* n : touched) n->dirty = 0;
 }
 
 // Post-order: a node's value is its handler's, else the mean of its children.
@@ -462,13 +465,13 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
     int count = 0;
     for (QuadNode* child : node->children) {
         if (!child) continue;
-        if (child->dirty) RefreshNode(child);
+        if (child->dirty & WaitsForValue) RefreshNode(child);
         sum += child->value;
         ++count;
     }
     if (node->handler) node->value = node->handler->GetValue();
     else if (count) node->value = sum / count;
-    node->dirty = 0;
+    node->dirty = Refreshed;
     touched.push_back(node);
 }
 
