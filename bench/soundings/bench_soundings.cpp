@@ -267,21 +267,32 @@ void GmtBaseline(const Options& o, const std::string& work, long& mean, long& me
     std::remove(tinyFile.c_str());
 }
 
+constexpr int Runs = 3;  // of each gridding, the fastest counts
+
 void PrintGriddingHeader(const Options& o, long gmtBaseMean, long gmtBaseMedian)
 {
     std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
                 "node record %zu bytes.\n\n",
                 o.cell, 4 * o.cell * o.cell, sizeof(QuadNode));
-    std::printf("Rates are soundings per second (ns per sounding in brackets); memory is resident bytes "
-                "added per sounding.  The tree's time covers every insertion and the final update of values "
-                "and normals, from soundings in memory; GMT's covers the whole run of the module on a binary "
+    std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
+                "taken in turn; memory is resident bytes added per sounding in that run.  The tree's time "
+                "covers every insertion and the final update of values and normals, from soundings in memory; GMT's covers the whole run of the module on a binary "
                 "file of doubles in %s (reading included, output discarded); GMT memory is its peak resident "
                 "set less its peak on a 1000-sounding input (%ld KB for blockmean, %ld KB for blockmedian).\n\n",
-                o.tmp.c_str(), gmtBaseMean, gmtBaseMedian);
+                Runs, o.tmp.c_str(), gmtBaseMean, gmtBaseMedian);
     std::printf("| soundings | s (median) | sa (mean) | min | swa (radius %g) | blockmean | blockmedian | "
                 "sa / blockmean | s / blockmedian |\n",
                 o.cell);
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
+}
+
+// The better of two runs: the faster that succeeded.
+template <class Run>
+Run Faster(const Run& a, const Run& b)
+{
+    if (!a.ok) return b;
+    if (!b.ok) return a;
+    return b.seconds < a.seconds ? b : a;
 }
 
 // Grids one size with every handler and with GMT; prints the rate row and
@@ -291,13 +302,19 @@ void GridSize(const Options& o, const std::string& work, double m, const std::ve
 {
     const size_t n = data.size();
     const char* names[4] = {"s", "sa", "min", "swa"};
+    // The machine is shared: each figure is the fastest of Runs runs, taken
+    // in turn, tree and GMT alike, so that a burst of other work weighs on
+    // neither side alone.
     Measure tree[4];
-    for (int h = 0; h < 4; ++h) tree[h] = RunTree(data, names[h], o.cell);
-    const std::string file = work + "/soundings.bin";
     GmtRun mean, median;
-    if (WriteBinary(file, data)) {
-        mean = RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work);
-        median = RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work);
+    const std::string file = work + "/soundings.bin";
+    const bool written = WriteBinary(file, data);
+    for (int run = 0; run < Runs; ++run) {
+        for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(data, names[h], o.cell));
+        if (written) {
+            mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
+            median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
+        }
     }
     std::remove(file.c_str());
     auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };
