@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/DrawContext.h"
+#include "soundings/ZEB_QuadTree.h"
 
 bool SharedSurfaceDraw::Claim(const DrawContext& context)
 {
@@ -23,4 +24,20 @@ int SharedSurfaceDraw::InteractiveLevel(int finest, float factor)
     int coarser = static_cast<int>(std::ceil((factor - 0.5f) / 0.125f));
     if (coarser > 4) coarser = 4;
     return finest + coarser;
+}
+
+int SharedSurfaceDraw::InteractiveLevel(const ZEB_QuadTree& tree, int finest, float factor, size_t budget)
+{
+    int level = tree.LevelToDraw(InteractiveLevel(finest, factor));
+    const int coarsest = tree.LevelToDraw(tree.TopLevel());
+    while (level >= 1 && level < coarsest && tree.LevelNodes(level) > budget) ++level;
+    return level;
+}
+
+bool SharedSurfaceDraw::DrawNextRow(ZEB_QuadTree& tree, const DrawContext& context)
+{
+    // Each stream drawing a row of its own would restart the rows after the
+    // last one within the same pass, and no pass would see every stream done.
+    if (Claim(context)) lastDone = tree.DrawNextRow() != 0;
+    return lastDone;
 }

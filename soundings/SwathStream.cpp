@@ -256,7 +256,7 @@ void SwathStream::DrawInteractive(float factor, const DrawContext& context)
     if (tree && isFirst) {
         glColor3f(1.0f, 1.0f, 1.0f);
         BindTexture(true);
-        tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(2, factor));
+        tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(*tree, 2, factor));
         UnbindTexture();
     }
     if (buffer) buffer->Draw();

@@ -45,6 +45,7 @@ void XYZStream::ResetSharedForTests()
 {
     delete TheTree();
     TheTree() = nullptr;
+    TheSurfaceDraw().Reset();
 }
 
 const ObjectTypeRecord* XYZStream::GetTypeRecord()
@@ -179,7 +180,7 @@ void XYZStream::DrawInteractive(float factor, const DrawContext& context)
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
     if (showQuad) tree->DrawOutlines();
-    if (TheSurfaceDraw().Claim(context)) tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(3, factor));
+    if (TheSurfaceDraw().Claim(context)) tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(*tree, 3, factor));
     UnbindTexture();
     if (ring) ring->Draw();
     glPushMatrix();
@@ -188,14 +189,13 @@ void XYZStream::DrawInteractive(float factor, const DrawContext& context)
 bool XYZStream::DrawProgressive(int eye, const DrawContext& context)
 {
     (void)eye;
-    (void)context;
     ZEB_QuadTree* tree = TheTree();
     if (!tree) return true;
     glPopMatrix();
     if (showQuad) tree->DrawOutlines();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
-    const bool done = tree->DrawNextRow() != 0;
+    const bool done = TheSurfaceDraw().DrawNextRow(*tree, context);
     UnbindTexture();
     if (done && ring) ring->Draw();
     glPushMatrix();

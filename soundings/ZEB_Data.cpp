@@ -33,7 +33,7 @@ void XYZPointHandler::Add(const ZEB_Data* record)
 {
     const auto* p = static_cast<const ZEB_PointData*>(record);
     if (count == capacity) {
-        const uint32_t grown = capacity < 4 ? 4 : capacity + capacity / 2;
+        const uint32_t grown = capacity < 8 ? 8 : capacity + capacity / 2;
         auto* more = static_cast<Point*>(std::realloc(points, size_t(grown) * sizeof(Point)));
         if (!more) throw std::bad_alloc();
         points = more;
@@ -41,6 +41,7 @@ void XYZPointHandler::Add(const ZEB_Data* record)
     }
     points[count++] = Point{p->x, p->y, p->z};
     empty = 0;
+    Order();
 }
 
 void XYZPointHandler::Order() const

@@ -91,11 +91,11 @@ public:
 
 // "s": every point of the cell, ordered by z greatest first; the value is the
 // z at position floor(count / 2), the median (lower middle for even counts).
-// Points are appended as they come and put in order when the value or the
-// points are asked for, each new point placed after those of equal z: the
-// order a sorted insertion would give, at a fraction of its cost.  The
-// storage grows by half its size, not twice, since a survey fills most cells
-// with a few tens of soundings.
+// Each new point is placed after those of greater or equal z as it is added,
+// while the cell's points are still in the cache: placed later, when the
+// value is asked for, the same moves cost a fetch of every cell from memory.
+// The storage starts at 8 points and grows by half its size, not twice,
+// since a survey fills most cells with a few tens of soundings.
 class XYZPointHandler : public ZEB_DataHandler {
 public:
     struct Point {
@@ -116,7 +116,8 @@ public:
     const Point* Points() const;
 
 private:
-    // Places the points appended since the last call among the ordered ones.
+    // Places the points appended since the last call among the ordered ones
+    // (Add calls it, so the list is always in order after an Add).
     void Order() const;
 
     mutable Point* points = nullptr;

@@ -233,31 +233,35 @@ void ZEB_QuadTree::LinkNode(QuadNode* node)
 }
 
 // Puts node into the row of its cy at its place by cx; a new cy starts a row
-// at the end of the level's rows.  A west or east neighbour in the same row is
-// the node's place, so the row is walked only for a node with neither.
+// at the end of the level's rows.  A west neighbour, or an east one with a
+// predecessor, is the node's place, and then neither the row nor a walk
+// along it is needed; else the row is looked up and walked.
 void ZEB_QuadTree::AddToRow(QuadNode* node)
 {
     QuadLevel* level = LevelFor(node->level);
-    auto found = level->rowByCy.find(node->cy);
-    if (found == level->rowByCy.end()) {
-        auto* row = new QuadRow;
-        row->first = node;
-        row->prev = level->lastRow;
-        if (level->lastRow) level->lastRow->next = row;
-        else level->rows = row;
-        level->lastRow = row;
-        level->rowByCy.emplace(node->cy, row);
-        return;
-    }
-    QuadRow* row = found->second;
     QuadNode* before = nullptr;  // the node to follow, or none for the first place
     if (node->west && node->west->cy == node->cy && node->west->cx < node->cx &&
         (!node->west->nextInRow || node->west->nextInRow->cx > node->cx)) {
         before = node->west;
-    } else if (node->east && node->east->cy == node->cy && node->east->cx > node->cx &&
-               (!node->east->prevInRow || node->east->prevInRow->cx < node->cx)) {
+    } else if (node->east && node->east->cy == node->cy && node->east->cx > node->cx && node->east->prevInRow &&
+               node->east->prevInRow->cx < node->cx) {
         before = node->east->prevInRow;
-    } else {
+    }
+    QuadRow* row = nullptr;
+    if (!before) {
+        auto found = level->rowByCy.find(node->cy);
+        if (found == level->rowByCy.end()) {
+            row = new QuadRow;
+            row->first = node;
+            row->prev = level->lastRow;
+            if (level->lastRow) level->lastRow->next = row;
+            else level->rows = row;
+            level->lastRow = row;
+            level->rowByCy.emplace(node->cy, row);
+            ++level->nodes;
+            return;
+        }
+        row = found->second;
         QuadNode* n = row->first;
         if (n->cx == node->cx) return;
         if (n->cx < node->cx) {
@@ -272,6 +276,7 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
     if (after) after->prevInRow = node;
     if (before) before->nextInRow = node;
     else row->first = node;
+    ++level->nodes;
 }
 
 // Removes node from its row; a row left empty leaves its level.
@@ -286,6 +291,7 @@ void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
     else return;  // not in this row
     if (node->nextInRow) node->nextInRow->prevInRow = node->prevInRow;
     node->nextInRow = node->prevInRow = nullptr;
+    --level->nodes;
     if (row->first) return;
     if (row->prev) row->prev->next = row->next;
     else level->rows = row->next;
@@ -327,8 +333,16 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
     } else if (QuadNode* next = NearLastCell(x, y)) {
         cell = next;
     } else {
-        if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
-        cell = root;
+        // The descent starts at the lowest ancestor of the last cell that
+        // holds the point (the root, grown if need be): the nodes above it
+        // exist, so the path and the nodes made are those of a descent
+        // from the root, without its walk through a dozen levels.
+        cell = lastCell ? lastCell->parent : nullptr;
+        while (cell && !Contains(cell, x, y)) cell = cell->parent;
+        if (!cell) {
+            if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
+            cell = root;
+        }
         while (cell->level > 1) cell = Child(cell, Quadrant(cell, x, y));
     }
     lastCell = cell;
@@ -421,24 +435,27 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
     return nullptr;
 }
 
+namespace {
+// dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
+constexpr uint8_t WaitsForValue = 1;
+constexpr uint8_t Refreshed = 2;
+}  // namespace
+
 void ZEB_QuadTree::UpdateValues()
 {
-    if (!root || !root->dirty) return;
+    if (!root || !(root->dirty & WaitsForValue)) return;
     touched.clear();
     RefreshNode(root);
     // A changed value turns its own normal and those of its north and west
-    // neighbours, which slope towards it.  Each is worked out once, from the
-    // final values; bit 2 of dirty marks those done until the pass ends.
-    constexpr uint8_t NormalDone = 2;
-    for (QuadNode* n : touched)
-        for (QuadNode* m : {n, n->north, n->west})
-            if (m && !(m->dirty & NormalDone)) {
-                ComputeNormal(m);
-                m->dirty |= NormalDone;
-            }
-    for (QuadNode* n : touched)
-        for (QuadNode* m : {n, n->north, n->west})
-            if (m) m->dirty &= static_cast<uint8_t>(~NormalDone);
+    // neighbours, which slope towards it; all are worked out from the final
+    // values.  A neighbour that changed itself has its turn as a touched
+    // node; one that did not may be worked out twice, to the same normal.
+    for (QuadNode* n : touched) {
+        ComputeNormal(n);
+        if (n->north && !(n->north->dirty & Refreshed)) ComputeNormal(n->north);
+        if (n->west && !(n->west->dirty & Refreshed)) ComputeNormal(n->west);
+    }
+    for (QuadNode* n : touched) n->dirty = 0;
 }
 
 // Post-order: a node's value is its handler's, else the mean of its children.
@@ -448,13 +465,13 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
     int count = 0;
     for (QuadNode* child : node->children) {
         if (!child) continue;
-        if (child->dirty) RefreshNode(child);
+        if (child->dirty & WaitsForValue) RefreshNode(child);
         sum += child->value;
         ++count;
     }
     if (node->handler) node->value = node->handler->GetValue();
     else if (count) node->value = sum / count;
-    node->dirty = 0;
+    node->dirty = Refreshed;
     touched.push_back(node);
 }
 
@@ -492,37 +509,92 @@ QuadNode* ZEB_QuadTree::FindNode(unsigned char level, double x, double y)
     return node && node->level == level ? node : nullptr;
 }
 
-namespace {
-inline void Vertex(const QuadNode* n)
+// Appends the corners of the row's triangles, three nodes a triangle.  For
+// each node n with E its east and S its south neighbour: (n, E, E's south)
+// when E has a south, else (n, S, E) when S exists; then (n, S, S's east)
+// when S has an east, and, at a node without a west neighbour, (n, S, S's
+// west) when S has a west.
+void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners)
 {
-    glNormal3s(n->normal[0], n->normal[1], n->normal[2]);
-    glVertex3d(n->cx, n->cy, n->value);
-}
-inline void Triangle(const QuadNode* a, const QuadNode* b, const QuadNode* c)
-{
-    Vertex(a);
-    Vertex(b);
-    Vertex(c);
-}
-}  // namespace
-
-// One batch of triangles between the row and the row to its south.
-void ZEB_QuadTree::DrawRow(const QuadNode* first)
-{
-    glBegin(GL_TRIANGLES);
+    auto triangle = [&corners](const QuadNode* a, const QuadNode* b, const QuadNode* c) {
+        corners.push_back(a);
+        corners.push_back(b);
+        corners.push_back(c);
+    };
     for (const QuadNode* n = first; n; n = n->nextInRow) {
         const QuadNode* e = n->east;
         const QuadNode* s = n->south;
         if (e) {
-            if (e->south) Triangle(n, e, e->south);
-            else if (s) Triangle(n, s, e);
+            if (e->south) triangle(n, e, e->south);
+            else if (s) triangle(n, s, e);
         }
         if (s) {
-            if (s->east) Triangle(n, s, s->east);
-            if (!n->west && s->west) Triangle(n, s, s->west);
+            if (s->east) triangle(n, s, s->east);
+            if (!n->west && s->west) triangle(n, s, s->west);
         }
     }
-    glEnd();
+}
+
+// One batch of triangles between the row and the row to its south, each
+// vertex a node's (cx, cy, value) with its 16-bit normal.  The triangles go
+// to GL as one indexed array rather than a call a vertex: the same vertices
+// in the same order, but a node shared by neighbouring triangles is fetched
+// and lit once, which is most of the cost in a software renderer.  The
+// current normal is left as the last vertex's, as immediate mode leaves it.
+void ZEB_QuadTree::DrawRow(const QuadNode* first)
+{
+    rowCorners.clear();
+    RowTriangles(first, rowCorners);
+    if (rowCorners.empty()) return;
+    IndexRowVertices();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(RowVertex), rowVertices[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(RowVertex), rowVertices[0].normal);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(rowIndices.size()), GL_UNSIGNED_INT, rowIndices.data());
+    glPopClientAttrib();
+    glNormal3sv(rowCorners.back()->normal);
+}
+
+namespace {
+// A 16-bit normal component as immediate mode takes it, (2c + 1) / 65535,
+// in single precision as the GL keeps its current normal.  Handing the GL
+// 16-bit array components instead would convert them as c / 32767 and
+// shade a few pixels differently.
+inline float NormalComponent(int16_t c) { return (2.0f * c + 1.0f) * (1.0f / 65535.0f); }
+}  // namespace
+
+// Fills rowVertices and rowIndices from rowCorners (positions in single
+// precision, as the GL keeps a vertex given in double).  A corner is looked up
+// among the last few vertices made: the triangles of a row walk east, so a
+// shared node recurs within a handful of corners.  A node missed there gets
+// a second, equal vertex, which draws the same.
+void ZEB_QuadTree::IndexRowVertices()
+{
+    constexpr int Recent = 8;
+    const QuadNode* recentNode[Recent] = {};
+    uint32_t recentIndex[Recent] = {};
+    int next = 0;
+    rowVertices.clear();
+    rowIndices.clear();
+    for (const QuadNode* n : rowCorners) {
+        int found = -1;
+        for (int k = 0; k < Recent; ++k)
+            if (recentNode[k] == n) found = k;
+        if (found >= 0) {
+            rowIndices.push_back(recentIndex[found]);
+            continue;
+        }
+        const uint32_t index = static_cast<uint32_t>(rowVertices.size());
+        rowVertices.push_back(RowVertex{{static_cast<float>(n->cx), static_cast<float>(n->cy), static_cast<float>(n->value)},
+                                        {NormalComponent(n->normal[0]), NormalComponent(n->normal[1]),
+                                         NormalComponent(n->normal[2])}});
+        rowIndices.push_back(index);
+        recentNode[next] = n;
+        recentIndex[next] = index;
+        next = (next + 1) % Recent;
+    }
 }
 
 void ZEB_QuadTree::DrawLevel(int level)
@@ -555,6 +627,7 @@ int ZEB_QuadTree::DrawNextRow()
     if (!drawCursor) drawCursor = levelByNumber[1]->rows;
     if (!drawCursor) return 1;
     DrawRow(drawCursor->first);
+    ++rowDraws;
     drawCursor = drawCursor->next;
     return drawCursor ? 0 : 1;
 }

@@ -54,6 +54,7 @@ struct QuadLevel {
     QuadRow* rows = nullptr;
     QuadRow* lastRow = nullptr;
     QuadLevel* next = nullptr;
+    size_t nodes = 0;  // in all its rows
     std::unordered_map<double, QuadRow*> rowByCy;
 };
 
@@ -87,6 +88,9 @@ public:
     int DrawNextRow();
     // Draws every node's square as a white loop, coarser levels higher.
     void DrawOutlines();
+    // Appends to corners the nodes of the triangles DrawRow draws for the
+    // row that starts at first, three a triangle, in drawing order.
+    static void RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners);
 
     // The root's level, 0 when the tree is empty.
     unsigned char TopLevel() const;
@@ -104,9 +108,16 @@ public:
     double HalfSize(unsigned char level) const { return halfSizes[level - 1]; }
     double FullSize(unsigned char level) const { return halfSizes[level]; }
     size_t NodeCount() const { return nodeCount; }
+    // The nodes of one level (0 for a level the tree does not have).
+    size_t LevelNodes(int level) const
+    {
+        return level >= 1 && level <= 255 && levelByNumber[level] ? levelByNumber[level]->nodes : 0;
+    }
     // How many times DrawLevel drew a level, and the last level it drew.
     unsigned long LevelDraws() const { return levelDraws; }
     int LastLevelDrawn() const { return lastLevelDrawn; }
+    // How many base rows DrawNextRow drew.
+    unsigned long RowDraws() const { return rowDraws; }
 
     float outlineHeight = 2.0f;
 
@@ -134,6 +145,7 @@ private:
     QuadNode* Prune(QuadNode* node, const double box[4]);
     void Clear();
     void DrawRow(const QuadNode* first);
+    void IndexRowVertices();
     void DrawOutline(const QuadNode* node);
 
     QuadNode* root = nullptr;
@@ -143,12 +155,21 @@ private:
     QuadRow* drawCursor = nullptr;
     unsigned long levelDraws = 0;
     int lastLevelDrawn = 0;
+    unsigned long rowDraws = 0;
     QuadNode* lastCell = nullptr;  // base cell of the last point insertion
     std::vector<std::unique_ptr<QuadNode[]>> chunks;
     size_t chunkUsed = 0;
     QuadNode* freeNodes = nullptr;
     size_t nodeCount = 0;
     std::vector<QuadNode*> touched;
+    // DrawRow's arrays, kept between rows so drawing allocates only to grow.
+    struct RowVertex {
+        float position[3];
+        float normal[3];
+    };
+    std::vector<const QuadNode*> rowCorners;
+    std::vector<RowVertex> rowVertices;
+    std::vector<uint32_t> rowIndices;
 };
 
 #endif

@@ -3,7 +3,13 @@
 // soundings with GMT's blockmean and blockmedian at the same cell size.
 // Prints a Markdown report on standard output.
 //
-// Usage: bench_soundings [--cell SIZE] [--gmt PATH] [--tmp DIR] [MILLIONS ...]
+// Then draws the same soundings, in one sounding stream and spread over 8,
+// through the streams' own passes in a 1280 x 1024 off-screen GL context,
+// and reports the interactive frame time at the factor the frame governor
+// settles on and the time of one full refinement to the base level.
+//
+// Usage: bench_soundings [--cell SIZE] [--gmt PATH] [--tmp DIR]
+//                        [--no-frames | --frames-only] [MILLIONS ...]
 //
 // The soundings imitate a multibeam survey: lawnmower lines along x, a ping
 // every 0.5 m with 128 beams 0.5 m apart across a 64 m swath, so 4 soundings
@@ -23,14 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "FrameBench.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 
 namespace {
 
-struct Sounding {
-    float x, y, z;
-};
+using Sounding = BenchSounding;
 
 struct Bounds {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -214,102 +219,197 @@ bool WriteBinary(const std::string& path, const std::vector<Sounding>& data)
     return std::fclose(f) == 0 && ok;
 }
 
+struct Options {
+    double cell = 2.0;
+    std::string gmt = "gmt", tmp = "/dev/shm";
+    std::vector<double> millions;
+    bool frames = true, gridding = true;
+};
+
+// Reads the command line; false after a message for an unusable one.
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cell") && i + 1 < argc) o.cell = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--gmt") && i + 1 < argc) o.gmt = argv[++i];
+        else if (!std::strcmp(argv[i], "--tmp") && i + 1 < argc) o.tmp = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-frames")) o.frames = false;
+        else if (!std::strcmp(argv[i], "--frames-only")) o.gridding = false;
+        else o.millions.push_back(std::atof(argv[i]));
+    }
+    if (o.millions.empty()) o.millions = {1, 4, 16};
+    for (double m : o.millions)
+        if (!(m > 0 && m <= 256)) {
+            std::fprintf(stderr, "bench_soundings: sizes are millions of soundings, from above 0 to 256\n");
+            return false;
+        }
+    if (!(o.cell > 0)) {
+        std::fprintf(stderr, "bench_soundings: the cell size must be positive\n");
+        return false;
+    }
+    return true;
+}
+
+// GMT's own footprint, measured on a tiny input, to be taken off its peaks.
+void GmtBaseline(const Options& o, const std::string& work, long& mean, long& median)
+{
+    Bounds tinyBounds;
+    const std::vector<Sounding> tiny = MakeSurvey(1000, tinyBounds);
+    const std::string tinyFile = work + "/tiny.bin";
+    mean = median = 0;
+    if (WriteBinary(tinyFile, tiny)) {
+        const GmtRun m = RunGmt(o.gmt, "blockmean", tinyFile, tinyBounds, o.cell, work);
+        const GmtRun d = RunGmt(o.gmt, "blockmedian", tinyFile, tinyBounds, o.cell, work);
+        if (!m.ok || !d.ok) std::fprintf(stderr, "bench_soundings: gmt failed on the small input\n");
+        mean = m.ok ? m.maxRssKb : 0;
+        median = d.ok ? d.maxRssKb : 0;
+    }
+    std::remove(tinyFile.c_str());
+}
+
+constexpr int Runs = 3;  // of each gridding, the fastest counts
+
+void PrintGriddingHeader(const Options& o, long gmtBaseMean, long gmtBaseMedian)
+{
+    std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
+                "node record %zu bytes.\n\n",
+                o.cell, 4 * o.cell * o.cell, sizeof(QuadNode));
+    std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
+                "taken in turn; memory is resident bytes added per sounding in that run.  The tree's time "
+                "covers every insertion and the final update of values and normals, from soundings in memory; GMT's covers the whole run of the module on a binary "
+                "file of doubles in %s (reading included, output discarded); GMT memory is its peak resident "
+                "set less its peak on a 1000-sounding input (%ld KB for blockmean, %ld KB for blockmedian).\n\n",
+                Runs, o.tmp.c_str(), gmtBaseMean, gmtBaseMedian);
+    std::printf("| soundings | s (median) | sa (mean) | min | swa (radius %g) | blockmean | blockmedian | "
+                "sa / blockmean | s / blockmedian |\n",
+                o.cell);
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+}
+
+// The better of two runs: the faster that succeeded.
+template <class Run>
+Run Faster(const Run& a, const Run& b)
+{
+    if (!a.ok) return b;
+    if (!b.ok) return a;
+    return b.seconds < a.seconds ? b : a;
+}
+
+// Grids one size with every handler and with GMT; prints the rate row and
+// appends the memory row.
+void GridSize(const Options& o, const std::string& work, double m, const std::vector<Sounding>& data,
+              const Bounds& bounds, long gmtBaseMean, long gmtBaseMedian, std::string& memoryTable)
+{
+    const size_t n = data.size();
+    const char* names[4] = {"s", "sa", "min", "swa"};
+    // The machine is shared: each figure is the fastest of Runs runs, taken
+    // in turn, tree and GMT alike, so that a burst of other work weighs on
+    // neither side alone.
+    Measure tree[4];
+    GmtRun mean, median;
+    const std::string file = work + "/soundings.bin";
+    const bool written = WriteBinary(file, data);
+    for (int run = 0; run < Runs; ++run) {
+        for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(data, names[h], o.cell));
+        if (written) {
+            mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
+            median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
+        }
+    }
+    std::remove(file.c_str());
+    auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };
+    auto cellText = [&](bool ok, double seconds) {
+        char text[64];
+        if (!ok) std::snprintf(text, sizeof text, "failed");
+        else std::snprintf(text, sizeof text, "%.2fM (%.0f ns)", rate(seconds) / 1e6, seconds / n * 1e9);
+        return std::string(text);
+    };
+    std::printf("| %gM | %s | %s | %s | %s | %s | %s | %.2f | %.2f |\n", m,
+                cellText(tree[0].ok, tree[0].seconds).c_str(), cellText(tree[1].ok, tree[1].seconds).c_str(),
+                cellText(tree[2].ok, tree[2].seconds).c_str(), cellText(tree[3].ok, tree[3].seconds).c_str(),
+                cellText(mean.ok, mean.seconds).c_str(), cellText(median.ok, median.seconds).c_str(),
+                mean.ok && tree[1].ok ? mean.seconds / tree[1].seconds : 0.0,
+                median.ok && tree[0].ok ? median.seconds / tree[0].seconds : 0.0);
+    std::fflush(stdout);
+    char row[512];
+    std::snprintf(row, sizeof row, "| %gM | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", m,
+                  tree[0].bytes / n, tree[1].bytes / n, tree[2].bytes / n, tree[3].bytes / n,
+                  mean.ok ? (mean.maxRssKb - gmtBaseMean) * 1024.0 / n : 0.0,
+                  median.ok ? (median.maxRssKb - gmtBaseMedian) * 1024.0 / n : 0.0,
+                  median.ok && median.maxRssKb > gmtBaseMedian
+                      ? tree[0].bytes / ((median.maxRssKb - gmtBaseMedian) * 1024.0)
+                      : 0.0);
+    memoryTable += row;
+}
+
+constexpr int FrameWidth = 1280, FrameHeight = 1024;
+constexpr double FrameBudgetMs = 30.0;
+
+// Draws one size in one stream and in eight; appends a row for each.
+void FrameSize(double m, const std::vector<Sounding>& data, std::string& frameTable, std::string& renderer)
+{
+    for (int streams : {1, 8}) {
+        const FrameFigures f = RunFrames(data, streams, FrameWidth, FrameHeight);
+        char row[512];
+        if (!f.ok)
+            std::snprintf(row, sizeof row, "| %gM | %d | failed (no display or pbuffer) | | | | | | |\n", m, streams);
+        else
+            std::snprintf(row, sizeof row, "| %gM | %d | %.3f | %d | %.1f | %.1f | %.1f | %s | %.0f (%d passes) |\n", m,
+                          streams, f.factor, f.level, f.medianMs, f.p95Ms, f.maxMs,
+                          f.p95Ms <= FrameBudgetMs ? "yes" : "no", f.fullMs, f.progressivePasses);
+        if (f.ok && renderer.empty()) renderer = f.renderer;
+        std::fprintf(stderr, "%s", row);
+        frameTable += row;
+    }
+}
+
+void PrintFrameTable(const std::string& frameTable, const std::string& renderer)
+{
+    std::printf("\nFrame times (ms) of the sounding surface (\"s\", 2 m cells) drawn through the streams' own "
+                "interactive and progressive passes in a %d x %d off-screen GLX context on %s.  The frame "
+                "governor's factor starts at 1 and follows each frame's time as the scene's frame tick does; "
+                "the figures are the last %d interactive frames (clear, every stream's pass, glFinish) after "
+                "at least that many more; full is one interactive pass and every progressive pass to the base "
+                "level at the settled factor.  Inside the budget means 95 in 100 settled frames took no longer; the "
+                "maximum shows the odd frame the machine's other work delayed.\n\n",
+                FrameWidth, FrameHeight, renderer.empty() ? "no renderer" : renderer.c_str(), 100);
+    std::printf("| soundings | streams | settled factor | level | interactive median | 95th | max | inside %.0f ms | "
+                "full |\n",
+                FrameBudgetMs);
+    std::printf("|---|---|---|---|---|---|---|---|---|\n%s", frameTable.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    double cell = 2.0;
-    std::string gmt = "gmt", tmp = "/dev/shm";
-    std::vector<double> millions;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--cell") && i + 1 < argc) cell = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--gmt") && i + 1 < argc) gmt = argv[++i];
-        else if (!std::strcmp(argv[i], "--tmp") && i + 1 < argc) tmp = argv[++i];
-        else millions.push_back(std::atof(argv[i]));
-    }
-    if (millions.empty()) millions = {1, 4, 16};
-    if (!(cell > 0)) {
-        std::fprintf(stderr, "bench_soundings: the cell size must be positive\n");
-        return 2;
-    }
+    Options o;
+    if (!ParseOptions(argc, argv, o)) return 2;
     char dirTemplate[4096];
-    std::snprintf(dirTemplate, sizeof dirTemplate, "%s/kv-bench-XXXXXX", tmp.c_str());
+    std::snprintf(dirTemplate, sizeof dirTemplate, "%s/kv-bench-XXXXXX", o.tmp.c_str());
     if (!mkdtemp(dirTemplate)) {
         std::perror("bench_soundings: mkdtemp");
         return 2;
     }
     const std::string work = dirTemplate;
-
-    // GMT's own footprint, measured on a tiny input, is taken off its peaks.
-    Bounds tinyBounds;
-    const std::vector<Sounding> tiny = MakeSurvey(1000, tinyBounds);
-    const std::string tinyFile = work + "/tiny.bin";
     long gmtBaseMean = 0, gmtBaseMedian = 0;
-    if (WriteBinary(tinyFile, tiny)) {
-        const GmtRun mean = RunGmt(gmt, "blockmean", tinyFile, tinyBounds, cell, work);
-        const GmtRun median = RunGmt(gmt, "blockmedian", tinyFile, tinyBounds, cell, work);
-        if (!mean.ok || !median.ok) std::fprintf(stderr, "bench_soundings: gmt failed on the small input\n");
-        gmtBaseMean = mean.ok ? mean.maxRssKb : 0;
-        gmtBaseMedian = median.ok ? median.maxRssKb : 0;
-    }
-    std::remove(tinyFile.c_str());
+    if (o.gridding) GmtBaseline(o, work, gmtBaseMean, gmtBaseMedian);
 
     std::printf("# Sounding quadtree benchmark\n\n");
-    std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
-                "node record %zu bytes.\n\n",
-                cell, 4 * cell * cell, sizeof(QuadNode));
-    std::printf("Rates are soundings per second (ns per sounding in brackets); memory is resident bytes "
-                "added per sounding.  The tree's time covers every insertion and the final update of values "
-                "and normals, from soundings in memory; GMT's covers the whole run of the module on a binary "
-                "file of doubles in %s (reading included, output discarded); GMT memory is its peak resident "
-                "set less its peak on a 1000-sounding input (%ld KB for blockmean, %ld KB for blockmedian).\n\n",
-                tmp.c_str(), gmtBaseMean, gmtBaseMedian);
-    std::printf("| soundings | s (median) | sa (mean) | min | swa (radius %g) | blockmean | blockmedian | "
-                "sa / blockmean | s / blockmedian |\n",
-                cell);
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
-    std::string memoryTable;
-    for (double m : millions) {
-        const size_t n = static_cast<size_t>(m * 1e6);
+    if (o.gridding) PrintGriddingHeader(o, gmtBaseMean, gmtBaseMedian);
+    std::string memoryTable, frameTable, renderer;
+    for (double m : o.millions) {
         Bounds bounds;
-        std::vector<Sounding> data = MakeSurvey(n, bounds);
-        const char* names[4] = {"s", "sa", "min", "swa"};
-        Measure tree[4];
-        for (int h = 0; h < 4; ++h) tree[h] = RunTree(data, names[h], cell);
-        const std::string file = work + "/soundings.bin";
-        GmtRun mean, median;
-        if (WriteBinary(file, data)) {
-            mean = RunGmt(gmt, "blockmean", file, bounds, cell, work);
-            median = RunGmt(gmt, "blockmedian", file, bounds, cell, work);
-        }
-        std::remove(file.c_str());
-        auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };
-        auto cellText = [&](bool ok, double seconds) {
-            char text[64];
-            if (!ok) std::snprintf(text, sizeof text, "failed");
-            else std::snprintf(text, sizeof text, "%.2fM (%.0f ns)", rate(seconds) / 1e6, seconds / n * 1e9);
-            return std::string(text);
-        };
-        std::printf("| %gM | %s | %s | %s | %s | %s | %s | %.2f | %.2f |\n", m,
-                    cellText(tree[0].ok, tree[0].seconds).c_str(), cellText(tree[1].ok, tree[1].seconds).c_str(),
-                    cellText(tree[2].ok, tree[2].seconds).c_str(), cellText(tree[3].ok, tree[3].seconds).c_str(),
-                    cellText(mean.ok, mean.seconds).c_str(), cellText(median.ok, median.seconds).c_str(),
-                    mean.ok && tree[1].ok ? mean.seconds / tree[1].seconds : 0.0,
-                    median.ok && tree[0].ok ? median.seconds / tree[0].seconds : 0.0);
-        std::fflush(stdout);
-        char row[512];
-        std::snprintf(row, sizeof row, "| %gM | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", m,
-                      tree[0].bytes / n, tree[1].bytes / n, tree[2].bytes / n, tree[3].bytes / n,
-                      mean.ok ? (mean.maxRssKb - gmtBaseMean) * 1024.0 / n : 0.0,
-                      median.ok ? (median.maxRssKb - gmtBaseMedian) * 1024.0 / n : 0.0,
-                      median.ok && median.maxRssKb > gmtBaseMedian
-                          ? tree[0].bytes / ((median.maxRssKb - gmtBaseMedian) * 1024.0)
-                          : 0.0);
-        memoryTable += row;
+        const std::vector<Sounding> data = MakeSurvey(static_cast<size_t>(m * 1e6), bounds);
+        if (o.gridding) GridSize(o, work, m, data, bounds, gmtBaseMean, gmtBaseMedian, memoryTable);
+        if (o.frames) FrameSize(m, data, frameTable, renderer);
     }
-    std::printf("\nMemory per sounding (bytes):\n\n");
-    std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | s / blockmedian |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
+    if (o.gridding) {
+        std::printf("\nMemory per sounding (bytes):\n\n");
+        std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | s / blockmedian |\n");
+        std::printf("|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
+    }
+    if (o.frames) PrintFrameTable(frameTable, renderer);
     rmdir(work.c_str());
     return 0;
 }

@@ -24,7 +24,22 @@ if ! command -v gmt >/dev/null 2>&1; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target bench_soundings -j"$(nproc)" > /dev/null
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8  # a shared machine
+cmake --build "$build" --target bench_soundings -j"$jobs" > /dev/null
+
+# The frame figures draw in an off-screen GLX context on Mesa's software
+# renderer, the renderer the figures are stated for; without a display an
+# Xvfb of our own is started (it picks a free display number).
+export LIBGL_ALWAYS_SOFTWARE=1
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+    displayFile=$(mktemp)
+    Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$displayFile" 2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null; rm -f "$displayFile"; [ -z "${BENCH_BUILD:-}" ] && rm -rf "$build"' EXIT
+    for _ in $(seq 50); do [ -s "$displayFile" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$displayFile")"
+fi
 
 {
     "$build/bench/bench_soundings" "$@"

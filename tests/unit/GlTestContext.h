@@ -22,7 +22,10 @@
 class GlTestContext {
 public:
     // A size x size pbuffer with 8-bit colour channels and a depth buffer.
-    explicit GlTestContext(int size) {
+    explicit GlTestContext(int size) : GlTestContext(size, size) {}
+    // A width x height pbuffer of the same kind (the benchmarks draw at a
+    // window's size).
+    GlTestContext(int width, int height) {
         if (!std::getenv("DISPLAY")) return;
         KV_LSAN_DISABLE();
         lsanDisabled = true;
@@ -34,7 +37,7 @@ public:
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
         if (!configs || count < 1) return;
-        const int extent[] = {GLX_PBUFFER_WIDTH, size, GLX_PBUFFER_HEIGHT, size, None};
+        const int extent[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
         pbuffer = glXCreatePbuffer(display, configs[0], extent);
         context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
         XFree(configs);

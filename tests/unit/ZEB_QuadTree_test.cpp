@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "GlTestContext.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 
@@ -45,6 +48,7 @@ void CheckTree(ZEB_QuadTree& tree)
     int expectLevel = tree.TopLevel();
     for (QuadLevel* level = tree.Levels(); level; level = level->next, --expectLevel) {
         ASSERT_EQ(level->level, expectLevel);
+        const size_t seenBefore = seen;
         std::set<double> rowsCy;
         for (QuadRow* row = level->rows; row; row = row->next) {
             ASSERT_NE(row->first, nullptr);
@@ -87,6 +91,7 @@ void CheckTree(ZEB_QuadTree& tree)
                 }
             }
         }
+        EXPECT_EQ(tree.LevelNodes(level->level), seen - seenBefore) << "level " << int(level->level);
     }
     EXPECT_EQ(expectLevel, 0);
     EXPECT_EQ(seen, tree.NodeCount());
@@ -277,6 +282,96 @@ TEST(SoundingQuadTree, ProgressiveRowsInCreationOrder)
     EXPECT_EQ(tree.DrawCursor(), nullptr);
     EXPECT_EQ(tree.DrawNextRow(), 0);
     EXPECT_EQ(tree.DrawCursor(), rows->next);
+}
+
+// The triangles of a row, by the rule of the row drawing: (n, E, E's south)
+// or else (n, S, E); (n, S, S's east); at a row's west end (n, S, S's west).
+TEST(SoundingQuadTree, RowTrianglesFollowTheNeighbours)
+{
+    ZEB_QuadTree tree(2.0);
+    // Rows at y 2 (x 2, 4), 0 (x 0, 2, 4) and -2 (x 0).
+    const double cells[][2] = {{0, 0}, {2, 0}, {4, 0}, {2, 2}, {4, 2}, {0, -2}};
+    for (const auto& p : cells) Mean(tree, p[0], p[1], 1);
+    tree.UpdateValues();
+    struct Case {
+        double cy;
+        std::vector<std::pair<double, double>> corners;
+    };
+    const Case cases[] = {
+        {2, {{2, 2}, {4, 2}, {4, 0}, {2, 2}, {2, 0}, {4, 0}, {2, 2}, {2, 0}, {0, 0}}},
+        {0, {{0, 0}, {0, -2}, {2, 0}}},
+        {-2, {}},
+    };
+    for (const Case& c : cases) {
+        const QuadNode* first = tree.Level(1)->rowByCy.at(c.cy)->first;
+        std::vector<const QuadNode*> corners;
+        ZEB_QuadTree::RowTriangles(first, corners);
+        ASSERT_EQ(corners.size(), c.corners.size()) << "row " << c.cy;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            EXPECT_EQ(corners[i]->cx, c.corners[i].first) << "row " << c.cy << " corner " << i;
+            EXPECT_EQ(corners[i]->cy, c.corners[i].second) << "row " << c.cy << " corner " << i;
+        }
+    }
+}
+
+// The rows drawn through arrays shade every pixel as the same triangles
+// given a vertex and a 16-bit normal at a time, and leave the same normal.
+TEST(SoundingQuadTree, RowsDrawAsImmediateModeWould)
+{
+    GlTestContext gl(64);
+    if (!gl.Ok()) GTEST_SKIP() << "no display";
+    ZEB_QuadTree tree(1.0);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> height(-3.0f, 3.0f);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            if ((x * 7 + y * 3) % 11 != 0) Mean(tree, x, y, height(random));
+    tree.UpdateValues();
+    glViewport(0, 0, 64, 64);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_COLOR_MATERIAL);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 12, -1, 12, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(30.0f, 1.0f, 0.2f, 0.0f);
+    auto pixels = [] {
+        std::vector<unsigned char> p(64 * 64 * 4);
+        glFinish();
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    auto currentNormal = [] {
+        std::vector<float> n(3);
+        glGetFloatv(GL_CURRENT_NORMAL, n.data());
+        return n;
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    tree.DrawLevel(1);
+    while (!tree.DrawNextRow()) {}
+    const std::vector<unsigned char> drawn = pixels();
+    const std::vector<float> drawnNormal = currentNormal();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int pass = 0; pass < 2; ++pass)  // the level, then the progressive rows
+        for (QuadRow* row = tree.Level(1)->rows; row; row = row->next) {
+            std::vector<const QuadNode*> corners;
+            ZEB_QuadTree::RowTriangles(row->first, corners);
+            glBegin(GL_TRIANGLES);
+            for (const QuadNode* n : corners) {
+                glNormal3s(n->normal[0], n->normal[1], n->normal[2]);
+                glVertex3d(n->cx, n->cy, n->value);
+            }
+            glEnd();
+        }
+    EXPECT_TRUE(drawn == pixels());
+    EXPECT_EQ(drawnNormal, currentNormal());
+    size_t lit = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4) lit += drawn[i] > 0;
+    EXPECT_GT(lit, drawn.size() / 16) << "the surface covers the view";
 }
 
 TEST(SoundingQuadTree, LevelDrawnBelowTheRoot)
