@@ -5,27 +5,25 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh" "$root/build"
 export KORVEL3D="$root/ui"
-# The demo seafloor is made from a formula, once (Debian's own python3: the
-# one on PATH may be another).
-if [ ! -f "$root/data/seafloor.gutm" ] || [ ! -f "$root/data/seafloor.clut" ]; then
-  /usr/bin/python3 "$root/data/make_seafloor.py" "$root/data"
-fi
-# So is the chart draped over it, with its world file.
-if [ ! -f "$root/data/chart.tif" ] || [ ! -f "$root/data/chart.tfw" ]; then
-  /usr/bin/python3 "$root/data/make_chart.py" "$root/data"
-fi
-# And the survey photographs standing along a track over it.
-if [ ! -f "$root/data/photos.img" ]; then
-  /usr/bin/python3 "$root/data/make_photos.py" "$root/data"
-fi
-# ... and so are its measuring frame and the curtain under the ship track,
-if [ ! -f "$root/data/survey.cga" ] || [ ! -f "$root/data/track.ctn" ]; then
-  python3 "$root/data/make_survey.py" "$root/data"
-fi
-# ... and the survey track and the sites over it, from the same formula.
-if [ ! -f "$root/data/track.gdl" ] || [ ! -f "$root/data/sites.gdp" ]; then
-  python3 "$root/data/make_tracks.py" "$root/data"
-fi
+# The demo's data is made by our own scripts on the first run (Debian's own
+# python3: the one on PATH may be another): the seafloor from a formula, the
+# chart draped over it with its world file, the survey photographs, the
+# measuring frame and the curtain under the ship track, and the vehicle
+# track with its sites.  Each script writes the files named beside it.
+while read -r script files; do
+  for f in $files; do
+    if [ ! -e "$root/data/$f" ]; then
+      /usr/bin/python3 "$root/data/$script" "$root/data"
+      break
+    fi
+  done
+done <<'SCRIPTS'
+make_seafloor.py seafloor.gutm seafloor.clut
+make_chart.py chart.tif chart.tfw
+make_photos.py photos.img
+make_survey.py survey.cga track.ctn
+make_tracks.py track.gdl sites.gdp
+SCRIPTS
 if [ $# -eq 0 ]; then
   set -- -f "$root/data/demo.zeb"
 fi
