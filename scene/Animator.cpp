@@ -72,6 +72,19 @@ int Animator::HandleEvent(uint32_t code, InteractionEvent* event) {
     return 0;
 }
 
+bool Animator::TakeResetOrSpeedKey(uint32_t code, const InteractionEvent* event, float& speed, int& result) {
+    if (code == ResetInteraction) {
+        if (resultant) resultant->setContinuousChange(false);
+        result = 0;
+        return true;
+    }
+    if ((code & EV_APPLICATION) || !(code & EV_KEYPRESS) || !event || !(event->datum1 & 0xFF00)) return false;
+    if (event->datum1 != KeyUp && event->datum1 != KeyDown) return false;
+    speed = ScaledSpeed(speed, event->datum1 == KeyUp ? 1.25f : 0.8f);
+    result = 1;
+    return true;
+}
+
 bool Animator::IsEscape(uint32_t code, InteractionEvent* event) {
     return active && Interactor::IsEscape(code, event);
 }

@@ -76,6 +76,11 @@ protected:
     static bool ReadSpeed(Tcl_Obj* word, Tcl_Interp* interp, float& speed);
     // speed x factor, or speed itself when that would not be finite.
     static float ScaledSpeed(float speed, float factor);
+    // What every animator does with ResetInteraction (its resultant's
+    // continuous change ends) and the speed keys (Up 1.25 times faster,
+    // Down 0.8 times): true, with the answer in result, when the event was
+    // one of them.
+    bool TakeResetOrSpeedKey(uint32_t code, const InteractionEvent* event, float& speed, int& result);
     // Sets a usage message and answers TCL_ERROR.
     static int UsageError(Tcl_Interp* interp, const char* text);
 

@@ -27,22 +27,8 @@ const AnimatorType* ImitatingAnimator::Type() {
 Animator* ImitatingAnimator::Create() { return new ImitatingAnimator(nullptr, true, nullptr, nullptr); }
 
 int ImitatingAnimator::HandleEvent(uint32_t code, InteractionEvent* event) {
-    if (!IsRunning()) return Animator::HandleEvent(code, event);
-    if (code & EV_APPLICATION) {
-        if (code != ResetInteraction) return Animator::HandleEvent(code, event);
-        if (resultant) resultant->setContinuousChange(false);
-        return 0;
-    }
-    if ((code & (EV_INPUT | EV_KEYPRESS)) == (EV_INPUT | EV_KEYPRESS) && event && (event->datum1 & 0xFF00)) {
-        if (event->datum1 == KeyUp) {
-            speed = ScaledSpeed(speed, 1.25f);
-            return 1;
-        }
-        if (event->datum1 == KeyDown) {
-            speed = ScaledSpeed(speed, 0.8f);
-            return 1;
-        }
-    }
+    int result = 0;
+    if (IsRunning() && TakeResetOrSpeedKey(code, event, speed, result)) return result;
     return Animator::HandleEvent(code, event);
 }
 

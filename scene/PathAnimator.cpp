@@ -36,26 +36,9 @@ Animator* PathAnimator::Create() { return new PathAnimator(nullptr, true, nullpt
 
 int PathAnimator::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!IsRunning()) return Animator::HandleEvent(code, event);
-    if (code & EV_APPLICATION) {
-        if (code != ResetInteraction) return Animator::HandleEvent(code, event);
-        if (resultant) resultant->setContinuousChange(false);
-        return 0;
-    }
-    if (!event) return Animator::HandleEvent(code, event);
-    if (code & (EV_KEYPRESS | EV_KEYRELEASE)) {
-        if ((code & EV_KEYPRESS) && (event->datum1 & 0xFF00)) {
-            if (event->datum1 == KeyUp) {
-                speed = ScaledSpeed(speed, 1.25f);
-                return 1;
-            }
-            if (event->datum1 == KeyDown) {
-                speed = ScaledSpeed(speed, 0.8f);
-                return 1;
-            }
-        }
-        return Animator::HandleEvent(code, event);
-    }
-    if (code & JoyAnyBits) TakeJoystick(event);
+    int result = 0;
+    if (TakeResetOrSpeedKey(code, event, speed, result)) return result;
+    if (event && !(code & (EV_APPLICATION | EV_KEYPRESS | EV_KEYRELEASE)) && (code & JoyAnyBits)) TakeJoystick(event);
     return Animator::HandleEvent(code, event);
 }
 
