@@ -70,13 +70,7 @@ CoordinateGrid::~CoordinateGrid() = default;
 
 Object* CoordinateGrid::Create() { return new (std::nothrow) CoordinateGrid(); }
 
-int CoordinateGrid::ReadFromPath(const char* path) {
-    std::unique_ptr<CoordinateGrid> grid(new (std::nothrow) CoordinateGrid());
-    if (!grid || grid->OpenForLoad(path) != 0) return 1;
-    int r = grid->Load(grid->GetInput());
-    grid->CloseInput();
-    return r;
-}
+int CoordinateGrid::ReadFromPath(const char* path) { return ReadFreshObject<CoordinateGrid>(path); }
 
 const ObjectTypeRecord* CoordinateGrid::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("CoordinateGrid");

@@ -63,13 +63,7 @@ Curtain::~Curtain() {
 
 Object* Curtain::Create() { return new (std::nothrow) Curtain(); }
 
-int Curtain::ReadFromPath(const char* path) {
-    std::unique_ptr<Curtain> curtain(new (std::nothrow) Curtain());
-    if (!curtain || curtain->OpenForLoad(path) != 0) return 1;
-    int r = curtain->Load(curtain->GetInput());
-    curtain->CloseInput();
-    return r;
-}
+int Curtain::ReadFromPath(const char* path) { return ReadFreshObject<Curtain>(path); }
 
 const ObjectTypeRecord* Curtain::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Curtain");

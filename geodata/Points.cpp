@@ -33,13 +33,7 @@ Points::~Points() = default;
 
 Object* Points::Create() { return new (std::nothrow) Points(); }
 
-int Points::ReadFromPath(const char* path) {
-    std::unique_ptr<Points> points(new (std::nothrow) Points());
-    if (!points || points->OpenForLoad(path) != 0) return 1;
-    int r = points->Load(points->GetInput());
-    points->CloseInput();
-    return r;
-}
+int Points::ReadFromPath(const char* path) { return ReadFreshObject<Points>(path); }
 
 const ObjectTypeRecord* Points::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Points");

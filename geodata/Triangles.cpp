@@ -21,13 +21,7 @@ Triangles::~Triangles() = default;
 
 Object* Triangles::Create() { return new (std::nothrow) Triangles(); }
 
-int Triangles::ReadFromPath(const char* path) {
-    std::unique_ptr<Triangles> triangles(new (std::nothrow) Triangles());
-    if (!triangles || triangles->OpenForLoad(path) != 0) return 1;
-    int r = triangles->Load(triangles->GetInput());
-    triangles->CloseInput();
-    return r;
-}
+int Triangles::ReadFromPath(const char* path) { return ReadFreshObject<Triangles>(path); }
 
 const ObjectTypeRecord* Triangles::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Triangles");

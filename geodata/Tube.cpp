@@ -67,13 +67,7 @@ Tube::~Tube() = default;
 
 Object* Tube::Create() { return new (std::nothrow) Tube(); }
 
-int Tube::ReadFromPath(const char* path) {
-    std::unique_ptr<Tube> tube(new (std::nothrow) Tube());
-    if (!tube || tube->OpenForLoad(path) != 0) return 1;
-    int r = tube->Load(tube->GetInput());
-    tube->CloseInput();
-    return r;
-}
+int Tube::ReadFromPath(const char* path) { return ReadFreshObject<Tube>(path); }
 
 const ObjectTypeRecord* Tube::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Tube");

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/Persistence.h"
@@ -165,5 +167,17 @@ protected:
     // The GeoRef was taken from the first projected data point.
     bool geoRefFromData = false;
 };
+
+// Reads the file at path into a fresh object of class T, with no scene or
+// window, and drops it.  Answers Load's 0 or 1 (1 also when the file cannot
+// be opened).  The fuzz targets drive the object readers through it.
+template <class T>
+int ReadFreshObject(const char* path) {
+    std::unique_ptr<T> object(new (std::nothrow) T());
+    if (!object || object->OpenForLoad(path) != 0) return 1;
+    const int r = object->Load(object->GetInput());
+    object->CloseInput();
+    return r;
+}
 
 #endif
