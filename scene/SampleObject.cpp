@@ -44,23 +44,20 @@ int SampleObject::Load(FILE* stream) {
     return ReadTitleAndOrigin(stream, GetFileName(), geoRef);
 }
 
+bool SampleObject::ReadFinitePoint(FILE* stream, float v[3]) {
+    bool whole = true;
+    for (int k = 0; k < 3; ++k) v[k] = 0.0f;
+    for (int k = 0; k < 3 && whole; ++k)
+        if (std::fscanf(stream, "%f", &v[k]) != 1) v[k] = 0.0f, whole = false;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(v[k])) v[k] = 0.0f, whole = false;
+    return whole;
+}
+
 int SampleObject::ReadTitleAndOrigin(FILE* stream, const char* fileName, double origin[3]) {
     char title[160];
-    bool whole = std::fgets(title, sizeof title, stream) != nullptr;
-    // Missing numbers read as 0, and so do numbers that are not finite: a
-    // NaN or infinite origin would misplace every later object of the scene.
     float v[3] = {0.0f, 0.0f, 0.0f};
-    for (float& c : v)
-        if (!whole || std::fscanf(stream, "%f", &c) != 1) {
-            c = 0.0f;
-            whole = false;
-            break;
-        }
-    for (float& c : v)
-        if (!std::isfinite(c)) {
-            c = 0.0f;
-            whole = false;
-        }
+    const bool whole = std::fgets(title, sizeof title, stream) != nullptr && ReadFinitePoint(stream, v);
     if (!whole)
         std::fprintf(stderr,
                      "%s: the origin needs three finite numbers after the title line; "

@@ -23,6 +23,10 @@ public:
     // characters and reads "x y z" into origin (0 for what is missing or not
     // finite, with one message naming fileName).  Answers 0.
     static int ReadTitleAndOrigin(FILE* stream, const char* fileName, double origin[3]);
+    // Reads three numbers into v; those missing or not finite read 0 (a
+    // NaN or infinite origin would misplace every later object of the
+    // scene).  False when any was.
+    static bool ReadFinitePoint(FILE* stream, float v[3]);
     void DrawInteractive(float factor, const DrawContext& context) override;
     // Draws once more; progress 1 for the dominant eye or a mono view.
     bool DrawProgressive(int eye, const DrawContext& context) override;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "scene/SampleObject.h"
 #include "scene/Solids.h"
 
 Vip::Vip() : Vehicle(60, 0.5f, 0x221, nullptr) {
@@ -29,17 +30,7 @@ int Vip::Load(FILE* stream) {
     bool whole = std::fgets(title, sizeof title, stream) != nullptr &&
                  std::fscanf(stream, "%63s", word) == 1;
     kind = !std::strcmp(word, "PLATFORM") ? Platform : !std::strcmp(word, "INSTRUMENT") ? Instrument : Other;
-    for (float& c : v)
-        if (!whole || std::fscanf(stream, "%f", &c) != 1) {
-            c = 0.0f;
-            whole = false;
-            break;
-        }
-    for (float& c : v)
-        if (!std::isfinite(c)) {
-            c = 0.0f;
-            whole = false;
-        }
+    whole = whole && SampleObject::ReadFinitePoint(stream, v);
     if (!whole)
         std::fprintf(stderr,
                      "%s: a vip file needs a title line, a kind and three finite numbers; "
