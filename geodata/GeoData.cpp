@@ -290,6 +290,16 @@ int GeoData::PrepareRecordArrays() {
                 return 1;
             }
         }
+    // A text column that the class does not read would leave every record
+    // an empty text, which a pick would show as an empty line: such a set
+    // has no texts at all.
+    if (textMode == TextFromColumn && !readsTextColumn) {
+        std::fprintf(stderr, "TEXT COLUMN is read only from DATA_POINTS files: the records of %s have no texts.\n",
+                     GetFileName() ? GetFileName() : "this set");
+        wantTexts = false;
+    } else {
+        wantTexts = textMode != TextNone;
+    }
     const size_t reserve = size_t(std::min(recordCount, kReserveLimit));
     for (auto* v : {&sizes, &xSizes, &ySizes, &zSizes}) v->clear();
     texts.clear();

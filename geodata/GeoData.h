@@ -144,6 +144,9 @@ protected:
     // Which per-record arrays the header asked for.
     bool wantSizes = false, wantXSizes = false, wantYSizes = false, wantZSizes = false;
     bool wantTexts = false;
+    // Whether the class reads record texts from a column (points do; lines
+    // and triangles take a record's text from its NEW line only).
+    bool readsTextColumn = false;
 
     // Slot := the checked column of field i; 0, or 1 with a message.
     int SetColumn(int slot, int i, const char* keyword);

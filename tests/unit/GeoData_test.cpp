@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -486,6 +487,57 @@ TEST_F(GeoDataTest, PickNamesTheRecordAndShowsItsText) {
     ASSERT_EQ(count, 1);
     ASSERT_EQ(buffer[0], 2u);  // our name, then the object's 0 replaced by the record
     EXPECT_EQ(buffer[4], 7u);
+}
+
+// Lines and triangles take a record's text from its NEW line; a text
+// column gives them none, and a pick then shows no empty text line.
+TEST_F(GeoDataTest, LinesAndTrianglesTakeTextsFromTheirNewLines) {
+    const struct {
+        const char* name;  // also the file's name
+        std::function<Object*()> make;
+        std::string file;
+        const char* text;  // of record 1, null for none
+        const char* message;
+    } cases[] = {
+        {"column.gdl", [] { return new DataLines(); },
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nSIZE CONSTANT 1\nTEXT COLUMN 4\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 2\n0 0 0 a\n1 0 0 b\nNEW 2\n0 1 0 c\n1 1 0 d\n",
+         nullptr, "TEXT COLUMN is read only from DATA_POINTS files: the records of column.gdl have no texts.\n"},
+        {"column.gdt", [] { return new DataTriangles(); },
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT COLUMN 4\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0 a\n1 0 0 b\n0 1 0 c\nNEW 3\n0 0 0 d\n1 0 0 e\n0 1 0 f\n",
+         nullptr, "TEXT COLUMN is read only from DATA_POINTS files: the records of column.gdt have no texts.\n"},
+        {"record.gdl", [] { return new DataLines(); },
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nSIZE CONSTANT 1\nTEXT PER_RECORD\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 2 first\n0 0 0\n1 0 0\nNEW 2 \"[set ::hacked 1]\"\n0 1 0\n1 1 0\n",
+         "[set ::hacked 1]", ""},
+        {"record.gdt", [] { return new DataTriangles(); },
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT PER_RECORD\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 3 first\n0 0 0\n1 0 0\n0 1 0\nNEW 3 \"second face\"\n0 0 0\n1 0 0\n0 1 0\n",
+         "second face", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Object> o(c.make());
+        ASSERT_EQ(Load(*o, c.name, c.file), 0);
+        EXPECT_EQ(err, c.message);
+        auto& set = dynamic_cast<GeoData&>(*o);
+        EXPECT_EQ(set.RecordCount(), 2);
+        const std::string* text = set.RecordText(1);
+        if (c.text) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(*text, c.text);
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+        Tcl_Eval(interp, "set ::info {}");
+        const uint32_t hits[] = {1, 1};
+        EXPECT_TRUE(set.Picked(1, nullptr, hits, 0));
+        const std::string info = Tcl_GetVar(interp, "::info", TCL_GLOBAL_ONLY);
+        const std::string head = c.text ? std::string(c.text) + "\n--- Generic Info:---\nType:\t" : "Type:\t";
+        EXPECT_EQ(info.rfind(head, 0), 0u) << info;
+    }
+    EXPECT_EQ(Tcl_GetVar(interp, "::hacked", TCL_GLOBAL_ONLY), nullptr);  // a text is data, never script
 }
 
 TEST(Glyphs, LevelsOfDetailAndGeometry) {
