@@ -24,7 +24,9 @@
 #include "geodata/DataPoints.h"
 #include "geodata/DataTriangles.h"
 #include "geodata/Glyph.h"
+#include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
+#include "textures/Clut.h"
 #include "GlTestContext.h"
 
 namespace {
@@ -538,6 +540,91 @@ TEST_F(GeoDataTest, LinesAndTrianglesTakeTextsFromTheirNewLines) {
         EXPECT_EQ(info.rfind(head, 0), 0u) << info;
     }
     EXPECT_EQ(Tcl_GetVar(interp, "::hacked", TCL_GLOBAL_ONLY), nullptr);  // a text is data, never script
+}
+
+// ---- colouring by height ----
+
+// Counts the recolourings of a data set.
+template <class Set>
+class Recolouring : public Set {
+public:
+    void TextureChanged(TextureMap* texture) override {
+        ++count;
+        Set::TextureChanged(texture);
+    }
+    int count = 0;
+};
+
+std::vector<int> Rgba(const uint8_t* c) { return {c[0], c[1], c[2], c[3]}; }
+
+// A set coloured by height takes its colours again when it moves up or
+// down, from the attribute plus its new height; a move across, a change of
+// the vertical scale (heights keep their metres) or a set coloured by a
+// plain attribute keep theirs.
+TEST_F(GeoDataTest, HeightColoursFollowVerticalMoves) {
+    Recolouring<DataPoints> points, plainPoints;
+    Recolouring<DataLines> lines;
+    Recolouring<DataTriangles> triangles;
+    const struct {
+        const char* name;
+        Object* set;
+        int* recolourings;
+        std::string file;
+        std::function<const uint8_t*()> colour;  // of the first element
+        bool asHeight;
+    } cases[] = {
+        {"h.gdp", &points, &points.count,
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nLOCAL_ORIGIN 0 0 0\n0 0 0 5\n",
+         [&] { return points.AttributeColour(0); }, true},
+        {"h.gdl", &lines, &lines.count,
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nSIZE CONSTANT 1\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 2\n0 0 0 5\n1 0 0 5\n",
+         [&] { return lines.Line(0).attributeColours.data(); }, true},
+        {"h.gdt", &triangles, &triangles.count,
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nLOCAL_ORIGIN 0 0 0\n"
+         "NEW 3\n0 0 0 5\n1 0 0 5\n0 1 0 5\n",
+         [&] { return triangles.Record(0).attributeColours.data(); }, true},
+        {"plain.gdp", &plainPoints, &plainPoints.count,
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4\nLOCAL_ORIGIN 0 0 0\n0 0 0 5\n",
+         [&] { return plainPoints.AttributeColour(0); }, false},
+    };
+    Clut clut;  // the built-in steps: 5 takes the entry of 100, 505 that of 600
+    const std::vector<int> low = Rgba(clut.TexelFor(5.0f)), high = Rgba(clut.TexelFor(505.0f));
+    ASSERT_NE(low, high);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Load(*c.set, c.name, c.file), 0) << err;
+        c.set->SetOwnTexture(&clut);
+        EXPECT_EQ(Rgba(c.colour()), low);
+        PosableStateBase* state = c.set->GetPosableState();
+        ASSERT_NE(state, nullptr);
+        *c.recolourings = 0;
+        state->SetPosition(0, 0, 500, PoseCurrentPosition);
+        EXPECT_EQ(*c.recolourings, c.asHeight ? 1 : 0);
+        EXPECT_EQ(Rgba(c.colour()), c.asHeight ? high : low);
+        state->SetPosition(300, -200, 500, PoseCurrentPosition);
+        c.set->SetVerticalScale(4.0f);
+        c.set->SetVerticalScale(1.0f);
+        EXPECT_EQ(*c.recolourings, c.asHeight ? 1 : 0);
+        EXPECT_EQ(Rgba(c.colour()), c.asHeight ? high : low);
+        state->SetPosition(300, -200, 0, PoseCurrentPosition);
+        EXPECT_EQ(Rgba(c.colour()), low);
+        c.set->SetOwnTexture(nullptr);
+    }
+
+    // The height is the object's own: a GeoRef at z 100 colours the
+    // attribute 5 as 105.
+    DataTriangles raised;
+    ASSERT_EQ(Load(raised, "r.gdt",
+                   "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nLOCAL_ORIGIN 0 0 100\n"
+                   "NEW 3\n0 0 0 5\n1 0 0 5\n0 1 0 5\n"),
+              0);
+    const double origin[3] = {0, 0, 0};
+    raised.SetGeoRefOrigin(origin);
+    raised.SetOwnTexture(&clut);
+    EXPECT_EQ(Rgba(raised.Record(0).attributeColours.data()), Rgba(clut.TexelFor(105.0f)));
+    EXPECT_NE(Rgba(clut.TexelFor(105.0f)), low);
+    raised.SetOwnTexture(nullptr);
 }
 
 TEST(Glyphs, LevelsOfDetailAndGeometry) {
