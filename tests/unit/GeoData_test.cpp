@@ -627,6 +627,166 @@ TEST_F(GeoDataTest, HeightColoursFollowVerticalMoves) {
     raised.SetOwnTexture(nullptr);
 }
 
+// ---- triangles on screen ----
+
+// Pixels of a width x height context seen from above, one unit a pixel.
+class TrianglePixels {
+public:
+    TrianglePixels(int width, int height) : gl(width, height), width(width), height(height) {
+        if (!gl.Ok()) return;
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width, 0, height, -2000, 2000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+    }
+    bool Ok() const { return gl.Ok(); }
+    void Clear() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void Read() {
+        glFinish();
+        pixels.assign(size_t(width * height * 4), 0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    std::vector<int> At(int x, int y) const {
+        const uint8_t* p = &pixels[size_t((y * width + x) * 4)];
+        return {p[0], p[1], p[2]};
+    }
+    // Lit pixels with x in [x0, x1).
+    int LitIn(int x0, int x1) const {
+        int lit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = x0; x < x1; ++x) lit += At(x, y)[0] > 0 ? 1 : 0;
+        return lit;
+    }
+
+private:
+    GlTestContext gl;
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
+// Four 16-pixel squares in a row (strips of four vertices) at height z; the
+// record words follow NEW 4 when given.
+std::string Squares(const std::string& header, const std::vector<std::string>& recordWords, float z) {
+    std::string body = header + "LOCAL_ORIGIN 0 0 0\n";
+    for (int r = 0; r < 4; ++r) {
+        const float x0 = 4.5f + 30.0f * float(r), x1 = x0 + 16.0f;
+        const std::string zs = " " + std::to_string(z) + "\n";
+        body += "NEW 4" + (recordWords.empty() ? std::string() : " " + recordWords[size_t(r)]) + "\n";
+        body += std::to_string(x0) + " 4.5" + zs + std::to_string(x1) + " 4.5" + zs;
+        body += std::to_string(x0) + " 20.5" + zs + std::to_string(x1) + " 20.5" + zs;
+    }
+    return body;
+}
+
+// Filled or outlined, by the set's fill mode and the pass, or per record.
+TEST_F(GeoDataTest, FillModesByPassAndRecord) {
+    TrianglePixels screen(128, 24);
+    if (!screen.Ok()) GTEST_SKIP() << "no display";
+    const std::string head = "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 4\nXYZ\nCOLOR CONSTANT CODE W\n";
+    const struct {
+        const char* fill;
+        std::vector<std::string> records;
+        const char* interactive;  // per record: F filled, O outlined
+        const char* progressive;
+    } cases[] = {
+        {"ON", {}, "FFFF", "FFFF"},
+        {"OFF", {}, "OOOO", "OOOO"},
+        {"FRAGILE", {}, "OOOO", "FFFF"},
+        {"TRANSIENT", {}, "FFFF", "OOOO"},
+        {"PER_RECORD", {"ON", "OFF", "FRAGILE", "TRANSIENT"}, "FOOF", "FOFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fill);
+        DataTriangles d;
+        ASSERT_EQ(Load(d, "fill.gdt", Squares(head + "FILL " + c.fill + "\n", c.records, 0.0f)), 0) << err;
+        DrawContext context;
+        for (const bool interactive : {true, false}) {
+            SCOPED_TRACE(interactive ? "interactive" : "progressive");
+            screen.Clear();
+            if (interactive) {
+                d.DrawInteractive(1.0f, context);
+            } else {
+                d.RestartDraw();
+                EXPECT_FALSE(d.DrawProgressive(2, context));
+            }
+            screen.Read();
+            const char* expect = interactive ? c.interactive : c.progressive;
+            for (int r = 0; r < 4; ++r) {
+                // A square of 16 x 16 pixels fills 256; its outline (with the
+                // strip's diagonal) lights about 80.
+                const int lit = screen.LitIn(30 * r, 30 * r + 28);
+                if (expect[r] == 'F') EXPECT_GT(lit, 230) << "record " << r;
+                else EXPECT_TRUE(lit > 30 && lit < 140) << "record " << r << ": " << lit;
+            }
+            GLint modes[2] = {0, 0};
+            glGetIntegerv(GL_POLYGON_MODE, modes);
+            EXPECT_EQ(modes[0], GL_FILL);
+            EXPECT_EQ(modes[1], GL_FILL);
+        }
+    }
+}
+
+// A draped set is coloured by the object's colour table at each height,
+// over white, and leaves no texture switched on behind it.
+TEST_F(GeoDataTest, TrianglesDrapeTheObjectsTexture) {
+    TrianglePixels screen(128, 24);
+    if (!screen.Ok()) GTEST_SKIP() << "no display";
+    Clut clut;  // steps: 150 takes the entry of 200, 850 that of 900
+    for (const char* colour : {"COLOR TEXTURE\n", "COLOR TEXTURE_COLUMNS 4 5\n"}) {
+        SCOPED_TRACE(colour);
+        const std::string head = std::string("BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 4\nXYZ\n") + colour;
+        DataTriangles low, high;
+        ASSERT_EQ(Load(low, "low.gdt", Squares(head, {}, 150.0f)), 0) << err;
+        ASSERT_EQ(Load(high, "high.gdt", Squares(head, {}, 850.0f)), 0) << err;
+        DrawContext context;
+        screen.Clear();
+        low.DrawInteractive(1.0f, context);
+        screen.Read();
+        EXPECT_EQ(screen.At(12, 12), (std::vector<int>{255, 255, 255}));  // no table: white
+        low.SetOwnTexture(&clut);
+        high.SetOwnTexture(&clut);
+        screen.Clear();
+        low.DrawInteractive(1.0f, context);
+        screen.Read();
+        const std::vector<int> at150 = screen.At(12, 12);
+        screen.Clear();
+        high.DrawInteractive(1.0f, context);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_1D), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_S), GL_FALSE);
+        GLint matrixMode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        EXPECT_EQ(matrixMode, GL_MODELVIEW);
+        screen.Read();
+        const std::vector<int> at850 = screen.At(102, 12);
+        const uint8_t* entry200 = clut.TexelFor(150.0f);
+        const uint8_t* entry900 = clut.TexelFor(850.0f);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(at150[size_t(k)], entry200[k], 2) << k;
+            EXPECT_NEAR(at850[size_t(k)], entry900[k], 2) << k;
+        }
+        // What is drawn next is not tinted.
+        screen.Clear();
+        glColor3f(1, 1, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(40, 4, 0);
+        glVertex3f(50, 4, 0);
+        glVertex3f(50, 14, 0);
+        glVertex3f(40, 14, 0);
+        glEnd();
+        screen.Read();
+        EXPECT_EQ(screen.At(45, 9), (std::vector<int>{255, 255, 255}));
+        low.SetOwnTexture(nullptr);
+        high.SetOwnTexture(nullptr);
+    }
+}
+
 TEST(Glyphs, LevelsOfDetailAndGeometry) {
     Cone cone;
     EXPECT_FLOAT_EQ(cone.RimVertex(0)[1], 2.0f);
