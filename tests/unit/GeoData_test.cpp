@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -784,6 +785,83 @@ TEST_F(GeoDataTest, TrianglesDrapeTheObjectsTexture) {
         EXPECT_EQ(screen.At(45, 9), (std::vector<int>{255, 255, 255}));
         low.SetOwnTexture(nullptr);
         high.SetOwnTexture(nullptr);
+    }
+}
+
+// ---- lines on screen ----
+
+// The interactive pass draws a line's segments from arrays: at full detail
+// it paints exactly what the progressive pass paints segment by segment,
+// and thinned it still reaches the last point, for each way of colouring.
+TEST_F(GeoDataTest, InteractiveLinesPaintWhatTheSegmentsPaint) {
+    TrianglePixels screen(96, 64);
+    if (!screen.Ok()) GTEST_SKIP() << "no display";
+    const char* colours[] = {"COLOR RGB_COLUMNS 4 5 6\n", "COLOR CODE 7\n", "COLOR CONSTANT RGB 1 0.5 0\n",
+                             "COLOR PER_RECORD CODE\n", "COLOR ATTRIBUTE 6\n"};
+    for (const char* colour : colours) {
+        SCOPED_TRACE(colour);
+        // Two zigzags of 45 points: every 20th point and the last are kept
+        // when thinned.
+        std::string file = std::string("BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\n") + colour +
+                           "SIZE CONSTANT 1\nLOCAL_ORIGIN 0 0 0\n";
+        for (int r = 0; r < 2; ++r) {
+            file += r == 0 ? "NEW 45 G\n" : "NEW 45 M\n";
+            for (int j = 0; j < 45; ++j) {
+                const float x = 2.5f + 2.0f * float(j), y = 4.5f + 28.0f * float(r) + float((j * 7) % 23);
+                file += std::to_string(x) + " " + std::to_string(y) + " 0 " + std::to_string(float(j % 3) / 2) +
+                        " " + std::to_string(float(j % 5) / 4) + " " + "RGBYMW"[j % 6] + "\n";
+            }
+        }
+        DataLines d;
+        ASSERT_EQ(Load(d, "z.gdl", file), 0) << err;
+        Clut clut;
+        d.SetOwnTexture(&clut);
+        DrawContext context;
+        auto paint = [&](const std::function<void()>& draw) {
+            screen.Clear();
+            draw();
+            screen.Read();
+            std::vector<std::vector<int>> pixels;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 96; ++x) pixels.push_back(screen.At(x, y));
+            return pixels;
+        };
+        const auto full = paint([&] { d.DrawInteractive(0.001f, context); });
+        const auto segments = paint([&] {
+            d.RestartDraw();
+            while (!d.DrawProgressive(2, context)) {
+            }
+        });
+        EXPECT_TRUE(full == segments);
+        ASSERT_EQ(d.Stride(1.0f), 20);
+        // Thinned: the segments (0, 20), (20, 40), (40, 44) of each line.
+        const auto thinned = paint([&] { d.DrawInteractive(1.0f, context); });
+        const auto expected = paint([&] {
+            glShadeModel(GL_SMOOTH);
+            for (int r = 0; r < 2; ++r) {
+                const DataLines::Polyline& line = d.Line(r);
+                glBegin(GL_LINES);
+                for (int a : {0, 20, 40}) {
+                    const int b = std::min(a + 20, 44);
+                    for (int p : {a, b}) {
+                        const int c = (d.ColourMode() & 0x1) ? p : 0;
+                        if (d.ColourMode() & 0x4) glColor3fv(d.ConstantColour());
+                        else if (d.ColourMode() & 0x10) glColor4ubv(&line.attributeColours[size_t(4 * c)]);
+                        else glColor3fv(&line.colours[size_t(3 * c)]);
+                        glVertex3fv(&line.points[size_t(3 * p)]);
+                    }
+                }
+                glEnd();
+            }
+        });
+        EXPECT_TRUE(thinned == expected);
+        int lit = 0;
+        for (const auto& p : thinned) lit += p[0] + p[1] + p[2] > 0 ? 1 : 0;
+        EXPECT_GT(lit, 100);
+        GLint arrays = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY, &arrays);
+        EXPECT_EQ(arrays, GL_FALSE);
+        d.SetOwnTexture(nullptr);
     }
 }
 
