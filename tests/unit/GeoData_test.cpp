@@ -492,9 +492,10 @@ TEST_F(GeoDataTest, PickNamesTheRecordAndShowsItsText) {
     EXPECT_EQ(buffer[4], 7u);
 }
 
-// Lines and triangles take a record's text from its NEW line; a text
-// column gives them none, and a pick then shows no empty text line.
-TEST_F(GeoDataTest, LinesAndTrianglesTakeTextsFromTheirNewLines) {
+// Lines and triangles take a record's text from its NEW line, points from
+// a column; a source the class does not read gives no texts, and a pick
+// then shows no empty text line.
+TEST_F(GeoDataTest, RecordTextsComeFromWhereTheClassReadsThem) {
     const struct {
         const char* name;  // also the file's name
         std::function<Object*()> make;
@@ -510,6 +511,12 @@ TEST_F(GeoDataTest, LinesAndTrianglesTakeTextsFromTheirNewLines) {
          "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT COLUMN 4\n"
          "LOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0 a\n1 0 0 b\n0 1 0 c\nNEW 3\n0 0 0 d\n1 0 0 e\n0 1 0 f\n",
          nullptr, "TEXT COLUMN is read only from DATA_POINTS files: the records of column.gdt have no texts.\n"},
+        {"record.gdp", [] { return new DataPoints(); },
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT PER_RECORD\n"
+         "LOCAL_ORIGIN 0 0 0\n0 0 0 a\n1 0 0 b\n",
+         nullptr,
+         "TEXT PER_RECORD needs NEW lines, which DATA_POINTS files have not: the records of record.gdp have no "
+         "texts.\n"},
         {"record.gdl", [] { return new DataLines(); },
          "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nSIZE CONSTANT 1\nTEXT PER_RECORD\n"
          "LOCAL_ORIGIN 0 0 0\nNEW 2 first\n0 0 0\n1 0 0\nNEW 2 \"[set ::hacked 1]\"\n0 1 0\n1 1 0\n",
