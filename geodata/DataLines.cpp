@@ -314,8 +314,50 @@ void DataLines::DrawRecordLines(int r, bool interactive, int stride) const {
         const float width = RecordSize(r);
         if (width > 0.0f) glLineWidth(width);
     }
-    glBegin(GL_LINES);
     glNormal3f(0.0f, 0.0f, 1.0f);
+    if (!DrawStridedStrip(line, stride)) DrawRecordSegments(line, stride);
+}
+
+bool DataLines::DrawStridedStrip(const Polyline& line, int stride) const {
+    const int n = line.Count();
+    const bool perPoint = (colourMode & ColourPerElement) && !(colourMode & ColourConstant);
+    const bool attribute = AttributeColoured();
+    // Points whose colours are missing (a set built by command) take the
+    // segment-by-segment path, which checks every colour it reads.
+    if (perPoint && (attribute ? line.attributeColours.size() < size_t(4 * n) : line.colours.size() < size_t(3 * n)))
+        return false;
+    // The segments (0, s), (s, 2s), ... join up: one strip over every
+    // stride-th point, then the piece from the last of them to the end.
+    const int last = (n - 1) / stride * stride;
+    const GLsizei count = GLsizei(last / stride + 1);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(float) * 3 * size_t(stride)), line.points.data());
+    if (perPoint) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        if (attribute)
+            glColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(4 * stride), line.attributeColours.data());
+        else
+            glColorPointer(3, GL_FLOAT, GLsizei(sizeof(float) * 3 * size_t(stride)), line.colours.data());
+    } else {
+        PointColour(line, 0);
+    }
+    glDrawArrays(GL_LINE_STRIP, 0, count);
+    glPopClientAttrib();
+    if (last < n - 1) {
+        glBegin(GL_LINES);
+        PointColour(line, last);
+        glVertex3fv(&line.points[size_t(3 * last)]);
+        PointColour(line, n - 1);
+        glVertex3fv(&line.points[size_t(3 * (n - 1))]);
+        glEnd();
+    }
+    return true;
+}
+
+void DataLines::DrawRecordSegments(const Polyline& line, int stride) const {
+    const int n = line.Count();
+    glBegin(GL_LINES);
     for (int a = 0; a < n - 1; a += stride) {
         const int b = a + stride < n ? a + stride : n - 1;
         PointColour(line, a);

@@ -74,9 +74,15 @@ private:
     // its tube, each where its mode shows it in this pass.
     void DrawSegment(int r, int a, bool interactive, int span, int facetStep) const;
     // The line part of every segment of record r at the given stride, in
-    // one block: a block a segment costs a software renderer more than the
+    // one call: a call a segment costs a software renderer more than the
     // drawing itself.
     void DrawRecordLines(int r, bool interactive, int stride) const;
+    // The same segments as one line strip from vertex arrays (with the
+    // points' colours when they have their own); false, drawing nothing,
+    // when the colours are incomplete.
+    bool DrawStridedStrip(const Polyline& line, int stride) const;
+    // The same segments one by one in a single block.
+    void DrawRecordSegments(const Polyline& line, int stride) const;
     void DrawSegmentTube(int r, int a, int b, int facetStep) const;
     // The colour of point c of line: the constant colour, else the line's
     // own (per point or per line).

@@ -38,7 +38,7 @@ bool ReadFloat(Tcl_Obj* word, float& out) {
 }
 }  // namespace
 
-DataPoints::DataPoints() : GeoData(15, "DATA_POINTS", Keywords) {}
+DataPoints::DataPoints() : GeoData(15, "DATA_POINTS", Keywords) { readsTextColumn = true; }
 
 DataPoints::~DataPoints() = default;
 

@@ -290,6 +290,20 @@ int GeoData::PrepareRecordArrays() {
                 return 1;
             }
         }
+    // A text source that the class does not read would leave every record
+    // an empty text, which a pick would show as an empty line: such a set
+    // has no texts at all.
+    const char* file = GetFileName() ? GetFileName() : "this set";
+    wantTexts = textMode != TextNone;
+    if (textMode == TextFromColumn && !readsTextColumn) {
+        std::fprintf(stderr, "TEXT COLUMN is read only from DATA_POINTS files: the records of %s have no texts.\n",
+                     file);
+        wantTexts = false;
+    } else if (textMode == TextPerRecord && readsTextColumn) {
+        std::fprintf(stderr, "TEXT PER_RECORD needs NEW lines, which DATA_POINTS files have not: the records of %s "
+                     "have no texts.\n", file);
+        wantTexts = false;
+    }
     const size_t reserve = size_t(std::min(recordCount, kReserveLimit));
     for (auto* v : {&sizes, &xSizes, &ySizes, &zSizes}) v->clear();
     texts.clear();

@@ -144,6 +144,9 @@ protected:
     // Which per-record arrays the header asked for.
     bool wantSizes = false, wantXSizes = false, wantYSizes = false, wantZSizes = false;
     bool wantTexts = false;
+    // Where the class reads record texts: from a column (points, which have
+    // no NEW lines), or else from each record's NEW line (lines, triangles).
+    bool readsTextColumn = false;
 
     // Slot := the checked column of field i; 0, or 1 with a message.
     int SetColumn(int slot, int i, const char* keyword);

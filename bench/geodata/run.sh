@@ -19,12 +19,17 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /de
 cmake --build "$build" --target geodata_bench -j8 > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
-    display=${KV_BENCH_DISPLAY:-:98}
-    Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+    # Xvfb picks a free display itself: other displays share the machine.
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$displayfile" > /dev/null 2>&1 &
     xvfb=$!
-    trap 'kill $xvfb' EXIT
-    export DISPLAY=$display
-    sleep 1
+    trap 'kill $xvfb; rm -f "$displayfile"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$displayfile" ] && break
+        sleep 0.1
+    done
+    [ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(head -n 1 "$displayfile")
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 "$build/bench/geodata_bench" "$work" | grep -v '^Loading'

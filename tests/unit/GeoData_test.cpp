@@ -4,10 +4,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,7 +25,9 @@
 #include "geodata/DataPoints.h"
 #include "geodata/DataTriangles.h"
 #include "geodata/Glyph.h"
+#include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
+#include "textures/Clut.h"
 #include "GlTestContext.h"
 
 namespace {
@@ -486,6 +490,386 @@ TEST_F(GeoDataTest, PickNamesTheRecordAndShowsItsText) {
     ASSERT_EQ(count, 1);
     ASSERT_EQ(buffer[0], 2u);  // our name, then the object's 0 replaced by the record
     EXPECT_EQ(buffer[4], 7u);
+}
+
+// Lines and triangles take a record's text from its NEW line, points from
+// a column; a source the class does not read gives no texts, and a pick
+// then shows no empty text line.
+TEST_F(GeoDataTest, RecordTextsComeFromWhereTheClassReadsThem) {
+    const struct {
+        const char* name;  // also the file's name
+        std::function<Object*()> make;
+        std::string file;
+        const char* text;  // of record 1, null for none
+        const char* message;
+    } cases[] = {
+        {"column.gdl", [] { return new DataLines(); },
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nSIZE CONSTANT 1\nTEXT COLUMN 4\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 2\n0 0 0 a\n1 0 0 b\nNEW 2\n0 1 0 c\n1 1 0 d\n",
+         nullptr, "TEXT COLUMN is read only from DATA_POINTS files: the records of column.gdl have no texts.\n"},
+        {"column.gdt", [] { return new DataTriangles(); },
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT COLUMN 4\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0 a\n1 0 0 b\n0 1 0 c\nNEW 3\n0 0 0 d\n1 0 0 e\n0 1 0 f\n",
+         nullptr, "TEXT COLUMN is read only from DATA_POINTS files: the records of column.gdt have no texts.\n"},
+        {"record.gdp", [] { return new DataPoints(); },
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT PER_RECORD\n"
+         "LOCAL_ORIGIN 0 0 0\n0 0 0 a\n1 0 0 b\n",
+         nullptr,
+         "TEXT PER_RECORD needs NEW lines, which DATA_POINTS files have not: the records of record.gdp have no "
+         "texts.\n"},
+        {"record.gdl", [] { return new DataLines(); },
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nSIZE CONSTANT 1\nTEXT PER_RECORD\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 2 first\n0 0 0\n1 0 0\nNEW 2 \"[set ::hacked 1]\"\n0 1 0\n1 1 0\n",
+         "[set ::hacked 1]", ""},
+        {"record.gdt", [] { return new DataTriangles(); },
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nTEXT PER_RECORD\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 3 first\n0 0 0\n1 0 0\n0 1 0\nNEW 3 \"second face\"\n0 0 0\n1 0 0\n0 1 0\n",
+         "second face", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Object> o(c.make());
+        ASSERT_EQ(Load(*o, c.name, c.file), 0);
+        EXPECT_EQ(err, c.message);
+        auto& set = dynamic_cast<GeoData&>(*o);
+        EXPECT_EQ(set.RecordCount(), 2);
+        const std::string* text = set.RecordText(1);
+        if (c.text) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(*text, c.text);
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+        Tcl_Eval(interp, "set ::info {}");
+        const uint32_t hits[] = {1, 1};
+        EXPECT_TRUE(set.Picked(1, nullptr, hits, 0));
+        const std::string info = Tcl_GetVar(interp, "::info", TCL_GLOBAL_ONLY);
+        const std::string head = c.text ? std::string(c.text) + "\n--- Generic Info:---\nType:\t" : "Type:\t";
+        EXPECT_EQ(info.rfind(head, 0), 0u) << info;
+    }
+    EXPECT_EQ(Tcl_GetVar(interp, "::hacked", TCL_GLOBAL_ONLY), nullptr);  // a text is data, never script
+}
+
+// ---- colouring by height ----
+
+// Counts the recolourings of a data set.
+template <class Set>
+class Recolouring : public Set {
+public:
+    void TextureChanged(TextureMap* texture) override {
+        ++count;
+        Set::TextureChanged(texture);
+    }
+    int count = 0;
+};
+
+std::vector<int> Rgba(const uint8_t* c) { return {c[0], c[1], c[2], c[3]}; }
+
+// A set coloured by height takes its colours again when it moves up or
+// down, from the attribute plus its new height; a move across, a change of
+// the vertical scale (heights keep their metres) or a set coloured by a
+// plain attribute keep theirs.
+TEST_F(GeoDataTest, HeightColoursFollowVerticalMoves) {
+    Recolouring<DataPoints> points, plainPoints;
+    Recolouring<DataLines> lines;
+    Recolouring<DataTriangles> triangles;
+    const struct {
+        const char* name;
+        Object* set;
+        int* recolourings;
+        std::string file;
+        std::function<const uint8_t*()> colour;  // of the first element
+        bool asHeight;
+    } cases[] = {
+        {"h.gdp", &points, &points.count,
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nLOCAL_ORIGIN 0 0 0\n0 0 0 5\n",
+         [&] { return points.AttributeColour(0); }, true},
+        {"h.gdl", &lines, &lines.count,
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nSIZE CONSTANT 1\n"
+         "LOCAL_ORIGIN 0 0 0\nNEW 2\n0 0 0 5\n1 0 0 5\n",
+         [&] { return lines.Line(0).attributeColours.data(); }, true},
+        {"h.gdt", &triangles, &triangles.count,
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nLOCAL_ORIGIN 0 0 0\n"
+         "NEW 3\n0 0 0 5\n1 0 0 5\n0 1 0 5\n",
+         [&] { return triangles.Record(0).attributeColours.data(); }, true},
+        {"plain.gdp", &plainPoints, &plainPoints.count,
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4\nLOCAL_ORIGIN 0 0 0\n0 0 0 5\n",
+         [&] { return plainPoints.AttributeColour(0); }, false},
+    };
+    Clut clut;  // the built-in steps: 5 takes the entry of 100, 505 that of 600
+    const std::vector<int> low = Rgba(clut.TexelFor(5.0f)), high = Rgba(clut.TexelFor(505.0f));
+    ASSERT_NE(low, high);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Load(*c.set, c.name, c.file), 0) << err;
+        c.set->SetOwnTexture(&clut);
+        EXPECT_EQ(Rgba(c.colour()), low);
+        PosableStateBase* state = c.set->GetPosableState();
+        ASSERT_NE(state, nullptr);
+        *c.recolourings = 0;
+        state->SetPosition(0, 0, 500, PoseCurrentPosition);
+        EXPECT_EQ(*c.recolourings, c.asHeight ? 1 : 0);
+        EXPECT_EQ(Rgba(c.colour()), c.asHeight ? high : low);
+        state->SetPosition(300, -200, 500, PoseCurrentPosition);
+        c.set->SetVerticalScale(4.0f);
+        c.set->SetVerticalScale(1.0f);
+        EXPECT_EQ(*c.recolourings, c.asHeight ? 1 : 0);
+        EXPECT_EQ(Rgba(c.colour()), c.asHeight ? high : low);
+        state->SetPosition(300, -200, 0, PoseCurrentPosition);
+        EXPECT_EQ(Rgba(c.colour()), low);
+        c.set->SetOwnTexture(nullptr);
+    }
+
+    // The height is the object's own: a GeoRef at z 100 colours the
+    // attribute 5 as 105.
+    DataTriangles raised;
+    ASSERT_EQ(Load(raised, "r.gdt",
+                   "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nCOLOR ATTRIBUTE 4 AS_HEIGHT\nLOCAL_ORIGIN 0 0 100\n"
+                   "NEW 3\n0 0 0 5\n1 0 0 5\n0 1 0 5\n"),
+              0);
+    const double origin[3] = {0, 0, 0};
+    raised.SetGeoRefOrigin(origin);
+    raised.SetOwnTexture(&clut);
+    EXPECT_EQ(Rgba(raised.Record(0).attributeColours.data()), Rgba(clut.TexelFor(105.0f)));
+    EXPECT_NE(Rgba(clut.TexelFor(105.0f)), low);
+    raised.SetOwnTexture(nullptr);
+}
+
+// ---- triangles on screen ----
+
+// Pixels of a width x height context seen from above, one unit a pixel.
+class TrianglePixels {
+public:
+    TrianglePixels(int width, int height) : gl(width, height), width(width), height(height) {
+        if (!gl.Ok()) return;
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width, 0, height, -2000, 2000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+    }
+    bool Ok() const { return gl.Ok(); }
+    void Clear() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void Read() {
+        glFinish();
+        pixels.assign(size_t(width * height * 4), 0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    std::vector<int> At(int x, int y) const {
+        const uint8_t* p = &pixels[size_t((y * width + x) * 4)];
+        return {p[0], p[1], p[2]};
+    }
+    // Lit pixels with x in [x0, x1).
+    int LitIn(int x0, int x1) const {
+        int lit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = x0; x < x1; ++x) lit += At(x, y)[0] > 0 ? 1 : 0;
+        return lit;
+    }
+
+private:
+    GlTestContext gl;
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
+// Four 16-pixel squares in a row (strips of four vertices) at height z; the
+// record words follow NEW 4 when given.
+std::string Squares(const std::string& header, const std::vector<std::string>& recordWords, float z) {
+    std::string body = header + "LOCAL_ORIGIN 0 0 0\n";
+    for (int r = 0; r < 4; ++r) {
+        const float x0 = 4.5f + 30.0f * float(r), x1 = x0 + 16.0f;
+        const std::string zs = " " + std::to_string(z) + "\n";
+        body += "NEW 4" + (recordWords.empty() ? std::string() : " " + recordWords[size_t(r)]) + "\n";
+        body += std::to_string(x0) + " 4.5" + zs + std::to_string(x1) + " 4.5" + zs;
+        body += std::to_string(x0) + " 20.5" + zs + std::to_string(x1) + " 20.5" + zs;
+    }
+    return body;
+}
+
+// Filled or outlined, by the set's fill mode and the pass, or per record.
+TEST_F(GeoDataTest, FillModesByPassAndRecord) {
+    TrianglePixels screen(128, 24);
+    if (!screen.Ok()) GTEST_SKIP() << "no display";
+    const std::string head = "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 4\nXYZ\nCOLOR CONSTANT CODE W\n";
+    const struct {
+        const char* fill;
+        std::vector<std::string> records;
+        const char* interactive;  // per record: F filled, O outlined
+        const char* progressive;
+    } cases[] = {
+        {"ON", {}, "FFFF", "FFFF"},
+        {"OFF", {}, "OOOO", "OOOO"},
+        {"FRAGILE", {}, "OOOO", "FFFF"},
+        {"TRANSIENT", {}, "FFFF", "OOOO"},
+        {"PER_RECORD", {"ON", "OFF", "FRAGILE", "TRANSIENT"}, "FOOF", "FOFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fill);
+        DataTriangles d;
+        ASSERT_EQ(Load(d, "fill.gdt", Squares(head + "FILL " + c.fill + "\n", c.records, 0.0f)), 0) << err;
+        DrawContext context;
+        for (const bool interactive : {true, false}) {
+            SCOPED_TRACE(interactive ? "interactive" : "progressive");
+            screen.Clear();
+            if (interactive) {
+                d.DrawInteractive(1.0f, context);
+            } else {
+                d.RestartDraw();
+                EXPECT_FALSE(d.DrawProgressive(2, context));
+            }
+            screen.Read();
+            const char* expect = interactive ? c.interactive : c.progressive;
+            for (int r = 0; r < 4; ++r) {
+                // A square of 16 x 16 pixels fills 256; its outline (with the
+                // strip's diagonal) lights about 80.
+                const int lit = screen.LitIn(30 * r, 30 * r + 28);
+                if (expect[r] == 'F') EXPECT_GT(lit, 230) << "record " << r;
+                else EXPECT_TRUE(lit > 30 && lit < 140) << "record " << r << ": " << lit;
+            }
+            GLint modes[2] = {0, 0};
+            glGetIntegerv(GL_POLYGON_MODE, modes);
+            EXPECT_EQ(modes[0], GL_FILL);
+            EXPECT_EQ(modes[1], GL_FILL);
+        }
+    }
+}
+
+// A draped set is coloured by the object's colour table at each height,
+// over white, and leaves no texture switched on behind it.
+TEST_F(GeoDataTest, TrianglesDrapeTheObjectsTexture) {
+    TrianglePixels screen(128, 24);
+    if (!screen.Ok()) GTEST_SKIP() << "no display";
+    Clut clut;  // steps: 150 takes the entry of 200, 850 that of 900
+    for (const char* colour : {"COLOR TEXTURE\n", "COLOR TEXTURE_COLUMNS 4 5\n"}) {
+        SCOPED_TRACE(colour);
+        const std::string head = std::string("BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 4\nXYZ\n") + colour;
+        DataTriangles low, high;
+        ASSERT_EQ(Load(low, "low.gdt", Squares(head, {}, 150.0f)), 0) << err;
+        ASSERT_EQ(Load(high, "high.gdt", Squares(head, {}, 850.0f)), 0) << err;
+        DrawContext context;
+        screen.Clear();
+        low.DrawInteractive(1.0f, context);
+        screen.Read();
+        EXPECT_EQ(screen.At(12, 12), (std::vector<int>{255, 255, 255}));  // no table: white
+        low.SetOwnTexture(&clut);
+        high.SetOwnTexture(&clut);
+        screen.Clear();
+        low.DrawInteractive(1.0f, context);
+        screen.Read();
+        const std::vector<int> at150 = screen.At(12, 12);
+        screen.Clear();
+        high.DrawInteractive(1.0f, context);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_1D), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_S), GL_FALSE);
+        GLint matrixMode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        EXPECT_EQ(matrixMode, GL_MODELVIEW);
+        screen.Read();
+        const std::vector<int> at850 = screen.At(102, 12);
+        const uint8_t* entry200 = clut.TexelFor(150.0f);
+        const uint8_t* entry900 = clut.TexelFor(850.0f);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(at150[size_t(k)], entry200[k], 2) << k;
+            EXPECT_NEAR(at850[size_t(k)], entry900[k], 2) << k;
+        }
+        // What is drawn next is not tinted.
+        screen.Clear();
+        glColor3f(1, 1, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(40, 4, 0);
+        glVertex3f(50, 4, 0);
+        glVertex3f(50, 14, 0);
+        glVertex3f(40, 14, 0);
+        glEnd();
+        screen.Read();
+        EXPECT_EQ(screen.At(45, 9), (std::vector<int>{255, 255, 255}));
+        low.SetOwnTexture(nullptr);
+        high.SetOwnTexture(nullptr);
+    }
+}
+
+// ---- lines on screen ----
+
+// The interactive pass draws a line's segments from arrays: at full detail
+// it paints exactly what the progressive pass paints segment by segment,
+// and thinned it still reaches the last point, for each way of colouring.
+TEST_F(GeoDataTest, InteractiveLinesPaintWhatTheSegmentsPaint) {
+    TrianglePixels screen(96, 64);
+    if (!screen.Ok()) GTEST_SKIP() << "no display";
+    const char* colours[] = {"COLOR RGB_COLUMNS 4 5 6\n", "COLOR CODE 7\n", "COLOR CONSTANT RGB 1 0.5 0\n",
+                             "COLOR PER_RECORD CODE\n", "COLOR ATTRIBUTE 6\n"};
+    for (const char* colour : colours) {
+        SCOPED_TRACE(colour);
+        // Two zigzags of 45 points: every 20th point and the last are kept
+        // when thinned.
+        std::string file = std::string("BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\n") + colour +
+                           "SIZE CONSTANT 1\nLOCAL_ORIGIN 0 0 0\n";
+        for (int r = 0; r < 2; ++r) {
+            file += r == 0 ? "NEW 45 G\n" : "NEW 45 M\n";
+            for (int j = 0; j < 45; ++j) {
+                const float x = 2.5f + 2.0f * float(j), y = 4.5f + 28.0f * float(r) + float((j * 7) % 23);
+                file += std::to_string(x) + " " + std::to_string(y) + " 0 " + std::to_string(float(j % 3) / 2) +
+                        " " + std::to_string(float(j % 5) / 4) + " " + "RGBYMW"[j % 6] + "\n";
+            }
+        }
+        DataLines d;
+        ASSERT_EQ(Load(d, "z.gdl", file), 0) << err;
+        Clut clut;
+        d.SetOwnTexture(&clut);
+        DrawContext context;
+        auto paint = [&](const std::function<void()>& draw) {
+            screen.Clear();
+            draw();
+            screen.Read();
+            std::vector<std::vector<int>> pixels;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 96; ++x) pixels.push_back(screen.At(x, y));
+            return pixels;
+        };
+        const auto full = paint([&] { d.DrawInteractive(0.001f, context); });
+        const auto segments = paint([&] {
+            d.RestartDraw();
+            while (!d.DrawProgressive(2, context)) {
+            }
+        });
+        EXPECT_TRUE(full == segments);
+        ASSERT_EQ(d.Stride(1.0f), 20);
+        // Thinned: the segments (0, 20), (20, 40), (40, 44) of each line.
+        const auto thinned = paint([&] { d.DrawInteractive(1.0f, context); });
+        const auto expected = paint([&] {
+            glShadeModel(GL_SMOOTH);
+            for (int r = 0; r < 2; ++r) {
+                const DataLines::Polyline& line = d.Line(r);
+                glBegin(GL_LINES);
+                for (int a : {0, 20, 40}) {
+                    const int b = std::min(a + 20, 44);
+                    for (int p : {a, b}) {
+                        const int c = (d.ColourMode() & 0x1) ? p : 0;
+                        if (d.ColourMode() & 0x4) glColor3fv(d.ConstantColour());
+                        else if (d.ColourMode() & 0x10) glColor4ubv(&line.attributeColours[size_t(4 * c)]);
+                        else glColor3fv(&line.colours[size_t(3 * c)]);
+                        glVertex3fv(&line.points[size_t(3 * p)]);
+                    }
+                }
+                glEnd();
+            }
+        });
+        EXPECT_TRUE(thinned == expected);
+        int lit = 0;
+        for (const auto& p : thinned) lit += p[0] + p[1] + p[2] > 0 ? 1 : 0;
+        EXPECT_GT(lit, 100);
+        GLint arrays = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY, &arrays);
+        EXPECT_EQ(arrays, GL_FALSE);
+        d.SetOwnTexture(nullptr);
+    }
 }
 
 TEST(Glyphs, LevelsOfDetailAndGeometry) {
