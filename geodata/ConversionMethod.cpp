@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "core/LongWork.h"
 #include "geodata/ConversionGrid.h"
+#include "geodata/ResampleProgress.h"
 #include "scene/AddressGroups.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/Scene3D.h"
@@ -190,64 +195,100 @@ BilinearInterpolation& BilinearInterpolation::Instance() {
     return *instance;
 }
 
-int BilinearInterpolation::Resample() {
-    const int outRows = work.rows;
-    const double nodes = double(outRows) * work.columns;
-    // Small outputs are not worth a thread; large ones share rows in bands
-    // handed out one at a time, so a slow band holds no other thread back.
-    const int band = 16;
-    unsigned want = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
-    if (nodes < 262144.0) want = 1;
-    want = std::min<unsigned>(want, unsigned((outRows + band - 1) / band));
-    const bool report = nodes >= 1048576.0;
-    if (report) {
-        std::printf("Resampling %d x %d nodes on %u threads ...\n", work.columns, outRows, want);
-        std::fflush(stdout);
-    }
-
+// The shared state of one resampling's bands.
+struct BilinearInterpolation::Bands {
+    static const int band = 16;
     std::atomic<int> nextRow{0};
     std::atomic<int> rowsDone{0};
     std::atomic<int64_t> inside{0};
-    auto runBands = [&](bool reporter) {
-        int pairX = 0, pairY = 0;
-        int64_t mine = 0;
-        RowPositions positions;
-        auto lastReport = std::chrono::steady_clock::now();
-        for (;;) {
-            const int first = nextRow.fetch_add(band);
-            if (first >= outRows) break;
-            const int end = std::min(outRows, first + band);
-            for (int r = first; r < end; ++r) mine += ResampleRow(r, pairX, pairY, positions);
-            const int done = rowsDone.fetch_add(end - first) + (end - first);
-            if (reporter && report) {
-                auto now = std::chrono::steady_clock::now();
-                if (now - lastReport >= std::chrono::milliseconds(500)) {
-                    lastReport = now;
-                    std::printf("Resampled %d%%\n", int(100.0 * done / outRows));
-                    std::fflush(stdout);
-                }
-            }
+    std::mutex lock;
+    std::condition_variable finished;
+    int running = 0;  // workers not yet through their last band
+};
+
+void BilinearInterpolation::RunBands(Bands& bands) const {
+    int pairX = 0, pairY = 0;
+    int64_t mine = 0;
+    RowPositions positions;
+    for (;;) {
+        const int first = bands.nextRow.fetch_add(Bands::band);
+        if (first >= work.rows) break;
+        const int end = std::min(work.rows, first + Bands::band);
+        for (int r = first; r < end; ++r) mine += ResampleRow(r, pairX, pairY, positions);
+        bands.rowsDone.fetch_add(end - first);
+    }
+    bands.inside += mine;
+}
+
+unsigned BilinearInterpolation::StartWorkers(Bands& bands, unsigned count, std::vector<std::thread>& workers) const {
+    for (unsigned t = 0; t < count; ++t) {
+        {
+            std::lock_guard<std::mutex> hold(bands.lock);
+            ++bands.running;
         }
-        inside += mine;
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < want; ++t) {
         try {
-            workers.emplace_back(runBands, false);
+            workers.emplace_back([this, &bands] {
+                RunBands(bands);
+                std::lock_guard<std::mutex> hold(bands.lock);
+                if (--bands.running == 0) bands.finished.notify_all();
+            });
         } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> hold(bands.lock);
+            --bands.running;
             break;  // fewer threads: the bands still all get done
         }
     }
-    runBands(true);
-    for (std::thread& w : workers) w.join();
+    return unsigned(workers.size());
+}
+
+void BilinearInterpolation::Report(LongWork* longWork, const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (longWork) longWork->Notice(line);
+}
+
+void BilinearInterpolation::WaitReporting(Bands& bands, LongWork& longWork) const {
+    ResampleProgress progress(work.rows, ResampleProgress::Clock::now());
+    for (;;) {
+        longWork.ServiceEvents();
+        const int percent = progress.Step(bands.rowsDone.load(), ResampleProgress::Clock::now());
+        if (percent >= 0) Report(&longWork, ResampleProgress::Line(percent));
+        std::unique_lock<std::mutex> hold(bands.lock);
+        if (bands.finished.wait_for(hold, std::chrono::milliseconds(20), [&] { return bands.running == 0; })) return;
+    }
+}
+
+int BilinearInterpolation::Resample() {
+    const int outRows = work.rows;
+    const double nodes = double(outRows) * work.columns;
+    const char* file = work.grid->GetFileName() ? work.grid->GetFileName() : "conversion grid";
+    // Small outputs are not worth a thread; large ones share rows in bands
+    // handed out one at a time, so a slow band holds no other thread back.
+    unsigned want = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
+    if (nodes < 262144.0) want = 1;
+    want = std::min<unsigned>(want, unsigned((outRows + Bands::band - 1) / Bands::band));
+    const bool report = nodes >= 1048576.0;
+
+    Bands bands;
+    std::vector<std::thread> workers;
     if (report) {
-        std::printf("Resampled 100%%\n");
-        std::fflush(stdout);
+        // Every band goes to the workers; this thread keeps the window
+        // answering and shows the progress until they are through.
+        LongWork longWork(std::string("Resampling ") + file);
+        Report(&longWork, ResampleProgress::StartLine(work.columns, outRows, want));
+        if (StartWorkers(bands, want, workers) > 0) WaitReporting(bands, longWork);
+        RunBands(bands);  // whatever no worker took (all of it without one)
+        for (std::thread& w : workers) w.join();
+        Report(&longWork, ResampleProgress::Line(100));
+    } else {
+        StartWorkers(bands, want - 1, workers);
+        RunBands(bands);
+        for (std::thread& w : workers) w.join();
     }
     // Terrain of nothing but zeros would be invented, not converted.
-    if (inside == 0 && nodes > 0) {
-        std::fprintf(stderr, "%s: no node of the %d x %d output lies inside the conversion grid\n",
-                     work.grid->GetFileName() ? work.grid->GetFileName() : "conversion grid", work.columns, outRows);
+    if (bands.inside == 0 && nodes > 0) {
+        std::fprintf(stderr, "%s: no node of the %d x %d output lies inside the conversion grid\n", file,
+                     work.columns, outRows);
         std::fflush(stderr);
         return 1;
     }

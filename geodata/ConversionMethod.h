@@ -9,11 +9,15 @@
 #ifndef KV_GEODATA_CONVERSIONMETHOD_H
 #define KV_GEODATA_CONVERSIONMETHOD_H
 
+#include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "scene/Addressable.h"
 
 class ConversionGrid;
+class LongWork;
 class ProjectionSpec;
 
 // What a conversion needs of the grid it fills.
@@ -107,8 +111,9 @@ public:
     BilinearInterpolation();
     ~BilinearInterpolation() override;
     // Fills the output rows in bands shared by worker threads (one per core
-    // for large outputs), printing its progress on standard output about
-    // twice a second while it runs.  0, or 1 with a message when no output
+    // for large outputs).  A large output's progress goes to standard output
+    // and to the window (LongWork::Notice) about twice a second, and the
+    // calling thread services the window's events while the workers run.  0, or 1 with a message when no output
     // node lies inside the source.
     int Resample() override;
     // Threads a large resampling uses: 0 (the default) one per core.
@@ -138,6 +143,15 @@ public:
     static constexpr double PositionTolerance = 1e-6;
 
 private:
+    struct Bands;
+    // Resamples bands of rows until none is left.
+    void RunBands(Bands& bands) const;
+    // Starts up to count workers on RunBands; answers how many started.
+    unsigned StartWorkers(Bands& bands, unsigned count, std::vector<std::thread>& workers) const;
+    // Until every worker is through: services events and reports progress.
+    void WaitReporting(Bands& bands, LongWork& longWork) const;
+    // Prints line on standard output and shows it through longWork.
+    static void Report(LongWork* longWork, const std::string& line);
     // Output row r; pairX and pairY carry the bracket search from the row
     // before, and positions its scratch (each thread has its own).
     // Answers how many of its nodes fell inside the source.

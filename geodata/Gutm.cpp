@@ -108,6 +108,9 @@ int Gutm::HandleProject(char** fields) {
     section.CopyFileInfo(*this);
     const int loaded = section.Load();
     section.ForgetFileInfo();
+    // The conversion's messages and progress name this file (only the name:
+    // the section holds no file of its own now).
+    section.SetFilePath(GetFileName());
     if (loaded != 0) return 1;
     std::fputs("Converting to GUTM...\n", stderr);
     std::fflush(stderr);

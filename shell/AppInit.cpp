@@ -5,6 +5,7 @@
 
 #include "core/SessionRecorder.h"
 #include "shell/KvCommand.h"
+#include "shell/LongWorkInput.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
 
@@ -53,6 +54,7 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
     if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
     for (const char* word : widgetSubcommands) ToglAdapter::RegisterSubcommand(word);
     RecordingFilter = &Recorder::FilterWidgetCommand;
+    InstallLongWorkInput();
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);
     Tcl_LinkVar(interp, "ssstereoflag", reinterpret_cast<char*>(&SsStereoFlag), TCL_LINK_INT);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/LongWork.h"
 #include "scene/Addressable.h"
 #include "scene/PosableLookup.h"
 #include "scene/PosableStateBase.h"
@@ -73,6 +74,12 @@ int KvCommand::Dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* co
         return TCL_ERROR;
     }
     const char* word = Tcl_GetString(objv[1]);
+    // A script run while a long load services events (a timer) could load,
+    // delete or tell objects under the load's feet.
+    if (LongWork::Active()) {
+        Tcl_AppendResult(interp, "kv ", word, ": ", LongWork::BusyMessage().c_str(), nullptr);
+        return TCL_ERROR;
+    }
     for (const SubcommandEntry& entry : subcommands)
         if (!std::strcmp(word, entry.name)) return entry.proc(kv, interp, objc, objv);
     Tcl_AppendResult(interp, "kv: Unknown option: ", word, ".\n", "valid options are as follows:\n",

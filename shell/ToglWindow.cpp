@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cstring>
 
+#include "core/LongWork.h"
 #include "shell/ToglAdapter.h"
 
 ToglWindow* ToglWindow::PendingWindow = nullptr;
@@ -96,6 +97,17 @@ void ToglWindow::OnToglReshape(Togl* widget) {
         window->Reshape();
 }
 
+// While long work services events: the idle tick (which redraws and runs
+// remote jobs) and forwarded input do nothing, and every other word is
+// refused with the busy message.  Answers TCL_OK or TCL_ERROR.
+static int RefuseWhileBusy(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    const char* word = objc > 1 ? Tcl_GetString(objv[1]) : "";
+    for (const char* quiet : {"idleCallBack", "keyboard", "mouse", "motion"})
+        if (!std::strcmp(word, quiet)) return TCL_OK;
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(LongWork::BusyMessage().c_str(), -1));
+    return TCL_ERROR;
+}
+
 int ToglWindow::DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     ToglWindow* window = widget ? static_cast<ToglWindow*>(ToglAdapter::GetClientData(widget)) : nullptr;
     if (!window) {
@@ -106,6 +118,7 @@ int ToglWindow::DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, T
         Tcl_SetObjResult(interp, Tcl_NewStringObj(msg.c_str(), -1));
         return TCL_ERROR;
     }
+    if (LongWork::Active()) return RefuseWhileBusy(interp, objc, objv);
     if (RecordingFilter) RecordingFilter(objc, objv);
     return window->HandleCommand(objc, objv);
 }

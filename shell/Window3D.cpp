@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "core/LongWork.h"
 #include "core/TclWords.h"
 #include "scene/DottedAddress.h"
 #include "scene/Object.h"
@@ -390,6 +391,12 @@ void Window3D::DrawOverlays(unsigned buffer) {
 
 void Window3D::Display() {
     if (!togl) return;
+    // No scene is drawn while a long load services events (an expose): the
+    // window is marked and redrawn on the first idle tick after it.
+    if (LongWork::Active()) {
+        dirty = true;
+        return;
+    }
     MakeCurrent(togl);
     if (!LastMakeCurrentOk()) return;
     glDrawBuffer(GL_BACK);

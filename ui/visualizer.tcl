@@ -37,6 +37,8 @@
 #                                        and path.clutmincurrent
 #   beginRecord, endRecord, beginPlayback, endPlayback
 #   userEvent name ?word ...?            only when defined; see userEvent below
+#   progressNotice text                  only when defined: progress of a
+#                                        long load (a large conversion)
 
 package require Tk
 
@@ -456,6 +458,10 @@ proc showClutEditor {} {
     raise .cluted
     focus .cluted.gl
 }
+
+# Progress of long work (a large conversion): shown in the status line,
+# which repaints while the work goes on.
+proc progressNotice {text} {.status configure -text $text}
 
 proc beginRecord {} {.status configure -text "Recording..."}
 proc endRecord {} {.status configure -text "Recording stopped"}

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <tcl.h>
+
+#include "core/TclHost.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "scene/AddressGroups.h"
@@ -434,6 +437,35 @@ TEST(ConversionGrid, LargeResamplingIsTheSameOnEveryThreadCount) {
     method.SetThreads(0);
     ASSERT_EQ(first.size(), 1500u * 1000u);
     EXPECT_FLOAT_EQ(first[0], SourceValue(0, 0) + 1.0f);
+}
+
+// While a large output is resampled, the window's events run (a timer fires
+// after the first notice, before the last) and the progress reaches the
+// script's progressNotice.
+TEST(ConversionGrid, LargeResamplingShowsProgressAndServicesEvents) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[1].text), 0);
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    TclHost::Interp = interp;
+    Tcl_Eval(interp,
+             "set ::notices {}; proc progressNotice {text} {lappend ::notices $text}\n"
+             "after 0 {set ::seenAtTimer [llength $::notices]}");
+    Target target;
+    target.cell = 0.002f;  // 1500 x 1000 nodes
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(target, grid, ProjectionSpec::IDENTITY), 0);
+    testing::internal::GetCapturedStdout();
+    auto eval = [interp](const char* script) {
+        return Tcl_Eval(interp, script) == TCL_OK ? std::string(Tcl_GetStringResult(interp))
+                                                  : "error: " + std::string(Tcl_GetStringResult(interp));
+    };
+    EXPECT_EQ(eval("string first {Resampling 1500 x 1000 nodes on } [lindex $::notices 0]"), "0");
+    EXPECT_EQ(eval("lindex $::notices end"), "Resampled 100%");
+    EXPECT_EQ(eval("set ::seenAtTimer"), "1");  // after the start notice, before the last
+    TclHost::Interp = nullptr;
+    Tcl_DeleteInterp(interp);
 }
 
 // Through a real projection the positions of most nodes are interpolated

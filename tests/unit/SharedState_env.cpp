@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/LongWork.h"
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
 #include "core/SessionRecorder.h"
@@ -142,6 +143,12 @@ std::vector<SharedPiece> SharedPieces() {
         // core
         Variable("TclHost::Interp", TclHost::Interp),
         Variable("TclHost::DominantEye", TclHost::DominantEye),
+        Reset("long work",
+              [] {
+                  return std::string(LongWork::Active() ? "active" : "idle") + (LongWorkGate().hold ? " hold" : "") +
+                         (LongWorkGate().release ? " release" : "");
+              },
+              [] { LongWorkGate() = LongWorkHooks(); }),
         Chain("RootMediator", RootMediator()),
         Chain("WindowEventMediator", WindowEventMediator()),
         Chain("WindowEventMediator front", *WindowEventMediator().FrontMediator()),

@@ -1,0 +1,55 @@
+// Long work on the Tk thread that services events between its steps; see
+// LongWork.h.
+#include "core/LongWork.h"
+
+#include <chrono>
+#include <tcl.h>
+
+#include "core/TclHost.h"
+
+namespace {
+// The innermost long work on the stack (the Tk thread's only).
+LongWork* innermost = nullptr;
+}  // namespace
+
+LongWorkHooks& LongWorkGate() {
+    static LongWorkHooks hooks;
+    return hooks;
+}
+
+LongWork::LongWork(std::string what) : what(std::move(what)), outer(innermost) {
+    if (!outer && LongWorkGate().hold) LongWorkGate().hold();
+    innermost = this;
+}
+
+LongWork::~LongWork() {
+    innermost = outer;
+    if (!outer && LongWorkGate().release) LongWorkGate().release();
+}
+
+bool LongWork::Active() { return innermost != nullptr; }
+
+std::string LongWork::BusyMessage() {
+    return innermost ? "busy: " + innermost->what + " is not done yet" : std::string();
+}
+
+int LongWork::ServiceEvents() {
+    if (!TclHost::Interp) return 0;
+    // Bounded in time: an idle handler that queues itself again would
+    // otherwise keep this loop going for ever.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    int ran = 0;
+    while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_WINDOW_EVENTS | TCL_TIMER_EVENTS | TCL_IDLE_EVENTS)) {
+        ++ran;
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+    return ran;
+}
+
+void LongWork::Notice(const std::string& text) {
+    Tcl_Interp* interp = TclHost::Interp;
+    if (!interp) return;
+    // Called only where the script defines it, as userEvent is.
+    if (!Tcl_FindCommand(interp, "progressNotice", nullptr, TCL_GLOBAL_ONLY)) return;
+    EvalTclWords({"progressNotice", text});
+}

@@ -1,0 +1,50 @@
+// LongWork: a long piece of work on the Tk thread (resampling a large
+// conversion grid) that keeps the window answering.  While one is on the
+// stack, the thread doing it calls ServiceEvents between its steps: window,
+// timer and idle events run, so the window repaints its widgets, timers
+// fire and progress shows.  File events (standard input, the remote
+// queue's wake-ups) do not run, the shell holds user input back until the
+// work is done (through the hooks), refuses the commands that could load,
+// delete or redraw, and draws no scene: nothing re-enters the work or
+// touches what it builds.
+#ifndef KV_CORE_LONGWORK_H
+#define KV_CORE_LONGWORK_H
+
+#include <string>
+
+// What the shell does when the first long work begins and the last ends
+// (hold user input back, then let it through).  Null: nothing.
+struct LongWorkHooks {
+    void (*hold)() = nullptr;
+    void (*release)() = nullptr;
+};
+LongWorkHooks& LongWorkGate();
+
+class LongWork {
+public:
+    // Begins work described by what (for example "Resampling a.gutm").
+    explicit LongWork(std::string what);
+    // Ends it; the last one to end releases held input.
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+    // Runs the window, timer and idle events that are waiting, for at most
+    // about 20 ms; returns how many ran.  Does nothing without an
+    // interpreter.
+    int ServiceEvents();
+    // Shows text to the user: the script's progressNotice procedure gets it
+    // as one word, when the script defines one.
+    void Notice(const std::string& text);
+
+    // True while any long work is on the stack.
+    static bool Active();
+    // "busy: <what> is not done yet" for the innermost work; "" when none.
+    static std::string BusyMessage();
+
+private:
+    std::string what;
+    LongWork* outer;
+};
+
+#endif

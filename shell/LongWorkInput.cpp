@@ -1,0 +1,61 @@
+// Holding the user's input back during long work; see LongWorkInput.h.
+#include "shell/LongWorkInput.h"
+
+#include <X11/X.h>
+#include <tk.h>
+
+#include "core/LongWork.h"
+
+namespace {
+
+struct Restriction {
+    Tk_RestrictProc* previous = nullptr;
+    ClientData previousData = nullptr;
+};
+
+Restriction& Saved() {
+    static Restriction saved;
+    return saved;
+}
+
+// Lets through what draws and lays out windows; defers everything else, so
+// no binding or window-manager message runs until the work is done.
+Tk_RestrictAction OnlyDisplayEvents(ClientData, XEvent* event) {
+    switch (event->type) {
+    case Expose:
+    case GraphicsExpose:
+    case NoExpose:
+    case VisibilityNotify:
+    case ConfigureNotify:
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+    case GravityNotify:
+    case CreateNotify:
+    case PropertyNotify:
+    case ColormapNotify:
+    case MappingNotify:
+        return TK_PROCESS_EVENT;
+    default:
+        return TK_DEFER_EVENT;
+    }
+}
+
+void Hold() {
+    Restriction& saved = Saved();
+    saved.previous = Tk_RestrictEvents(&OnlyDisplayEvents, nullptr, &saved.previousData);
+}
+
+void Release() {
+    Restriction& saved = Saved();
+    ClientData ignored = nullptr;
+    Tk_RestrictEvents(saved.previous, saved.previousData, &ignored);
+    saved = Restriction();
+}
+
+}  // namespace
+
+void InstallLongWorkInput() {
+    LongWorkGate().hold = &Hold;
+    LongWorkGate().release = &Release;
+}
