@@ -24,6 +24,24 @@ int PowerOfTwoAtLeast(int n, int& log2) {
     return p;
 }
 
+// A picture side of at least this that fills a power of two without its
+// border keeps that power, and the picture is scaled down by the border to
+// fit, rather than a texture twice as wide (four times the memory and one more
+// mipmap level: 1 GiB for an 8192 x 8192 photograph).  Smaller sides keep the
+// doubled power, which costs little, and every texel they have.
+const int MinFittedSide = 1024;
+
+// The texture side for a picture side with border texels to spare, with its
+// base-2 logarithm.
+int TextureSide(int pictureSide, int border, int& log2) {
+    const int bordered = PowerOfTwoAtLeast(pictureSide + border, log2);
+    int filledLog2 = 0;
+    const int filled = PowerOfTwoAtLeast(pictureSide, filledLog2);
+    if (border == 0 || filled == bordered || filled < MinFittedSide) return bordered;
+    log2 = filledLog2;
+    return filled;
+}
+
 void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
 
 // Copies a width x height RGBA picture into a texture buffer at (x0, y0),
@@ -104,8 +122,8 @@ TextureSize ImageMap::ChooseTextureSize(int imageW, int imageH, int border,
                                         const std::function<bool(int, int)>& accepted) {
     TextureSize size;
     int levelsW = 0, levelsH = 0;
-    size.width = PowerOfTwoAtLeast(imageW + border, levelsW);
-    size.height = PowerOfTwoAtLeast(imageH + border, levelsH);
+    size.width = TextureSide(imageW, border, levelsW);
+    size.height = TextureSide(imageH, border, levelsH);
     while (!accepted(size.width, size.height)) {
         size.width = std::max(1, size.width / 2), levelsW = std::max(0, levelsW - 1);
         size.height = std::max(1, size.height / 2), levelsH = std::max(0, levelsH - 1);
@@ -256,9 +274,14 @@ void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    // Without repeat the picture's lower-left texel is the one at (1, 1), in
+    // from the transparent border: the world's lower-left corner of the
+    // picture goes there, not to the border texel at (0, 0).
+    const double inset = repeat ? 0.0 : 1.0;
     PushTextureMatrix();
     glLoadIdentity();
-    glTranslated((geoRef[0] - originX) / spanS, (geoRef[1] - originY) / spanT, 0);
+    glTranslated((geoRef[0] - originX) / spanS + inset / textureWidth,
+                 (geoRef[1] - originY) / spanT + inset / textureHeight, 0);
     glMatrixMode(GL_MODELVIEW);
 }
 

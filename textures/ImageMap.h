@@ -48,7 +48,9 @@ public:
     double TexCoordT(float t) override { return (1.0 - t) * scaleT; }
 
     // The texture for a picture of imageWidth x imageHeight with border
-    // texels to spare: the smallest powers of two holding it, halved while
+    // texels to spare: the smallest powers of two holding it (but a side of
+    // 1024 or more that fills a power of two by itself keeps that power, and
+    // the picture is scaled down by the border to fit), halved while
     // accepted() refuses them and the smaller side exceeds 64 (and, should
     // that not suffice, the larger side halved on its own down to 1).
     static TextureSize ChooseTextureSize(int imageWidth, int imageHeight, int border,
