@@ -3,12 +3,12 @@
 // mipmap chain, and the object-linear drape.
 #include "textures/ImageMap.h"
 
-#include <GL/glu.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "textures/AreaScale.h"
 #include "textures/WorldFile.h"
 
 namespace {
@@ -166,8 +166,7 @@ void ImageMap::FitPicture(int border) {
     if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) return;
     std::unique_ptr<uint8_t[]> scaled(new (std::nothrow) uint8_t[static_cast<size_t>(newW) * newH * 4]);
     if (scaled)
-        gluScaleImage(GL_RGBA, imageWidth, imageHeight, GL_UNSIGNED_BYTE, texels.get(), newW, newH,
-                      GL_UNSIGNED_BYTE, scaled.get());
+        AreaScale(texels.get(), imageWidth, imageHeight, scaled.get(), newW, newH);
     else
         OutOfMemory();
     texels = std::move(scaled);
@@ -176,11 +175,11 @@ void ImageMap::FitPicture(int border) {
     imageHeight = newH;
 }
 
-std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* level0, int width, int height) {
+std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
+                                                  int height) {
     std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4]);
     if (!level) return level;
-    gluScaleImage(GL_RGBA, textureWidth, textureHeight, GL_UNSIGNED_BYTE, level0, width, height, GL_UNSIGNED_BYTE,
-                  level.get());
+    AreaScale(above, aboveWidth, aboveHeight, level.get(), width, height);
     if (!repeat) {
         const size_t row = static_cast<size_t>(width) * 4;
         std::memset(level.get(), 0, row);
@@ -207,15 +206,24 @@ void ImageMap::UploadMipmaps() {
     if (!repeat) std::memset(level0.get(), 0, bytes);
     CopyPicture(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
+    // Each level is averaged from the one above it: the same area average of
+    // level 0 (each level halves the one above), in a fraction of the time of
+    // averaging all of level 0 again for every level.  The cleared edge of
+    // the level above falls only on the edge of the next, which is cleared.
+    std::unique_ptr<uint8_t[]> above = std::move(level0);
+    int aboveWidth = textureWidth, aboveHeight = textureHeight;
     for (int level = 1; level <= mipLevels; ++level) {
         const int w = std::max(1, textureWidth >> level), h = std::max(1, textureHeight >> level);
-        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(level0.get(), w, h);
+        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h);
         if (!scaled) {
             OutOfMemory();
             FreeTexels();
             return;
         }
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scaled.get());
+        above = std::move(scaled);
+        aboveWidth = w;
+        aboveHeight = h;
     }
 }
 

@@ -77,9 +77,10 @@ private:
     void FitPicture(int border);
     // Uploads level 0 and the mipmap levels.
     void UploadMipmaps();
-    // One mipmap level scaled from level 0, with its outer texels cleared
-    // without repeat; null when memory runs out.
-    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* level0, int width, int height);
+    // One mipmap level averaged from the level above it, with its outer
+    // texels cleared without repeat; null when memory runs out.
+    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
+                                           int height);
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;

@@ -4,13 +4,16 @@
 // and cjpeg at test time.
 #include <gtest/gtest.h>
 
+#include <GL/glu.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "textures/AreaScale.h"
 #include "textures/ImageMap.h"
 #include "GlTestContext.h"
 
@@ -355,7 +358,52 @@ TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
     EXPECT_EQ(Texel(level0, 1024, 1022, 1022), (std::vector<uint8_t>{0, 255, 0, 191}));
     EXPECT_EQ(Texel(level0, 1024, 1023, 1022), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(Texel(level0, 1024, 1022, 1023), (std::vector<uint8_t>{0, 0, 0, 0}));
+    // Each level is the area average of level 0 (within rounding), with a
+    // transparent edge.
+    for (int level : {1, 3, 6}) {
+        const int side = 1024 >> level;
+        std::vector<uint8_t> glu(static_cast<size_t>(side) * side * 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gluScaleImage(GL_RGBA, 1024, 1024, GL_UNSIGNED_BYTE, level0.data(), side, side, GL_UNSIGNED_BYTE, glu.data());
+        const std::vector<uint8_t> ours = Level(image, level);
+        int worst = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                for (int c = 0; c < 4; ++c) {
+                    const size_t i = (static_cast<size_t>(y) * side + x) * 4 + c;
+                    if (edge) EXPECT_EQ(ours[i], 0) << "level " << level << " at " << x << "," << y;
+                    else worst = std::max(worst, std::abs(ours[i] - glu[i]));
+                }
+            }
+        EXPECT_LE(worst, 2) << "level " << level;
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The fitting scale averages by area as gluScaleImage does: the same texels
+// within one step of rounding, for the near-1 ratios of a fit and for large
+// ones.
+TEST_F(ImageMapGl, FittingScaleAgreesWithGlu) {
+    const struct {
+        int inWidth, inHeight, outWidth, outHeight;
+    } cases[] = {{130, 66, 126, 64}, {128, 128, 126, 126}, {300, 200, 75, 50}, {257, 3, 16, 1}, {5, 7, 5, 7}};
+    unsigned seed = 7;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> picture(static_cast<size_t>(c.inWidth) * c.inHeight * 4);
+        for (uint8_t& byte : picture) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        std::vector<uint8_t> ours(static_cast<size_t>(c.outWidth) * c.outHeight * 4), glu(ours.size());
+        AreaScale(picture.data(), c.inWidth, c.inHeight, ours.data(), c.outWidth, c.outHeight);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        ASSERT_EQ(gluScaleImage(GL_RGBA, c.inWidth, c.inHeight, GL_UNSIGNED_BYTE, picture.data(), c.outWidth,
+                                c.outHeight, GL_UNSIGNED_BYTE, glu.data()),
+                  0);
+        int worst = 0;
+        for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - glu[i]));
+        EXPECT_LE(worst, 1) << c.inWidth << "x" << c.inHeight << " to " << c.outWidth << "x" << c.outHeight;
+    }
 }
 
 TEST_F(ImageMapGl, DrapeFollowsTheWorldCoordinates) {
