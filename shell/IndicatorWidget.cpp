@@ -49,11 +49,25 @@ float IndicatorWidget::PitchBy(float dy) {
 float IndicatorWidget::AdvanceHeading() { return AdvanceHeadingBy(Scene3D::IdleInterval()); }
 
 float IndicatorWidget::AdvanceHeadingBy(int t) {
-    heading = heading + t * rateFactor * rate * 0.0025f;
-    // A NaN would never leave these loops' conditions true, so they end.
-    while (heading > 360.0f) heading -= 360.0f;
-    while (heading < -360.0f) heading += 360.0f;
+    const float turned = heading + t * rateFactor * rate * 0.0025f;
+    // The view follows this heading: one that is not a finite number would
+    // spoil it, so the heading stays.
+    if (std::isfinite(turned)) heading = WrapHeading(turned);
     return heading;
+}
+
+float IndicatorWidget::WrapHeading(float h) {
+    // 360 taken off while above 360 and added while below -360, in one step:
+    // a heading of, say, 1e30 degrees (a view turned so by command) would
+    // never leave a loop that subtracts, since 1e30 - 360 is 1e30.
+    if (h > 360.0f) {
+        h = std::fmod(h, 360.0f);
+        if (h == 0.0f) h = 360.0f;
+    } else if (h < -360.0f) {
+        h = std::fmod(h, 360.0f);
+        if (h == 0.0f) h = -360.0f;
+    }
+    return h;
 }
 
 void IndicatorWidget::Draw() const {

@@ -29,8 +29,11 @@ public:
     void SetHeading(float h) { heading = h; }
     // Turns the heading by the rate over one idle interval; returns it.
     float AdvanceHeading();
-    // The same turn over t milliseconds.
+    // The same turn over t milliseconds; a turn that is not a finite number
+    // leaves the heading as it was.
     float AdvanceHeadingBy(int milliseconds);
+    // h with 360 taken off while above 360 and added while below -360.
+    static float WrapHeading(float h);
     // The rate accumulates the drag distance since the grab.
     void Spin(float dx) { rate -= dx; }
     void StopSpin() { rate = 0.0f; }

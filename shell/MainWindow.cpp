@@ -100,6 +100,7 @@ void MainWindow::Run(int argc, char** argv) {
         palette.AddTool(nullptr);
         palette.AddTool(recordingTool.get());
         palette.AddTool(playbackTool.get());
+        PlaybackTool::InstallFactory(Recorder::Instance());
     }
     CreateObjectMenus();
 }

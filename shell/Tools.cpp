@@ -115,3 +115,13 @@ int PlaybackTool::HandleEvent(uint32_t code, InteractionEvent* event) {
         }
     return 0;
 }
+
+void PlaybackTool::InstallFactory(Recorder& recorder) {
+    recorder.SetPlaybackToolFactory([](Recorder& playing) -> Interactor* {
+        PlaybackTool* tool = new PlaybackTool(playing);
+        // The recorder is playing already: activation only marks the tool
+        // started, so that its first event does not start a playback again.
+        tool->Activate();
+        return tool;
+    });
+}

@@ -54,6 +54,10 @@ public:
     // The first event plays the whole session; events replayed meanwhile
     // move the pointer after them.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
+    // Makes the recorder build an activated playback tool of its own for
+    // each playback the script starts, so that such a playback too moves
+    // the pointer after the replayed events and swallows '*' and '>'.
+    static void InstallFactory(Recorder& recorder);
 
 private:
     Recorder& recorder;

@@ -3,12 +3,12 @@
 // mipmap chain, and the object-linear drape.
 #include "textures/ImageMap.h"
 
-#include <GL/glu.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "textures/AreaScale.h"
 #include "textures/WorldFile.h"
 
 namespace {
@@ -22,6 +22,24 @@ int PowerOfTwoAtLeast(int n, int& log2) {
         ++log2;
     }
     return p;
+}
+
+// A picture side of at least this that fills a power of two without its
+// border keeps that power, and the picture is scaled down by the border to
+// fit, rather than a texture twice as wide (four times the memory and one more
+// mipmap level: 1 GiB for an 8192 x 8192 photograph).  Smaller sides keep the
+// doubled power, which costs little, and every texel they have.
+const int MinFittedSide = 1024;
+
+// The texture side for a picture side with border texels to spare, with its
+// base-2 logarithm.
+int TextureSide(int pictureSide, int border, int& log2) {
+    const int bordered = PowerOfTwoAtLeast(pictureSide + border, log2);
+    int filledLog2 = 0;
+    const int filled = PowerOfTwoAtLeast(pictureSide, filledLog2);
+    if (border == 0 || filled == bordered || filled < MinFittedSide) return bordered;
+    log2 = filledLog2;
+    return filled;
 }
 
 void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
@@ -104,8 +122,8 @@ TextureSize ImageMap::ChooseTextureSize(int imageW, int imageH, int border,
                                         const std::function<bool(int, int)>& accepted) {
     TextureSize size;
     int levelsW = 0, levelsH = 0;
-    size.width = PowerOfTwoAtLeast(imageW + border, levelsW);
-    size.height = PowerOfTwoAtLeast(imageH + border, levelsH);
+    size.width = TextureSide(imageW, border, levelsW);
+    size.height = TextureSide(imageH, border, levelsH);
     while (!accepted(size.width, size.height)) {
         size.width = std::max(1, size.width / 2), levelsW = std::max(0, levelsW - 1);
         size.height = std::max(1, size.height / 2), levelsH = std::max(0, levelsH - 1);
@@ -148,8 +166,7 @@ void ImageMap::FitPicture(int border) {
     if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) return;
     std::unique_ptr<uint8_t[]> scaled(new (std::nothrow) uint8_t[static_cast<size_t>(newW) * newH * 4]);
     if (scaled)
-        gluScaleImage(GL_RGBA, imageWidth, imageHeight, GL_UNSIGNED_BYTE, texels.get(), newW, newH,
-                      GL_UNSIGNED_BYTE, scaled.get());
+        AreaScale(texels.get(), imageWidth, imageHeight, scaled.get(), newW, newH);
     else
         OutOfMemory();
     texels = std::move(scaled);
@@ -158,11 +175,11 @@ void ImageMap::FitPicture(int border) {
     imageHeight = newH;
 }
 
-std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* level0, int width, int height) {
+std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
+                                                  int height) {
     std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4]);
     if (!level) return level;
-    gluScaleImage(GL_RGBA, textureWidth, textureHeight, GL_UNSIGNED_BYTE, level0, width, height, GL_UNSIGNED_BYTE,
-                  level.get());
+    AreaScale(above, aboveWidth, aboveHeight, level.get(), width, height);
     if (!repeat) {
         const size_t row = static_cast<size_t>(width) * 4;
         std::memset(level.get(), 0, row);
@@ -189,15 +206,24 @@ void ImageMap::UploadMipmaps() {
     if (!repeat) std::memset(level0.get(), 0, bytes);
     CopyPicture(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
+    // Each level is averaged from the one above it: the same area average of
+    // level 0 (each level halves the one above), in a fraction of the time of
+    // averaging all of level 0 again for every level.  The cleared edge of
+    // the level above falls only on the edge of the next, which is cleared.
+    std::unique_ptr<uint8_t[]> above = std::move(level0);
+    int aboveWidth = textureWidth, aboveHeight = textureHeight;
     for (int level = 1; level <= mipLevels; ++level) {
         const int w = std::max(1, textureWidth >> level), h = std::max(1, textureHeight >> level);
-        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(level0.get(), w, h);
+        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h);
         if (!scaled) {
             OutOfMemory();
             FreeTexels();
             return;
         }
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scaled.get());
+        above = std::move(scaled);
+        aboveWidth = w;
+        aboveHeight = h;
     }
 }
 
@@ -256,9 +282,14 @@ void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    // Without repeat the picture's lower-left texel is the one at (1, 1), in
+    // from the transparent border: the world's lower-left corner of the
+    // picture goes there, not to the border texel at (0, 0).
+    const double inset = repeat ? 0.0 : 1.0;
     PushTextureMatrix();
     glLoadIdentity();
-    glTranslated((geoRef[0] - originX) / spanS, (geoRef[1] - originY) / spanT, 0);
+    glTranslated((geoRef[0] - originX) / spanS + inset / textureWidth,
+                 (geoRef[1] - originY) / spanT + inset / textureHeight, 0);
     glMatrixMode(GL_MODELVIEW);
 }
 

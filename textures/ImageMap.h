@@ -48,7 +48,9 @@ public:
     double TexCoordT(float t) override { return (1.0 - t) * scaleT; }
 
     // The texture for a picture of imageWidth x imageHeight with border
-    // texels to spare: the smallest powers of two holding it, halved while
+    // texels to spare: the smallest powers of two holding it (but a side of
+    // 1024 or more that fills a power of two by itself keeps that power, and
+    // the picture is scaled down by the border to fit), halved while
     // accepted() refuses them and the smaller side exceeds 64 (and, should
     // that not suffice, the larger side halved on its own down to 1).
     static TextureSize ChooseTextureSize(int imageWidth, int imageHeight, int border,
@@ -75,9 +77,10 @@ private:
     void FitPicture(int border);
     // Uploads level 0 and the mipmap levels.
     void UploadMipmaps();
-    // One mipmap level scaled from level 0, with its outer texels cleared
-    // without repeat; null when memory runs out.
-    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* level0, int width, int height);
+    // One mipmap level averaged from the level above it, with its outer
+    // texels cleared without repeat; null when memory runs out.
+    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
+                                           int height);
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;

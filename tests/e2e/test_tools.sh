@@ -3,7 +3,8 @@
 # tool, 'r' and a press plant a ruler post, 'z' and a click open a zoomed
 # sub-window centred on the clicked point, '*' records to test.tcl (space pauses and resumes, '*' stops), '>'
 # plays demo.tcl back, '>' is refused while recording so '*' still stops
-# it, and keys outside the tool table do nothing.
+# it, a playback the script starts moves the pointer after the session too,
+# and keys outside the tool table do nothing.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -73,6 +74,25 @@ afterRefined 500 {
     # The playback runs from the tool's next event, the next idle tick.
     wait 1500
     check played [expr {[kv posable get Window.main x] == 123.0 && \$recordingState == 0}] [kv posable get Window.main x]
+    # A playback the script starts has a playback tool of its own: the real
+    # pointer follows each replayed pointer event, and once the session has
+    # ended a pointer event moves it no more.
+    set fh [open script.tcl w]
+    puts \$fh {.glwindow motion 40 30 0 0}
+    puts \$fh {#:0.1}
+    puts \$fh {lappend ::pointers [winfo pointerxy .glwindow]}
+    puts \$fh {.glwindow motion 70 50 0 0}
+    puts \$fh {#:0.2}
+    puts \$fh {lappend ::pointers [winfo pointerxy .glwindow]}
+    close \$fh
+    set ::pointers {}
+    set rx [winfo rootx .glwindow]
+    set ry [winfo rooty .glwindow]
+    .glwindow recorder play script.tcl
+    check script-playback-warps [expr {\$::pointers eq [list [list [expr {\$rx + 40}] [expr {\$ry + 30}]] [list [expr {\$rx + 70}] [expr {\$ry + 50}]]]}] \"\$::pointers from \$rx \$ry\"
+    .glwindow motion 90 90 0 0
+    update
+    check script-playback-tool-gone [expr {[winfo pointerxy .glwindow] eq [list [expr {\$rx + 70}] [expr {\$ry + 50}]] && \$recordingState == 0}] [winfo pointerxy .glwindow]
     # Characters beyond the table come as negative keys, keysyms as large ones.
     .glwindow keyboard 10 10 0 \xe9 0 0
     .glwindow keyboard 10 10 0 x 0 65535
@@ -81,7 +101,7 @@ afterRefined 500 {
     exit 0
 }"
 expect_rc 0
-expect_checks 17
+expect_checks 19
 expect_line DONE
 expect_err_line "Playback refused"
 finish

@@ -4,13 +4,16 @@
 // and cjpeg at test time.
 #include <gtest/gtest.h>
 
+#include <GL/glu.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "textures/AreaScale.h"
 #include "textures/ImageMap.h"
 #include "GlTestContext.h"
 
@@ -36,6 +39,47 @@ TEST(ImageMapSizing, PowersOfTwoWithTheBorder) {
         EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
         EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
         EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
+    }
+}
+
+// A large side that already fills a power of two keeps it and the picture is
+// scaled down by its border, instead of a texture twice as wide (16384 x
+// 16384, 1 GiB, for an 8192 x 8192 photograph); a side under 1024 keeps the
+// larger power and the picture its every texel.
+TEST(ImageMapSizing, LargePictureFillingAPowerOfTwoIsFittedByTheBorder) {
+    auto any = [](int, int) { return true; };
+    const struct {
+        int width, height, border, textureWidth, textureHeight, mipLevels;
+        bool fitted;
+        int fittedWidth, fittedHeight;
+    } cases[] = {
+        {8192, 8192, 2, 8192, 8192, 13, true, 8190, 8190},
+        {8191, 8191, 2, 8192, 8192, 13, true, 8190, 8190},
+        {8190, 8190, 2, 8192, 8192, 13, false, 0, 0},
+        {8193, 8193, 2, 16384, 16384, 14, false, 0, 0},
+        {8192, 8192, 0, 8192, 8192, 13, false, 0, 0},  // REPEAT: no border
+        {8192, 3000, 2, 8192, 4096, 13, true, 8190, 2999},
+        {3000, 8192, 2, 4096, 8192, 13, true, 2999, 8190},
+        {1024, 512, 2, 1024, 1024, 10, true, 1022, 511},  // each side on its own
+        {1024, 1024, 2, 1024, 1024, 10, true, 1022, 1022},
+        {1023, 2048, 2, 1024, 2048, 11, true, 1022, 2046},
+        {2048, 100, 2, 2048, 128, 11, true, 2046, 99},
+        {512, 512, 2, 1024, 1024, 10, false, 0, 0},    // small: the doubled side
+        {640, 480, 2, 1024, 512, 10, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const TextureSize s = ImageMap::ChooseTextureSize(c.width, c.height, c.border, any);
+        EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
+        int w = 0, h = 0;
+        ASSERT_EQ(ImageMap::FittedPictureSize(c.width, c.height, c.border, s.width, s.height, w, h), c.fitted)
+            << c.width << "x" << c.height;
+        if (!c.fitted) continue;
+        EXPECT_EQ(w, c.fittedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.fittedHeight) << c.width << "x" << c.height;
+        EXPECT_LE(w + c.border, s.width);
+        EXPECT_LE(h + c.border, s.height);
     }
 }
 
@@ -230,6 +274,138 @@ TEST_F(ImageMapGl, MissingImageFallsBackToTheDefault) {
     EXPECT_EQ(image.GetTextureWidth(), 512);
 }
 
+// The texel coordinates (s and t times the texture's size) that the drape
+// bound now gives the world point (x, y) of an object at geoRef.
+void TexelOfWorldPoint(const ImageMap& image, const double geoRef[3], double x, double y, double& column,
+                       double& row) {
+    GLdouble planeS[4], planeT[4], matrix[16];
+    glGetTexGendv(GL_S, GL_OBJECT_PLANE, planeS);
+    glGetTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
+    glGetDoublev(GL_TEXTURE_MATRIX, matrix);
+    const double localX = x - geoRef[0], localY = y - geoRef[1];
+    const double s = planeS[0] * localX + planeS[1] * localY + planeS[3];
+    const double t = planeT[0] * localX + planeT[1] * localY + planeT[3];
+    column = (matrix[0] * s + matrix[4] * t + matrix[12]) * image.GetTextureWidth();
+    row = (matrix[1] * s + matrix[5] * t + matrix[13]) * image.GetTextureHeight();
+}
+
+// Each picture pixel's world centre falls on that pixel's texel: one texel in
+// from the border, and, for a picture scaled down to fit its power of two,
+// on the scaled position.
+TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
+    // 1024 x 1024 pixels of half a unit: blue bottom-left, white
+    // bottom-right, red top-left and lime top-right quarters.
+    Make("convert -size 512x512 xc:red xc:lime +append \\( -size 512x512 xc:blue xc:white +append \\) "
+         "-append -type truecolor tiff:large.tif");
+    Write("large.tfw", "0.5 0 0 -0.5 1000 5000\n");
+    Write("chart.tfw", "2.0 0 0 -2.0 1000 5000\n");
+    const struct {
+        const char* file;
+        int width, height, textureSide, pictureSide;
+        float pixelSize;
+    } cases[] = {{"large.tfw", 1024, 1024, 1024, 1022, 0.5f}, {"chart.tfw", 300, 200, 512, 300, 2.0f}};
+    for (const auto& c : cases) {
+        ImageMap image;
+        ASSERT_EQ(Load(image, c.file), 0) << err;
+        const double geoRef[3] = {1050, 4450, 0};
+        const float position[3] = {0, 0, 0};
+        testing::internal::CaptureStderr();
+        image.BindWithTexGen(geoRef, position);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(image.GetTextureWidth(), c.textureSide) << c.file;
+        EXPECT_EQ(image.GetImageWidth(), c.pictureSide) << c.file;
+        EXPECT_FLOAT_EQ(image.GetScaleS(), static_cast<float>(c.pictureSide) / c.textureSide) << c.file;
+        // The texel of the world centre of picture pixel i along each axis.
+        for (int axis = 0; axis < 2; ++axis) {
+            const int pixels = axis == 0 ? c.width : c.height;
+            const int fitted = axis == 0 ? image.GetImageWidth() : image.GetImageHeight();
+            for (int i : {0, 1, pixels / 2, pixels - 1}) {
+                const double along = (i + 0.5) * c.pixelSize;
+                double column = 0, row = 0;
+                TexelOfWorldPoint(image, geoRef, image.GetOriginX() + (axis == 0 ? along : 0),
+                                  image.GetOriginY() + (axis == 1 ? along : 0), column, row);
+                EXPECT_NEAR(axis == 0 ? column : row, 1 + (i + 0.5) * fitted / pixels, 1e-3)
+                    << c.file << " axis " << axis << " pixel " << i;
+            }
+        }
+        // The picture's corners, exactly on the edges of its texels.
+        double column = 0, row = 0;
+        TexelOfWorldPoint(image, geoRef, image.GetOriginX(), image.GetOriginY(), column, row);
+        EXPECT_NEAR(column, 1, 1e-6) << c.file;
+        EXPECT_NEAR(row, 1, 1e-6) << c.file;
+        TexelOfWorldPoint(image, geoRef, image.GetOriginX() + image.GetWorldWidth(),
+                          image.GetOriginY() + image.GetWorldHeight(), column, row);
+        EXPECT_NEAR(column, 1 + image.GetImageWidth(), 1e-3) << c.file;
+        EXPECT_NEAR(row, 1 + image.GetImageHeight(), 1e-3) << c.file;
+        image.Unbind();
+    }
+    // The scaled picture fills its texture but for the border.
+    ImageMap image;
+    ASSERT_EQ(Load(image, "large.tfw"), 0) << err;
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 512);
+    EXPECT_FLOAT_EQ(image.GetOriginY(), 4488);
+    testing::internal::CaptureStderr();
+    image.Bind();
+    image.Unbind();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(image.GetMipLevels(), 10);
+    EXPECT_FLOAT_EQ(image.GetScaleT(), 1022.0f / 1024);
+    const std::vector<uint8_t> level0 = Level(image, 0);
+    EXPECT_EQ(Texel(level0, 1024, 0, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Texel(level0, 1024, 1, 1), (std::vector<uint8_t>{0, 0, 255, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 1022, 1), (std::vector<uint8_t>{255, 255, 255, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 1, 1022), (std::vector<uint8_t>{255, 0, 0, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 1022, 1022), (std::vector<uint8_t>{0, 255, 0, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 1023, 1022), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Texel(level0, 1024, 1022, 1023), (std::vector<uint8_t>{0, 0, 0, 0}));
+    // Each level is the area average of level 0 (within rounding), with a
+    // transparent edge.
+    for (int level : {1, 3, 6}) {
+        const int side = 1024 >> level;
+        std::vector<uint8_t> glu(static_cast<size_t>(side) * side * 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gluScaleImage(GL_RGBA, 1024, 1024, GL_UNSIGNED_BYTE, level0.data(), side, side, GL_UNSIGNED_BYTE, glu.data());
+        const std::vector<uint8_t> ours = Level(image, level);
+        int worst = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                for (int c = 0; c < 4; ++c) {
+                    const size_t i = (static_cast<size_t>(y) * side + x) * 4 + c;
+                    if (edge) EXPECT_EQ(ours[i], 0) << "level " << level << " at " << x << "," << y;
+                    else worst = std::max(worst, std::abs(ours[i] - glu[i]));
+                }
+            }
+        EXPECT_LE(worst, 2) << "level " << level;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The fitting scale averages by area as gluScaleImage does: the same texels
+// within one step of rounding, for the near-1 ratios of a fit and for large
+// ones.
+TEST_F(ImageMapGl, FittingScaleAgreesWithGlu) {
+    const struct {
+        int inWidth, inHeight, outWidth, outHeight;
+    } cases[] = {{130, 66, 126, 64}, {128, 128, 126, 126}, {300, 200, 75, 50}, {257, 3, 16, 1}, {5, 7, 5, 7}};
+    unsigned seed = 7;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> picture(static_cast<size_t>(c.inWidth) * c.inHeight * 4);
+        for (uint8_t& byte : picture) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        std::vector<uint8_t> ours(static_cast<size_t>(c.outWidth) * c.outHeight * 4), glu(ours.size());
+        AreaScale(picture.data(), c.inWidth, c.inHeight, ours.data(), c.outWidth, c.outHeight);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        ASSERT_EQ(gluScaleImage(GL_RGBA, c.inWidth, c.inHeight, GL_UNSIGNED_BYTE, picture.data(), c.outWidth,
+                                c.outHeight, GL_UNSIGNED_BYTE, glu.data()),
+                  0);
+        int worst = 0;
+        for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - glu[i]));
+        EXPECT_LE(worst, 1) << c.inWidth << "x" << c.inHeight << " to " << c.outWidth << "x" << c.outHeight;
+    }
+}
+
 TEST_F(ImageMapGl, DrapeFollowsTheWorldCoordinates) {
     Write("chart.tfw", "2.0 0 0 -2.0 1000 5000\n");
     ImageMap image;
@@ -249,8 +425,9 @@ TEST_F(ImageMapGl, DrapeFollowsTheWorldCoordinates) {
     glGetTexGendv(GL_T, GL_OBJECT_PLANE, plane);
     EXPECT_DOUBLE_EQ(plane[1], 1.0 / 512);
     glGetDoublev(GL_TEXTURE_MATRIX, matrix);
-    EXPECT_NEAR(matrix[12], 100.0 / 1024, 1e-7);
-    EXPECT_NEAR(matrix[13], 100.0 / 512, 1e-7);
+    // The picture starts one texel in, past the transparent border.
+    EXPECT_NEAR(matrix[12], 100.0 / 1024 + 1.0 / 512, 1e-7);
+    EXPECT_NEAR(matrix[13], 100.0 / 512 + 1.0 / 256, 1e-7);
 
     // A black square over the whole picture, drawn in the object's frame
     // (world 1000 .. 1600, 4600 .. 5000), shows each quarter's colour at

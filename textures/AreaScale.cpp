@@ -1,0 +1,75 @@
+// Area-weighted rescaling of RGBA pictures; see AreaScale.h.
+#include "textures/AreaScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// The old texels under each new texel along one axis, with the length each
+// shares with it: taps [begin[i], begin[i + 1]) for new texel i.
+struct Taps {
+    std::vector<int> begin;
+    std::vector<int> index;
+    std::vector<float> weight;
+};
+
+// Returns the taps of scaling inSize texels to outSize.
+Taps MakeTaps(int inSize, int outSize) {
+    Taps taps;
+    const double ratio = static_cast<double>(inSize) / outSize;
+    taps.begin.reserve(static_cast<size_t>(outSize) + 1);
+    for (int i = 0; i < outSize; ++i) {
+        taps.begin.push_back(static_cast<int>(taps.index.size()));
+        const double start = i * ratio, end = std::min((i + 1) * ratio, static_cast<double>(inSize));
+        for (int j = static_cast<int>(start); j < inSize && j < end; ++j) {
+            const double shared = std::min(end, j + 1.0) - std::max(start, static_cast<double>(j));
+            if (shared <= 0) continue;
+            taps.index.push_back(j);
+            taps.weight.push_back(static_cast<float>(shared / ratio));
+        }
+    }
+    taps.begin.push_back(static_cast<int>(taps.index.size()));
+    return taps;
+}
+
+// Scales one row of inWidth RGBA texels into line (outWidth x 4 floats).
+void ScaleRow(const uint8_t* row, const Taps& taps, int outWidth, float* line) {
+    for (int i = 0; i < outWidth; ++i) {
+        float sum[4] = {0, 0, 0, 0};
+        for (int k = taps.begin[i]; k < taps.begin[i + 1]; ++k) {
+            const uint8_t* texel = row + static_cast<size_t>(taps.index[k]) * 4;
+            const float w = taps.weight[k];
+            for (int c = 0; c < 4; ++c) sum[c] += w * texel[c];
+        }
+        for (int c = 0; c < 4; ++c) line[4 * i + c] = sum[c];
+    }
+}
+
+}  // namespace
+
+void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight) {
+    const Taps columns = MakeTaps(inWidth, outWidth);
+    const Taps rows = MakeTaps(inHeight, outHeight);
+    const size_t lineSize = static_cast<size_t>(outWidth) * 4;
+    std::vector<float> line(lineSize), sum(lineSize);
+    // Neighbouring new rows share an old row at their edge: it is scaled once.
+    int cachedRow = -1;
+    for (int y = 0; y < outHeight; ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int k = rows.begin[y]; k < rows.begin[y + 1]; ++k) {
+            const int oldRow = rows.index[k];
+            if (oldRow != cachedRow) {
+                ScaleRow(in + static_cast<size_t>(oldRow) * inWidth * 4, columns, outWidth, line.data());
+                cachedRow = oldRow;
+            }
+            const float w = rows.weight[k];
+            for (size_t i = 0; i < lineSize; ++i) sum[i] += w * line[i];
+        }
+        uint8_t* target = out + static_cast<size_t>(y) * lineSize;
+        for (size_t i = 0; i < lineSize; ++i)
+            target[i] = static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, sum[i] + 0.5f)));
+    }
+}
