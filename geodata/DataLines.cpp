@@ -158,36 +158,20 @@ bool DataLines::ReadRecord(int k) {
     int i = 2;
     ReadRecordColour(line, i);
     ReadRecordSizeAndText(k, i);
-    for (int j = 0; j < n; ++j) {
-        if (!ReadDataLine()) {
-            std::fprintf(stderr, "File ended while looking for point %d.  Line truncated.\n", j + 1);
-            if (j == 0) {
-                // A line without points is no line: reading ends before it.
-                records.pop_back();
-                ReportShortFile(k);
-                return false;
-            }
-            break;
-        }
-        ReadPoint(line);
+    if (ReadRecordPoints(n, [&] { ReadPoint(line); }) == 0 && n > 0) {
+        // A line without points is no line: reading ends before it.
+        records.pop_back();
+        ReportShortFile(k);
+        return false;
     }
     ProjectData(line.Count(), line.points.data(), false);
     return true;
 }
 
 void DataLines::ComputeBounds() {
-    bool first = true;
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (const Polyline& line : records)
-        for (size_t p = 0; p + 2 < line.points.size(); p += 3)
-            for (int c = 0; c < 3; ++c) {
-                const float v = line.points[p + size_t(c)];
-                lo[c] = first ? v : std::min(lo[c], v);
-                hi[c] = first ? v : std::max(hi[c], v);
-                if (c == 2) first = false;
-            }
-    const double bounds[6] = {hi[1], lo[1], hi[0], lo[0], hi[2], lo[2]};
-    std::copy(bounds, bounds + 6, localBounds);
+    std::vector<const std::vector<float>*> points;
+    for (const Polyline& line : records) points.push_back(&line.points);
+    StoreBoundsOf(points);
 }
 
 int DataLines::Load(FILE* stream) {

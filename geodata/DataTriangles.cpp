@@ -152,36 +152,19 @@ bool DataTriangles::ReadRecord(int k) {
         if (word >= 0) s.normalsMode = word;
     }
     ReadRecordSizeAndText(k, i);
-    for (int j = 0; j < n; ++j) {
-        if (!ReadDataLine()) {
-            std::fprintf(stderr, "File ended while looking for point %d.  Line truncated.\n", j + 1);
-            if (j == 0) {
-                records.pop_back();
-                ReportShortFile(k);
-                return false;
-            }
-            break;
-        }
-        ReadVertex(s);
+    if (ReadRecordPoints(n, [&] { ReadVertex(s); }) == 0 && n > 0) {
+        records.pop_back();
+        ReportShortFile(k);
+        return false;
     }
     ProjectData(s.Count(), s.vertices.data(), false);
     return true;
 }
 
 void DataTriangles::ComputeBounds() {
-    bool first = true;
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (const Surface& s : records)
-        for (size_t p = 0; p + 2 < s.vertices.size(); p += 3) {
-            for (int c = 0; c < 3; ++c) {
-                const float v = s.vertices[p + size_t(c)];
-                lo[c] = first ? v : std::min(lo[c], v);
-                hi[c] = first ? v : std::max(hi[c], v);
-            }
-            first = false;
-        }
-    const double bounds[6] = {hi[1], lo[1], hi[0], lo[0], hi[2], lo[2]};
-    std::copy(bounds, bounds + 6, localBounds);
+    std::vector<const std::vector<float>*> points;
+    for (const Surface& surface : records) points.push_back(&surface.vertices);
+    StoreBoundsOf(points);
 }
 
 int DataTriangles::Load(FILE* stream) {

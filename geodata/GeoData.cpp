@@ -332,6 +332,33 @@ void GeoData::TruncateRecords(int k) {
     if (texts.size() > n) texts.resize(n);
 }
 
+int GeoData::ReadRecordPoints(int n, const std::function<void()>& take) {
+    for (int j = 0; j < n; ++j) {
+        if (!ReadDataLine()) {
+            std::fprintf(stderr, "File ended while looking for point %d.  Line truncated.\n", j + 1);
+            return j;
+        }
+        take();
+    }
+    return n;
+}
+
+void GeoData::StoreBoundsOf(const std::vector<const std::vector<float>*>& points) {
+    bool first = true;
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (const std::vector<float>* xyz : points)
+        for (size_t p = 0; p + 2 < xyz->size(); p += 3) {
+            for (int c = 0; c < 3; ++c) {
+                const float v = (*xyz)[p + size_t(c)];
+                lo[c] = first ? v : std::min(lo[c], v);
+                hi[c] = first ? v : std::max(hi[c], v);
+            }
+            first = false;
+        }
+    const double bounds[6] = {hi[1], lo[1], hi[0], lo[0], hi[2], lo[2]};
+    std::copy(bounds, bounds + 6, localBounds);
+}
+
 void GeoData::ReportShortFile(int k) {
     std::fprintf(stderr, "Short file.  Truncated number of records to %d\n", k);
     TruncateRecords(k);

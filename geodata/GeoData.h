@@ -10,6 +10,7 @@
 #ifndef KV_GEODATA_GEODATA_H
 #define KV_GEODATA_GEODATA_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,13 @@ protected:
     void ReadRecordSizeAndText(int k, int& i);
     // The next data line (keyword check, case kept); false at its end.
     bool ReadDataLine();
+    // Reads up to n data lines, handing each to take; a file that ends
+    // first is reported ("File ended while looking for point j.  Line
+    // truncated.").  Answers the number of lines read.
+    int ReadRecordPoints(int n, const std::function<void()>& take);
+    // Stores the box around the x, y, z triples of points (the first floats
+    // of it) in localBounds, in its order; all 0 without points.
+    void StoreBoundsOf(const std::vector<const std::vector<float>*>& points);
     // A slot's column of the current data line as a number; 0 when the slot
     // is unset or the line has no such column.
     double SlotNumber(int slot) const;
