@@ -332,20 +332,6 @@ void ImageMap::CreateDefault() {
     Build();
 }
 
-void ImageMap::Print() {
-    std::printf("image dimensions: [%d, %d] texture dimensions: [%d, %d] ", imageHeight, imageWidth, textureHeight,
-                textureWidth);
-    std::fflush(stdout);
-}
+void ImageMap::Print() { PrintSizes(); }
 
-void ImageMap::Display() {
-    if (!texels) return;
-    glViewport(0, 0, imageWidth, imageHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRasterPos2i(0, 0);
-    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
-}
+void ImageMap::Display() { DrawTexels(true); }

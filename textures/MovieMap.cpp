@@ -286,20 +286,6 @@ void MovieMap::CreateDefault() {
     Build();
 }
 
-void MovieMap::Print() {
-    std::printf("image dimensions: [%d, %d] texture dimensions: [%d, %d] ", imageHeight, imageWidth, textureHeight,
-                textureWidth);
-    std::fflush(stdout);
-}
+void MovieMap::Print() { PrintSizes(); }
 
-void MovieMap::Display() {
-    if (!texels) return;
-    glViewport(0, 0, imageWidth, imageHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRasterPos2i(0, 0);
-    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
-}
+void MovieMap::Display() { DrawTexels(true); }

@@ -2,6 +2,7 @@
 // transparent-blend threshold and the factory by file extension.
 #include "textures/TextureMap.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include "core/InputMediator.h"
@@ -86,4 +87,22 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
 void TextureMap::SetTransparentBlendThreshold(float value) {
     TransparentBlendThreshold = value;
     WindowEventMediator().PostEvent(EventCode::SceneChanged(), 0, 0);
+}
+
+void TextureMap::DrawTexels(bool ownViewport) const {
+    if (!texels) return;
+    if (ownViewport) glViewport(0, 0, imageWidth, imageHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+}
+
+void TextureMap::PrintSizes() const {
+    std::printf("image dimensions: [%d, %d] texture dimensions: [%d, %d] ", imageHeight, imageWidth, textureHeight,
+                textureWidth);
+    std::fflush(stdout);
 }

@@ -108,6 +108,12 @@ protected:
     // Pops the texture matrix when a binding pushed it; returns to the
     // modelview mode.
     void RestoreTextureMatrix();
+    // Draws the imageWidth x imageHeight texels from the window's lower-left
+    // corner, in a viewport of that size when ownViewport; nothing without
+    // texels.
+    void DrawTexels(bool ownViewport) const;
+    // Prints the image and texture sizes on standard output.
+    void PrintSizes() const;
 
     int32_t kind = 0;
     int32_t built = 0;

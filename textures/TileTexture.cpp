@@ -118,14 +118,8 @@ void TileTexture::Unbind() {
 
 void TileTexture::Display() {
     if (!texels) return;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRasterPos2i(0, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+    DrawTexels(false);
 }
 
 int TileTexture::ReadKeywordLines(const char* what, const std::function<int(int keyword, int& field)>& readKeyword) {
