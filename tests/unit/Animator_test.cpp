@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "geodata/Gutm.h"
 #include "scene/AddressGroups.h"
 #include "scene/AnimatorType.h"
@@ -435,8 +436,6 @@ class SurfaceFixture : public AnimatorFixture {
 protected:
     void SetUp() override {
         AnimatorFixture::SetUp();
-        char tmpl[] = "/tmp/kv_anim_XXXXXX";
-        dir = mkdtemp(tmpl);
         ToglWindow::Interp = interp;
         Tcl_Eval(interp, "proc addobj {entry} {}\nproc removeobj {id} {}\n");
         scene = new Scene3D();
@@ -456,11 +455,10 @@ protected:
         }
         delete scene;
         ToglWindow::Interp = nullptr;
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
         AnimatorFixture::TearDown();
     }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
     Scene3D* scene = nullptr;
     Gutm* gutm = nullptr;
 };

@@ -7,18 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "textures/Grid.h"
 
 namespace {
-
-std::string TempPath(const char* name) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/kv_grid_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    return dir + "/" + name;
-}
 
 int LoadText(Grid& grid, const std::string& text, std::string& err) {
     std::string path = TempPath("case.grid");

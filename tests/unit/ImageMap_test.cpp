@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "textures/AreaScale.h"
 #include "textures/ImageMap.h"
 #include "GlTestContext.h"
@@ -113,21 +114,15 @@ protected:
     void SetUp() override {
         if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
         if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-        char pattern[] = "/tmp/kv_image_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         // 300 x 200: red top-left, lime top-right, blue bottom-left, white
         // bottom-right quarter.
         Make("convert -size 150x100 xc:red xc:lime +append \\( -size 150x100 xc:blue xc:white +append \\) "
              "-append -type truecolor tiff:chart.tif");
     }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-    }
     void Make(const std::string& command) {
         ASSERT_EQ(std::system(("cd '" + dir + "' && (" + command + ") >/dev/null 2>&1").c_str()), 0) << command;
     }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const { return scratch.PathOf(name); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(Path(name)) << text; }
 
     // Loads the file into image, with the error stream in err.
@@ -140,7 +135,8 @@ protected:
     }
 
     static GlTestContext* gl;
-    std::string dir;
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
     std::string err;
 };
 GlTestContext* ImageMapGl::gl = nullptr;

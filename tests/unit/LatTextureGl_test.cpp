@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "textures/Grid.h"
 #include "textures/LatTexture.h"
 #include "textures/OffscreenTarget.h"
@@ -32,9 +33,7 @@ GlTestContext* LatTextureGl::gl = nullptr;
 // A texture read from "BEGIN LATTICE 1.0" and body (transparent black
 // background, one white mark style per lattice).
 void LoadBody(LatTexture& t, const std::string& body) {
-    char pattern[] = "/tmp/kv_latgl_XXXXXX";
-    std::string path = std::string(mkdtemp(pattern)) + "/case.lat";
-    std::ofstream(path) << "BEGIN LATTICE 1.0\nIMAGE COLOR 0 0 0 0\n" << body;
+    const std::string path = WriteFile(TempPath("case.lat"), "BEGIN LATTICE 1.0\nIMAGE COLOR 0 0 0 0\n" + body);
     t.SetFilePath(path.c_str());
     ASSERT_EQ(t.Load(), 0);
 }

@@ -9,27 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "textures/LatTexture.h"
 #include "textures/RandomNumbers.h"
 #include "textures/TextureFilter.h"
 
 namespace {
 
-std::string TempPath(const char* name) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/kv_lat_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    return dir + "/" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Loads "BEGIN LATTICE 1.0" and the body into texture; answers Load's status
 // and leaves the error stream's text in err.

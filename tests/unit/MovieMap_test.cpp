@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestFiles.h"
 #include "textures/MovieMap.h"
 #include "GlTestContext.h"
 
@@ -24,9 +25,8 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         gl = new GlTestContext(32);
-        char pattern[] = "/tmp/kv_movie_XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        dir = pattern;
+        scratch = new ScratchDir();
+        dir = scratch->Path();
         // 352 x 240 at 25 frames a second: 1.2 s of pictures, and a second
         // movie of 160 x 120 with a tone.
         haveMovies = std::system(("cd '" + dir + "' && ffmpeg -loglevel error -f lavfi -i "
@@ -38,7 +38,8 @@ protected:
     static void TearDownTestSuite() {
         delete gl;
         gl = nullptr;
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+        delete scratch;
+        scratch = nullptr;
     }
     void SetUp() override {
         if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
@@ -56,11 +57,13 @@ protected:
     }
 
     static GlTestContext* gl;
+    static ScratchDir* scratch;
     static std::string dir;
     static bool haveMovies;
     std::string err;
 };
 GlTestContext* MovieMapGl::gl = nullptr;
+ScratchDir* MovieMapGl::scratch = nullptr;
 std::string MovieMapGl::dir;
 bool MovieMapGl::haveMovies = false;
 

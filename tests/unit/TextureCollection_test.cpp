@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestFiles.h"
 #include "GlTestContext.h"
 #include "scene/TextureCollection.h"
 
@@ -19,15 +20,15 @@ class TextureCollectionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         gl = new GlTestContext(32);
-        char pattern[] = "/tmp/kv_collection_XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        dir = pattern;
+        scratch = new ScratchDir();
+        dir = scratch->Path();
         haveTools = std::system(("cd '" + dir + "' && convert -size 8x6 xc:green -depth 8 ppm:a.ppm").c_str()) == 0;
     }
     static void TearDownTestSuite() {
         delete gl;
         gl = nullptr;
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+        delete scratch;
+        scratch = nullptr;
     }
     void SetUp() override {
         if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
@@ -59,12 +60,14 @@ protected:
     std::string Result() const { return Tcl_GetStringResult(interp); }
 
     static GlTestContext* gl;
+    static ScratchDir* scratch;
     static std::string dir;
     static bool haveTools;
     Tcl_Interp* interp = nullptr;
     std::string out, err;
 };
 GlTestContext* TextureCollectionTest::gl = nullptr;
+ScratchDir* TextureCollectionTest::scratch = nullptr;
 std::string TextureCollectionTest::dir;
 bool TextureCollectionTest::haveTools = false;
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestFiles.h"
 #include "GlTestContext.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
@@ -82,9 +83,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         gl = new GlTestContext(64);
-        char pattern[] = "/tmp/kv_screen_XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        dir = pattern;
+        scratch = new ScratchDir();
+        dir = scratch->Path();
         haveTools = std::system(("cd '" + dir + "' && convert -size 40x30 xc:red -type truecolor jpeg:red.jpg && "
                                  "convert -size 40x30 xc:blue -type truecolor jpeg:blue.jpg && "
                                  "ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25 -t 0.6 "
@@ -94,7 +94,8 @@ protected:
     static void TearDownTestSuite() {
         delete gl;
         gl = nullptr;
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+        delete scratch;
+        scratch = nullptr;
     }
     void SetUp() override {
         if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
@@ -110,11 +111,13 @@ protected:
         return screen;
     }
     static GlTestContext* gl;
+    static ScratchDir* scratch;
     static std::string dir;
     static bool haveTools;
     std::string err;
 };
 GlTestContext* TextureScreenGl::gl = nullptr;
+ScratchDir* TextureScreenGl::scratch = nullptr;
 std::string TextureScreenGl::dir;
 bool TextureScreenGl::haveTools = false;
 

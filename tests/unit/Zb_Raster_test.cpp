@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "textures/Zb_Raster.h"
 
 namespace {
@@ -104,9 +105,6 @@ bool HaveTool(const char* tool) {
 class RasterFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv_raster_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         Bytes colour = Text("P6\n5 3\n255\n"), grey = Text("P5\n5 3\n255\n"), bits = grey;
         for (int i = 0; i < W * H; ++i) {
             colour.insert(colour.end(), ColourPixels[i], ColourPixels[i] + 3);
@@ -117,16 +115,15 @@ protected:
         WriteAll(Path("grey.pgm"), grey);
         WriteAll(Path("bits.pgm"), bits);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const { return scratch.PathOf(name); }
 
     // Runs a writer's command in the directory; false when it failed.
     bool Make(const std::string& command) const {
         return std::system(("cd '" + dir + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
     }
 
-    std::string dir;
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
 };
 
 // Loads a file and answers the picture, with the reader's messages in err.
