@@ -183,11 +183,11 @@ int CoordinateGrid::HandleBackground() {
     return 0;
 }
 
-// ---- the specifications ----
+// ---- the elements ----
 
 int CoordinateGrid::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
-    if (!ReadSpecifications()) return 1;
+    if (!ReadElements()) return 1;
     BuildPlanes();
     RestartDraw();
     std::printf("\nDone loading.\n");
@@ -196,15 +196,15 @@ int CoordinateGrid::Load(FILE* stream) {
     return 0;
 }
 
-bool CoordinateGrid::ReadSpecifications() {
+bool CoordinateGrid::ReadElements() {
     for (;;) {
-        int r = ReadSpecification();
+        int r = ReadElement();
         if (r == 1) return false;
         if (r == -1) return true;
     }
 }
 
-int CoordinateGrid::ReadSpecification() {
+int CoordinateGrid::ReadElement() {
     if (!ReadLine(false, true)) return -1;
     CoordinateSpec pattern;
     int i = 0;
@@ -328,7 +328,7 @@ int CoordinateGrid::ReadSpecification() {
     return 0;
 }
 
-// One specification for each running axis, in x, y, z order.
+// One element for each running axis, in x, y, z order.
 bool CoordinateGrid::AddSpec(const CoordinateSpec& pattern, const bool running[3], const int location[3],
                              const int set[3], const double spacing[3], bool hasSpacing) {
     (void)hasSpacing;

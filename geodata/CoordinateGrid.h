@@ -1,8 +1,8 @@
 // CoordinateGrid: a labelled measuring frame ("cga", keyword file COORD): a
 // box of given dimensions in the object's own frame, background planes on
-// chosen faces, and line, tick, label and grid specifications along its
+// chosen faces, and line, tick, label and grid elements along its
 // edges and through its interior.  Spacings are fixed or dynamic: a dynamic
-// specification chooses its spacing from the view's pixel size and draws
+// element chooses its spacing from the view's pixel size and draws
 // several levels at once, thicker for coarser ones, only within a window
 // around the eye.
 #ifndef KV_GEODATA_COORDINATEGRID_H
@@ -13,7 +13,7 @@
 
 #include "scene/Object.h"
 
-// One running axis of a specification line.
+// One running axis of an element line.
 struct CoordinateSpec {
     int kind = 0;         // keyword index: LINES (GRID too), TICKS, LABELS, TICKS_LABELS
     int displayMode = 0;  // FRAGILE, TRANSIENT, or 0 (always)
@@ -40,7 +40,7 @@ public:
     };
     // Locations.
     static constexpr int kAtMin = 0x100, kAtMax = 0x200, kAtMinMax = 0x300, kAtThrough = 0x400;
-    // A specification may put at most this many positions on the box.
+    // An element may put at most this many positions on the box.
     static constexpr double kMaxPositions = 1e6;
     static constexpr int kMaxLevels = 32;
 
@@ -72,7 +72,7 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
-    // progress := 0, the progressive pass starts at the first specification.
+    // progress := 0, the progressive pass starts at the first element.
     void RestartDraw() override;
     int HandleKeyword(int index, char** fields) override;
 
@@ -84,10 +84,10 @@ public:
 
 private:
     // Load's steps.
-    bool ReadSpecifications();
-    // One specification line: 0 kept or dropped, 1 fails the load, -1 ends
+    bool ReadElements();
+    // One element line: 0 kept or dropped, 1 fails the load, -1 ends
     // reading.
-    int ReadSpecification();
+    int ReadElement();
     bool AddSpec(const CoordinateSpec& pattern, const bool running[3], const int location[3],
                  const int set[3], const double spacing[3], bool hasSpacing);
     void SpecRange(CoordinateSpec& spec, int entry, int location, const double spacing[3]);

@@ -1,5 +1,5 @@
-// Coordinate grids: the header and specification reader as a table of
-// small files, the ranges the specifications get, label formats, planes,
+// Coordinate grids: the header and element reader as a table of
+// small files, the ranges the elements get, label formats, planes,
 // and the dynamic levels as a pure function of the pixel size.
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(CoordinateGrid, DimensionsAndPlanes) {
     EXPECT_FLOAT_EQ(zOnly.Dimensions()[2], 50.0f);
 }
 
-TEST(CoordinateGrid, SpecificationRanges) {
+TEST(CoordinateGrid, ElementRanges) {
     ScratchDir dir;
     CoordinateGrid line;
     ASSERT_EQ(ReadObjectFile(line, dir.Write("l.cga", Grid("", "LINES X MIN MAX SPACING_EVEN 100\n"))), 0);
