@@ -116,14 +116,7 @@ int Clut::Load() {
     return 0;
 }
 
-int Clut::LoadOrCreateDefault() {
-    Destroy();
-    if (!GetFileName()) SetFilePath("default.clut");
-    if (Load() == 0) return 0;
-    std::fprintf(stderr, "Creating default clut\n");
-    CreateDefault();
-    return 1;
-}
+int Clut::LoadOrCreateDefault() { return LoadFileOrDefault("default.clut", "Creating default clut"); }
 
 int Clut::Save(const char* path) {
     if (OpenForSave(path)) return 1;

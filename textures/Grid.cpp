@@ -180,14 +180,7 @@ int Grid::Save(const char* path) {
     return CloseOutput(true);
 }
 
-int Grid::LoadOrCreateDefault() {
-    Destroy();
-    if (!GetFileName()) SetFilePath("default.grid");
-    if (Load() == 0) return 0;
-    Refuse("Creating default grid");
-    CreateDefault();
-    return 1;
-}
+int Grid::LoadOrCreateDefault() { return LoadFileOrDefault("default.grid", "Creating default grid"); }
 
 void Grid::Print() {
     auto colour = [](const uint8_t c[4]) {

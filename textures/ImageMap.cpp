@@ -104,14 +104,7 @@ int ImageMap::Load() {
     return 0;
 }
 
-int ImageMap::LoadOrCreateDefault() {
-    Destroy();
-    if (!GetFileName()) SetFilePath("default.tfw");
-    if (Load() == 0) return 0;
-    std::fprintf(stderr, "Creating default image\n");
-    CreateDefault();
-    return 1;
-}
+int ImageMap::LoadOrCreateDefault() { return LoadFileOrDefault("default.tfw", "Creating default image"); }
 
 int ImageMap::Save(const char* path) {
     (void)path;

@@ -275,14 +275,7 @@ int LatTexture::Save(const char* path) {
     return CloseOutput(true);
 }
 
-int LatTexture::LoadOrCreateDefault() {
-    Destroy();
-    if (!GetFileName()) SetFilePath("default.lat");
-    if (Load() == 0) return 0;
-    Refuse("Creating default lattice texture");
-    CreateDefault();
-    return 1;
-}
+int LatTexture::LoadOrCreateDefault() { return LoadFileOrDefault("default.lat", "Creating default lattice texture"); }
 
 void LatTexture::Print() {
     auto colour = [](const uint8_t c[4]) {

@@ -120,14 +120,7 @@ int MovieMap::Load() {
     return 0;
 }
 
-int MovieMap::LoadOrCreateDefault() {
-    Destroy();
-    if (!GetFileName()) SetFilePath("default.tfw");
-    if (Load() == 0) return 0;
-    std::fprintf(stderr, "Creating default image\n");
-    CreateDefault();
-    return 1;
-}
+int MovieMap::LoadOrCreateDefault() { return LoadFileOrDefault("default.tfw", "Creating default image"); }
 
 int MovieMap::Save(const char* path) {
     (void)path;

@@ -106,3 +106,12 @@ void TextureMap::PrintSizes() const {
                 textureWidth);
     std::fflush(stdout);
 }
+
+int TextureMap::LoadFileOrDefault(const char* defaultFile, const char* message) {
+    Destroy();
+    if (!GetFileName()) SetFilePath(defaultFile);
+    if (Load() == 0) return 0;
+    std::fprintf(stderr, "%s\n", message);
+    CreateDefault();
+    return 1;
+}

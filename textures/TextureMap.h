@@ -108,6 +108,11 @@ protected:
     // Pops the texture matrix when a binding pushed it; returns to the
     // modelview mode.
     void RestoreTextureMatrix();
+    // LoadOrCreateDefault for every kind: reads the texture's file (the
+    // kind's defaultFile when it has none); when that fails, says message on
+    // the error stream and fills the texture with its built-in content.
+    // 0 when the file was read, else 1.
+    int LoadFileOrDefault(const char* defaultFile, const char* message);
     // Draws the imageWidth x imageHeight texels from the window's lower-left
     // corner, in a viewport of that size when ownViewport; nothing without
     // texels.
