@@ -9,29 +9,29 @@
 #include "soundings/ZEB_Data.h"
 
 namespace {
-constexpr size_t ChunkNodes = 4096;
-enum { North = 0, East = 1, South = 2, West = 3 };
+enum { ToNorth = 0, ToEast = 1, ToSouth = 2, ToWest = 3 };
 const double QuadrantSign[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};  // NE SE SW NW
 }  // namespace
 
-ZEB_QuadTree::ZEB_QuadTree(double cellSize)
+ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes) : arena(mostNodes)
 {
     double h = cellSize / 2.0;
     for (double& entry : halfSizes) {
         entry = h;
         h *= 2.0;
     }
+    static_assert(sizeof(QuadNode) <= 80, "a node record grew");
     std::fprintf(stderr, "Node size: %zu\n", sizeof(QuadNode));
 }
 
 ZEB_QuadTree::~ZEB_QuadTree() { Clear(); }
 
-// Frees every handler, row and level; the node chunks go with the tree.
+// Frees every handler, row, level and node.
 void ZEB_QuadTree::Clear()
 {
     for (QuadLevel* level = levels; level;) {
         for (QuadRow* row = level->rows; row;) {
-            for (QuadNode* n = row->first; n; n = n->nextInRow) delete n->handler;
+            for (QuadNode* n = row->first; n; n = NextInRow(n)) delete n->Handler();
             QuadRow* next = row->next;
             delete row;
             row = next;
@@ -45,38 +45,24 @@ void ZEB_QuadTree::Clear()
     root = nullptr;
     drawCursor = nullptr;
     lastCell = nullptr;
-    chunks.clear();
-    chunkUsed = 0;
-    freeNodes = nullptr;
-    nodeCount = 0;
+    arena.Clear();
 }
 
-// Nodes come from chunks owned by the tree; removed nodes are reused.
-QuadNode* ZEB_QuadTree::NewNode()
+// A fresh node of a level from the arena (a base cell without a handler);
+// none when the arena is full.
+QuadNode* ZEB_QuadTree::NewNode(uint8_t level)
 {
-    QuadNode* node;
-    if (freeNodes) {
-        node = freeNodes;
-        freeNodes = node->nextInRow;
-        *node = QuadNode();
-    } else {
-        if (chunks.empty() || chunkUsed == ChunkNodes) {
-            chunks.emplace_back(new QuadNode[ChunkNodes]);
-            chunkUsed = 0;
-        }
-        node = &chunks.back()[chunkUsed++];
-    }
-    ++nodeCount;
+    QuadNode* node = arena.At(arena.New());
+    if (!node) return nullptr;
+    node->level = level;
+    if (level == 1) node->handler = nullptr;
     return node;
 }
 
 void ZEB_QuadTree::FreeNode(QuadNode* node)
 {
-    delete node->handler;
-    *node = QuadNode();
-    node->nextInRow = freeNodes;
-    freeNodes = node;
-    --nodeCount;
+    delete node->Handler();
+    arena.Free(Link(node));
 }
 
 // The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.
@@ -96,26 +82,28 @@ unsigned char ZEB_QuadTree::TopLevel() const { return root ? root->level : 0; }
 
 QuadLevel* ZEB_QuadTree::LevelFor(uint8_t level) { return levelByNumber[level]; }
 
-// Returns the quadrant child of node, creating and linking it when missing.
-QuadNode* ZEB_QuadTree::Child(QuadNode* node, int quadrant)
+// Returns the quadrant child of node, creating and linking it when missing;
+// none when the arena is full.
+QuadNode* ZEB_QuadTree::MakeChild(QuadNode* node, int quadrant)
 {
-    QuadNode* child = node->children[quadrant];
-    if (child) return child;
-    child = NewNode();
-    child->level = static_cast<uint8_t>(node->level - 1);
+    if (QuadNode* child = Child(node, quadrant)) return child;
+    QuadNode* child = NewNode(static_cast<uint8_t>(node->level - 1));
+    if (!child) return nullptr;
     const double h = halfSizes[child->level - 1];
     child->cx = node->cx + QuadrantSign[quadrant][0] * h;
     child->cy = node->cy + QuadrantSign[quadrant][1] * h;
-    child->parent = node;
-    node->children[quadrant] = child;
-    LinkNode(child);
+    child->parent = Link(node);
+    node->children[quadrant] = Link(child);
+    LinkNode(child, quadrant);
     return child;
 }
 
-// Makes a lone base cell the root, with level 1 holding it in one row.
+// Makes a lone base cell the root, with level 1 holding it in one row; none
+// when the arena has no room.
 QuadNode* ZEB_QuadTree::StartTree(double x, double y)
 {
-    root = NewNode();
+    if (!arena.HasRoom(1)) return nullptr;
+    root = NewNode(1);
     root->cx = x;
     root->cy = y;
     auto* level = new QuadLevel;
@@ -147,10 +135,12 @@ static int GrowthStep(double x, double y, double h, double& cx, double& cy)
 }
 
 // Adds levels above the root until (x, y) lies in its square; false, with
-// the tree unchanged, when that would take more than 255 levels or sizes and
-// centres that a double cannot hold.  The growth is planned before any node
-// is made, so a point the tree cannot reach leaves no levels behind.
-bool ZEB_QuadTree::GrowRoot(double x, double y)
+// the tree unchanged, when that would take more than 255 levels, sizes and
+// centres that a double cannot hold, or more nodes than the tree has left
+// (with a path down to a base cell too when withPath).  The growth is
+// planned before any node is made, so a point the tree cannot reach leaves
+// no levels behind.
+bool ZEB_QuadTree::GrowRoot(double x, double y, bool withPath)
 {
     int rounds = 0;
     {
@@ -168,16 +158,16 @@ bool ZEB_QuadTree::GrowRoot(double x, double y)
         } while (!(cx - halfSizes[level - 1] <= x && x < cx + halfSizes[level - 1] &&
                    cy - halfSizes[level - 1] <= y && y < cy + halfSizes[level - 1]));
     }
+    if (!arena.HasRoom(size_t(rounds) + (withPath ? root->level + rounds - 1 : 0))) return false;
     for (; rounds > 0; --rounds) {
         const double h = halfSizes[root->level - 1];
-        QuadNode* top = NewNode();
-        top->level = static_cast<uint8_t>(root->level + 1);
+        QuadNode* top = NewNode(static_cast<uint8_t>(root->level + 1));
         top->value = root->value;
         top->cx = root->cx;
         top->cy = root->cy;
         const int quadrant = GrowthStep(x, y, h, top->cx, top->cy);
-        top->children[quadrant] = root;
-        root->parent = top;
+        top->children[quadrant] = Link(root);
+        root->parent = Link(top);
         auto* level = new QuadLevel;
         level->level = top->level;
         level->next = levels;
@@ -185,20 +175,19 @@ bool ZEB_QuadTree::GrowRoot(double x, double y)
         levelByNumber[top->level] = level;
         root = top;
         AddToRow(top);
-        top->dirty = root->children[quadrant]->dirty;
+        top->dirty = Child(root, quadrant)->dirty;
     }
     return true;
 }
 
-// The node of the same level next to node in a direction, found through the
-// parent: a sibling, or a child of the parent's neighbour.  Every node's
+// The node of the same level next to node, the child at quadrant q of its
+// parent, in a direction, found through the parent: a sibling, or a child of
+// the parent's neighbour.  Every node's
 // links are right when it is made, so this equals a lookup by position.
-QuadNode* ZEB_QuadTree::Adjacent(const QuadNode* node, int direction) const
+QuadNode* ZEB_QuadTree::Adjacent(const QuadNode* node, int q, int direction) const
 {
-    const QuadNode* parent = node->parent;
+    const QuadNode* parent = Parent(node);
     if (!parent) return nullptr;
-    int q = 0;
-    while (q < 4 && parent->children[q] != node) ++q;
     // For each direction and quadrant: the sibling's quadrant, or -1 when the
     // neighbour lies under the parent's neighbour (at the mirrored quadrant).
     static const int sibling[4][4] = {
@@ -214,21 +203,23 @@ QuadNode* ZEB_QuadTree::Adjacent(const QuadNode* node, int direction) const
         {-1, QuadNode::NE, QuadNode::NW, -1},
         {-1, -1, QuadNode::SE, QuadNode::NE},
     };
-    if (sibling[direction][q] >= 0) return parent->children[sibling[direction][q]];
-    const QuadNode* beyond = direction == North ? parent->north
-                             : direction == East ? parent->east
-                             : direction == South ? parent->south
-                                                  : parent->west;
-    return beyond ? beyond->children[across[direction][q]] : nullptr;
+    if (sibling[direction][q] >= 0) return Child(parent, sibling[direction][q]);
+    const QuadNode* beyond = direction == ToNorth ? North(parent)
+                             : direction == ToEast ? East(parent)
+                             : direction == ToSouth ? South(parent)
+                                                  : West(parent);
+    return beyond ? Child(beyond, across[direction][q]) : nullptr;
 }
 
-// Links a new node to its four neighbours (both ways) and into its row.
-void ZEB_QuadTree::LinkNode(QuadNode* node)
+// Links a new node, its parent's child at quadrant, to its four neighbours
+// (both ways) and into its row.
+void ZEB_QuadTree::LinkNode(QuadNode* node, int quadrant)
 {
-    if ((node->north = Adjacent(node, North))) node->north->south = node;
-    if ((node->east = Adjacent(node, East))) node->east->west = node;
-    if ((node->south = Adjacent(node, South))) node->south->north = node;
-    if ((node->west = Adjacent(node, West))) node->west->east = node;
+    const uint32_t self = Link(node);
+    if (QuadNode* n = Adjacent(node, quadrant, ToNorth)) node->north = Link(n), n->south = self;
+    if (QuadNode* n = Adjacent(node, quadrant, ToEast)) node->east = Link(n), n->west = self;
+    if (QuadNode* n = Adjacent(node, quadrant, ToSouth)) node->south = Link(n), n->north = self;
+    if (QuadNode* n = Adjacent(node, quadrant, ToWest)) node->west = Link(n), n->east = self;
     AddToRow(node);
 }
 
@@ -240,12 +231,14 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
 {
     QuadLevel* level = LevelFor(node->level);
     QuadNode* before = nullptr;  // the node to follow, or none for the first place
-    if (node->west && node->west->cy == node->cy && node->west->cx < node->cx &&
-        (!node->west->nextInRow || node->west->nextInRow->cx > node->cx)) {
-        before = node->west;
-    } else if (node->east && node->east->cy == node->cy && node->east->cx > node->cx && node->east->prevInRow &&
-               node->east->prevInRow->cx < node->cx) {
-        before = node->east->prevInRow;
+    const QuadNode* west = West(node);
+    const QuadNode* east = East(node);
+    if (west && west->cy == node->cy && west->cx < node->cx &&
+        (!west->nextInRow || NextInRow(west)->cx > node->cx)) {
+        before = const_cast<QuadNode*>(west);
+    } else if (east && east->cy == node->cy && east->cx > node->cx && east->prevInRow &&
+               arena.At(east->prevInRow)->cx < node->cx) {
+        before = arena.At(east->prevInRow);
     }
     QuadRow* row = nullptr;
     if (!before) {
@@ -265,16 +258,17 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
         QuadNode* n = row->first;
         if (n->cx == node->cx) return;
         if (n->cx < node->cx) {
-            while (n->nextInRow && n->nextInRow->cx <= node->cx) n = n->nextInRow;
+            while (n->nextInRow && NextInRow(n)->cx <= node->cx) n = NextInRow(n);
             if (n->cx == node->cx) return;
             before = n;
         }
     }
-    QuadNode* after = before ? before->nextInRow : row->first;
-    node->prevInRow = before;
-    node->nextInRow = after;
-    if (after) after->prevInRow = node;
-    if (before) before->nextInRow = node;
+    QuadNode* after = before ? NextInRow(before) : row->first;
+    const uint32_t self = Link(node);
+    node->prevInRow = Link(before);
+    node->nextInRow = Link(after);
+    if (after) after->prevInRow = self;
+    if (before) before->nextInRow = self;
     else row->first = node;
     ++level->nodes;
 }
@@ -286,11 +280,11 @@ void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
     auto found = level->rowByCy.find(node->cy);
     if (found == level->rowByCy.end()) return;
     QuadRow* row = found->second;
-    if (node->prevInRow) node->prevInRow->nextInRow = node->nextInRow;
-    else if (row->first == node) row->first = node->nextInRow;
+    if (node->prevInRow) arena.At(node->prevInRow)->nextInRow = node->nextInRow;
+    else if (row->first == node) row->first = NextInRow(node);
     else return;  // not in this row
-    if (node->nextInRow) node->nextInRow->prevInRow = node->prevInRow;
-    node->nextInRow = node->prevInRow = nullptr;
+    if (node->nextInRow) NextInRow(node)->prevInRow = node->prevInRow;
+    node->nextInRow = node->prevInRow = 0;
     --level->nodes;
     if (row->first) return;
     if (row->prev) row->prev->next = row->next;
@@ -306,21 +300,23 @@ void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
 // has marked ancestors, so the walk stops there.
 void ZEB_QuadTree::MarkDirty(QuadNode* node)
 {
-    for (; node && !node->dirty; node = node->parent) node->dirty = 1;
-}
-
-// Soundings arrive along swaths, so a point missing the last cell usually
-// lies in one of its four neighbours: returns that neighbour, or none.
-QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
-{
-    if (!lastCell) return nullptr;
-    QuadNode* const around[4] = {lastCell->east, lastCell->west, lastCell->north, lastCell->south};
-    for (QuadNode* n : around)
-        if (n && Contains(n, x, y)) return n;
-    return nullptr;
+    for (; node && !node->dirty; node = Parent(node)) node->dirty = 1;
 }
 
 static bool Takeable(const ZEB_Data* record) { return record && record->Takeable(); }
+
+// Soundings arrive along swaths, so a point missing the last cell usually
+// lies in one of its four neighbours: returns that neighbour, or none.
+inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
+{
+    if (!lastCell) return nullptr;
+    // Beams of a ping run across the track, so the next cell is most often
+    // north or south of the last.
+    const uint32_t around[4] = {lastCell->north, lastCell->south, lastCell->east, lastCell->west};
+    for (uint32_t link : around)
+        if (link && Contains(arena.At(link), x, y)) return arena.At(link);
+    return nullptr;
+}
 
 void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
 {
@@ -328,6 +324,7 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
     QuadNode* cell;
     if (!root) {
         cell = StartTree(x, y);
+        if (!cell) return;
     } else if (lastCell && Contains(lastCell, x, y)) {
         cell = lastCell;
     } else if (QuadNode* next = NearLastCell(x, y)) {
@@ -337,13 +334,23 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
         // holds the point (the root, grown if need be): the nodes above it
         // exist, so the path and the nodes made are those of a descent
         // from the root, without its walk through a dozen levels.
-        cell = lastCell ? lastCell->parent : nullptr;
-        while (cell && !Contains(cell, x, y)) cell = cell->parent;
+        cell = lastCell ? Parent(lastCell) : nullptr;
+        while (cell && !Contains(cell, x, y)) cell = Parent(cell);
         if (!cell) {
-            if (!Contains(root, x, y) && !GrowRoot(x, y)) return;
+            if (!Contains(root, x, y) && !GrowRoot(x, y, true)) return;
             cell = root;
         }
-        while (cell->level > 1) cell = Child(cell, Quadrant(cell, x, y));
+        // Where the path leaves the nodes there are, the rest of it is made
+        // only when the tree has room for all of it, so that a full tree is
+        // never left with a branch that holds nothing.
+        for (bool checked = false; cell->level > 1;) {
+            const int quadrant = Quadrant(cell, x, y);
+            if (!checked && !Child(cell, quadrant)) {
+                if (!arena.HasRoom(size_t(cell->level - 1))) return;
+                checked = true;
+            }
+            cell = MakeChild(cell, quadrant);
+        }
     }
     lastCell = cell;
     if (!cell->handler) cell->handler = record->CreateHandler(cell);
@@ -361,11 +368,11 @@ QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0,
     const double widest = MaxAreaCells * CellSize();
     if (!(x1 - x0 <= widest && y1 - y0 <= widest)) return root;
     const bool started = !root;
-    if (started) StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0);
+    if (started && !StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0)) return root;
     double h = halfSizes[root->level - 1];
-    bool reached = (root->cx - h <= x0 && root->cy - h <= y0) || GrowRoot(x0, y0);
+    bool reached = (root->cx - h <= x0 && root->cy - h <= y0) || GrowRoot(x0, y0, false);
     h = halfSizes[root->level - 1];
-    reached = reached && ((root->cx + h >= x1 && root->cy + h >= y1) || GrowRoot(x1, y1));
+    reached = reached && ((root->cx + h >= x1 && root->cy + h >= y1) || GrowRoot(x1, y1, false));
     if (!reached) {
         if (started) Clear();  // the lone cell made for this box holds nothing
         return root;
@@ -386,22 +393,8 @@ void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const doubl
         MarkDirty(node);
         return;
     }
-    if (box[0] < node->cx) {
-        if (node->cy < box[3]) AddToArea(Child(node, QuadNode::NW), record, box);
-        if (box[1] < node->cy) AddToArea(Child(node, QuadNode::SW), record, box);
-    }
-    if (box[2] > node->cx) {
-        if (node->cy < box[3]) AddToArea(Child(node, QuadNode::NE), record, box);
-        if (box[1] < node->cy) AddToArea(Child(node, QuadNode::SE), record, box);
-    }
-}
-
-// Removes, under node, the cells of the box whose handler took nothing and
-// the nodes left without children; returns node or none when it went.
-QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
-{
-    auto visit = [&](int q) {
-        if (node->children[q]) node->children[q] = Prune(node->children[q], box);
+    auto visit = [&](int quadrant) {
+        if (QuadNode* child = MakeChild(node, quadrant)) AddToArea(child, record, box);
     };
     if (box[0] < node->cx) {
         if (node->cy < box[3]) visit(QuadNode::NW);
@@ -411,23 +404,43 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
         if (node->cy < box[3]) visit(QuadNode::NE);
         if (box[1] < node->cy) visit(QuadNode::SE);
     }
-    if (node->handler && node->handler->empty) {
-        delete node->handler;
-        node->handler = nullptr;
+}
+
+// Removes, under node, the cells of the box whose handler took nothing and
+// the nodes left without children; returns node or none when it went.
+QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
+{
+    auto visit = [&](int q) {
+        if (QuadNode* child = Child(node, q)) node->children[q] = Link(Prune(child, box));
+    };
+    if (box[0] < node->cx) {
+        if (node->cy < box[3]) visit(QuadNode::NW);
+        if (box[1] < node->cy) visit(QuadNode::SW);
     }
-    if (node->handler || node->children[0] || node->children[1] || node->children[2] || node->children[3])
+    if (box[2] > node->cx) {
+        if (node->cy < box[3]) visit(QuadNode::NE);
+        if (box[1] < node->cy) visit(QuadNode::SE);
+    }
+    if (node->level == 1) {
+        if (node->handler && node->handler->empty) {
+            delete node->handler;
+            node->handler = nullptr;
+        }
+        if (node->handler) return node;
+    } else if (node->children[0] || node->children[1] || node->children[2] || node->children[3]) {
         return node;
+    }
     // The neighbours' normals used this node: they are recomputed with the
     // parent's mean at the next update.
-    QuadNode* north = node->north;
-    QuadNode* west = node->west;
-    if (node->east) node->east->west = nullptr;
-    if (node->west) node->west->east = nullptr;
-    if (node->south) node->south->north = nullptr;
-    if (node->north) node->north->south = nullptr;
+    QuadNode* north = North(node);
+    QuadNode* west = West(node);
+    if (QuadNode* n = East(node)) n->west = 0;
+    if (west) west->east = 0;
+    if (QuadNode* n = South(node)) n->north = 0;
+    if (north) north->south = 0;
     UnlinkFromRow(node);
     if (lastCell == node) lastCell = nullptr;
-    QuadNode* parent = node->parent;
+    QuadNode* parent = Parent(node);
     FreeNode(node);
     MarkDirty(parent);
     MarkDirty(north);
@@ -444,50 +457,65 @@ constexpr uint8_t Refreshed = 2;
 void ZEB_QuadTree::UpdateValues()
 {
     if (!root || !(root->dirty & WaitsForValue)) return;
-    touched.clear();
     RefreshNode(root);
-    // A changed value turns its own normal and those of its north and west
-    // neighbours, which slope towards it; all are worked out from the final
-    // values.  A neighbour that changed itself has its turn as a touched
-    // node; one that did not may be worked out twice, to the same normal.
-    for (QuadNode* n : touched) {
-        ComputeNormal(n);
-        if (n->north && !(n->north->dirty & Refreshed)) ComputeNormal(n->north);
-        if (n->west && !(n->west->dirty & Refreshed)) ComputeNormal(n->west);
-    }
-    for (QuadNode* n : touched) n->dirty = 0;
+    RefreshNormals(root);
 }
 
 // Post-order: a node's value is its handler's, else the mean of its children.
 void ZEB_QuadTree::RefreshNode(QuadNode* node)
 {
+    if (node->level == 1) {
+        if (node->handler) node->value = node->handler->GetValue();
+        node->dirty = Refreshed;
+        return;
+    }
     double sum = 0.0;
     int count = 0;
-    for (QuadNode* child : node->children) {
-        if (!child) continue;
+    for (uint32_t link : node->children) {
+        if (!link) continue;
+        QuadNode* child = arena.At(link);
         if (child->dirty & WaitsForValue) RefreshNode(child);
         sum += child->value;
         ++count;
     }
-    if (node->handler) node->value = node->handler->GetValue();
-    else if (count) node->value = sum / count;
+    if (count) node->value = sum / count;
     node->dirty = Refreshed;
-    touched.push_back(node);
+}
+
+// The normals of every refreshed node under node and of its north and west
+// neighbours, which slope towards it, worked out from the final values;
+// clears the marks as it goes.  A neighbour still marked has its own turn;
+// one whose mark is gone, visited already or not refreshed at all, is worked
+// out here, to the same normal either way: cheaper than a second walk to
+// clear the marks once every normal is done.
+void ZEB_QuadTree::RefreshNormals(QuadNode* node)
+{
+    node->dirty = 0;
+    if (node->level > 1)
+        for (uint32_t link : node->children)
+            if (link && (arena.At(link)->dirty & Refreshed)) RefreshNormals(arena.At(link));
+    ComputeNormal(node);
+    QuadNode* north = North(node);
+    QuadNode* west = West(node);
+    if (north && !(north->dirty & Refreshed)) ComputeNormal(north);
+    if (west && !(west->dirty & Refreshed)) ComputeNormal(west);
 }
 
 // The normal from the slopes toward the east and south neighbours; flat when
 // either is missing.
 void ZEB_QuadTree::ComputeNormal(QuadNode* node)
 {
-    if (!node->south || !node->east) {
+    const QuadNode* south = South(node);
+    const QuadNode* east = East(node);
+    if (!south || !east) {
         node->normal[0] = 0;
         node->normal[1] = 0;
         node->normal[2] = 32767;
         return;
     }
     const double s = halfSizes[node->level];
-    const double a = node->value - node->east->value;
-    const double b = node->south->value - node->value;
+    const double a = node->value - east->value;
+    const double b = south->value - node->value;
     const double d = std::sqrt(s * s + a * a + b * b);
     node->normal[0] = static_cast<int16_t>(a / d * 32767.0);
     node->normal[1] = static_cast<int16_t>(b / d * 32767.0);
@@ -505,7 +533,7 @@ QuadNode* ZEB_QuadTree::FindNode(unsigned char level, double x, double y)
     if (!root || !Contains(root, x, y)) return nullptr;
     UpdateValues();
     QuadNode* node = root;
-    while (node && node->level > level) node = node->children[Quadrant(node, x, y)];
+    while (node && node->level > level) node = Child(node, Quadrant(node, x, y));
     return node && node->level == level ? node : nullptr;
 }
 
@@ -514,23 +542,23 @@ QuadNode* ZEB_QuadTree::FindNode(unsigned char level, double x, double y)
 // when E has a south, else (n, S, E) when S exists; then (n, S, S's east)
 // when S has an east, and, at a node without a west neighbour, (n, S, S's
 // west) when S has a west.
-void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners)
+void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners) const
 {
     auto triangle = [&corners](const QuadNode* a, const QuadNode* b, const QuadNode* c) {
         corners.push_back(a);
         corners.push_back(b);
         corners.push_back(c);
     };
-    for (const QuadNode* n = first; n; n = n->nextInRow) {
-        const QuadNode* e = n->east;
-        const QuadNode* s = n->south;
+    for (const QuadNode* n = first; n; n = NextInRow(n)) {
+        const QuadNode* e = East(n);
+        const QuadNode* s = South(n);
         if (e) {
-            if (e->south) triangle(n, e, e->south);
+            if (e->south) triangle(n, e, South(e));
             else if (s) triangle(n, s, e);
         }
         if (s) {
-            if (s->east) triangle(n, s, s->east);
-            if (!n->west && s->west) triangle(n, s, s->west);
+            if (s->east) triangle(n, s, East(s));
+            if (!n->west && s->west) triangle(n, s, West(s));
         }
     }
 }
@@ -652,5 +680,5 @@ void ZEB_QuadTree::DrawOutline(const QuadNode* node)
     glEnd();
     static const int order[4] = {QuadNode::NE, QuadNode::NW, QuadNode::SE, QuadNode::SW};
     for (int q : order)
-        if (node->children[q]) DrawOutline(node->children[q]);
+        if (const QuadNode* child = Child(node, q)) DrawOutline(child);
 }

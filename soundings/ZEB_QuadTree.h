@@ -14,32 +14,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "soundings/QuadNode.h"
+#include "soundings/QuadNodeArena.h"
 
 class ZEB_Data;
 class ZEB_DataHandler;
 struct QuadRow;
-
-// One cell of any level.  Children are in the order NE, SE, SW, NW.
-struct QuadNode {
-    enum { NE = 0, SE = 1, SW = 2, NW = 3 };
-    QuadNode* children[4] = {nullptr, nullptr, nullptr, nullptr};
-    QuadNode* north = nullptr;
-    QuadNode* south = nullptr;
-    QuadNode* east = nullptr;
-    QuadNode* west = nullptr;
-    QuadNode* parent = nullptr;
-    QuadNode* nextInRow = nullptr;  // next node of the same level and cy, greater cx
-    QuadNode* prevInRow = nullptr;  // its predecessor, so unlinking needs no search
-    double cx = 0.0, cy = 0.0;
-    double value = 0.0;
-    ZEB_DataHandler* handler = nullptr;  // owned; only base cells hold one
-    int16_t normal[3] = {0, 0, 32767};   // unit normal times 32767
-    uint8_t level = 1;                   // 1 for base cells
-    uint8_t dirty = 0;                   // value and normals wait for UpdateValues
-};
 
 // All nodes of one level with the same cy, linked by nextInRow.
 struct QuadRow {
@@ -60,16 +43,17 @@ struct QuadLevel {
 
 class ZEB_QuadTree {
 public:
-    // An empty tree of base cells cellSize wide; prints the node record size
-    // on the error stream.
-    explicit ZEB_QuadTree(double cellSize);
+    // An empty tree of base cells cellSize wide, of fewer than mostNodes
+    // nodes; prints the node record size on the error stream.
+    explicit ZEB_QuadTree(double cellSize, size_t mostNodes = QuadNodeArena::MostRecords);
     ~ZEB_QuadTree();
     ZEB_QuadTree(const ZEB_QuadTree&) = delete;
     ZEB_QuadTree& operator=(const ZEB_QuadTree&) = delete;
 
     // Adds a record at a point (the caller keeps the record).  Points with
-    // non-finite coordinates or height, or beyond the 255 levels the tree can
-    // hold, are ignored and leave the tree as it was.
+    // non-finite coordinates or height, beyond the 255 levels the tree can
+    // hold, or needing nodes when the tree has no more, are ignored and leave
+    // the tree as it was.
     void Insert(const ZEB_Data* record, double x, double y);
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when
@@ -90,7 +74,20 @@ public:
     void DrawOutlines();
     // Appends to corners the nodes of the triangles DrawRow draws for the
     // row that starts at first, three a triangle, in drawing order.
-    static void RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners);
+    void RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners) const;
+
+    // A node's links as nodes (none where the link is empty; no children
+    // below the base level's parents).
+    QuadNode* Child(const QuadNode* node, int quadrant) const
+    {
+        return node->level > 1 ? arena.At(node->children[quadrant]) : nullptr;
+    }
+    QuadNode* North(const QuadNode* node) const { return arena.At(node->north); }
+    QuadNode* South(const QuadNode* node) const { return arena.At(node->south); }
+    QuadNode* East(const QuadNode* node) const { return arena.At(node->east); }
+    QuadNode* West(const QuadNode* node) const { return arena.At(node->west); }
+    QuadNode* Parent(const QuadNode* node) const { return arena.At(node->parent); }
+    QuadNode* NextInRow(const QuadNode* node) const { return arena.At(node->nextInRow); }
 
     // The root's level, 0 when the tree is empty.
     unsigned char TopLevel() const;
@@ -107,7 +104,7 @@ public:
     double CellSize() const { return halfSizes[1]; }
     double HalfSize(unsigned char level) const { return halfSizes[level - 1]; }
     double FullSize(unsigned char level) const { return halfSizes[level]; }
-    size_t NodeCount() const { return nodeCount; }
+    size_t NodeCount() const { return arena.Count(); }
     // The nodes of one level (0 for a level the tree does not have).
     size_t LevelNodes(int level) const
     {
@@ -125,22 +122,24 @@ public:
     static constexpr double MaxAreaCells = 256.0;
 
 private:
-    QuadNode* NewNode();
+    QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
+    uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
     bool Contains(const QuadNode* node, double x, double y) const;
     QuadNode* NearLastCell(double x, double y) const;
     static int Quadrant(const QuadNode* node, double x, double y);
-    QuadNode* Child(QuadNode* node, int quadrant);
+    QuadNode* MakeChild(QuadNode* node, int quadrant);
     QuadNode* StartTree(double x, double y);
-    bool GrowRoot(double x, double y);
-    QuadNode* Adjacent(const QuadNode* node, int direction) const;
-    void LinkNode(QuadNode* node);
+    bool GrowRoot(double x, double y, bool withPath);
+    QuadNode* Adjacent(const QuadNode* node, int quadrant, int direction) const;
+    void LinkNode(QuadNode* node, int quadrant);
     void AddToRow(QuadNode* node);
     void UnlinkFromRow(QuadNode* node);
     QuadLevel* LevelFor(uint8_t level);
     void MarkDirty(QuadNode* node);
     void RefreshNode(QuadNode* node);
     void ComputeNormal(QuadNode* node);
+    void RefreshNormals(QuadNode* node);
     void AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4]);
     QuadNode* Prune(QuadNode* node, const double box[4]);
     void Clear();
@@ -157,11 +156,7 @@ private:
     int lastLevelDrawn = 0;
     unsigned long rowDraws = 0;
     QuadNode* lastCell = nullptr;  // base cell of the last point insertion
-    std::vector<std::unique_ptr<QuadNode[]>> chunks;
-    size_t chunkUsed = 0;
-    QuadNode* freeNodes = nullptr;
-    size_t nodeCount = 0;
-    std::vector<QuadNode*> touched;
+    QuadNodeArena arena;
     // DrawRow's arrays, kept between rows so drawing allocates only to grow.
     struct RowVertex {
         float position[3];

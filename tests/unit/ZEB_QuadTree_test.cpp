@@ -53,33 +53,33 @@ void CheckTree(ZEB_QuadTree& tree)
         for (QuadRow* row = level->rows; row; row = row->next) {
             ASSERT_NE(row->first, nullptr);
             EXPECT_TRUE(rowsCy.insert(row->first->cy).second) << "two rows of one cy";
-            for (QuadNode* n = row->first; n; n = n->nextInRow) {
+            for (QuadNode* n = row->first; n; n = tree.NextInRow(n)) {
                 ++seen;
                 EXPECT_EQ(n->level, level->level);
                 EXPECT_EQ(n->cy, row->first->cy);
-                if (n->nextInRow) {
-                    EXPECT_LT(n->cx, n->nextInRow->cx);
+                if (QuadNode* next = tree.NextInRow(n)) {
+                    EXPECT_LT(n->cx, next->cx);
                 }
                 const double s = tree.FullSize(n->level);
-                EXPECT_EQ(n->north, tree.FindNode(n->level, n->cx, n->cy + s));
-                EXPECT_EQ(n->south, tree.FindNode(n->level, n->cx, n->cy - s));
-                EXPECT_EQ(n->east, tree.FindNode(n->level, n->cx + s, n->cy));
-                EXPECT_EQ(n->west, tree.FindNode(n->level, n->cx - s, n->cy));
+                EXPECT_EQ(tree.North(n), tree.FindNode(n->level, n->cx, n->cy + s));
+                EXPECT_EQ(tree.South(n), tree.FindNode(n->level, n->cx, n->cy - s));
+                EXPECT_EQ(tree.East(n), tree.FindNode(n->level, n->cx + s, n->cy));
+                EXPECT_EQ(tree.West(n), tree.FindNode(n->level, n->cx - s, n->cy));
                 EXPECT_EQ(n, tree.FindNode(n->level, n->cx, n->cy));
                 double sum = 0;
                 int count = 0;
-                for (QuadNode* c : n->children)
-                    if (c) {
-                        EXPECT_EQ(c->parent, n);
+                for (int q = 0; q < 4; ++q)
+                    if (QuadNode* c = tree.Child(n, q)) {
+                        EXPECT_EQ(tree.Parent(c), n);
                         sum += c->value, ++count;
                     }
-                if (n->handler) {
-                    EXPECT_DOUBLE_EQ(n->value, n->handler->GetValue());
+                if (n->Handler()) {
+                    EXPECT_DOUBLE_EQ(n->value, n->Handler()->GetValue());
                 } else if (count) {
                     EXPECT_NEAR(n->value, sum / count, 1e-9 * (1 + std::fabs(n->value)));
                 }
-                if (n->east && n->south) {
-                    const double a = n->value - n->east->value, b = n->south->value - n->value;
+                if (tree.East(n) && tree.South(n)) {
+                    const double a = n->value - tree.East(n)->value, b = tree.South(n)->value - n->value;
                     const double d = std::sqrt(s * s + a * a + b * b);
                     EXPECT_EQ(n->normal[0], Scaled(a / d));
                     EXPECT_EQ(n->normal[1], Scaled(b / d));
@@ -132,8 +132,8 @@ TEST(SoundingQuadTree, GrowsUpwardTowardOutsidePoints)
     QuadNode* root = tree.Root();
     EXPECT_EQ(root->cx, 0.5);
     EXPECT_EQ(root->cy, 0.5);
-    EXPECT_NE(root->children[QuadNode::SW], nullptr);  // the old root
-    EXPECT_NE(root->children[QuadNode::SE], nullptr);
+    EXPECT_NE(tree.Child(root, QuadNode::SW), nullptr);  // the old root
+    EXPECT_NE(tree.Child(root, QuadNode::SE), nullptr);
     EXPECT_DOUBLE_EQ(root->value, 2.0);
     // Far away, below and to the west: several levels at once.
     Point(tree, -40, -33, 5);
@@ -152,15 +152,15 @@ TEST(SoundingQuadTree, PathHoldsMeanOfChildren)
     QuadNode* cell = tree.FindBaseCell(0, 0);
     ASSERT_NE(cell, nullptr);
     // The level-2 cell over (0..1, 0..1) holds the four base cells.
-    QuadNode* two = cell->parent;
+    QuadNode* two = tree.Parent(cell);
     ASSERT_NE(two, nullptr);
     EXPECT_DOUBLE_EQ(two->value, (4 + 8 + 2 + 6) / 4.0);
-    for (QuadNode* n = cell; n->parent; n = n->parent) {
+    for (QuadNode* n = cell; tree.Parent(n); n = tree.Parent(n)) {
         double sum = 0;
         int count = 0;
-        for (QuadNode* c : n->parent->children)
-            if (c) sum += c->value, ++count;
-        EXPECT_DOUBLE_EQ(n->parent->value, sum / count);
+        for (int q = 0; q < 4; ++q)
+            if (QuadNode* c = tree.Child(tree.Parent(n), q)) sum += c->value, ++count;
+        EXPECT_DOUBLE_EQ(tree.Parent(n)->value, sum / count);
     }
     // A later point changes the path again.
     Mean(tree, 0.2, 0.2, 0);
@@ -178,8 +178,8 @@ TEST(SoundingQuadTree, NormalsFromEastAndSouth)
     Mean(tree, 2, -2, 0);
     QuadNode* nw = tree.FindBaseCell(0, 0);
     ASSERT_NE(nw, nullptr);
-    ASSERT_NE(nw->east, nullptr);
-    ASSERT_NE(nw->south, nullptr);
+    ASSERT_NE(tree.East(nw), nullptr);
+    ASSERT_NE(tree.South(nw), nullptr);
     // a = 1 - 3, b = 4 - 1, s = 2.
     const double d = std::sqrt(4.0 + 4.0 + 9.0);
     EXPECT_EQ(nw->normal[0], Scaled(-2 / d));
@@ -268,7 +268,7 @@ TEST(SoundingQuadTree, ProgressiveRowsInCreationOrder)
     QuadRow* rows = tree.Level(1)->rows;
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->first->cy, 5);
-    EXPECT_EQ(rows->first->nextInRow->cx, 3);
+    EXPECT_EQ(tree.NextInRow(rows->first)->cx, 3);
     EXPECT_EQ(rows->next->first->cy, 0);
     EXPECT_EQ(rows->next->next->first->cy, 9);
     EXPECT_EQ(rows->next->next->next, nullptr);
@@ -305,7 +305,7 @@ TEST(SoundingQuadTree, RowTrianglesFollowTheNeighbours)
     for (const Case& c : cases) {
         const QuadNode* first = tree.Level(1)->rowByCy.at(c.cy)->first;
         std::vector<const QuadNode*> corners;
-        ZEB_QuadTree::RowTriangles(first, corners);
+        tree.RowTriangles(first, corners);
         ASSERT_EQ(corners.size(), c.corners.size()) << "row " << c.cy;
         for (size_t i = 0; i < corners.size(); ++i) {
             EXPECT_EQ(corners[i]->cx, c.corners[i].first) << "row " << c.cy << " corner " << i;
@@ -359,7 +359,7 @@ TEST(SoundingQuadTree, RowsDrawAsImmediateModeWould)
     for (int pass = 0; pass < 2; ++pass)  // the level, then the progressive rows
         for (QuadRow* row = tree.Level(1)->rows; row; row = row->next) {
             std::vector<const QuadNode*> corners;
-            ZEB_QuadTree::RowTriangles(row->first, corners);
+            tree.RowTriangles(row->first, corners);
             glBegin(GL_TRIANGLES);
             for (const QuadNode* n : corners) {
                 glNormal3s(n->normal[0], n->normal[1], n->normal[2]);
@@ -430,6 +430,63 @@ TEST(SoundingQuadTree, RefusesWhatItCannotReach)
     Point(flat, 0, 0, 1);
     Point(flat, 5, 5, 1);
     EXPECT_EQ(flat.TopLevel(), 1);
+}
+
+// A tree that has used up its nodes takes the soundings that fall in cells
+// it has and ignores the others whole: no branch is left holding nothing,
+// and every value is the mean of what the tree took.
+TEST(SoundingQuadTree, FullTreeIgnoresWhatNeedsNewNodes)
+{
+    ZEB_QuadTree tree(1.0, QuadNodeArena::ChunkRecords);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) Mean(tree, x, y, float(x + y));
+    for (int y = 0; y < 80; y += 3) Weighted(tree, 120, y, 1, 2);  // areas beyond the full tree
+    Point(tree, 5000, 5000, 1);                                   // growth beyond it
+    EXPECT_LT(tree.NodeCount(), QuadNodeArena::ChunkRecords);
+    EXPECT_GT(tree.NodeCount(), QuadNodeArena::ChunkRecords - 20);
+    CheckTree(tree);
+    for (QuadLevel* level = tree.Levels(); level; level = level->next)
+        for (QuadRow* row = level->rows; row; row = row->next)
+            for (QuadNode* n = row->first; n; n = tree.NextInRow(n)) {
+                if (n->level == 1) {
+                    EXPECT_NE(n->Handler(), nullptr) << n->cx << " " << n->cy;
+                } else {
+                    int children = 0;
+                    for (int q = 0; q < 4; ++q) children += tree.Child(n, q) != nullptr;
+                    EXPECT_GT(children, 0) << n->cx << " " << n->cy;
+                }
+            }
+    // A cell the tree has still takes soundings.
+    const QuadNode* first = tree.FindBaseCell(0, 0);
+    ASSERT_NE(first, nullptr);
+    Mean(tree, 0.2, 0.2, 10);
+    EXPECT_DOUBLE_EQ(tree.FindBaseCell(0, 0)->value, 5);
+}
+
+// Node numbers stand for their records both ways; freed records are reused
+// and a full arena answers 0.
+TEST(SoundingQuadTree, ArenaNumbersItsRecords)
+{
+    QuadNodeArena arena(QuadNodeArena::ChunkRecords * 2);
+    EXPECT_EQ(arena.At(0), nullptr);
+    EXPECT_EQ(arena.IndexOf(nullptr), 0u);
+    std::vector<uint32_t> made;
+    for (uint32_t index; (index = arena.New()) != 0;) made.push_back(index);
+    ASSERT_EQ(made.size(), QuadNodeArena::ChunkRecords * 2 - 1);
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i], i + 1);
+        EXPECT_EQ(arena.IndexOf(arena.At(made[i])), made[i]);
+    }
+    arena.At(made[7])->value = 3.5;
+    EXPECT_FALSE(arena.HasRoom(1));
+    arena.Free(made[7]);
+    EXPECT_TRUE(arena.HasRoom(1));
+    EXPECT_EQ(arena.New(), made[7]);
+    EXPECT_EQ(arena.At(made[7])->value, 0.0);  // fresh again
+    EXPECT_EQ(arena.Count(), made.size());
+    arena.Clear();
+    EXPECT_EQ(arena.Count(), 0u);
+    EXPECT_EQ(arena.New(), 1u);
 }
 
 }  // namespace

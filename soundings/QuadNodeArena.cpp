@@ -1,0 +1,89 @@
+// QuadNodeArena: one reserved address range for a tree's node records.
+#include "soundings/QuadNodeArena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+// The smallest range tried when a limit on the address space refuses a
+// larger one.
+constexpr size_t FewestRecords = QuadNodeArena::ChunkRecords * 16;
+}  // namespace
+
+QuadNodeArena::QuadNodeArena(size_t mostRecords)
+    : most(std::min(std::max(mostRecords, ChunkRecords), size_t(UINT32_MAX)) / ChunkRecords * ChunkRecords)
+{
+}
+
+QuadNodeArena::~QuadNodeArena() { Clear(); }
+
+// Reserves the range without memory behind it, halving the size asked for
+// while the system refuses it; false when even the smallest is refused.
+bool QuadNodeArena::Reserve()
+{
+    for (size_t records = most; records >= std::min(most, FewestRecords); records /= 2) {
+        void* range = mmap(nullptr, records * sizeof(QuadNode), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                           -1, 0);
+        if (range != MAP_FAILED) {
+            base = static_cast<QuadNode*>(range);
+            mapped = records * sizeof(QuadNode);
+            reserved = records / ChunkRecords * ChunkRecords;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Backs the next chunk of the range with memory (zero pages until written).
+void QuadNodeArena::Commit()
+{
+    if (mprotect(base + committed, ChunkRecords * sizeof(QuadNode), PROT_READ | PROT_WRITE) != 0)
+        throw std::bad_alloc();
+    committed += ChunkRecords;
+}
+
+bool QuadNodeArena::HasRoom(size_t n)
+{
+    if (!base && !Reserve()) return false;
+    return reserved - used + freeCount >= n;
+}
+
+uint32_t QuadNodeArena::New()
+{
+    if (!HasRoom(1)) return 0;
+    uint32_t index;
+    if (freeList) {
+        index = freeList;
+        freeList = base[index].nextInRow;
+        --freeCount;
+    } else {
+        if (used >= committed) Commit();
+        index = static_cast<uint32_t>(used++);
+    }
+    base[index] = QuadNode();
+    ++live;
+    return index;
+}
+
+void QuadNodeArena::Free(uint32_t index)
+{
+    if (!index) return;
+    base[index] = QuadNode();
+    base[index].nextInRow = freeList;
+    freeList = index;
+    ++freeCount;
+    --live;
+}
+
+void QuadNodeArena::Clear()
+{
+    if (base) munmap(base, mapped);
+    base = nullptr;
+    mapped = reserved = committed = 0;
+    used = 1;
+    freeList = 0;
+    freeCount = 0;
+    live = 0;
+}
