@@ -44,7 +44,7 @@ void ZEB_QuadTree::Clear()
     for (QuadLevel*& entry : levelByNumber) entry = nullptr;
     root = nullptr;
     drawCursor = nullptr;
-    lastCell = nullptr;
+    SetLastCell(nullptr);
     arena.Clear();
 }
 
@@ -318,7 +318,7 @@ inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
     return nullptr;
 }
 
-void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
+void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
 {
     if (!Takeable(record) || !std::isfinite(x) || !std::isfinite(y)) return;
     QuadNode* cell;
@@ -352,10 +352,21 @@ void ZEB_QuadTree::Insert(const ZEB_Data* record, double x, double y)
             cell = MakeChild(cell, quadrant);
         }
     }
+    SetLastCell(cell);
+    AddToCell(cell, record);
+}
+
+void ZEB_QuadTree::SetLastCell(QuadNode* cell)
+{
     lastCell = cell;
-    if (!cell->handler) cell->handler = record->CreateHandler(cell);
-    cell->handler->Add(record);
-    MarkDirty(cell);
+    if (cell) {
+        const double h = halfSizes[0];
+        lastX0 = cell->cx - h, lastX1 = cell->cx + h;
+        lastY0 = cell->cy - h, lastY1 = cell->cy + h;
+    } else {
+        lastX0 = lastY0 = HUGE_VAL;
+        lastX1 = lastY1 = -HUGE_VAL;
+    }
 }
 
 QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1)
@@ -439,7 +450,7 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
     if (QuadNode* n = South(node)) n->north = 0;
     if (north) north->south = 0;
     UnlinkFromRow(node);
-    if (lastCell == node) lastCell = nullptr;
+    if (lastCell == node) SetLastCell(nullptr);
     QuadNode* parent = Parent(node);
     FreeNode(node);
     MarkDirty(parent);

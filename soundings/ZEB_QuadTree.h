@@ -12,6 +12,7 @@
 #ifndef KV_SOUNDINGS_ZEB_QUADTREE_H
 #define KV_SOUNDINGS_ZEB_QUADTREE_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -19,9 +20,8 @@
 
 #include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
+#include "soundings/ZEB_Data.h"
 
-class ZEB_Data;
-class ZEB_DataHandler;
 struct QuadRow;
 
 // All nodes of one level with the same cy, linked by nextInRow.
@@ -54,7 +54,16 @@ public:
     // non-finite coordinates or height, beyond the 255 levels the tree can
     // hold, or needing nodes when the tree has no more, are ignored and leave
     // the tree as it was.
-    void Insert(const ZEB_Data* record, double x, double y);
+    void Insert(const ZEB_Data* record, double x, double y)
+    {
+        // Soundings come in runs within one cell, so the last cell is tried
+        // first, here, by its bounds; a coordinate that is not a number
+        // fails every comparison and takes the full path.
+        if (lastX0 <= x && x < lastX1 && lastY0 <= y && y < lastY1 && record && record->Takeable())
+            AddToCell(lastCell, record);
+        else
+            InsertElsewhere(record, x, y);
+    }
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when
     // the tree is left empty).  A box wider than MaxAreaCells base cells, or
@@ -122,6 +131,15 @@ public:
     static constexpr double MaxAreaCells = 256.0;
 
 private:
+    void InsertElsewhere(const ZEB_Data* record, double x, double y);
+    // Gives the record to the cell's handler, made on the first record.
+    void AddToCell(QuadNode* cell, const ZEB_Data* record)
+    {
+        if (!cell->handler) cell->handler = record->CreateHandler(cell);
+        cell->handler->Add(record);
+        if (!cell->dirty) MarkDirty(cell);
+    }
+    void SetLastCell(QuadNode* cell);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
@@ -156,6 +174,8 @@ private:
     int lastLevelDrawn = 0;
     unsigned long rowDraws = 0;
     QuadNode* lastCell = nullptr;  // base cell of the last point insertion
+    // Its square, empty while there is none.
+    double lastX0 = HUGE_VAL, lastX1 = -HUGE_VAL, lastY0 = HUGE_VAL, lastY1 = -HUGE_VAL;
     QuadNodeArena arena;
     // DrawRow's arrays, kept between rows so drawing allocates only to grow.
     struct RowVertex {
