@@ -310,33 +310,57 @@ bool DataLines::DrawStridedStrip(const Polyline& line, int stride) const {
     // segment-by-segment path, which checks every colour it reads.
     if (perPoint && (attribute ? line.attributeColours.size() < size_t(4 * n) : line.colours.size() < size_t(3 * n)))
         return false;
-    // The segments (0, s), (s, 2s), ... join up: one strip over every
-    // stride-th point, then the piece from the last of them to the end.
-    const int last = (n - 1) / stride * stride;
-    const GLsizei count = GLsizei(last / stride + 1);
+    // The segments (0, s), (s, 2s), ... and the piece to the last point join
+    // up: one strip through those points, gathered into arrays of their own
+    // when the stride skips points.  The last piece goes in the same draw: a
+    // segment of its own in immediate mode after each array draw costs a
+    // software renderer more than the whole strip, and drawing by index
+    // would hand the renderer every point between.
+    const float* points = line.points.data();
+    const void* colours = attribute ? static_cast<const void*>(line.attributeColours.data())
+                                    : static_cast<const void*>(line.colours.data());
+    GLsizei count = GLsizei(n);
+    if (stride > 1) {
+        GatherStrip(line, stride, perPoint, attribute);
+        points = stripPoints.data();
+        colours = attribute ? static_cast<const void*>(stripAttributeColours.data())
+                            : static_cast<const void*>(stripColours.data());
+        count = GLsizei(stripPoints.size() / 3);
+    }
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(float) * 3 * size_t(stride)), line.points.data());
+    glVertexPointer(3, GL_FLOAT, 0, points);
     if (perPoint) {
         glEnableClientState(GL_COLOR_ARRAY);
         if (attribute)
-            glColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(4 * stride), line.attributeColours.data());
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
         else
-            glColorPointer(3, GL_FLOAT, GLsizei(sizeof(float) * 3 * size_t(stride)), line.colours.data());
+            glColorPointer(3, GL_FLOAT, 0, colours);
     } else {
         PointColour(line, 0);
     }
     glDrawArrays(GL_LINE_STRIP, 0, count);
     glPopClientAttrib();
-    if (last < n - 1) {
-        glBegin(GL_LINES);
-        PointColour(line, last);
-        glVertex3fv(&line.points[size_t(3 * last)]);
-        PointColour(line, n - 1);
-        glVertex3fv(&line.points[size_t(3 * (n - 1))]);
-        glEnd();
-    }
     return true;
+}
+
+void DataLines::GatherStrip(const Polyline& line, int stride, bool perPoint, bool attribute) const
+{
+    const int n = line.Count();
+    stripPoints.clear();
+    stripColours.clear();
+    stripAttributeColours.clear();
+    auto take = [&](int a) {
+        stripPoints.insert(stripPoints.end(), &line.points[size_t(3 * a)], &line.points[size_t(3 * a + 3)]);
+        if (!perPoint) return;
+        if (attribute)
+            stripAttributeColours.insert(stripAttributeColours.end(), &line.attributeColours[size_t(4 * a)],
+                                         &line.attributeColours[size_t(4 * a + 4)]);
+        else
+            stripColours.insert(stripColours.end(), &line.colours[size_t(3 * a)], &line.colours[size_t(3 * a + 3)]);
+    };
+    for (int a = 0; a < n - 1; a += stride) take(a);
+    take(n - 1);
 }
 
 void DataLines::DrawRecordSegments(const Polyline& line, int stride) const {

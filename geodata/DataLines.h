@@ -78,9 +78,13 @@ private:
     // drawing itself.
     void DrawRecordLines(int r, bool interactive, int stride) const;
     // The same segments as one line strip from vertex arrays (with the
-    // points' colours when they have their own); false, drawing nothing,
-    // when the colours are incomplete.
+    // points' colours when they have their own), through every stride-th
+    // point and the last; false, drawing nothing, when the colours are
+    // incomplete.
     bool DrawStridedStrip(const Polyline& line, int stride) const;
+    // Fills the strip arrays with every stride-th point of line and its last,
+    // with their colours when perPoint.
+    void GatherStrip(const Polyline& line, int stride, bool perPoint, bool attribute) const;
     // The same segments one by one in a single block.
     void DrawRecordSegments(const Polyline& line, int stride) const;
     void DrawSegmentTube(int r, int a, int b, int facetStep) const;
@@ -98,6 +102,11 @@ private:
     int progressiveRecord = 0;
     int progressivePoint = 0;
     int facets = 20;
+    // DrawStridedStrip's gathered points and colours, kept so that drawing
+    // allocates only to grow.
+    mutable std::vector<float> stripPoints;
+    mutable std::vector<float> stripColours;
+    mutable std::vector<uint8_t> stripAttributeColours;
 };
 
 #endif

@@ -76,17 +76,51 @@ void Frame() {
     glLoadIdentity();
 }
 
-// Median milliseconds of the interactive pass at factor.
+// Median milliseconds of the interactive pass at factor, once the renderer
+// has settled.  A view that starts to move has been drawn in full while it
+// rested, and the software renderer keeps the memory such a frame needed:
+// one full frame goes first, as it would in the viewer, since the thinned
+// frames of a renderer that has never drawn the full set take a third longer
+// while it gathers that memory.
 double Interactive(Object& o, float factor) {
     DrawContext context;
+    Frame();
+    o.DrawInteractive(0.0f, context);
+    glFinish();
+    glutSwapBuffers();
     std::vector<double> times;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const double t0 = Now();
         Frame();
         o.DrawInteractive(factor, context);
         glFinish();
         glutSwapBuffers();
-        if (i >= 3) times.push_back((Now() - t0) * 1000.0);
+        if (i >= 10) times.push_back((Now() - t0) * 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Median milliseconds of a frame that draws the same strided segments as
+// the lines' coarsest interactive pass, straight from their arrays: the
+// renderer's own cost of those segments, for comparison.
+double BareLines(DataLines& lines, int stride)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 40; ++i) {
+        const double t0 = Now();
+        Frame();
+        glColor3f(1.0f, 1.0f, 0.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        for (int r = 0; r < lines.RecordCount() && lines.RecordPositions(r); ++r) {
+            const int n = lines.RecordCount(r);
+            glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(float) * 3 * size_t(stride)), lines.RecordPositions(r));
+            glDrawArrays(GL_LINE_STRIP, 0, (n - 1) / stride + 1);
+        }
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+        glutSwapBuffers();
+        if (i >= 10) times.push_back((Now() - t0) * 1000.0);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -134,6 +168,8 @@ int main(int argc, char** argv) {
         std::printf("lines interactive frame, factor %.3f (stride %d): %.1f ms\n", factor, lines->Stride(factor),
                     Interactive(*lines, factor));
     }
+    std::printf("bare GL line strips of the same segments (stride %d): %.1f ms\n", lines->Stride(1.0f),
+                BareLines(*lines, lines->Stride(1.0f)));
     long long steps = 0;
     double stepMs = 0;
     Progressive(*points, 1000000, steps, stepMs);
