@@ -20,24 +20,23 @@ inline uint16_t ToHalf(float value)
     if (magnitude > 0x7f800000u) return static_cast<uint16_t>(sign | 0x7e00u);  // NaN
     if (magnitude >= 0x477fe000u) return static_cast<uint16_t>(sign | 0x7bffu);  // >= 65504
     if (magnitude >= 0x38800000u) {
-        // Normal half: rebias the exponent (127 -> 15) and round away the
-        // 13 mantissa bits a half lacks; a carry moves into the exponent.
-        uint32_t half = (magnitude >> 13) - (112u << 10);
-        const uint32_t rest = magnitude & 0x1fffu;
-        if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) ++half;
-        return static_cast<uint16_t>(sign | half);
+        // Normal half: round away the 13 mantissa bits a half lacks, then
+        // rebias the exponent (127 -> 15); a carry moves into the exponent.
+        // Adding just under half a step, plus the kept last bit, carries
+        // exactly when the rest is past half or is half with that bit odd:
+        // the rest of a survey's offsets is random, so a branch on it would
+        // be mispredicted every other time.
+        const uint32_t rounded = magnitude + 0xfffu + ((magnitude >> 13) & 1u);
+        return static_cast<uint16_t>(sign | ((rounded >> 13) - (112u << 10)));
     }
     if (magnitude <= 0x33000000u) return sign;  // at most 2^-25: rounds to zero
     // Subnormal half, a multiple of 2^-24: the float's mantissa with its
-    // leading bit, shifted by 14 to 24 places, rounded to nearest even.
+    // leading bit, shifted by 14 to 24 places, rounded the same way.
     const uint32_t exponent = magnitude >> 23;
     const uint32_t mantissa = (magnitude & 0x7fffffu) | 0x800000u;
     const uint32_t shift = 126u - exponent;
-    uint32_t half = mantissa >> shift;
-    const uint32_t rest = mantissa & ((1u << shift) - 1u);
-    const uint32_t middle = 1u << (shift - 1u);
-    if (rest > middle || (rest == middle && (half & 1u))) ++half;
-    return static_cast<uint16_t>(sign | half);
+    const uint32_t rounded = mantissa + ((1u << (shift - 1u)) - 1u) + ((mantissa >> shift) & 1u);
+    return static_cast<uint16_t>(sign | (rounded >> shift));
 }
 
 // Returns the float equal to half (every half is a float exactly).
