@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "soundings/ZEB_QuadTree.h"
@@ -73,8 +74,13 @@ void XYZPointHandler::Grow()
     // overflowing; the check keeps the size exact where size_t is 32 bits.
     const uint64_t capacity = count ? NextCapacity(count) : Capacity(1);
     if (capacity > (SIZE_MAX - sizeof(Origin)) / sizeof(Entry)) throw std::bad_alloc();
-    void* more = std::realloc(block, sizeof(Origin) + size_t(capacity) * sizeof(Entry));
+    // malloc, copy and free rather than realloc: glibc's realloc takes its
+    // new chunk past the per-thread cache, and blocks rarely have a free
+    // neighbour to grow into, so the copy is paid either way.
+    void* more = std::malloc(sizeof(Origin) + size_t(capacity) * sizeof(Entry));
     if (!more) throw std::bad_alloc();
+    if (block) std::memcpy(more, block, sizeof(Origin) + size_t(count) * sizeof(Entry));
+    std::free(block);
     block = static_cast<Origin*>(more);
 }
 
