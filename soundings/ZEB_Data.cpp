@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "soundings/HalfFloat.h"
 #include "soundings/ZEB_QuadTree.h"
 
 ZEB_DataHandler* TERN_LAB::XYZPoint::CreateHandler(QuadNode*) const { return new XYZPointHandler; }

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "soundings/HalfFloat.h"
-
 struct QuadNode;
 class ZEB_DataHandler;
 
@@ -98,9 +96,9 @@ public:
 // value is asked for, the same moves cost a fetch of every cell from memory.
 // A point takes 8 bytes: its z as given, and its x and y as half-precision
 // offsets from the cell's first point, which the block keeps once in front
-// of the points.  An offset within a cell keeps about 1/2000 of the cell size,
-// finer than a float's own step at survey coordinates; x and y serve only
-// the debug displays.  The block's capacity is a function of the count (see
+// of the points.  Decoded, x and y lie within about 1/2000 of the cell size
+// of the originals, finer than a float's own step at survey coordinates;
+// they serve only the debug displays, which still show every point.  The block's capacity is a function of the count (see
 // Capacity), so the handler needs no field for it: vtable, `empty`, count and
 // block make 24 bytes.  Capacities start at 8 points and grow by a quarter to
 // a half, not twice, since a survey fills most cells with a few tens of

@@ -1,10 +1,12 @@
-// The per-cell aggregators, the point ring and the triangle normal.
+// The per-cell aggregators, the half conversion of median cells, the point
+// ring and the triangle normal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -26,6 +28,17 @@ std::unique_ptr<ZEB_DataHandler> Feed(const std::vector<float>& zs)
     for (float z : zs) {
         Record record(0.0f, 0.0f, z);
         if (!handler) handler.reset(record.CreateHandler(nullptr));
+        handler->Add(&record);
+    }
+    return handler;
+}
+
+// Feeds points to a fresh median handler and returns it.
+std::unique_ptr<XYZPointHandler> FeedPoints(const std::vector<XYZPointHandler::Point>& points)
+{
+    auto handler = std::make_unique<XYZPointHandler>();
+    for (const auto& p : points) {
+        const TERN_LAB::XYZPoint record(p.x, p.y, p.z);
         handler->Add(&record);
     }
     return handler;
@@ -121,6 +134,17 @@ TEST(SoundingAggregators, MedianDumpListsPointsInOrder)
     h->Dump(f);
     std::fclose(f);
     EXPECT_STREQ(buffer, "0.000000 0.000000 3.000000\n0.000000 0.000000 1.000000\n");
+
+    // At survey coordinates every point is listed, decoded from its offsets.
+    const auto survey = FeedPoints({{500000.5f, 4100000.25f, -3}, {500001.75f, 4100001.5f, -1}, {500000, 4100000, -2}});
+    char listing[256] = {};
+    f = fmemopen(listing, sizeof listing, "w");
+    ASSERT_NE(f, nullptr);
+    survey->Dump(f);
+    std::fclose(f);
+    EXPECT_STREQ(listing,
+                 "500001.750000 4100001.500000 -1.000000\n500000.000000 4100000.000000 -2.000000\n"
+                 "500000.500000 4100000.250000 -3.000000\n");
 }
 
 uint32_t Bits(float f)
@@ -183,17 +207,6 @@ TEST(HalfFloat, ConvertsRoundsAndClamps)
         if ((h & 0x7c00) == 0x7c00) continue;
         ASSERT_EQ(ToHalf(FromHalf(static_cast<uint16_t>(h))), h);
     }
-}
-
-// Feeds points at survey coordinates into one 2 m cell and returns the handler.
-std::unique_ptr<XYZPointHandler> FeedPoints(const std::vector<XYZPointHandler::Point>& points)
-{
-    auto handler = std::make_unique<XYZPointHandler>();
-    for (const auto& p : points) {
-        const TERN_LAB::XYZPoint record(p.x, p.y, p.z);
-        handler->Add(&record);
-    }
-    return handler;
 }
 
 TEST(SoundingAggregators, MedianKeepsPointsWithinHalfPrecision)
