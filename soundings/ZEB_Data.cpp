@@ -4,9 +4,12 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "soundings/HalfFloat.h"
 #include "soundings/ZEB_QuadTree.h"
 
 ZEB_DataHandler* TERN_LAB::XYZPoint::CreateHandler(QuadNode*) const { return new XYZPointHandler; }
@@ -23,52 +26,101 @@ void ZEB_DataHandler::DrawLinks(double, double, double, double) const {}
 void ZEB_DataHandler::DrawPoints() const {}
 void ZEB_DataHandler::Dump(FILE*) const {}
 
-// Inserts the point after every point of greater or equal z, so the list stays
-// ordered greatest first, and takes the z at position floor(count / 2).
+// A height that is not a number has no place in the order of a median cell.
 bool ZEB_PointData::Takeable() const { return std::isfinite(z); }
 
-XYZPointHandler::~XYZPointHandler() { std::free(points); }
+// The handler's fields fit the 24 bytes of its allocator chunk's payload;
+// the base's padding after `empty` holds the count.
+static_assert(sizeof(void*) != 8 || sizeof(XYZPointHandler) == 24, "median handler outgrew 24 bytes");
+static_assert(sizeof(XYZPointHandler::Entry) == 8, "a kept point takes 8 bytes");
+
+namespace {
+
+// Capacities below 64 where a block is full (bit n set: n is a capacity).
+constexpr uint64_t SmallCapacities = (1ull << 8) | (1ull << 12) | (1ull << 16) | (1ull << 20) | (1ull << 24) |
+                                     (1ull << 32) | (1ull << 40) | (1ull << 48);
+
+// Returns the capacity after c in the growth sequence.  Every capacity is
+// even, so a block (8 bytes of origin, 8 per entry) plus glibc's 8-byte
+// chunk header is a multiple of 16: the chunk has no unused tail.
+uint64_t NextCapacity(uint64_t c)
+{
+    if (c < 24) return c + 4;
+    if (c < 48) return c + 8;
+    if (c < 64) return 64;
+    return (c + c / 4 + 3) & ~uint64_t(3);
+}
+
+// Returns whether a cell of n points has filled its block.
+bool IsCapacity(uint64_t n)
+{
+    if (n < 64) return (SmallCapacities >> n) & 1u;
+    return XYZPointHandler::Capacity(n) == n;
+}
+
+}  // namespace
+
+uint64_t XYZPointHandler::Capacity(uint64_t n)
+{
+    uint64_t c = 8;
+    while (c < n) c = NextCapacity(c);
+    return c;
+}
+
+XYZPointHandler::~XYZPointHandler() { std::free(block); }
+
+void XYZPointHandler::Grow()
+{
+    // Capacities are 64-bit and follow a 32-bit count, so they stay far from
+    // overflowing; the check keeps the size exact where size_t is 32 bits.
+    const uint64_t capacity = count ? NextCapacity(count) : Capacity(1);
+    if (capacity > (SIZE_MAX - sizeof(Origin)) / sizeof(Entry)) throw std::bad_alloc();
+    // malloc, copy and free rather than realloc: glibc's realloc takes its
+    // new chunk past the per-thread cache, and blocks rarely have a free
+    // neighbour to grow into, so the copy is paid either way.
+    void* more = std::malloc(sizeof(Origin) + size_t(capacity) * sizeof(Entry));
+    if (!more) throw std::bad_alloc();
+    if (block) std::memcpy(more, block, sizeof(Origin) + size_t(count) * sizeof(Entry));
+    std::free(block);
+    block = static_cast<Origin*>(more);
+}
 
 void XYZPointHandler::Add(const ZEB_Data* record)
 {
     const auto* p = static_cast<const ZEB_PointData*>(record);
-    if (count == capacity) {
-        const uint32_t grown = capacity < 8 ? 8 : capacity + capacity / 2;
-        auto* more = static_cast<Point*>(std::realloc(points, size_t(grown) * sizeof(Point)));
-        if (!more) throw std::bad_alloc();
-        points = more;
-        capacity = grown;
+    if (count == UINT32_MAX) throw std::bad_alloc();  // the count would wrap
+    if (!count || IsCapacity(count)) {
+        Grow();
+        if (!count) *block = Origin{p->x, p->y};
     }
-    points[count++] = Point{p->x, p->y, p->z};
+    // Inserted after the last point of greater or equal z: equal heights
+    // keep their arrival order.
+    const Entry e{p->z, ToHalf(p->x - block->x), ToHalf(p->y - block->y)};
+    Entry* entries = Entries();
+    uint32_t at = count;
+    while (at > 0 && entries[at - 1].z < e.z) {
+        entries[at] = entries[at - 1];
+        --at;
+    }
+    entries[at] = e;
+    ++count;
     empty = 0;
-    Order();
 }
 
-void XYZPointHandler::Order() const
+double XYZPointHandler::GetValue() const { return count ? Entries()[count / 2].z : 0.0; }
+
+XYZPointHandler::Point XYZPointHandler::Decode(uint32_t i) const
 {
-    // Insertion of each new point after the last one of greater or equal z.
-    for (; ordered < count; ++ordered) {
-        const Point p = points[ordered];
-        uint32_t at = ordered;
-        while (at > 0 && points[at - 1].z < p.z) {
-            points[at] = points[at - 1];
-            --at;
-        }
-        points[at] = p;
-    }
+    const Entry& e = Entries()[i];
+    return Point{block->x + FromHalf(e.dx), block->y + FromHalf(e.dy), e.z};
 }
 
-double XYZPointHandler::GetValue() const
+std::vector<XYZPointHandler::Point> XYZPointHandler::Points() const
 {
-    if (!count) return 0.0;
-    Order();
-    return points[count / 2].z;
-}
-
-const XYZPointHandler::Point* XYZPointHandler::Points() const
-{
-    Order();
-    return points;
+    std::vector<Point> out;
+    out.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) out.push_back(Decode(i));
+    return out;
 }
 
 void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) const
@@ -77,7 +129,8 @@ void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) cons
     glColor3f(1.0f, 0.0f, 0.0f);
     glBegin(GL_LINES);
     for (uint32_t i = 0; i < count; ++i) {
-        glVertex3f(points[i].x, points[i].y, points[i].z);
+        const Point p = Decode(i);
+        glVertex3f(p.x, p.y, p.z);
         glVertex3d(mx, my, 0.0);
     }
     glEnd();
@@ -86,14 +139,19 @@ void XYZPointHandler::DrawLinks(double x0, double x1, double y0, double y1) cons
 void XYZPointHandler::DrawPoints() const
 {
     glBegin(GL_POINTS);
-    for (uint32_t i = 0; i < count; ++i) glVertex3f(points[i].x, points[i].y, points[i].z);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Point p = Decode(i);
+        glVertex3f(p.x, p.y, p.z);
+    }
     glEnd();
 }
 
 void XYZPointHandler::Dump(FILE* f) const
 {
-    const Point* sorted = Points();
-    for (uint32_t i = 0; i < count; ++i) std::fprintf(f, "%f %f %f\n", sorted[i].x, sorted[i].y, sorted[i].z);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Point p = Decode(i);
+        std::fprintf(f, "%f %f %f\n", p.x, p.y, p.z);
+    }
 }
 
 void XYZPointAvgHandler::Add(const ZEB_Data* record)

@@ -94,8 +94,15 @@ public:
 // Each new point is placed after those of greater or equal z as it is added,
 // while the cell's points are still in the cache: placed later, when the
 // value is asked for, the same moves cost a fetch of every cell from memory.
-// The storage starts at 8 points and grows by half its size, not twice,
-// since a survey fills most cells with a few tens of soundings.
+// A point takes 8 bytes: its z as given, and its x and y as half-precision
+// offsets from the cell's first point, which the block keeps once in front
+// of the points.  Decoded, x and y lie within about 1/2000 of the cell size
+// of the originals, finer than a float's own step at survey coordinates;
+// they serve only the debug displays, which still show every point.  The block's capacity is a function of the count (see
+// Capacity), so the handler needs no field for it: vtable, `empty`, count and
+// block make 24 bytes.  Capacities start at 8 points and grow by a quarter to
+// a half, not twice, since a survey fills most cells with a few tens of
+// soundings, and each block's size fills its allocator chunk without a tail.
 class XYZPointHandler : public ZEB_DataHandler {
 public:
     struct Point {
@@ -107,23 +114,41 @@ public:
     XYZPointHandler& operator=(const XYZPointHandler&) = delete;
 
     double GetValue() const override;
+    // Throws std::bad_alloc when the storage cannot grow (the cell is kept
+    // as it was).
     void Add(const ZEB_Data* record) override;
     void DrawLinks(double x0, double x1, double y0, double y1) const override;
     void DrawPoints() const override;
     void Dump(FILE* f) const override;
     int Count() const { return static_cast<int>(count); }
-    // The points in order, greatest z first.
-    const Point* Points() const;
+    // Returns the points in order, greatest z first, x and y decoded.
+    std::vector<Point> Points() const;
+    // Returns the number of points a block holds while the cell has n
+    // points (n >= 1): the smallest capacity of the growth sequence 8, 12,
+    // 16, 20, 24, 32, 40, 48, 64, then about a quarter more each step, at
+    // least n.
+    static uint64_t Capacity(uint64_t n);
+
+    // One kept point: z as given, x and y as halves of the offsets.
+    struct Entry {
+        float z;
+        uint16_t dx, dy;
+    };
+    // The front of a block: the reference x, y (the first point's).
+    struct Origin {
+        float x, y;
+    };
 
 private:
-    // Places the points appended since the last call among the ordered ones
-    // (Add calls it, so the list is always in order after an Add).
-    void Order() const;
+    Entry* Entries() const { return reinterpret_cast<Entry*>(block + 1); }
+    // Returns point i decoded.
+    Point Decode(uint32_t i) const;
+    // Moves the points into a block of the next capacity; throws
+    // std::bad_alloc, keeping the old block, when that fails.
+    void Grow();
 
-    mutable Point* points = nullptr;
     uint32_t count = 0;
-    uint32_t capacity = 0;
-    mutable uint32_t ordered = 0;  // points[0, ordered) are in order
+    Origin* block = nullptr;  // Origin, then Capacity(count) entries
 };
 
 // "sa": the mean of z.

@@ -332,7 +332,7 @@ TEST_F(SoundingObjects, ResonTakesOneBlockPerFrame)
     auto* points = dynamic_cast<XYZPointHandler*>(origin->handler);
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(points->Count(), 2);  // each line once
-    EXPECT_FLOAT_EQ(points->Points()[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(points->Points().at(0).x, 0.0f);
     EXPECT_EQ(reson.Tree().FindBaseCell(3, 0), nullptr);
     reson.Update();
     EXPECT_NE(reson.Tree().FindBaseCell(3, 0), nullptr);
