@@ -16,6 +16,9 @@ ZEB_DataHandler* TERN_LAB::XYZPoint::CreateHandler(QuadNode*) const { return new
 ZEB_DataHandler* XYZPointAvg::CreateHandler(QuadNode*) const { return new XYZPointAvgHandler; }
 ZEB_DataHandler* XYZPointMin::CreateHandler(QuadNode*) const { return new XYZPointMinHandler; }
 
+static_assert(sizeof(void*) != 8 || (sizeof(XYZPointAvgHandler) <= 24 && sizeof(XYZPointMinHandler) <= 24),
+              "a per-cell handler outgrew the allocator's smallest block");
+
 // The weighted handler measures distances from the centre of its own cell.
 ZEB_DataHandler* XYZPointWA::CreateHandler(QuadNode* node) const
 {
@@ -167,11 +170,10 @@ void XYZPointAvgHandler::Add(const ZEB_Data* record)
 void XYZPointMinHandler::Add(const ZEB_Data* record)
 {
     const auto* p = static_cast<const ZEB_PointData*>(record);
-    if (!kept || p->z > z) {
+    if (empty || p->z > z) {
         x = p->x;
         y = p->y;
         z = p->z;
-        kept = true;
     }
     empty = 0;
 }

@@ -158,8 +158,10 @@ public:
     void Add(const ZEB_Data* record) override;
 
 private:
-    double sum = 0.0;
+    // The count first: it fills the base class's last four bytes, so that a
+    // handler takes 24 bytes, the smallest block the allocator gives.
     int count = 0;
+    double sum = 0.0;
 };
 
 // "min": keeps the point with the greatest z (the shallowest sounding, heights
@@ -170,8 +172,9 @@ public:
     void Add(const ZEB_Data* record) override;
 
 private:
+    // Whether a point is kept is `empty`: every record counts here.  Without
+    // a flag of its own the handler takes 24 bytes.
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    bool kept = false;
 };
 
 // "swa": the distance-weighted mean of the records that reach the cell centre.

@@ -242,19 +242,18 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
     }
     QuadRow* row = nullptr;
     if (!before) {
-        auto found = level->rowByCy.find(node->cy);
-        if (found == level->rowByCy.end()) {
+        row = level->rowByCy.Find(node->cy);
+        if (!row) {
             row = new QuadRow;
             row->first = node;
             row->prev = level->lastRow;
             if (level->lastRow) level->lastRow->next = row;
             else level->rows = row;
             level->lastRow = row;
-            level->rowByCy.emplace(node->cy, row);
+            level->rowByCy.Insert(node->cy, row);
             ++level->nodes;
             return;
         }
-        row = found->second;
         QuadNode* n = row->first;
         if (n->cx == node->cx) return;
         if (n->cx < node->cx) {
@@ -277,9 +276,8 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
 void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
 {
     QuadLevel* level = LevelFor(node->level);
-    auto found = level->rowByCy.find(node->cy);
-    if (found == level->rowByCy.end()) return;
-    QuadRow* row = found->second;
+    QuadRow* row = level->rowByCy.Find(node->cy);
+    if (!row) return;
     if (node->prevInRow) arena.At(node->prevInRow)->nextInRow = node->nextInRow;
     else if (row->first == node) row->first = NextInRow(node);
     else return;  // not in this row
@@ -292,7 +290,7 @@ void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
     if (row->next) row->next->prev = row->prev;
     else level->lastRow = row->prev;
     if (drawCursor == row) drawCursor = row->next;
-    level->rowByCy.erase(found);
+    level->rowByCy.Erase(node->cy);
     delete row;
 }
 
@@ -472,20 +470,32 @@ void ZEB_QuadTree::UpdateValues()
     RefreshNormals(root);
 }
 
+// A base cell's value is its handler's.
+inline void ZEB_QuadTree::RefreshCell(QuadNode* cell)
+{
+    if (cell->handler) cell->value = cell->handler->GetValue();
+    cell->dirty = Refreshed;
+}
+
 // Post-order: a node's value is its handler's, else the mean of its children.
 void ZEB_QuadTree::RefreshNode(QuadNode* node)
 {
     if (node->level == 1) {
-        if (node->handler) node->value = node->handler->GetValue();
-        node->dirty = Refreshed;
+        RefreshCell(node);
         return;
     }
+    // Three nodes in four are base cells: those below level 2 are taken
+    // here rather than by a call each.
+    const bool cells = node->level == 2;
     double sum = 0.0;
     int count = 0;
     for (uint32_t link : node->children) {
         if (!link) continue;
         QuadNode* child = arena.At(link);
-        if (child->dirty & WaitsForValue) RefreshNode(child);
+        if (child->dirty & WaitsForValue) {
+            if (cells) RefreshCell(child);
+            else RefreshNode(child);
+        }
         sum += child->value;
         ++count;
     }

@@ -15,11 +15,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
+#include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
 
 struct QuadRow;
@@ -38,7 +38,7 @@ struct QuadLevel {
     QuadRow* lastRow = nullptr;
     QuadLevel* next = nullptr;
     size_t nodes = 0;  // in all its rows
-    std::unordered_map<double, QuadRow*> rowByCy;
+    QuadRowTable rowByCy;
 };
 
 class ZEB_QuadTree {
@@ -156,6 +156,7 @@ private:
     QuadLevel* LevelFor(uint8_t level);
     void MarkDirty(QuadNode* node);
     void RefreshNode(QuadNode* node);
+    void RefreshCell(QuadNode* cell);
     void ComputeNormal(QuadNode* node);
     void RefreshNormals(QuadNode* node);
     void AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4]);

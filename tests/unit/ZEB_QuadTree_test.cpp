@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
@@ -303,7 +304,8 @@ TEST(SoundingQuadTree, RowTrianglesFollowTheNeighbours)
         {-2, {}},
     };
     for (const Case& c : cases) {
-        const QuadNode* first = tree.Level(1)->rowByCy.at(c.cy)->first;
+        ASSERT_NE(tree.Level(1)->rowByCy.Find(c.cy), nullptr);
+        const QuadNode* first = tree.Level(1)->rowByCy.Find(c.cy)->first;
         std::vector<const QuadNode*> corners;
         tree.RowTriangles(first, corners);
         ASSERT_EQ(corners.size(), c.corners.size()) << "row " << c.cy;
@@ -487,6 +489,41 @@ TEST(SoundingQuadTree, ArenaNumbersItsRecords)
     arena.Clear();
     EXPECT_EQ(arena.Count(), 0u);
     EXPECT_EQ(arena.New(), 1u);
+}
+
+// The row table finds what a map would through many entries, removals and
+// growth, -0 and 0 being one row.
+TEST(SoundingQuadTree, RowTableKeepsEveryRow)
+{
+    QuadRowTable table;
+    std::map<double, QuadRow*> expected;
+    std::vector<QuadRow> rows(4000);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, 2999);
+    for (int step = 0; step < 20000; ++step) {
+        const double cy = 0.5 + 2.0 * pick(random) - 3000.0;  // row centres of 2 m cells
+        if (step % 3 == 2) {
+            table.Erase(cy);
+            expected.erase(cy);
+        } else if (!expected.count(cy)) {
+            QuadRow* row = &rows[size_t(step) % rows.size()];
+            table.Insert(cy, row);
+            expected[cy] = row;
+        }
+        if (step % 997 == 0)
+            for (int k = 0; k < 3000; ++k) {
+                const double y = 0.5 + 2.0 * k - 3000.0;
+                const auto found = expected.find(y);
+                ASSERT_EQ(table.Find(y), found == expected.end() ? nullptr : found->second) << y;
+            }
+    }
+    EXPECT_EQ(table.Size(), expected.size());
+    QuadRowTable zero;
+    zero.Insert(-0.0, &rows[0]);
+    EXPECT_EQ(zero.Find(0.0), &rows[0]);
+    zero.Erase(0.0);
+    EXPECT_EQ(zero.Find(-0.0), nullptr);
+    EXPECT_EQ(zero.Size(), 0u);
 }
 
 }  // namespace
