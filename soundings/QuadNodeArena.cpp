@@ -36,11 +36,15 @@ bool QuadNodeArena::Reserve()
     return false;
 }
 
-// Backs the next chunk of the range with memory (zero pages until written).
+// Backs the next chunk of the range with memory.  Its pages are made at once
+// rather than faulted in one by one as records are written: a fault costs
+// more than the records that fill a page take to make, and the chunk is
+// written through within a few thousand cells anyway.
 void QuadNodeArena::Commit()
 {
-    if (mprotect(base + committed, ChunkRecords * sizeof(QuadNode), PROT_READ | PROT_WRITE) != 0)
-        throw std::bad_alloc();
+    void* chunk = mmap(base + committed, ChunkRecords * sizeof(QuadNode), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1, 0);
+    if (chunk == MAP_FAILED) throw std::bad_alloc();
     committed += ChunkRecords;
 }
 

@@ -267,7 +267,7 @@ void GmtBaseline(const Options& o, const std::string& work, long& mean, long& me
     std::remove(tinyFile.c_str());
 }
 
-constexpr int Runs = 3;  // of each gridding, the fastest counts
+constexpr int Runs = 5;  // of each gridding, the fastest counts
 
 void PrintGriddingHeader(const Options& o, long gmtBaseMean, long gmtBaseMedian)
 {
