@@ -40,8 +40,8 @@ static_assert(sizeof(XYZPointHandler::Entry) == 8, "a kept point takes 8 bytes")
 namespace {
 
 // Capacities below 64 where a block is full (bit n set: n is a capacity).
-constexpr uint64_t SmallCapacities = (1ull << 8) | (1ull << 12) | (1ull << 16) | (1ull << 20) | (1ull << 24) |
-                                     (1ull << 32) | (1ull << 40) | (1ull << 48);
+constexpr uint64_t SmallCapacities =
+    (1ull << 16) | (1ull << 20) | (1ull << 24) | (1ull << 32) | (1ull << 40) | (1ull << 48);
 
 // Returns the capacity after c in the growth sequence.  Every capacity is
 // even, so a block (8 bytes of origin, 8 per entry) plus glibc's 8-byte
@@ -65,7 +65,7 @@ bool IsCapacity(uint64_t n)
 
 uint64_t XYZPointHandler::Capacity(uint64_t n)
 {
-    uint64_t c = 8;
+    uint64_t c = 16;
     while (c < n) c = NextCapacity(c);
     return c;
 }

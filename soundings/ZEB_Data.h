@@ -98,11 +98,13 @@ public:
 // offsets from the cell's first point, which the block keeps once in front
 // of the points.  Decoded, x and y lie within about 1/2000 of the cell size
 // of the originals, finer than a float's own step at survey coordinates;
-// they serve only the debug displays, which still show every point.  The block's capacity is a function of the count (see
-// Capacity), so the handler needs no field for it: vtable, `empty`, count and
-// block make 24 bytes.  Capacities start at 8 points and grow by a quarter to
-// a half, not twice, since a survey fills most cells with a few tens of
-// soundings, and each block's size fills its allocator chunk without a tail.
+// they serve only the debug displays, which still show every point.  The
+// block's capacity is a function of the count (see Capacity), so the handler
+// needs no field for it: vtable, `empty`, count and block make 24 bytes.
+// Capacities start at 16 points and grow by a quarter to a half, not twice,
+// since a survey fills most cells with a few tens of soundings: a cell of a
+// handful of soundings takes more than it needs, and a full one is copied
+// fewer times.  Each block's size fills its allocator chunk without a tail.
 class XYZPointHandler : public ZEB_DataHandler {
 public:
     struct Point {
@@ -124,9 +126,8 @@ public:
     // Returns the points in order, greatest z first, x and y decoded.
     std::vector<Point> Points() const;
     // Returns the number of points a block holds while the cell has n
-    // points (n >= 1): the smallest capacity of the growth sequence 8, 12,
-    // 16, 20, 24, 32, 40, 48, 64, then about a quarter more each step, at
-    // least n.
+    // points (n >= 1): the smallest capacity of the growth sequence 16, 20,
+    // 24, 32, 40, 48, 64, then about a quarter more each step, at least n.
     static uint64_t Capacity(uint64_t n);
 
     // One kept point: z as given, x and y as halves of the offsets.

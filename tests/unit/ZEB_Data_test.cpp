@@ -250,8 +250,8 @@ TEST(SoundingAggregators, MedianGrowthKeepsEveryPoint)
     // The sequence: what a block holds for n points.
     const struct {
         uint64_t n, capacity;
-    } steps[] = {{1, 8},   {8, 8},   {9, 12},  {12, 12}, {13, 16}, {17, 20}, {21, 24}, {25, 32},
-                 {33, 40}, {41, 48}, {49, 64}, {64, 64}, {65, 80}, {81, 100}, {101, 128}};
+    } steps[] = {{1, 16},  {8, 16},  {16, 16}, {17, 20}, {21, 24}, {25, 32},  {33, 40},
+                 {41, 48}, {49, 64}, {64, 64}, {65, 80}, {81, 100}, {101, 128}};
     for (const auto& s : steps) EXPECT_EQ(XYZPointHandler::Capacity(s.n), s.capacity) << s.n;
     // Every capacity is even (a block fills its chunk) and the sequence
     // reaches past any 32-bit count without overflow.
