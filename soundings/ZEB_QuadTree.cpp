@@ -505,16 +505,27 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
 
 // The normals of every refreshed node under node and of its north and west
 // neighbours, which slope towards it, worked out from the final values;
-// clears the marks as it goes.  A neighbour still marked has its own turn;
-// one whose mark is gone, visited already or not refreshed at all, is worked
-// out here, to the same normal either way: cheaper than a second walk to
-// clear the marks once every normal is done.
+// clears the marks as it goes.  Children are visited south-east first, so
+// that every node comes before its north and west neighbours: a neighbour
+// still marked has its own turn to come, and one without a mark was not
+// refreshed and is worked out here.
 void ZEB_QuadTree::RefreshNormals(QuadNode* node)
 {
-    node->dirty = 0;
+    static const int order[4] = {QuadNode::SE, QuadNode::NE, QuadNode::SW, QuadNode::NW};
     if (node->level > 1)
-        for (uint32_t link : node->children)
-            if (link && (arena.At(link)->dirty & Refreshed)) RefreshNormals(arena.At(link));
+        for (int q : order)
+            if (QuadNode* child = arena.At(node->children[q]); child && (child->dirty & Refreshed)) {
+                if (child->level == 1) RefreshCellNormals(child);
+                else RefreshNormals(child);
+            }
+    RefreshCellNormals(node);
+}
+
+// The normal of one refreshed node and of its north and west neighbours
+// when they were not refreshed; clears its mark.
+inline void ZEB_QuadTree::RefreshCellNormals(QuadNode* node)
+{
+    node->dirty = 0;
     ComputeNormal(node);
     QuadNode* north = North(node);
     QuadNode* west = West(node);
@@ -524,7 +535,7 @@ void ZEB_QuadTree::RefreshNormals(QuadNode* node)
 
 // The normal from the slopes toward the east and south neighbours; flat when
 // either is missing.
-void ZEB_QuadTree::ComputeNormal(QuadNode* node)
+inline void ZEB_QuadTree::ComputeNormal(QuadNode* node)
 {
     const QuadNode* south = South(node);
     const QuadNode* east = East(node);

@@ -159,6 +159,7 @@ private:
     void RefreshCell(QuadNode* cell);
     void ComputeNormal(QuadNode* node);
     void RefreshNormals(QuadNode* node);
+    void RefreshCellNormals(QuadNode* node);
     void AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4]);
     QuadNode* Prune(QuadNode* node, const double box[4]);
     void Clear();
