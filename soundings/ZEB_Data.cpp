@@ -30,7 +30,7 @@ void ZEB_DataHandler::DrawPoints() const {}
 void ZEB_DataHandler::Dump(FILE*) const {}
 
 // A height that is not a number has no place in the order of a median cell.
-bool ZEB_PointData::Takeable() const { return std::isfinite(z); }
+ZEB_PointData::ZEB_PointData(float x, float y, float z) : x(x), y(y), z(z) { takeable = std::isfinite(z); }
 
 // The handler's fields fit the 24 bytes of its allocator chunk's payload;
 // the base's padding after `empty` holds the count.

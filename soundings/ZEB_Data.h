@@ -20,7 +20,12 @@ public:
     virtual ZEB_DataHandler* CreateHandler(QuadNode* node) const = 0;
     // Whether the record may enter the tree: a height that is not a number
     // would spoil its cell's value and, through the means, every cell above.
-    virtual bool Takeable() const { return true; }
+    // Decided when the record is made (its values cannot change after), so
+    // that the tree asks it without a call for every sounding.
+    bool Takeable() const { return takeable; }
+
+protected:
+    bool takeable = true;
 };
 
 // A point record: x, y and a height z.  Every record class of this system is
@@ -28,11 +33,10 @@ public:
 // name while the shared tree keeps its cells).
 class ZEB_PointData : public ZEB_Data {
 public:
-    ZEB_PointData(float x, float y, float z) : x(x), y(y), z(z) {}
+    ZEB_PointData(float x, float y, float z);
     // The reach of a weighted record; 0 for the others, which reach no centre.
     virtual double Radius() const { return 0.0; }
-    bool Takeable() const override;
-    float x, y, z;
+    const float x, y, z;
 };
 
 namespace TERN_LAB {

@@ -239,9 +239,9 @@ TEST(SoundingQuadTree, AreaInsertionPrunesUnreachedCells)
 TEST(SoundingQuadTree, AreaInsertionOnEmptyTreeReachingNothingLeavesItEmpty)
 {
     ZEB_QuadTree tree(1.0);
-    XYZPointWA record(0.5f, 0.5f, 3.0f, 0.1);
-    // The box's own centre is the lone cell's centre, so shift the record.
-    record.x = 0.9f;
+    // The box's own centre is the lone cell's centre, so the record lies
+    // off it.
+    XYZPointWA record(0.9f, 0.5f, 3.0f, 0.1);
     EXPECT_EQ(tree.InsertArea(&record, 0.4, 0.4, 0.6, 0.6), nullptr);
     EXPECT_EQ(tree.TopLevel(), 0);
     EXPECT_EQ(tree.NodeCount(), 0u);
