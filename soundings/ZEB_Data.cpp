@@ -29,9 +29,6 @@ void ZEB_DataHandler::DrawLinks(double, double, double, double) const {}
 void ZEB_DataHandler::DrawPoints() const {}
 void ZEB_DataHandler::Dump(FILE*) const {}
 
-// A height that is not a number has no place in the order of a median cell.
-ZEB_PointData::ZEB_PointData(float x, float y, float z) : x(x), y(y), z(z) { takeable = std::isfinite(z); }
-
 // The handler's fields fit the 24 bytes of its allocator chunk's payload;
 // the base's padding after `empty` holds the count.
 static_assert(sizeof(void*) != 8 || sizeof(XYZPointHandler) == 24, "median handler outgrew 24 bytes");

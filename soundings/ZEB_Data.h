@@ -5,6 +5,7 @@
 #ifndef KV_SOUNDINGS_ZEB_DATA_H
 #define KV_SOUNDINGS_ZEB_DATA_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -33,7 +34,7 @@ protected:
 // name while the shared tree keeps its cells).
 class ZEB_PointData : public ZEB_Data {
 public:
-    ZEB_PointData(float x, float y, float z);
+    ZEB_PointData(float x, float y, float z) : x(x), y(y), z(z) { takeable = std::isfinite(z); }
     // The reach of a weighted record; 0 for the others, which reach no centre.
     virtual double Radius() const { return 0.0; }
     const float x, y, z;
