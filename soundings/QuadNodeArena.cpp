@@ -6,10 +6,40 @@
 #include <algorithm>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KV_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 // The smallest range tried when a limit on the address space refuses a
 // larger one.
 constexpr size_t FewestRecords = QuadNodeArena::ChunkRecords * 16;
+
+// The leak checker looks for pointers in the memory it allocated, not in
+// ranges mapped by hand: the handlers the records own would look lost.
+void WatchForPointers(void* range, size_t bytes)
+{
+#ifdef KV_LEAK_CHECKED
+    __lsan_register_root_region(range, bytes);
+#else
+    (void)range, (void)bytes;
+#endif
+}
+void StopWatchingForPointers(void* range, size_t bytes)
+{
+#ifdef KV_LEAK_CHECKED
+    __lsan_unregister_root_region(range, bytes);
+#else
+    (void)range, (void)bytes;
+#endif
+}
 }  // namespace
 
 QuadNodeArena::QuadNodeArena(size_t mostRecords)
@@ -29,6 +59,7 @@ bool QuadNodeArena::Reserve()
         if (range != MAP_FAILED) {
             base = static_cast<QuadNode*>(range);
             mapped = records * sizeof(QuadNode);
+            WatchForPointers(base, mapped);
             reserved = records / ChunkRecords * ChunkRecords;
             return true;
         }
@@ -83,7 +114,10 @@ void QuadNodeArena::Free(uint32_t index)
 
 void QuadNodeArena::Clear()
 {
-    if (base) munmap(base, mapped);
+    if (base) {
+        StopWatchingForPointers(base, mapped);
+        munmap(base, mapped);
+    }
     base = nullptr;
     mapped = reserved = committed = 0;
     used = 1;
