@@ -2,7 +2,8 @@
 // and keeps every coarser level above them, so that a sounding surface can be
 // drawn at any level of detail and refined row by row.  Base cells own one
 // aggregator each; coarser cells take the mean of their children.  The tree
-// grows upward without bound as records arrive outside it.
+// grows upward as records arrive outside it, up to 255 levels and as many
+// nodes as its arena holds.
 //
 // Values and normals are brought up to date lazily: an insertion marks the
 // path from its cell to the root, and the next drawing (or UpdateValues)
