@@ -182,8 +182,8 @@ bool ZEB_QuadTree::GrowRoot(double x, double y, bool withPath)
 
 // The node of the same level next to node, the child at quadrant q of its
 // parent, in a direction, found through the parent: a sibling, or a child of
-// the parent's neighbour.  Every node's
-// links are right when it is made, so this equals a lookup by position.
+// the parent's neighbour.  Every node's links are right when it is made, so
+// this equals a lookup by position.
 QuadNode* ZEB_QuadTree::Adjacent(const QuadNode* node, int q, int direction) const
 {
     const QuadNode* parent = Parent(node);
@@ -323,8 +323,6 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
     if (!root) {
         cell = StartTree(x, y);
         if (!cell) return;
-    } else if (lastCell && Contains(lastCell, x, y)) {
-        cell = lastCell;
     } else if (QuadNode* next = NearLastCell(x, y)) {
         cell = next;
     } else {
@@ -397,9 +395,7 @@ QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0,
 void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4])
 {
     if (node->level == 1) {
-        if (!node->handler) node->handler = record->CreateHandler(node);
-        node->handler->Add(record);
-        MarkDirty(node);
+        AddToCell(node, record);
         return;
     }
     auto visit = [&](int quadrant) {

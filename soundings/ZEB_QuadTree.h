@@ -23,8 +23,6 @@
 #include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
 
-struct QuadRow;
-
 // All nodes of one level with the same cy, linked by nextInRow.
 struct QuadRow {
     QuadNode* first = nullptr;
@@ -132,6 +130,8 @@ public:
     static constexpr double MaxAreaCells = 256.0;
 
 private:
+    // Insert for a point outside the last cell's square (or a record or
+    // coordinates the tree does not take).
     void InsertElsewhere(const ZEB_Data* record, double x, double y);
     // Gives the record to the cell's handler, made on the first record.
     void AddToCell(QuadNode* cell, const ZEB_Data* record)
