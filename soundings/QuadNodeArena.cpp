@@ -98,7 +98,6 @@ uint32_t QuadNodeArena::New()
         index = static_cast<uint32_t>(used++);
     }
     base[index] = QuadNode();
-    ++live;
     return index;
 }
 
@@ -109,7 +108,6 @@ void QuadNodeArena::Free(uint32_t index)
     base[index].nextInRow = freeList;
     freeList = index;
     ++freeCount;
-    --live;
 }
 
 void QuadNodeArena::Clear()
@@ -123,5 +121,4 @@ void QuadNodeArena::Clear()
     used = 1;
     freeList = 0;
     freeCount = 0;
-    live = 0;
 }

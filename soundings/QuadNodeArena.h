@@ -44,7 +44,7 @@ public:
     QuadNode* At(uint32_t index) const { return index ? base + index : nullptr; }
     uint32_t IndexOf(const QuadNode* node) const { return node ? static_cast<uint32_t>(node - base) : 0; }
     // Records in use.
-    size_t Count() const { return live; }
+    size_t Count() const { return used - 1 - freeCount; }
 
 private:
     bool Reserve();
@@ -58,7 +58,6 @@ private:
     size_t used = 1;        // records handed out at least once; 0 is never used
     uint32_t freeList = 0;  // freed records, linked through their nextInRow
     size_t freeCount = 0;
-    size_t live = 0;
 };
 
 #endif

@@ -13,12 +13,12 @@ uint64_t QuadRowTable::Key(double cy)
 }
 
 // Fibonacci hashing: the multiply spreads the bits that vary between rows,
-// which are the low mantissa bits, into the top bits used as the slot.
+// which are the low mantissa bits, into the top bits used as the slot (the
+// table holds 16 slots or more, a power of two).
 size_t QuadRowTable::Home(uint64_t key) const
 {
-    int shift = 64;
-    for (size_t n = slots.size(); n > 1; n >>= 1) --shift;
-    return shift == 64 ? 0 : size_t((key * 0x9E3779B97F4A7C15ULL) >> shift);
+    const int shift = 64 - __builtin_ctzll(slots.size());
+    return size_t((key * 0x9E3779B97F4A7C15ULL) >> shift);
 }
 
 QuadRow* QuadRowTable::Find(double cy) const

@@ -36,20 +36,29 @@ static_assert(sizeof(XYZPointHandler::Entry) == 8, "a kept point takes 8 bytes")
 
 namespace {
 
-// Capacities below 64 where a block is full (bit n set: n is a capacity).
-constexpr uint64_t SmallCapacities =
-    (1ull << 16) | (1ull << 20) | (1ull << 24) | (1ull << 32) | (1ull << 40) | (1ull << 48);
+// The first capacity of the growth sequence.
+constexpr uint64_t FirstCapacity = 16;
 
 // Returns the capacity after c in the growth sequence.  Every capacity is
 // even, so a block (8 bytes of origin, 8 per entry) plus glibc's 8-byte
 // chunk header is a multiple of 16: the chunk has no unused tail.
-uint64_t NextCapacity(uint64_t c)
+constexpr uint64_t NextCapacity(uint64_t c)
 {
     if (c < 24) return c + 4;
     if (c < 48) return c + 8;
     if (c < 64) return 64;
     return (c + c / 4 + 3) & ~uint64_t(3);
 }
+
+// The capacities below 64 as bits (bit n set: n is a capacity), made from
+// the sequence, so that most cells learn they are full from one test.
+constexpr uint64_t SmallCapacityBits()
+{
+    uint64_t bits = 0;
+    for (uint64_t c = FirstCapacity; c < 64; c = NextCapacity(c)) bits |= uint64_t(1) << c;
+    return bits;
+}
+constexpr uint64_t SmallCapacities = SmallCapacityBits();
 
 // Returns whether a cell of n points has filled its block.
 bool IsCapacity(uint64_t n)
@@ -62,7 +71,7 @@ bool IsCapacity(uint64_t n)
 
 uint64_t XYZPointHandler::Capacity(uint64_t n)
 {
-    uint64_t c = 16;
+    uint64_t c = FirstCapacity;
     while (c < n) c = NextCapacity(c);
     return c;
 }
