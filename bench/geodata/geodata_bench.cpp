@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,22 @@ void Frame() {
     glLoadIdentity();
 }
 
+// Median milliseconds of 30 frames, each cleared, drawn by draw and
+// finished, after 10 untimed ones.
+double MedianFrameMs(const std::function<void()>& draw) {
+    std::vector<double> times;
+    for (int i = 0; i < 40; ++i) {
+        const double t0 = Now();
+        Frame();
+        draw();
+        glFinish();
+        glutSwapBuffers();
+        if (i >= 10) times.push_back((Now() - t0) * 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Median milliseconds of the interactive pass at factor, once the renderer
 // has settled.  A view that starts to move has been drawn in full while it
 // rested, and the software renderer keeps the memory such a frame needed:
@@ -88,28 +105,14 @@ double Interactive(Object& o, float factor) {
     o.DrawInteractive(0.0f, context);
     glFinish();
     glutSwapBuffers();
-    std::vector<double> times;
-    for (int i = 0; i < 40; ++i) {
-        const double t0 = Now();
-        Frame();
-        o.DrawInteractive(factor, context);
-        glFinish();
-        glutSwapBuffers();
-        if (i >= 10) times.push_back((Now() - t0) * 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianFrameMs([&] { o.DrawInteractive(factor, context); });
 }
 
 // Median milliseconds of a frame that draws the same strided segments as
 // the lines' coarsest interactive pass, straight from their arrays: the
 // renderer's own cost of those segments, for comparison.
-double BareLines(DataLines& lines, int stride)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 40; ++i) {
-        const double t0 = Now();
-        Frame();
+double BareLines(DataLines& lines, int stride) {
+    return MedianFrameMs([&] {
         glColor3f(1.0f, 1.0f, 0.0f);
         glEnableClientState(GL_VERTEX_ARRAY);
         for (int r = 0; r < lines.RecordCount() && lines.RecordPositions(r); ++r) {
@@ -118,12 +121,7 @@ double BareLines(DataLines& lines, int stride)
             glDrawArrays(GL_LINE_STRIP, 0, (n - 1) / stride + 1);
         }
         glDisableClientState(GL_VERTEX_ARRAY);
-        glFinish();
-        glutSwapBuffers();
-        if (i >= 10) times.push_back((Now() - t0) * 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    });
 }
 
 // Steps of the progressive pass to full detail and the milliseconds of one
