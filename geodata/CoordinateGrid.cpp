@@ -249,7 +249,7 @@ int CoordinateGrid::ReadElement() {
             running[a] = true;
     }
     if (!running[0] && !running[1] && !running[2]) {
-        std::fprintf(stderr, "Direction specification %s names no axis to run along.\n", direction);
+        std::fprintf(stderr, "Direction %s names no axis to run along.\n", direction);
         return 1;
     }
 
