@@ -265,33 +265,16 @@ void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     // The world size of the whole texture, of which the picture is a part.
     const double spanS = static_cast<double>(textureWidth) / imageWidth * worldWidth;
     const double spanT = static_cast<double>(textureHeight) / imageHeight * worldHeight;
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    const GLdouble planeS[4] = {1.0 / spanS, 0, 0, 0}, planeT[4] = {0, 1.0 / spanT, 0, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_S, GL_OBJECT_PLANE, planeS);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     // Without repeat the picture's lower-left texel is the one at (1, 1), in
     // from the transparent border: the world's lower-left corner of the
     // picture goes there, not to the border texel at (0, 0).
     const double inset = repeat ? 0.0 : 1.0;
-    PushTextureMatrix();
-    glLoadIdentity();
-    glTranslated((geoRef[0] - originX) / spanS + inset / textureWidth,
-                 (geoRef[1] - originY) / spanT + inset / textureHeight, 0);
-    glMatrixMode(GL_MODELVIEW);
+    BindObjectLinear(spanS, spanT, (geoRef[0] - originX) / spanS + inset / textureWidth,
+                     (geoRef[1] - originY) / spanT + inset / textureHeight);
 }
 
 void ImageMap::Unbind() {
-    if (!texels) return;
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_2D);
-    RestoreTextureMatrix();
+    if (texels) UnbindObjectLinear();
 }
 
 void ImageMap::Destroy() {

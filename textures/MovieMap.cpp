@@ -187,28 +187,11 @@ void MovieMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     if (!built) Build();
     const double spanS = static_cast<double>(textureWidth) / imageWidth * worldWidth;
     const double spanT = static_cast<double>(textureHeight) / imageHeight * worldHeight;
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    const GLdouble planeS[4] = {1.0 / spanS, 0, 0, 0}, planeT[4] = {0, -1.0 / spanT, 0, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_S, GL_OBJECT_PLANE, planeS);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    PushTextureMatrix();
-    glLoadIdentity();
-    glTranslated((geoRef[0] - originX) / spanS, (originY + worldHeight - geoRef[1]) / spanT, 0);
-    glMatrixMode(GL_MODELVIEW);
+    BindObjectLinear(spanS, -spanT, (geoRef[0] - originX) / spanS, (originY + worldHeight - geoRef[1]) / spanT);
 }
 
 void MovieMap::Unbind() {
-    if (!frameSurface) return;
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_2D);
-    RestoreTextureMatrix();
+    if (frameSurface) UnbindObjectLinear();
 }
 
 void MovieMap::HookSound() {

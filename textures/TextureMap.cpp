@@ -73,6 +73,30 @@ void TextureMap::RestoreTextureMatrix() {
     glMatrixMode(GL_MODELVIEW);
 }
 
+void TextureMap::BindObjectLinear(double spanS, double spanT, double ds, double dt) {
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    const GLdouble planeS[4] = {1.0 / spanS, 0, 0, 0}, planeT[4] = {0, 1.0 / spanT, 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_S, GL_OBJECT_PLANE, planeS);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_T, GL_OBJECT_PLANE, planeT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    PushTextureMatrix();
+    glLoadIdentity();
+    glTranslated(ds, dt, 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void TextureMap::UnbindObjectLinear() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    RestoreTextureMatrix();
+}
+
 TextureMap* TextureMap::CreateForFile(const char* name) {
     if (!name) return nullptr;
     const char* dot = std::strrchr(name, '.');

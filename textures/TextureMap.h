@@ -108,6 +108,12 @@ protected:
     // Pops the texture matrix when a binding pushed it; returns to the
     // modelview mode.
     void RestoreTextureMatrix();
+    // Binds the texture as a decal draped by object x and y: s = x / spanS,
+    // t = y / spanT (a negative span runs t downward), then shifted by
+    // (ds, dt) through the texture matrix, which is pushed once.
+    void BindObjectLinear(double spanS, double spanT, double ds, double dt);
+    // Undoes BindObjectLinear.
+    void UnbindObjectLinear();
     // LoadOrCreateDefault for every kind: reads the texture's file (the
     // kind's defaultFile when it has none); when that fails, says message on
     // the error stream and fills the texture with its built-in content.
