@@ -22,9 +22,6 @@ namespace {
 // Segments drawn per progressive step.
 constexpr int kProgressiveBatch = 10;
 constexpr int kMaxInit = 1 << 22;
-// Elements reserved before any is read: a NEW line's count alone must not
-// claim memory the file never fills.
-constexpr int kReserveLimit = 1 << 16;
 
 // The unit circle in 6-degree steps, 61 entries (the last repeats the first).
 struct UnitCircle {
@@ -146,15 +143,8 @@ bool DataLines::ReadRecord(int k) {
     records.emplace_back();
     Polyline& line = records.back();
     line.facets = facets;
-    line.points.reserve(size_t(3 * std::min(n, kReserveLimit)));
-    // One colour per line unless the points carry their own.
-    if (!(colourMode & ColourPerElement)) {
-        line.colours.assign(3, 1.0f);
-        if (AttributeColoured()) {
-            line.attributes.assign(1, 0.0f);
-            line.attributeColours.assign(4, 255);
-        }
-    }
+    line.points.reserve(size_t(3 * std::min(n, kBlockReserveLimit)));
+    StartRecordColours(line);
     int i = 2;
     ReadRecordColour(line, i);
     ReadRecordSizeAndText(k, i);
@@ -168,12 +158,6 @@ bool DataLines::ReadRecord(int k) {
     return true;
 }
 
-void DataLines::ComputeBounds() {
-    std::vector<const std::vector<float>*> points;
-    for (const Polyline& line : records) points.push_back(&line.points);
-    StoreBoundsOf(points);
-}
-
 int DataLines::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
     if (colourMode & ColourTexture) {
@@ -181,14 +165,8 @@ int DataLines::Load(FILE* stream) {
         return 1;
     }
     if (PrepareRecordArrays() != 0) return 1;
-    records.clear();
-    records.reserve(size_t(std::min(recordCount, kReserveLimit)));
-    const int wanted = recordCount;
-    for (int k = 0; k < wanted; ++k)
-        if (!ReadRecord(k)) break;
-    if (int(records.size()) < recordCount) TruncateRecords(int(records.size()));
-    projectData = false;
-    ComputeBounds();
+    ReadRecordBlocks(records, [this](int k) { return ReadRecord(k); });
+    StoreBoundsOfRecords(records, &Polyline::points);
     Rebuild();
     SetChannelCount(recordCount);
     return 0;

@@ -22,13 +22,10 @@ public:
     static constexpr int kMaxFacets = 60;
 
     // One polyline.
-    struct Polyline {
+    struct Polyline : RecordColours {
         std::vector<float> points;            // 3 per point
         std::vector<float> ringVertices;      // facets x 3 per point, with a tube
         std::vector<int16_t> ringNormals;     // facets x 3 per point, with a tube
-        std::vector<float> colours;           // 3 per colour (n or 1)
-        std::vector<uint8_t> attributeColours;  // 4 per colour, attribute-coloured
-        std::vector<float> attributes;        // 1 per colour, attribute-coloured
         int facets = 20;
         int Count() const { return int(points.size() / 3); }
     };
@@ -93,8 +90,6 @@ private:
     void PointColour(const Polyline& line, int c) const;
     void SetColour(const Polyline& line, int c) const;
     bool Shows(int mode, bool interactive) const;
-    void ComputeBounds();
-    bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
 
     std::vector<Polyline> records;
     int lineMode = KwOn;

@@ -22,7 +22,6 @@ const char* const DataTriangles::Keywords[] = {KV_GEODATA_SHARED_WORDS, "FILL", 
 namespace {
 constexpr int kProgressiveBatch = 5;
 constexpr int kMaxInit = 1 << 22;
-constexpr int kReserveLimit = 1 << 16;
 
 bool ReadInt(Tcl_Obj* word, int& out) { return Tcl_GetIntFromObj(nullptr, word, &out) == TCL_OK; }
 bool ReadFloat(Tcl_Obj* word, float& out) {
@@ -133,14 +132,8 @@ bool DataTriangles::ReadRecord(int k) {
     if (n < 1) return false;
     records.emplace_back();
     Surface& s = records.back();
-    s.vertices.reserve(size_t(3 * std::min(n, kReserveLimit)));
-    if (!(colourMode & ColourPerElement)) {
-        s.colours.assign(3, 1.0f);
-        if (AttributeColoured()) {
-            s.attributes.assign(1, 0.0f);
-            s.attributeColours.assign(4, 255);
-        }
-    }
+    s.vertices.reserve(size_t(3 * std::min(n, kBlockReserveLimit)));
+    StartRecordColours(s);
     int i = 2;
     ReadRecordColour(s, i);
     if (fillMode == KwPerRecord) {
@@ -161,23 +154,11 @@ bool DataTriangles::ReadRecord(int k) {
     return true;
 }
 
-void DataTriangles::ComputeBounds() {
-    std::vector<const std::vector<float>*> points;
-    for (const Surface& surface : records) points.push_back(&surface.vertices);
-    StoreBoundsOf(points);
-}
-
 int DataTriangles::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
     if (PrepareRecordArrays() != 0) return 1;
-    records.clear();
-    records.reserve(size_t(std::min(recordCount, kReserveLimit)));
-    const int wanted = recordCount;
-    for (int k = 0; k < wanted; ++k)
-        if (!ReadRecord(k)) break;
-    if (int(records.size()) < recordCount) TruncateRecords(int(records.size()));
-    projectData = false;
-    ComputeBounds();
+    ReadRecordBlocks(records, [this](int k) { return ReadRecord(k); });
+    StoreBoundsOfRecords(records, &Surface::vertices);
     if (normalsMode != KwXYZColumns) Rebuild();
     return 0;
 }

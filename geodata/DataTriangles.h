@@ -16,13 +16,10 @@ public:
     static const char* const Keywords[];
 
     // One strip or fan.
-    struct Surface {
+    struct Surface : RecordColours {
         std::vector<float> vertices;          // 3 per vertex
         std::vector<float> textureCoordinates;  // 2 per vertex, TEXTURE_COLUMNS only
         std::vector<int16_t> normals;         // 3 per vertex, unit x 32767
-        std::vector<float> colours;           // 3 per colour (n or 1)
-        std::vector<uint8_t> attributeColours;  // 4 per colour
-        std::vector<float> attributes;
         int fillMode = KwOn;
         int normalsMode = KwRightHanded;
         int Count() const { return int(vertices.size() / 3); }
@@ -56,8 +53,6 @@ private:
     void ReadVertex(Surface& s);
     void ComputeNormals(Surface& s);
     void DrawRecord(int r, bool interactive, int stride);
-    void ComputeBounds();
-    bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
 
     std::vector<Surface> records;
     int fillMode = KwOn;

@@ -343,6 +343,15 @@ int GeoData::ReadRecordPoints(int n, const std::function<void()>& take) {
     return n;
 }
 
+void GeoData::StartRecordColours(RecordColours& record) const {
+    if (colourMode & ColourPerElement) return;
+    record.colours.assign(3, 1.0f);
+    if (AttributeColoured()) {
+        record.attributes.assign(1, 0.0f);
+        record.attributeColours.assign(4, 255);
+    }
+}
+
 void GeoData::StoreBoundsOf(const std::vector<const std::vector<float>*>& points) {
     bool first = true;
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};

@@ -10,6 +10,7 @@
 #ifndef KV_GEODATA_GEODATA_H
 #define KV_GEODATA_GEODATA_H
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,8 +83,50 @@ public:
     // give (a count beyond it is refused before anything is sized by it).
     static constexpr int kMaxCount = 50000000;
 
+    // The colours of one record of a set kept as blocks of elements (the
+    // lines of a line set, the strips of a triangle set): 3 floats a colour,
+    // or with attribute colours the values and their looked-up colours, for
+    // each element or once for the record.
+    struct RecordColours {
+        std::vector<float> colours;             // 3 per colour (n or 1)
+        std::vector<uint8_t> attributeColours;  // 4 per colour, attribute-coloured
+        std::vector<float> attributes;          // 1 per colour, attribute-coloured
+    };
+
 protected:
     // ---- for the subclasses' readers ----
+
+    // Records and elements of one record reserved before any is read: a
+    // count alone must not claim memory the file never fills.
+    static constexpr int kBlockReserveLimit = 1 << 16;
+
+    bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
+    // Gives a record one white colour (and attribute 0) unless its elements
+    // carry their own.
+    void StartRecordColours(RecordColours& record) const;
+    // Reads the records of a set kept as blocks: readRecord(k) reads record
+    // k into records and answers false where reading ends; the count and
+    // the per-record arrays are cut to the records read.
+    template <class Record, class ReadOne>
+    void ReadRecordBlocks(std::vector<Record>& records, ReadOne readRecord)
+    {
+        records.clear();
+        records.reserve(size_t(recordCount < kBlockReserveLimit ? recordCount : kBlockReserveLimit));
+        const int wanted = recordCount;
+        for (int k = 0; k < wanted; ++k)
+            if (!readRecord(k)) break;
+        if (int(records.size()) < recordCount) TruncateRecords(int(records.size()));
+        projectData = false;
+    }
+    // StoreBoundsOf the points of every record, each record's `points`.
+    template <class Record>
+    void StoreBoundsOfRecords(const std::vector<Record>& records, std::vector<float> Record::*points)
+    {
+        std::vector<const std::vector<float>*> all;
+        all.reserve(records.size());
+        for (const Record& record : records) all.push_back(&(record.*points));
+        StoreBoundsOf(all);
+    }
 
     // After the header: checks the column slots against N_COLUMNS and sizes
     // the per-record arrays that the header asked for by the record count
