@@ -18,6 +18,16 @@ inline double TclNumber(int objc, Tcl_Obj* const* objv, int i) {
     return std::strtod(TclWord(objc, objv, i), nullptr);
 }
 
+// Reads a word as a whole integer or number; false, out unchanged, when it
+// is none.
+inline bool ReadTclInt(Tcl_Obj* word, int& out) { return Tcl_GetIntFromObj(nullptr, word, &out) == TCL_OK; }
+inline bool ReadTclFloat(Tcl_Obj* word, float& out) {
+    double d = 0.0;
+    if (Tcl_GetDoubleFromObj(nullptr, word, &d) != TCL_OK) return false;
+    out = float(d);
+    return true;
+}
+
 // Sets the interpreter's result to text.
 inline void SetTclResult(Tcl_Interp* interp, const std::string& text) {
     Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));

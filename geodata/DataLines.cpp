@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/TclWords.h"
 #include "core/InputMediator.h"
 #include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
@@ -49,13 +50,6 @@ void NormaliseIfLong(float v[3]) {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length >= 0.0001f)
         for (int k = 0; k < 3; ++k) v[k] /= length;
-}
-bool ReadInt(Tcl_Obj* word, int& out) { return Tcl_GetIntFromObj(nullptr, word, &out) == TCL_OK; }
-bool ReadFloat(Tcl_Obj* word, float& out) {
-    double d = 0.0;
-    if (Tcl_GetDoubleFromObj(nullptr, word, &d) != TCL_OK) return false;
-    out = float(d);
-    return true;
 }
 }  // namespace
 
@@ -442,11 +436,11 @@ int DataLines::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     const std::string word = Tcl_GetString(argv[0]);
     int i = 0;
     auto line = [&](int needed) {
-        return argc >= needed && ReadInt(argv[1], i) && i >= 0 && i < int(records.size());
+        return argc >= needed && ReadTclInt(argv[1], i) && i >= 0 && i < int(records.size());
     };
     if (word == "init") {
         int n = 0;
-        if (argc < 2 || !records.empty() || !ReadInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
+        if (argc < 2 || !records.empty() || !ReadTclInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
         records.assign(size_t(n), Polyline());
         for (Polyline& l : records) {
             l.points.assign(6, 0.0f);
@@ -468,7 +462,7 @@ int DataLines::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         float p[6];
         if (!line(8) || records[size_t(i)].Count() < 2) return TCL_ERROR;
         for (int k = 0; k < 6; ++k)
-            if (!ReadFloat(argv[2 + k], p[k])) return TCL_ERROR;
+            if (!ReadTclFloat(argv[2 + k], p[k])) return TCL_ERROR;
         std::copy(p, p + 6, records[size_t(i)].points.begin());
         return TCL_OK;
     }
@@ -476,13 +470,13 @@ int DataLines::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         float c[3];
         if (!line(5) || records[size_t(i)].colours.size() < 3) return TCL_ERROR;
         for (int k = 0; k < 3; ++k)
-            if (!ReadFloat(argv[2 + k], c[k])) return TCL_ERROR;
+            if (!ReadTclFloat(argv[2 + k], c[k])) return TCL_ERROR;
         std::copy(c, c + 3, records[size_t(i)].colours.begin());
         return TCL_OK;
     }
     if (word == "size") {
         float s = 0.0f;
-        if (!line(3) || i >= int(sizes.size()) || !ReadFloat(argv[2], s)) return TCL_ERROR;
+        if (!line(3) || i >= int(sizes.size()) || !ReadTclFloat(argv[2], s)) return TCL_ERROR;
         sizes[size_t(i)] = s;
         return TCL_OK;
     }

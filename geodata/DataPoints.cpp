@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/TclWords.h"
 #include "core/InputMediator.h"
 #include "core/Persistence.h"
 #include "geodata/ColourCode.h"
@@ -28,14 +29,6 @@ constexpr float kDropLength = 50.0f;
 constexpr int kProgressiveBatch = 10;
 // init's largest set.
 constexpr int kMaxInit = 1 << 24;
-
-bool ReadInt(Tcl_Obj* word, int& out) { return Tcl_GetIntFromObj(nullptr, word, &out) == TCL_OK; }
-bool ReadFloat(Tcl_Obj* word, float& out) {
-    double d = 0.0;
-    if (Tcl_GetDoubleFromObj(nullptr, word, &d) != TCL_OK) return false;
-    out = float(d);
-    return true;
-}
 }  // namespace
 
 DataPoints::DataPoints() : GeoData(15, "DATA_POINTS", Keywords) { readsTextColumn = true; }
@@ -319,11 +312,11 @@ int DataPoints::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     const std::string word = Tcl_GetString(argv[0]);
     int i = 0;
     auto record = [&](int needed) {
-        return argc >= needed && ReadInt(argv[1], i) && i >= 0 && i < recordCount;
+        return argc >= needed && ReadTclInt(argv[1], i) && i >= 0 && i < recordCount;
     };
     if (word == "init") {
         int n = 0;
-        if (argc < 2 || recordCount != 0 || !ReadInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
+        if (argc < 2 || recordCount != 0 || !ReadTclInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
         recordCount = n;
         positions.assign(size_t(3 * n), 0.0f);
         colours.assign(size_t(3 * n), 1.0f);
@@ -340,27 +333,27 @@ int DataPoints::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     }
     if (word == "position") {
         float p[3];
-        if (!record(5) || !ReadFloat(argv[2], p[0]) || !ReadFloat(argv[3], p[1]) || !ReadFloat(argv[4], p[2]))
+        if (!record(5) || !ReadTclFloat(argv[2], p[0]) || !ReadTclFloat(argv[3], p[1]) || !ReadTclFloat(argv[4], p[2]))
             return TCL_ERROR;
         std::copy(p, p + 3, &positions[size_t(3 * i)]);
         return TCL_OK;
     }
     if (word == "color") {
         float c[3];
-        if (!record(5) || !ReadFloat(argv[2], c[0]) || !ReadFloat(argv[3], c[1]) || !ReadFloat(argv[4], c[2]))
+        if (!record(5) || !ReadTclFloat(argv[2], c[0]) || !ReadTclFloat(argv[3], c[1]) || !ReadTclFloat(argv[4], c[2]))
             return TCL_ERROR;
         std::copy(c, c + 3, &colours[size_t(3 * i)]);
         return TCL_OK;
     }
     if (word == "size") {
         float s = 0.0f;
-        if (!record(3) || i >= int(sizes.size()) || !ReadFloat(argv[2], s)) return TCL_ERROR;
+        if (!record(3) || i >= int(sizes.size()) || !ReadTclFloat(argv[2], s)) return TCL_ERROR;
         sizes[size_t(i)] = s;
         return TCL_OK;
     }
     if (word == "dropline") {
         int on = 0;
-        if (argc < 2 || !ReadInt(argv[1], on)) return TCL_ERROR;
+        if (argc < 2 || !ReadTclInt(argv[1], on)) return TCL_ERROR;
         dropLine = on ? KwOn : KwOff;
         return TCL_OK;
     }

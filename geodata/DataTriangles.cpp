@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/TclWords.h"
 #include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/GeoDataWords.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr int kProgressiveBatch = 5;
 constexpr int kMaxInit = 1 << 22;
 
-bool ReadInt(Tcl_Obj* word, int& out) { return Tcl_GetIntFromObj(nullptr, word, &out) == TCL_OK; }
-bool ReadFloat(Tcl_Obj* word, float& out) {
-    double d = 0.0;
-    if (Tcl_GetDoubleFromObj(nullptr, word, &d) != TCL_OK) return false;
-    out = float(d);
-    return true;
-}
 // A sum of count unit vectors scaled to 16 bits, as the mean times 32767.
 void PackSum(const float sum[3], int count, int16_t out[3]) {
     const float scale = count == 3 ? 10922.3f : count == 2 ? 16383.5f : 32767.0f;
@@ -294,16 +288,16 @@ int DataTriangles::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     const std::string word = Tcl_GetString(argv[0]);
     int i = 0;
     auto record = [&](int needed) {
-        return argc >= needed && ReadInt(argv[1], i) && i >= 0 && i < int(records.size());
+        return argc >= needed && ReadTclInt(argv[1], i) && i >= 0 && i < int(records.size());
     };
     auto numbers = [&](float* out, int count) {
         for (int k = 0; k < count; ++k)
-            if (!ReadFloat(argv[2 + k], out[k])) return false;
+            if (!ReadTclFloat(argv[2 + k], out[k])) return false;
         return true;
     };
     if (word == "init") {
         int n = 0;
-        if (argc < 2 || !records.empty() || !ReadInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
+        if (argc < 2 || !records.empty() || !ReadTclInt(argv[1], n) || n < 1 || n > kMaxInit) return TCL_ERROR;
         records.assign(size_t(n), Surface());
         for (Surface& s : records) {
             s.vertices.assign(12, 0.0f);
@@ -331,7 +325,7 @@ int DataTriangles::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     }
     if (word == "size") {
         float s = 0.0f;
-        if (!record(3) || i >= int(sizes.size()) || !ReadFloat(argv[2], s)) return TCL_ERROR;
+        if (!record(3) || i >= int(sizes.size()) || !ReadTclFloat(argv[2], s)) return TCL_ERROR;
         sizes[size_t(i)] = s;
         return TCL_OK;
     }
