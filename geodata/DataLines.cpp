@@ -421,13 +421,7 @@ void DataLines::RestartDraw() {
     GeoData::RestartDraw();
 }
 
-void DataLines::TextureChanged(TextureMap*) {
-    if (!AttributeColoured()) return;
-    const float offset = AttributeOffset();
-    for (Polyline& line : records)
-        for (size_t c = 0; c < line.attributes.size() && 4 * c + 3 < line.attributeColours.size(); ++c)
-            ColourOfValue(offset + line.attributes[c], &line.attributeColours[4 * c]);
-}
+void DataLines::TextureChanged(TextureMap*) { RecolourRecords(records); }
 
 // ---- text commands ----
 

@@ -273,13 +273,7 @@ bool DataTriangles::DrawProgressive(int eye, const DrawContext& context) {
     return progress != 0;
 }
 
-void DataTriangles::TextureChanged(TextureMap*) {
-    if (!AttributeColoured()) return;
-    const float offset = AttributeOffset();
-    for (Surface& s : records)
-        for (size_t c = 0; c < s.attributes.size() && 4 * c + 3 < s.attributeColours.size(); ++c)
-            ColourOfValue(offset + s.attributes[c], &s.attributeColours[4 * c]);
-}
+void DataTriangles::TextureChanged(TextureMap*) { RecolourRecords(records); }
 
 // ---- text commands ----
 

@@ -352,6 +352,11 @@ void GeoData::StartRecordColours(RecordColours& record) const {
     }
 }
 
+void GeoData::RecolourAttributes(RecordColours& record, float offset) {
+    for (size_t c = 0; c < record.attributes.size() && 4 * c + 3 < record.attributeColours.size(); ++c)
+        ColourOfValue(offset + record.attributes[c], &record.attributeColours[4 * c]);
+}
+
 void GeoData::StoreBoundsOf(const std::vector<const std::vector<float>*>& points) {
     bool first = true;
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};

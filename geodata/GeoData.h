@@ -118,6 +118,16 @@ protected:
         if (int(records.size()) < recordCount) TruncateRecords(int(records.size()));
         projectData = false;
     }
+    // Looks every record's attribute colours up again (the colour table
+    // changed); nothing unless the set is attribute-coloured.
+    template <class Record>
+    void RecolourRecords(std::vector<Record>& records)
+    {
+        if (!AttributeColoured()) return;
+        const float offset = AttributeOffset();
+        for (RecordColours& record : records) RecolourAttributes(record, offset);
+    }
+    void RecolourAttributes(RecordColours& record, float offset);
     // StoreBoundsOf the points of every record, each record's `points`.
     template <class Record>
     void StoreBoundsOfRecords(const std::vector<Record>& records, std::vector<float> Record::*points)
