@@ -9,11 +9,11 @@ PACKAGES=(
   tcl-dev tk-dev libtogl-dev
   libgl-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
   libomniorb4-dev omniidl omniorb omniorb-nameserver
-  libtiff-dev libjpeg-dev libgctp-dev
+  libtiff-dev libjpeg-dev libgctp-dev libgdal-dev gdal-bin
   libsdl1.2-dev libsmpeg-dev libsdl-mixer1.2-dev tcl-snack
   libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps x11-utils imagemagick
+  xvfb xauth x11-apps x11-utils xdotool imagemagick
   libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
 )
 
