@@ -172,17 +172,9 @@ void Gutm::SetLocalBounds(const double bounds[6]) {
 
 // ---- pose ----
 
-void Gutm::PosePosition(double out[3]) {
-    out[0] = out[1] = out[2] = 0.0;
-    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
-    if (!p) return;
-    for (int i = 0; i < 3; ++i) out[i] = p[i];
-}
+void Gutm::PosePosition(double out[3]) { GetPosePosition(out); }
 
-double Gutm::PoseScale() {
-    double s = state ? state->GetScale(PoseCurrentScale) : 1.0;
-    return s == 0.0 ? 1.0 : s;
-}
+double Gutm::PoseScale() { return GetPoseScale(); }
 
 // ---- holes and heights ----
 
@@ -261,18 +253,7 @@ int Gutm::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         Restore();
         return TCL_OK;
     }
-    if (word == "getat") {
-        double x = 0, y = 0;
-        if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
-            Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
-            Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
-            return TCL_ERROR;
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", HeightAt(float(x), float(y), 0.0f));
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
-        return TCL_OK;
-    }
+    if (word == "getat") return AnswerGetAt(argc, argv, interp);
     if (word == "highres" && argc >= 2) {
         const std::string what = Tcl_GetString(argv[1]);
         int n = 0;

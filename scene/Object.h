@@ -110,6 +110,9 @@ public:
     void SetGeoRef(const double in[3]);
     // Local bounds plus the current position (y, x, z pairs).
     void GetWorldBounds(double out[6]);
+    // The current pose position (0 without a state) and scale (1 for 0).
+    void GetPosePosition(double out[3]);
+    double GetPoseScale();
     // SetFilePath(path), then Save with no directory.
     int SaveAs(const char* path);
     // Writes the object to its file, or to a new name in dir; 0 or 1.
@@ -148,6 +151,12 @@ protected:
     // Three numbers from field i into geoRef; false (with a message) when one
     // is not finite.
     bool ReadOriginPoint(int& i, const char* keyword);
+    // Keeps spec as the object's projection and the scene's when the scene
+    // has none; warns on the error stream when the scene uses another.
+    void AdoptProjection(ProjectionSpec* spec);
+    // The getat command (words after it in argv[1], argv[2]): HeightAt of
+    // the point formatted "%f", or its usage and TCL_ERROR.
+    int AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
 
     bool reversedXY = false;
     ProjectionSpec* projection = nullptr;
