@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -383,4 +385,174 @@ TEST(Dtm, AGeographicDemIsProjectedInTheUtmZoneOfItsCentre) {
     d.RestartDraw();
     EXPECT_EQ(0, d.ProgressRow());
     EXPECT_EQ(0, d.GetProgress());
+}
+
+namespace {
+
+bool HaveGdal() {
+    return std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdallocationinfo >/dev/null 2>&1 && "
+                       "command -v gdaltransform >/dev/null 2>&1") == 0;
+}
+
+// A grid of 7 x 5 nodes rising to a peak in its north-east corner, written
+// by GDAL as a USGS DEM; heights and positions compared with GDAL's reading.
+class DemFromGdal : public ::testing::Test {
+protected:
+    static const int Cols = 7, Rows = 5;
+    static int Value(int r, int c) {
+        if (r == Rows - 1 && c == Cols - 1) return 900;
+        if ((r == Rows - 1 && c == Cols - 2) || (r == Rows - 2 && c == Cols - 1)) return 600;
+        return 100 + 10 * c + 3 * r;
+    }
+    void SetUp() override {
+        if (!HaveGdal()) GTEST_SKIP() << "GDAL's tools are not installed";
+    }
+    // Runs command in the scratch directory with input on its standard
+    // input; answers its standard output.
+    std::string Run(const std::string& command, const std::string& input = "") {
+        WriteFile(scratch.PathOf("in.txt"), input);
+        const std::string out = scratch.PathOf("out.txt");
+        const int rc = std::system(("cd '" + scratch.Path() + "' && (" + command + ") <in.txt >'" + out + "' 2>/dev/null").c_str());
+        EXPECT_EQ(0, rc) << command;
+        return ReadFile(out);
+    }
+    // The DEM GDAL writes from the grid with its south-west node at
+    // (x0, y0), nodes dx and dy apart, in srs; options go to the writer.
+    std::string Make(const std::string& srs, double x0, double y0, double dx, double dy,
+                     const std::string& options = "") {
+        std::string asc = "ncols 7\nnrows 5\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+        for (int r = Rows - 1; r >= 0; --r) {
+            for (int c = 0; c < Cols; ++c) asc += std::to_string(Value(r, c)) + " ";
+            asc += "\n";
+        }
+        WriteFile(scratch.PathOf("grid.asc"), asc);
+        char ullr[200];
+        // GDAL's corners are those of the outer cells, half a node step out.
+        std::snprintf(ullr, sizeof ullr, "%.12f %.12f %.12f %.12f", x0 - dx / 2, y0 + (Rows - 0.5) * dy,
+                      x0 + (Cols - 0.5) * dx, y0 - dy / 2);
+        Run("gdal_translate -q -a_srs " + srs + " -a_ullr " + ullr + " grid.asc grid.tif && gdal_translate -q -of USGSDEM "
+            "-co PRODUCT=DEFAULT " + options + " grid.tif grid.dem");
+        return scratch.PathOf("grid.dem");
+    }
+    // Numbers of text, whitespace-separated.
+    static std::vector<double> Numbers(const std::string& text) {
+        std::vector<double> v;
+        std::istringstream in(text);
+        double x;
+        while (in >> x) v.push_back(x);
+        return v;
+    }
+    // GDAL's value of the file at each point ("x y" lines in its own
+    // reference system).
+    std::vector<double> GdalValues(const std::string& file, const std::string& points) {
+        return Numbers(Run("gdallocationinfo -valonly -geoloc '" + file + "'", points));
+    }
+    // Loads the file into d; false after a failure.
+    bool Load(Dtm& d, const std::string& file) {
+        d.SetFilePath(file.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int r = d.Read();
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(0, r) << err;
+        return r == 0;
+    }
+
+    ScratchDir scratch;
+};
+
+}  // namespace
+
+// Every node of UTM DEMs, north and south of the equator, at square and
+// oblong cells and with a z resolution: getat at the node's place in metres
+// from the DEM's corner equals GDAL's value there.
+TEST_F(DemFromGdal, UtmDemsAnswerGdalsHeightsAtTheirPlaces) {
+    const struct {
+        const char* srs;
+        double x0, y0, dx, dy;
+        const char* options;
+        int zone;
+        double falseNorthing;
+        double zScale;
+    } cases[] = {
+        {"EPSG:32632", 500010, 5000010, 30, 30, "", 32, 0, 1},
+        {"EPSG:32632", 500010, 5000020, 30, 20, "", 32, 0, 1},
+        {"EPSG:32732", 499980, 6000000, 30, 30, "-co ZRESOLUTION=0.5", -32, 1e7, 0.5},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.srs) + " " + k.options + " dy " + std::to_string(k.dy));
+        const std::string file = Make(k.srs, k.x0, k.y0, k.dx, k.dy, k.options);
+        std::string points;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                points += std::to_string(k.x0 + c * k.dx) + " " + std::to_string(k.y0 + r * k.dy) + "\n";
+        const std::vector<double> gdal = GdalValues(file, points);
+        ASSERT_EQ(size_t(Rows * Cols), gdal.size());
+        Dtm d;
+        ASSERT_TRUE(Load(d, file));
+        EXPECT_EQ(k.zone, d.Grid().zone);
+        EXPECT_EQ(UtmZoneTable[32], d.GetProjection());
+        double geo[3];
+        d.GetGeoRef(geo);
+        EXPECT_DOUBLE_EQ(k.x0, geo[0]);
+        EXPECT_DOUBLE_EQ(k.y0 - k.falseNorthing, geo[1]);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                const double want = gdal[size_t(r * Cols + c)];
+                EXPECT_DOUBLE_EQ(Value(r, c) * k.zScale, want) << r << " " << c;
+                EXPECT_NEAR(want, d.HeightAt(float(c * k.dx), float(r * k.dy), 0), 1e-4) << r << " " << c;
+            }
+        // True size: the grid spans its nodes' metres, north up.
+        double b[6];
+        d.GetLocalBounds(b);
+        EXPECT_DOUBLE_EQ((Rows - 1) * k.dy, b[0]);
+        EXPECT_DOUBLE_EQ((Cols - 1) * k.dx, b[2]);
+        EXPECT_DOUBLE_EQ(900 * k.zScale, b[4]);
+        EXPECT_EQ(-1e7f, d.HeightAt(float(Cols * k.dx), 0, 0));
+    }
+}
+
+// A geographic DEM (arc-seconds) is projected into the UTM zone of its
+// centre: every node lies where gdaltransform puts its longitude and
+// latitude in that zone, and answers GDAL's height there.
+TEST_F(DemFromGdal, GeographicDemLiesWhereItsNodesProject) {
+    const double lon0 = 10.5, lat0 = 45.25, step = 1.0 / 3600.0;
+    const std::string file = Make("EPSG:4326", lon0, lat0, step, step);
+    std::string geographic;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            char line[100];
+            std::snprintf(line, sizeof line, "%.10f %.10f\n", lon0 + c * step, lat0 + r * step);
+            geographic += line;
+        }
+    const std::vector<double> gdal = GdalValues(file, geographic);
+    const std::vector<double> utm = Numbers(Run("gdaltransform -s_srs EPSG:4326 -t_srs EPSG:32632 -output_xy", geographic));
+    ASSERT_EQ(size_t(Rows * Cols), gdal.size());
+    ASSERT_EQ(size_t(2 * Rows * Cols), utm.size());
+    Dtm d;
+    ASSERT_TRUE(Load(d, file));
+    EXPECT_EQ(UtmZoneTable[32], d.GetProjection());
+    double geo[3];
+    d.GetGeoRef(geo);
+    const DtmGrid& g = d.Grid();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            const size_t i = size_t(r * Cols + c);
+            // The projection layer's degree factor (0.0174532925) moves
+            // positions a centimetre or two from PROJ's.
+            EXPECT_NEAR(utm[2 * i], geo[0] + g.NodeX(r, c), 0.05) << r << " " << c;
+            EXPECT_NEAR(utm[2 * i + 1], geo[1] + g.NodeY(r, c), 0.05) << r << " " << c;
+            EXPECT_DOUBLE_EQ(Value(r, c), gdal[i]);
+            // The height at the node's own place goes back through the
+            // projection (good to a millimetre, 14 mm of height on the
+            // peak's 14 m per metre).
+            EXPECT_NEAR(gdal[i], d.HeightAt(g.NodeX(r, c), g.NodeY(r, c), 0), 0.02) << r << " " << c;
+        }
+    // North up: the peak is the north-east node, north of and east of the
+    // south-west one by the metres of 6" and 4".
+    EXPECT_EQ(900, g.Height(Rows - 1, Cols - 1));
+    EXPECT_NEAR(utm[2 * (Rows * Cols - 1)] - utm[0], g.NodeX(Rows - 1, Cols - 1), 0.05);
+    EXPECT_GT(g.NodeX(Rows - 1, Cols - 1), 6 * 21.0f);
+    EXPECT_GT(g.NodeY(Rows - 1, Cols - 1), 4 * 30.0f);
 }
