@@ -110,6 +110,8 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     TakeOrigin(read);
     if (AllocateGrid(profiles, rows)) return 1;
     FillColumns(read, offset);
+    if (!std::isfinite(lowestHeight) || !std::isfinite(highestHeight))
+        return Fail(fileName, "the elevations times the z resolution and their datum are too large");
     std::fflush(stdout);
     std::printf("\nDone loading.\n");
     std::fflush(stdout);

@@ -26,6 +26,16 @@ bool OnTheGlobe(const DtmGrid& grid) {
     return lon0 >= -180.0 && lon1 <= 180.0 && lat0 >= -90.0 && lat1 <= 90.0;
 }
 
+// Whether every node of a UTM DEM lies within reach of its zone: eastings
+// within 10,000 km of the zone's false easting, northings within a pole's
+// distance of the equator (either false northing).
+bool InTheZone(const DtmGrid& grid) {
+    const double u = grid.planarUnit;
+    const double x0 = grid.FileX(0) * u, x1 = grid.FileX(grid.Columns() - 1) * u;
+    const double y0 = grid.FileY(0) * u, y1 = grid.FileY(grid.Rows() - 1) * u;
+    return x0 >= -1e7 && x1 <= 1e7 && y0 >= -2e7 && y1 <= 2e7;
+}
+
 // Projects every node of a geographic DEM; the south-west node gives the
 // GeoRef and the others lie in metres from it.
 int PlaceGeographic(DtmGrid& grid, ProjectionSpec* projection, double geoRef[3], const std::string& fileName) {
@@ -70,6 +80,10 @@ ProjectionSpec* DtmPlacement::ChooseProjection(const DtmGrid& grid, ProjectionSp
                                                const std::string& fileName) {
     ProjectionSpec::CreateStandardProjections();
     if (grid.referenceSystem == DtmGrid::Utm) {
+        if (!InTheZone(grid)) {
+            std::fprintf(stderr, "%s: the DEM's nodes lie outside UTM zone %d.\n", fileName.c_str(), grid.zone);
+            return nullptr;
+        }
         ProjectionSpec* spec = UtmZoneTable[std::abs(grid.zone)];
         if (!spec) std::fprintf(stderr, "%s: no projection for UTM zone %d.\n", fileName.c_str(), grid.zone);
         return spec;

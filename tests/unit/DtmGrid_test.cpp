@@ -282,6 +282,8 @@ TEST(DtmGrid, WhatTheFormatDoesNotAllowIsRefused) {
          "UTM coordinates in units code 3"},
         {Join(DemBlocks(Fixture()), "", false).replace(528, 6, "     2"),
          "geographic coordinates in units code 2"},
+        {Join(DemBlocks(Fixture()), "", false).replace(840, 12, "1.000000E+38"),
+         "the elevations times the z resolution and their datum are too large"},
     };
     for (const Case& c : cases) {
         DtmGrid g;
@@ -337,6 +339,29 @@ TEST(DtmGrid, InteractiveStepAndProgressiveBands) {
     b = DtmGrid::ProgressiveBand(20, 25);
     EXPECT_EQ(24, b.end);
     EXPECT_TRUE(b.last);
+}
+
+// DEMs whose nodes no projection can place are refused when loaded.
+TEST(Dtm, NodesBeyondTheirReferenceSystemAreRefused) {
+    struct Case { std::string text; const char* message; } cases[] = {
+        // 432000" west of the south-west node: the profiles reach 240 W.
+        {Join(DemBlocks(Fixture()), "", false).replace(1024 + 24, 24, D24(-864000)), "beyond longitude -180 to 180"},
+        // A UTM DEM 30,000 km east.
+        {Join(DemBlocks(Fixture()), "", false).replace(156, 12, "     1    10").replace(528, 6, "     2")
+             .replace(1024 + 24, 24, D24(3e7)), "outside UTM zone 10"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir scratch;
+        const std::string path = scratch.Write("dem", c.text);
+        Dtm d;
+        d.SetFilePath(path.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1, d.Read()) << c.message;
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+    }
 }
 
 TEST(Dtm, AGeographicDemIsProjectedInTheUtmZoneOfItsCentre) {
