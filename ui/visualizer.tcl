@@ -122,7 +122,7 @@ proc idleProc {} {
     # pass arms the next one when it returns.
     if {$idleProcRunning || ![winfo exists .glwindow]} return
     set idleProcRunning 1
-    set code [catch {.glwindow idleCallBack} message options]
+    catch {.glwindow idleCallBack} message options
     set idleProcRunning 0
     if {$idleProcInUpdate > 0} {
         set idleProcDeferred 1
@@ -140,7 +140,7 @@ rename update tkUpdate
 proc update {args} {
     global idleProcInUpdate idleProcDeferred idleProcPending
     incr idleProcInUpdate
-    set code [catch {tkUpdate {*}$args} message options]
+    catch {tkUpdate {*}$args} message options
     incr idleProcInUpdate -1
     if {$idleProcInUpdate == 0 && $idleProcDeferred} {
         set idleProcDeferred 0
