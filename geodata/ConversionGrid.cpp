@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/CoordinateText.h"
+
 const float NoDataValue = -std::numeric_limits<float>::infinity();
 
 const char* const ConversionGrid::Keywords[] = {
@@ -450,7 +452,8 @@ bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, si
             if (r == 0) {
                 along[c] = a;
             } else if (along[c] != a && !warnedX) {
-                std::fprintf(stderr, "Warning!  New x-coordinate of %g given at %g, %g\n", a, along[c], across[r]);
+                std::fprintf(stderr, "Warning!  New x-coordinate of %s given at %s, %s\n", CoordinateText(a).c_str(),
+                             CoordinateText(along[c]).c_str(), CoordinateText(across[r]).c_str());
                 Error("Supressing further such warnings...\n");
                 warnedX = true;
             }

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "core/CoordinateText.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/TclHost.h"
@@ -157,7 +158,7 @@ int Gutm::Load(FILE* stream) {
     localBounds[3] = 0.0;
     localBounds[4] = grid.maxHeight;
     localBounds[5] = bottom;
-    std::printf("Bottom  :%g\n", bottom);
+    std::printf("Bottom  :%s\n", CoordinateText(bottom).c_str());
     std::printf("Calculating normals...");
     std::fflush(stdout);
     ComputeNormals(VerticalScale);

@@ -101,6 +101,14 @@ int Object::ListCommands(Tcl_Interp* interp) {
     return TCL_OK;
 }
 
+void Object::RequestRedraw() { WindowEventMediator().PostEvent(EventCode::PosableChanged()); }
+
+int Object::TellAndRedraw(int answer, int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (answer < 0) return Object::Tell(argc, argv, interp);
+    if (answer == TCL_OK) RequestRedraw();
+    return answer;
+}
+
 void Object::StateChanged(PosableStateBase* changed, PoseMask mask) {
     (void)changed;
     (void)mask;

@@ -142,6 +142,12 @@ public:
                                                 ObjectFactory factory, const char* menuSpec);
 
 protected:
+    // Every window redraws at its next idle tick: asked by each sub-command
+    // that changes what an object draws, which nothing else would redraw.
+    static void RequestRedraw();
+    // A sub-command's own answer, with the redraw asked for when it is
+    // TCL_OK; -1 (the word is not the class's own) goes on to Object::Tell.
+    int TellAndRedraw(int answer, int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
     // The class name of the type record ("" without one).
     const char* ClassNameOfRecord();
     // The own texture's name for Explain, or "<default>".
