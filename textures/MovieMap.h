@@ -5,8 +5,9 @@
 // (mgw beside an mpg) and draped over objects.
 //
 // The decoder writes the surface under a mutex that the upload takes too,
-// so a frame is never uploaded half written.  A file is handed to the decoder
-// only when it starts with an MPEG start code.
+// so a frame is never uploaded half written.  The decoder reads the movie
+// through a checked view of the file (MpegSource), and a movie is loaded
+// only when the decoder paints its first picture in bounded time.
 #ifndef KV_TEXTURES_MOVIEMAP_H
 #define KV_TEXTURES_MOVIEMAP_H
 
@@ -60,6 +61,9 @@ public:
     float GetOriginY() const { return originY; }
 
 private:
+    // True when the decoder paints a first picture in bounded time.
+    bool DecodesAFrame();
+    bool SurfacePainted();
     // Hands the movie's sound to the mixer.
     void HookSound();
 
