@@ -84,7 +84,7 @@ MovieMap::~MovieMap() {
 }
 
 // True when some pixel of the frame surface is no longer the unpainted
-// colour (the decoder leaves alpha alone).
+// colour (alpha aside: only the colour is compared).
 bool MovieMap::SurfacePainted() {
     SDL_mutexP(frameLock);
     const Uint32* pixels = static_cast<const Uint32*>(frameSurface->pixels);
@@ -119,15 +119,6 @@ bool MovieMap::DecodesAFrame() {
     }
     SMPEG_stop(movie);
     return painted;
-}
-
-bool MovieMap::HasMpegStartCode(const char* path) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return false;
-    uint8_t code[4] = {0, 0, 0, 0};
-    const size_t got = std::fread(code, 1, 4, f);
-    std::fclose(f);
-    return got == 4 && code[0] == 0 && code[1] == 0 && code[2] == 1 && (code[3] == 0xBA || code[3] == 0xB3);
 }
 
 int MovieMap::Load() {

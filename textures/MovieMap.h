@@ -48,10 +48,6 @@ public:
     void Pause() override;
     void SetLoop(bool loop) override;
 
-    // True when the file starts with an MPEG program stream or video
-    // sequence start code (00 00 01 BA or B3).
-    static bool HasMpegStartCode(const char* path);
-
     bool HasMovie() const { return movie != nullptr; }
     // The number of the frame the decoder is at (0 without a movie).
     int CurrentFrame();
