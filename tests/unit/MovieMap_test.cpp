@@ -329,12 +329,15 @@ TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
         EXPECT_NE(err.find(Path(shown) + c.message), std::string::npos) << err;
         EXPECT_FALSE(movie.HasMovie());
     }
-    // Cut in the middle of a packet, and of a picture header.
+    // Cut in the middle of a packet (with and without sound), and of a
+    // picture header.
     size_t header = video.find(std::string("\0\0\1\0", 4), video.size() / 2);
     ASSERT_NE(header, std::string::npos);
     WriteAll(Path("half.mpg"), system.substr(0, system.size() / 2 + 100));
     WriteAll(Path("halfvideo.mpg"), video.substr(0, header + 6));
-    for (const char* name : {"half.mpg", "halfvideo.mpg"}) {
+    const std::string withSound = ReadAll(Path("barsound.mpg"));
+    WriteAll(Path("halfsound.mpg"), withSound.substr(0, withSound.size() / 2 + 100));
+    for (const char* name : {"half.mpg", "halfvideo.mpg", "halfsound.mpg"}) {
         MovieMap movie;
         ASSERT_EQ(Load(movie, name), 0) << name << ": " << err;
         movie.Bind();
