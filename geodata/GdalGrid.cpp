@@ -115,15 +115,15 @@ int GdalGrid::CheckSize(const GdalRaster& raster) {
     if (raster.BandCount() < 1) return Refuse("holds no raster band (a file of several grids names each as a subdataset)");
     if (w < 2 || h < 2) return Refuse("is a grid of " + std::to_string(w) + " x " + std::to_string(h) +
                                       " cells; terrain needs at least 2 x 2");
-    if (w * h > GutmGrid::MaxNodes)
+    if (w * h > nodeLimit)
         return Refuse("is a grid of " + std::to_string(w) + " x " + std::to_string(h) + " cells, more than the " +
-                      std::to_string(GutmGrid::MaxNodes) + " a terrain grid may have");
+                      std::to_string(nodeLimit) + " a terrain grid may have");
     return 0;
 }
 
 int GdalGrid::ReadCells(const GdalRaster& raster, Cells& cells) {
     std::string reason;
-    if (!raster.ReadBand(1, cells.values, GutmGrid::MaxNodes, &reason)) return Refuse("cannot be read: " + reason);
+    if (!raster.ReadBand(1, cells.values, nodeLimit, &reason)) return Refuse("cannot be read: " + reason);
     cells.width = raster.Width();
     cells.height = raster.Height();
     double noData = 0.0;

@@ -45,6 +45,10 @@ public:
     // the fuzz target and the tests start here).  0, or 1 after a message.
     int LoadRaster(GdalRaster& raster);
 
+    // The most cells a grid may have (GutmGrid::MaxNodes unless lowered:
+    // the fuzz target keeps vast grids from taking its memory).
+    void SetNodeLimit(long long nodes) { nodeLimit = nodes > 0 ? nodes : 1; }
+
     // The cells of a raster of one band with its no-data value and NaN made
     // NoDataValue, top row first, and the range of the others.
     struct Cells {
@@ -80,6 +84,8 @@ private:
     // Prints "<file>: <text>" on the error stream; answers 1.
     int Refuse(const std::string& text) const;
     std::string Name() const;
+
+    long long nodeLimit = GutmGrid::MaxNodes;
 };
 
 #endif

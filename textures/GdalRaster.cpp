@@ -228,7 +228,9 @@ bool GdalRaster::WarpToUtm(int zone, GdalRaster& out, std::string* reason) const
     }
     QuietGdal quiet;
     const std::string target = "EPSG:" + std::to_string(32600 + zone);
-    const char* words[] = {"-of", "MEM", "-t_srs", target.c_str(), "-r", "bilinear", "-ot", "Float32",
+    // A virtual raster: GDAL warps cells only when they are read, so the
+    // caller can check the output size before any memory goes to it.
+    const char* words[] = {"-of", "VRT", "-t_srs", target.c_str(), "-r", "bilinear", "-ot", "Float32",
                            "-dstnodata", "nan", nullptr};
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(words), nullptr);
     if (!options) {

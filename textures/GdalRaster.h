@@ -65,9 +65,10 @@ public:
     // maxCells.
     bool ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason = nullptr) const;
 
-    // A copy of this raster warped into the northern UTM zone given (bilinear,
-    // square cells of GDAL's choice, cells outside the source NaN), held in
-    // memory.  False, with the reason, when GDAL cannot warp it.
+    // This raster warped into the northern UTM zone given (bilinear, square
+    // cells of GDAL's choice, cells outside the source NaN), as a virtual
+    // raster whose cells are warped when read; it needs this raster open.
+    // False, with the reason, when GDAL cannot warp it.
     bool WarpToUtm(int zone, GdalRaster& out, std::string* reason = nullptr) const;
 
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
