@@ -240,12 +240,24 @@ afterRefined 2500 {
         # North of the picture the terrain keeps its own colours.
         lassign [hueAt \$::data/../shots/draped.png 400500 4504700] r g b
         check drape-ends [expr {!(\$b > 2 * \$r && \$b > 2 * \$g && \$b > 0.4)}] \"\$r \$g \$b\"
+        # Saved into a scene, the grid comes back the same, draped the same.
+        saveScene \$::data/saved.zeb
+        clearAll
+        kv loadobject \$::data/saved.zeb
+        check saved-listed [expr {[lastName] eq {depths}}] [.side.objects get 0 end]
+        clearObjectInfo
+        kv explainobject [lastId]
+        check saved-class [expr {[infoField Type] eq {GdalGrid} && [infoField Texture] eq {chart}}] [.side.info get 1.0 end]
+        check saved-georef [string match {400050.000000, 4500050.000000, *} [infoField GeoRef]] [infoField GeoRef]
+        set got [viewerAt depths 403050 4502550]
+        set want [gdalAt \$::data/utm.tif 403050 4502550]
+        check saved-heights [expr {\$got ne {hole} && abs(\$got - \$want) < 0.01}] \"\$got, GDAL \$want\"
         exit 0
     }
 }
 "
 expect_rc 0
-expect_checks 40
+expect_checks 49
 grep -q "utm.tif: 1 no-data cells are holes" <<<"$KV_ERR"; checks=$((checks + 1))
 [ $? -eq 0 ] || { echo "FAIL: no-data message"; failures=$((failures + 1)); }
 expect_err_line "words.asc is not a file of soundings: line 1 (\"these are\") does not start with three numbers; expected lines of latitude, longitude and depth (three numbers each)"
