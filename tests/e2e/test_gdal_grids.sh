@@ -258,7 +258,30 @@ afterRefined 2500 {
 "
 expect_rc 0
 expect_checks 49
-grep -q "utm.tif: 1 no-data cells are holes" <<<"$KV_ERR"; checks=$((checks + 1))
-[ $? -eq 0 ] || { echo "FAIL: no-data message"; failures=$((failures + 1)); }
+main_out=$KV_OUT
+main_err=$KV_ERR
+
+# Opened from the command line, as ./run.sh -f FILE does: a NetCDF of the
+# UTM grid comes up as terrain with GDAL's heights.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+proc waitLoaded {deadline} {
+    if {[.side.objects size] > 0 || [clock milliseconds] > \$deadline} {
+        check cli-listed [expr {[.side.objects get 0 end] eq {{0 - utm_nc}}}] [.side.objects get 0 end]
+        set h [kv tellObject utm_nc getat [expr {403050 - [kv getOrigin x]}] [expr {4502550 - [kv getOrigin y]}]]
+        set want [exec gdallocationinfo -valonly -geoloc [list $data/utm.nc] 403050 4502550]
+        check cli-height [expr {abs(\$h + [kv getOrigin z] - \$want) < 0.01}] \"\$h, GDAL \$want\"
+        exit 0
+    }
+    after 50 [list waitLoaded \$deadline]
+}
+waitLoaded [expr {[clock milliseconds] + 30000}]
+" -f "$data/utm.nc"
+expect_rc 0
+expect_checks 2
+KV_OUT="$main_out
+$KV_OUT"
+KV_ERR="$main_err
+$KV_ERR"
+expect_err_line "utm.tif: 1 no-data cells are holes"
 expect_err_line "words.asc is not a file of soundings: line 1 (\"these are\") does not start with three numbers; expected lines of latitude, longitude and depth (three numbers each)"
 finish
