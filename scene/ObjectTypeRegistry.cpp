@@ -137,7 +137,7 @@ const ObjectTypeRecord* ObjectTypeRegistry::FindForFile(const std::string& path,
     if (own && Takes(own, path)) return own;
     const ObjectTypeRecord* fallback = FindByClass(TheRegistry().fallback);
     if (fallback && fallback != own && Takes(fallback, path)) return fallback;
-    return own ? own : fallback;
+    return own;
 }
 
 const ObjectTypeRecord* ObjectTypeRegistry::FindByType(const std::string& typeName) {

@@ -47,8 +47,7 @@ public:
     // extension's record when its class has no file test or the test
     // accepts the file; otherwise the fallback class when its test accepts
     // the file; otherwise the extension's record (whose reader then says
-    // what it expected), or the fallback's when no class has the extension.
-    // Null when neither exists.
+    // what it expected), null when no class has the extension.
     static const ObjectTypeRecord* FindForFile(const std::string& path, const std::string& extension);
 
     // First registered record with this type name (exact, case-sensitive).

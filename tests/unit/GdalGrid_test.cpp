@@ -105,6 +105,22 @@ TEST(GdalGrid, UtmGeoTiffIsTakenNodeForNode) {
     EXPECT_EQ(NoScene::adopted, UtmZoneTable[19]);
 }
 
+// A southern UTM zone counts northings from 10 000 km south of the equator;
+// the scene's zones count them from the equator, so the grid moves there.
+TEST(GdalGrid, SouthernUtmGridLiesInTheSceneFrame) {
+    NoScene scene;
+    GdalGrid grid;
+    const Loaded loaded = LoadFile(grid, DataFile("gdal/depths_utm_south.tif"));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    double geoRef[3];
+    grid.GetGeoRef(geoRef);
+    EXPECT_DOUBLE_EQ(geoRef[0], 400005.0);
+    EXPECT_DOUBLE_EQ(geoRef[1], 4500005.0 - 10000000.0);
+    EXPECT_FLOAT_EQ(grid.Grid().Height(0, 0), 4.0f);
+    ProjectionSpec::CreateStandardProjections();
+    EXPECT_EQ(NoScene::adopted, UtmZoneTable[19]);
+}
+
 TEST(GdalGrid, EsriAsciiWithoutReferenceIsTakenAsMetres) {
     NoScene scene;
     GdalGrid grid;
