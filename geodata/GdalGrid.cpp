@@ -72,6 +72,7 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
     double gt[6];
     if (!raster.GeoTransform(gt))
         return Refuse("has no georeference (GDAL gives it no geotransform), so it has no place in the scene");
+    if (CheckExtent(raster, gt) != 0) return 1;
     int status = 0;
     switch (raster.ReferenceKind()) {
         case GdalRaster::Reference::Geographic:
@@ -118,6 +119,24 @@ int GdalGrid::CheckSize(const GdalRaster& raster) {
     if (w * h > nodeLimit)
         return Refuse("is a grid of " + std::to_string(w) + " x " + std::to_string(h) + " cells, more than the " +
                       std::to_string(nodeLimit) + " a terrain grid may have");
+    return 0;
+}
+
+int GdalGrid::CheckExtent(const GdalRaster& raster, const double gt[6]) {
+    const double w = raster.Width(), h = raster.Height();
+    const bool geographic = raster.ReferenceKind() == GdalRaster::Reference::Geographic;
+    // Far beyond any place on Earth in metres or feet; degrees must name a
+    // place on the globe.  Coordinates like these also send GDAL's
+    // transformations into endless iterations.
+    const double limitX = geographic ? 540.0 : MaxCoordinate, limitY = geographic ? 90.0 : MaxCoordinate;
+    for (double u : {0.0, w})
+        for (double v : {0.0, h}) {
+            const double x = gt[0] + u * gt[1] + v * gt[2], y = gt[3] + u * gt[4] + v * gt[5];
+            if (!(std::fabs(x) <= limitX && std::fabs(y) <= limitY))
+                return Refuse("has a georeference that places it outside the globe (a corner at " + std::to_string(x) +
+                              ", " + std::to_string(y) + ")");
+        }
+    if (gt[1] * gt[5] - gt[2] * gt[4] == 0.0) return Refuse("has cells of no area in its georeference");
     return 0;
 }
 

@@ -63,9 +63,14 @@ public:
     // without rotation, as a GUTM grid's nodes are.
     static bool GridAligned(const double gt[6]);
 
+    // The largest projected coordinate a grid may have, in its units.
+    static constexpr double MaxCoordinate = 1e9;
+
 private:
     // The steps of LoadRaster, each 0, or 1 after a message.
     int CheckSize(const GdalRaster& raster);
+    // The georeference names places on Earth and cells of some area.
+    int CheckExtent(const GdalRaster& raster, const double gt[6]);
     int ReadCells(const GdalRaster& raster, Cells& cells);
     // A projected grid whose cells are aligned: taken node for node.
     // northingShift moves a southern UTM zone's northings into the northern

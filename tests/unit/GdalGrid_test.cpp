@@ -195,6 +195,8 @@ TEST(GdalGrid, GridsThatCannotBeTerrainAreRefusedWithAReason) {
         {"one.asc", "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n-5\n", "terrain needs at least 2 x 2"},
         {"empty.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n-1 -1\n-1 -1\n",
          "holds no height: every cell is no-data"},
+        {"far.asc", "ncols 2\nnrows 2\nxllcorner 1e30\nyllcorner 0\ncellsize 1\n-5 -5\n-5 -5\n",
+         "has a georeference that places it outside the globe"},
         {"vast.asc", "ncols 30000\nnrows 30000\nxllcorner 0\nyllcorner 0\ncellsize 1\n-5\n",
          "cells, more than the 268435456 a terrain grid may have"},
     };
