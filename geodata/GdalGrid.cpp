@@ -114,6 +114,10 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
 int GdalGrid::CheckSize(const GdalRaster& raster) {
     const long long w = raster.Width(), h = raster.Height();
     if (raster.BandCount() < 1) return Refuse("holds no raster band (a file of several grids names each as a subdataset)");
+    // A BAG's second band is the uncertainty of its first; any other file of
+    // several bands is a picture or a stack, not one grid of heights.
+    if (raster.BandCount() > 1 && raster.DriverName() != "BAG")
+        return Refuse("holds " + std::to_string(raster.BandCount()) + " bands; a terrain grid is one band of heights");
     if (w < 2 || h < 2) return Refuse("is a grid of " + std::to_string(w) + " x " + std::to_string(h) +
                                       " cells; terrain needs at least 2 x 2");
     if (w * h > nodeLimit)

@@ -211,6 +211,11 @@ TEST(GdalGrid, GridsThatCannotBeTerrainAreRefusedWithAReason) {
     GdalGrid grid;
     const Loaded missing = LoadFile(grid, DataFile("gdal/no_such_grid.tif"));
     EXPECT_EQ(missing.status, 1);
+    GdalGrid picture;
+    const Loaded rgb = LoadFile(picture, DataFile("gdal/chart_utm.tif"));
+    EXPECT_EQ(rgb.status, 1);
+    EXPECT_NE(rgb.err.find("chart_utm.tif: holds 3 bands; a terrain grid is one band of heights"), std::string::npos)
+        << rgb.err;
 }
 
 TEST(GdalGrid, OnlySquareUnrotatedCellsAreTakenAsTheyStand) {
