@@ -254,6 +254,7 @@ bool GdalRaster::HoldsGrid(const std::string& path) {
 
 bool GdalRaster::HoldsWideSingleBand(const std::string& path) {
     GdalRaster raster;
-    if (!raster.Open(path)) return false;
-    return raster.BandCount() == 1 && !raster.BandIsByte(1);
+    double gt[6];
+    if (!raster.Open(path, nullptr, true)) return false;
+    return raster.BandCount() == 1 && !raster.BandIsByte(1) && raster.GeoTransform(gt);
 }

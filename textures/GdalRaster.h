@@ -74,8 +74,10 @@ public:
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
     // band is the elevation and its second the uncertainty, counts as one).
     static bool HoldsGrid(const std::string& path);
-    // Whether path is a raster of one band of samples wider than 8 bits: an
-    // elevation grid, not a picture, whatever its extension.
+    // Whether path is a raster of one band of samples wider than 8 bits
+    // with a georeference of its own: an elevation grid, not a picture,
+    // whatever its extension.  (A grey picture of 16-bit samples has no
+    // georeference inside the file.)
     static bool HoldsWideSingleBand(const std::string& path);
 
 private:

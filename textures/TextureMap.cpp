@@ -105,7 +105,7 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
     const char* extension = dot + 1;
     for (const ExtensionEntry& entry : Extensions)
         if (!std::strcmp(extension, entry.extension)) {
-            // A TIFF of one band of wide samples holds heights, not a
+            // A GeoTIFF of one band of wide samples holds heights, not a
             // picture: it is left to the terrain readers.
             if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSingleBand(name)) return nullptr;
             return entry.factory ? entry.factory() : nullptr;

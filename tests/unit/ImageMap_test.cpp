@@ -283,9 +283,14 @@ TEST_F(ImageMapGl, GeoTiffGivenDirectlyLiesWhereItsGeoreferenceSays) {
     EXPECT_FLOAT_EQ(plain.GetWorldWidth(), 300);
 }
 
-// A TIFF of one band of float or 16-bit samples holds heights: it is no
-// picture, whatever its extension; a picture TIFF stays one.
+// A GeoTIFF of one band of float or 16-bit samples holds heights: it is no
+// picture, whatever its extension; a picture TIFF stays one, also a grey one
+// of 16-bit samples without a georeference.
 TEST_F(ImageMapGl, TiffOfHeightsIsNoPicture) {
+    Make("convert -size 8x4 gradient: -depth 16 -type grayscale tiff:grey16.tif");
+    TextureMap* grey = TextureMap::CreateForFile(Path("grey16.tif").c_str());
+    EXPECT_NE(grey, nullptr);
+    delete grey;
     EXPECT_EQ(TextureMap::CreateForFile(DataFile("gdal/depths_utm.tif").c_str()), nullptr);
     Make("gdal_translate -q -ot Int16 '" + DataFile("gdal/depths_utm.tif") + "' depths16.tif");
     EXPECT_EQ(TextureMap::CreateForFile(Path("depths16.tif").c_str()), nullptr);
