@@ -151,6 +151,11 @@ int Gutm::Load(FILE* stream) {
         }
         std::printf("\nDone loading.\n");
     }
+    FinishGrid();
+    return 0;
+}
+
+void Gutm::FinishGrid() {
     const double bottom = grid.minHeight > 0.0f ? grid.minHeight : 0.0;
     localBounds[0] = double(grid.rows) * grid.cellSize;
     localBounds[1] = 0.0;
@@ -164,7 +169,6 @@ int Gutm::Load(FILE* stream) {
     ComputeNormals(VerticalScale);
     std::printf("Done.\n");
     std::fflush(stdout);
-    return 0;
 }
 
 void Gutm::SetLocalBounds(const double bounds[6]) {

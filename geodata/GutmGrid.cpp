@@ -259,3 +259,23 @@ float GutmGrid::HeightAt(double x, double y, const double P[3], double s) const 
         return NoHeight;
     return float((h + P[2]) * s);
 }
+
+bool GutmGrid::TouchesHole(double x, double y, const double P[3]) const {
+    if (!HasHeights() || !(cellSize > 0.0f)) return false;
+    const double fx = (x - P[0]) / cellSize;
+    const double fy = (y - P[1]) / cellSize;
+    if (!(fx >= 0.0 && fx < double(cols) && fy >= 0.0 && fy < double(rows))) return false;
+    const int ix = int(fx), iy = int(fy);
+    // A node whose weight vanishes (the point lies on the cell's edge or
+    // node) does not count.
+    const double tx = fx - ix, ty = fy - iy;
+    const double tiny = 1e-5;
+    for (int dr = 0; dr <= 1; ++dr)
+        for (int dc = 0; dc <= 1; ++dc) {
+            if ((dc == 1 && tx < tiny) || (dc == 0 && tx > 1.0 - tiny)) continue;
+            if ((dr == 1 && ty < tiny) || (dr == 0 && ty > 1.0 - tiny)) continue;
+            const int r = std::min(iy + dr, rows - 1), c = std::min(ix + dc, cols - 1);
+            if (!(Height(r, c) > 0.0f)) return true;
+        }
+    return false;
+}
