@@ -35,14 +35,18 @@ std::string LongWork::BusyMessage() {
 
 int LongWork::ServiceEvents() {
     if (!TclHost::Interp) return 0;
-    // Bounded in time: an idle handler that queues itself again would
-    // otherwise keep this loop going for ever.
+    // Window and timer events for at most about 20 ms: a flood of them must
+    // not hold the work up for long.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
     int ran = 0;
-    while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_WINDOW_EVENTS | TCL_TIMER_EVENTS | TCL_IDLE_EVENTS)) {
+    while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_WINDOW_EVENTS | TCL_TIMER_EVENTS)) {
         ++ran;
         if (std::chrono::steady_clock::now() >= end) break;
     }
+    // Then one round of idle handlers, however long the events took (the
+    // widgets repaint at idle): Tcl runs only those queued before the round,
+    // so a handler that queues itself again cannot keep this going.
+    if (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_IDLE_EVENTS)) ++ran;
     return ran;
 }
 

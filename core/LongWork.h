@@ -29,9 +29,9 @@ public:
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
 
-    // Runs the window, timer and idle events that are waiting, for at most
-    // about 20 ms; returns how many ran.  Does nothing without an
-    // interpreter.
+    // Runs the window and timer events that are waiting, for at most about
+    // 20 ms, then one round of the idle handlers waiting; returns how many
+    // events and rounds ran.  Does nothing without an interpreter.
     int ServiceEvents();
     // Shows text to the user: the script's progressNotice procedure gets it
     // as one word, when the script defines one.
