@@ -236,6 +236,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
     if (!dot) {
         std::fprintf(stderr, "No object loaded!\n");
+        loadFailures.Note(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
         return nullptr;
     }
     std::string extension = dot + 1;
@@ -243,12 +244,18 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         LoadScene(file, interp);
         return nullptr;
     }
-    if (LoadTexture(file, interp)) return nullptr;
+    // What the readers say while the file is read is its reason if it fails.
+    LoadFailures::Watch watch(loadFailures, file);
+    if (LoadTexture(file, interp)) {
+        watch.Succeeded();
+        return nullptr;
+    }
 
     const ObjectTypeRecord* record = ObjectTypeRegistry::FindByType(extension);
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");
+        if (!record) watch.Explain("(no reader for files ending in ." + extension + ")");
         return nullptr;
     }
     if (object->SetFilePath(file) != 0) {
@@ -264,6 +271,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     if (name) object->SetName(name);
     AddObject(object, interp);
     PlaceNewObject(object, true);
+    watch.Succeeded();
     return object;
 }
 

@@ -62,11 +62,12 @@ void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     std::vector<std::string>& open = OpenSceneFiles();
     if (std::find(open.begin(), open.end(), key) != open.end()) {
         std::fprintf(stderr, "Scene file includes itself: %s\n", path.c_str());
+        scene.Failures().Note(path, "Scene file includes itself: " + path);
         return;
     }
     open.push_back(key);
     SceneTarget target(scene, interp);
-    SceneFile::Load(path, target);
+    if (!SceneFile::Load(path, target)) scene.Failures().Note(path, "Can't open scene: " + path);
     open.pop_back();
 }
 
