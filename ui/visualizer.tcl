@@ -225,7 +225,7 @@ pack .side.info -fill both -expand 1
 # The status line: messages on the left (loads that failed, refusals,
 # measures, progress), the view's position on the right.
 frame .bar
-label .status -anchor w -relief sunken -text ""
+label .status -anchor w -relief sunken -text "" -width 1
 label .viewstatus -anchor e -relief sunken -text ""
 pack .viewstatus -in .bar -side right
 pack .status -in .bar -side left -fill x -expand 1
