@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/InputMediator.h"
@@ -19,6 +20,7 @@
 #include "scene/PosableStateBase.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/SceneClock.h"
+#include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
 int FrameMilliseconds = 0;
@@ -255,7 +257,9 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");
-        if (!record) watch.Explain("(no reader for files ending in ." + extension + ")");
+        // A texture's own reader has said why it refused the file.
+        std::unique_ptr<TextureMap> textureKind(TextureMap::CreateForFile(file));
+        if (!record && !textureKind) watch.Explain("(no reader for files ending in ." + extension + ")");
         return nullptr;
     }
     if (object->SetFilePath(file) != 0) {

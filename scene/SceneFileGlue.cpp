@@ -22,7 +22,12 @@ public:
     void* LoadObject(const std::string& path, const char* name) override {
         return scene.LoadObject(path.c_str(), interp, name);
     }
-    void* LoadTexture(const std::string& path) override { return scene.LoadTexture(path.c_str(), interp); }
+    void* LoadTexture(const std::string& path) override {
+        LoadFailures::Watch watch(scene.Failures(), path.c_str());
+        TextureMap* texture = scene.LoadTexture(path.c_str(), interp);
+        if (texture) watch.Succeeded();
+        return texture;
+    }
     void RenameTexture(void* texture, const std::string& name) override {
         static_cast<TextureMap*>(texture)->SetName(name.c_str());
     }

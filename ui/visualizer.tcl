@@ -72,6 +72,7 @@ foreach {m label} {file File objects Objects options Options tools Tools help He
 # with the entry's label, instead of going to the terminal.
 proc menuDo {label script} {
     if {[catch {uplevel #0 $script} message]} {
+        puts stderr "$label: $message"
         statusMessage "$label: $message"
     }
 }
