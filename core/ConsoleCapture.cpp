@@ -7,12 +7,17 @@
 
 #include <tcl.h>
 
+#include "core/TclHost.h"
+
 namespace {
 // Tcl keeps its own buffers for the two streams: what was written before the
 // capture must not be caught, and what was written during it must be.
+// Tcl's channels exist only once Tcl runs (the program's interpreter).
 void FlushAll() {
-    if (Tcl_Channel c = Tcl_GetStdChannel(TCL_STDOUT)) Tcl_Flush(c);
-    if (Tcl_Channel c = Tcl_GetStdChannel(TCL_STDERR)) Tcl_Flush(c);
+    if (TclHost::Interp) {
+        if (Tcl_Channel c = Tcl_GetStdChannel(TCL_STDOUT)) Tcl_Flush(c);
+        if (Tcl_Channel c = Tcl_GetStdChannel(TCL_STDERR)) Tcl_Flush(c);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
 }
