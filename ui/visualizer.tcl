@@ -43,7 +43,8 @@
 #                                        status line (a tool's refusal, the
 #                                        'm' key's measure)
 #   loadFailed file reasons              only when defined: a load failed;
-#                                        reasons lists "file: reason" texts
+#                                        reasons lists one text per file
+#                                        that failed, each naming its file
 
 package require Tk
 
@@ -69,7 +70,7 @@ foreach {m label} {file File objects Objects options Options tools Tools help He
 }
 
 # Runs a menu's command: a refusal (an error) is said in the status line
-# with the entry's label, instead of going to the terminal.
+# with the entry's label, and on the terminal as before.
 proc menuDo {label script} {
     if {[catch {uplevel #0 $script} message]} {
         puts stderr "$label: $message"

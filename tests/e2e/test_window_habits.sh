@@ -19,14 +19,25 @@ short_reason="The node data of short.gutm end after 4 values, before the grid of
 
 # 1. In the window, with real pointer and key events.
 kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-# steps MS SCRIPT...: each script in turn, MS apart, from the event loop, so
-# that a modal dialog's own wait does not hold the sequence up.
-proc steps {ms args} {
+# steps {CONDITION SCRIPT} ...: each script in turn, once its condition
+# holds (polled from the event loop, so that a modal dialog's own wait does
+# not hold the sequence up; at most 30 s each, after which the script runs
+# all the same and its checks say what was missing).
+proc steps {args} {
     if {![llength \$args]} return
-    # The next step is due before this one runs: this one may open a dialog.
-    after \$ms [list steps \$ms {*}[lrange \$args 1 end]]
-    uplevel #0 [lindex \$args 0]
+    pollStep [expr {[clock milliseconds] + 30000}] {*}\$args
 }
+proc pollStep {deadline step args} {
+    lassign \$step condition script
+    if {![uplevel #0 [list expr \$condition]] && [clock milliseconds] < \$deadline} {
+        after 50 [list pollStep \$deadline \$step {*}\$args]
+        return
+    }
+    # The next step is due before this one runs: this one may open a dialog.
+    if {[llength \$args]} {after 50 [list steps {*}\$args]}
+    uplevel #0 \$script
+}
+proc dialogUp {name} {return [string match \$name* [focus]]}
 proc scale {} {return [lindex [kv posable get Window.main s] 0]}
 proc pixelAt {file x y} {
     return [exec convert \$file -crop 1x1+\$x+\$y +repage -format {%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]} info:]
@@ -42,51 +53,52 @@ afterRefined 1000 {
     exec xdotool mousemove [expr {\$ox + \$cx}] [expr {\$oy + \$cy}]
     # No window manager gives the viewer the keyboard under Xvfb.
     focus -force .glwindow
-    set s0 [scale]
-    steps 400 {
-        exec xdotool click 4
-    } {
-        set s1 [scale]
-        check wheel-up-zooms-in-one-step [expr {abs(\$s1 / \$s0 - 1.08) < 1e-4}] \"\$s0 -> \$s1\"
-        exec xdotool click 5 click 5
-    } {
-        set s2 [scale]
-        check wheel-down-zooms-out-two-steps [expr {abs(\$s2 / \$s1 - 0.92 * 0.92) < 1e-4}] \"\$s1 -> \$s2\"
-        check wheel-keeps-centre [expr {[kv posable get Window.main xy] eq {18000.000000 14000.000000}}] [kv posable get Window.main xy]
-        kv posable set Window.main s 0.035
-    } {
+    steps {1 {
         # The next pixel to the right lies about this far away on the
         # seafloor under the pointer; the 'm' key says it with its unit.
         set a [.glwindow plotPoint screen \$cx \$cy -1]
         set b [.glwindow plotPoint screen [expr {\$cx + 1}] \$cy -1]
         set ::spacing [expr {hypot([lindex \$b 0] - [lindex \$a 0], [lindex \$b 1] - [lindex \$a 1])}]
+        .status configure -text {}
         exec xdotool key m
-    } {
+    }} {{[.status cget -text] ne {}} {
         set text [.status cget -text]
         check m-in-status [regexp {^Pixel size at pointer: ([0-9.]+) m\$} \$text -> ::metres] \$text
         check m-measure [expr {[info exists ::metres] && abs(\$::metres - \$::spacing) < 0.25 * \$::spacing}] \"\$text / \$::spacing\"
         # Zoomed in twice as far, a pixel covers half as much.
+        set ::settled 0
         kv posable set Window.main s 0.07
-    } {
+        afterRefined 300 {set ::settled 1}
+    }} {{\$::settled} {
+        .status configure -text {}
         exec xdotool key m
-    } {
+    }} {{[.status cget -text] ne {}} {
         set text [.status cget -text]
         check m-follows-zoom [expr {[regexp {([0-9.]+) m\$} \$text -> half] && abs(\$half / \$::metres - 0.5) < 0.02}] \"\$text / \$::metres\"
-        kv posable set Window.main s 0.035
+        set s0 [scale]
+        exec xdotool click 4
+    }} {{[scale] != \$s0} {
+        set s1 [scale]
+        check wheel-up-zooms-in-one-step [expr {abs(\$s1 / \$s0 - 1.08) < 1e-4}] \"\$s0 -> \$s1\"
+        exec xdotool click 5 click 5
+    }} {{abs([scale] / \$s1 - 0.92 * 0.92) < 1e-3} {
+        set s2 [scale]
+        check wheel-down-zooms-out-two-steps [expr {abs(\$s2 / \$s1 - 0.92 * 0.92) < 1e-4}] \"\$s1 -> \$s2\"
+        check wheel-keeps-centre [expr {[kv posable get Window.main xy] eq {18000.000000 14000.000000}}] [kv posable get Window.main xy]
         # File > Load through its shortcut, the dialog typed into.
         exec xdotool key ctrl+o
-    } {
+    }} {{[dialogUp .__tk_filedialog]} {
         check load-dialog [winfo exists .__tk_filedialog]
         exec xdotool type --delay 5 [list $data/short.gutm]
         exec xdotool key Return
-    } {
+    }} {{[dialogUp .__tk__messagebox]} {
         check load-box [winfo exists .__tk__messagebox]
         set message [expr {[winfo exists .__tk__messagebox] ? [.__tk__messagebox.msg cget -text] : {}}]
         set detail [expr {[winfo exists .__tk__messagebox] ? [.__tk__messagebox.dtl cget -text] : {}}]
         check load-box-text [expr {\$message eq {Could not load short.gutm} && [string match {*$short_reason*} \$detail]}] \"\$message / \$detail\"
         check load-menu-status [string match {Load failed: *$short_reason} [.status cget -text]] [.status cget -text]
         exec xdotool key Return
-    } {
+    }} {{![winfo exists .__tk__messagebox]} {
         check load-box-closed [expr {![winfo exists .__tk__messagebox]}]
         .status configure -text {}
         kv loadobject [list $data/missing.gutm]
@@ -96,16 +108,16 @@ afterRefined 1000 {
         check no-box-for-kv [expr {![winfo exists .__tk__messagebox]}]
         # File > Save Image through its shortcut.
         exec xdotool key ctrl+i
-    } {
+    }} {{[dialogUp .__tk_filedialog]} {
         check save-dialog [winfo exists .__tk_filedialog]
         exec xdotool type --delay 5 [list $KV_TMP/menu.png]
         exec xdotool key Return
-    } {
+    }} {{[string match Saved* [.status cget -text]]} {
         check saved-by-menu [file exists $KV_TMP/menu.png]
         check saved-status [string match {Saved menu.png (* pixels)} [.status cget -text]] [.status cget -text]
         set size [exec identify -format {%w %h} $KV_TMP/menu.png]
         check menu-image-size [expr {\$size eq [list [winfo width .glwindow] [winfo height .glwindow]]}] \$size
-    } {
+    }} {{1} {
         afterRefined 300 {
             kv saveimage [list $KV_TMP/kv.png]
             snap $KV_TMP/screen.png
@@ -131,7 +143,7 @@ afterRefined 1000 {
             check kv-image-drawn [expr {\$lit >= 3}] \$lit
             check kv-image-refused [expr {[catch {kv saveimage $KV_TMP/none/x.png} m] && [string match {Cannot save the image *} \$m]}] \$m
             check kv-image-old-kept [expr {[catch {kv saveimage $KV_TMP/kv.png/x.png}] && [file size $KV_TMP/kv.png] > 0}]
-            steps 400 {
+            steps {1 {
                 # The menus show their shortcuts; the tools their keys.
                 set accels {}
                 foreach {m label} {file Load... file {Save Scene...} file {Save Image...} file Exit help {Keys and mouse...} tools Ruler tools Record tools Playback} {
@@ -139,7 +151,7 @@ afterRefined 1000 {
                 }
                 check accelerators [expr {\$accels eq {Ctrl+O Ctrl+S Ctrl+I Ctrl+Q F1 r * >}}] \$accels
                 exec xdotool key F1
-            } {
+            }} {{[winfo exists .keys] && [winfo ismapped .keys]} {
                 check keys-window [expr {[winfo exists .keys] && [wm state .keys] eq {normal}}]
                 set text [.keys.text get 1.0 end]
                 set missing {}
@@ -168,28 +180,28 @@ afterRefined 1000 {
                 focus -force .glwindow
                 # A refused menu command: Playback while recording.
                 exec xdotool key asterisk
-            } {
+            }} {{\$recordingState == 1} {
                 check recording [expr {\$recordingState == 1}] \$recordingState
                 .status configure -text {}
                 .menubar.tools invoke Playback
                 check refused-status [string match {Playback refused: *} [.status cget -text]] [.status cget -text]
                 exec xdotool key asterisk
-            } {
+            }} {{\$recordingState == 0} {
                 check stopped [expr {\$recordingState == 0}] \$recordingState
                 .status configure -text {}
                 .menubar.file invoke {Save Scene...}
-            } {
+            }} {{[dialogUp .__tk_filedialog]} {
                 # A name the dialog takes but the system refuses for the
                 # temporary file beside it: too long.
                 exec xdotool type --delay 2 [list $KV_TMP/[string repeat a 248].zeb]
                 exec xdotool key Return
-            } {
+            }} {{[string match {Save Scene...:*} [.status cget -text]]} {
                 check save-refused-status [string match {Save Scene...: couldn't open *name too long} [.status cget -text]] [.status cget -text]
                 puts DONE
                 exit 0
-            }
+            }}
         }
-    }
+    }}
 }"
 expect_rc 0
 expect_checks 28
