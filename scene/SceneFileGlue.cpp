@@ -20,7 +20,16 @@ class SceneTarget : public SceneFileTarget {
 public:
     SceneTarget(Scene3D& s, Tcl_Interp* i) : scene(s), interp(i) {}
     void* LoadObject(const std::string& path, const char* name) override {
-        return scene.LoadObject(path.c_str(), interp, name);
+        const size_t mark = scene.Failures().Mark();
+        void* object = scene.LoadObject(path.c_str(), interp, name);
+        // An entry of the leading list is tried as given and then beside the
+        // scene file: the first try's failure is none when the second loads.
+        const bool retry = !failedTry.empty() && path.size() > failedTry.size() &&
+                           path.compare(path.size() - failedTry.size(), failedTry.size(), failedTry) == 0;
+        if (retry && object) scene.Failures().Take(failedMark);
+        failedTry = object || retry ? std::string() : path;
+        failedMark = mark;
+        return object;
     }
     void* LoadTexture(const std::string& path) override {
         LoadFailures::Watch watch(scene.Failures(), path.c_str());
@@ -50,6 +59,8 @@ public:
 private:
     Scene3D& scene;
     Tcl_Interp* interp;
+    std::string failedTry;  // the object path whose load failed last, if the last
+    size_t failedMark = 0;  // the failure log before it
 };
 
 // Scene files being read, innermost last: a file that lists itself, directly

@@ -129,6 +129,8 @@ TEST_F(LoadReport, EveryFailedFileIsReportedWithItsReason) {
     const std::string scene2 =
         Write("mixed.zeb", "textures\nobjects\n" + prefix + "first.sample\n" + prefix + "missing.sample\nend\n");
     const std::string self = Write("self.zeb", "textures\nobjects\nend\n");
+    // The leading list: an entry not found as given is found beside the file.
+    const std::string leading = Write("leading.zeb", prefix + "first.sample\nend\n");
     struct Case {
         std::string file;
         std::string want;  // the Tcl list of reports, "" for none
@@ -140,6 +142,7 @@ TEST_F(LoadReport, EveryFailedFileIsReportedWithItsReason) {
         {dir + "none.zeb", "{" + dir + "none.zeb {{Can't open scene: " + dir + "none.zeb}}}"},
         {scene2, "{" + scene2 + " {{Load error, can't open file: " + missing + "}}}"},
         {self, ""},
+        {leading, ""},
     };
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
