@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 case "${1:-}" in
-  -j) export JOBS=$2; shift 2 ;;
+  -j) export JOBS=${2:?-j needs a number of jobs}; shift 2 ;;
   -j[0-9]*) export JOBS=${1#-j}; shift ;;
 esac
 viewer="$root/build/korvel3d"

@@ -2,7 +2,6 @@
 #include "core/ConsoleCapture.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 #include <tcl.h>
