@@ -6,7 +6,8 @@
 # command link); File > Save Image and kv saveimage write the view as PNG at
 # the window's size, pixel for pixel what the screen shows; the menus show
 # their shortcuts and Help > Keys and mouse lists every binding made; a
-# refused menu command says why in the status line.
+# refused menu command says why in the status line; the wheel zooms a
+# sub-window's view too.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/remote_lib.sh"
 kv_conf "$KV_TMP/ui"
@@ -232,7 +233,35 @@ expect_rc 0
 expect_checks 3
 expect_line DONE
 
-# 3. The command link: a load sent by another program.
+# 3. The wheel in a sub-window zooms that view, not the main one.
+kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv loadobject [list $data/seafloor.gutm]
+.glwindow createSubwindow
+proc scaleOf {view} {return [lindex [kv posable get Window.\$view s] 0]}
+proc waitScale {deadline s0 main0} {
+    if {[scaleOf sub0] == \$s0 && [clock milliseconds] < \$deadline} {
+        after 50 [list waitScale \$deadline \$s0 \$main0]
+        return
+    }
+    set s1 [scaleOf sub0]
+    check sub-wheel-zooms-in [expr {abs(\$s1 / \$s0 - 1.08) < 1e-4}] \"\$s0 -> \$s1\"
+    check main-untouched [expr {[scaleOf main] == \$main0}] [scaleOf main]
+    puts DONE
+    exit 0
+}
+afterRefined 500 {
+    set w \$toglPath(sub0)
+    exec xdotool mousemove [expr {[winfo rootx \$w] + [winfo width \$w] / 2}] [expr {[winfo rooty \$w] + [winfo height \$w] / 2}]
+    set s0 [scaleOf sub0]
+    set main0 [scaleOf main]
+    exec xdotool click 4
+    waitScale [expr {[clock milliseconds] + 30000}] \$s0 \$main0
+}"
+expect_rc 0
+expect_checks 2
+expect_line DONE
+
+# 4. The command link: a load sent by another program.
 if start_viewer; then
   send "$IOR" "kv loadobject [list $data/short.gutm]"
   expect_send 0 ""
