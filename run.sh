@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the viewer.  Without arguments
-# it opens the bundled demo scene; arguments (for example -f FILE) are passed on.
+# Installs what is missing, builds the viewer, and opens it.  Without
+# arguments it opens the bundled demo scene; arguments (for example -f FILE)
+# are passed on.  A leading -j N (or JOBS=N in the environment) bounds the
+# build's jobs.  Only the viewer is built, and only when a source of it is
+# newer than the viewer already built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/setup.sh" "$root/build"
+case "${1:-}" in
+  -j) export JOBS=${2:?-j needs a number of jobs}; shift 2 ;;
+  -j[0-9]*) export JOBS=${1#-j}; shift ;;
+esac
+viewer="$root/build/korvel3d"
+stale() {
+  [ -x "$viewer" ] || return 0
+  [ -n "$(find "$root/CMakeLists.txt" "$root"/{core,textures,scene,geodata,soundings,remote,shell} \
+            -newer "$viewer" -type f -print -quit)" ]
+}
+if stale; then
+  KV_TARGET=korvel3d "$root/scripts/setup.sh" "$root/build"
+else
+  KV_PACKAGES_ONLY=1 "$root/scripts/setup.sh"
+fi
 export KORVEL3D="$root/ui"
 # The demo's data is made by our own scripts on the first run (Debian's own
 # python3: the one on PATH may be another): the seafloor from a formula, the

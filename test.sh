@@ -2,9 +2,16 @@
 # Installs what is missing, builds, and runs every test under an Xvfb display
 # of its own: first the normal build, then the build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and last a smoke run of every fuzz target
-# (fuzz/run.sh).  Exits non-zero when any test fails.
+# (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
+# JOBS=N in the environment) bounds the builds' jobs and the tests run at
+# once; by default every core is used.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+case "${1:-}" in
+  -j) export JOBS=${2:?-j needs a number of jobs}; shift 2 ;;
+  -j[0-9]*) export JOBS=${1#-j}; shift ;;
+esac
+jobs=${JOBS:-$(nproc)}
 "$root/scripts/setup.sh" "$root/build" || exit 1
 
 # A display of our own, on the first free number from 90.
@@ -20,7 +27,7 @@ export SDL_AUDIODRIVER=dummy
 
 status=0
 echo "== tests =="
-(cd "$root/build" && ctest --output-on-failure -j"$(nproc)") || status=1
+(cd "$root/build" && ctest --output-on-failure -j"$jobs") || status=1
 # CTest runs each unit test in a process of its own; the whole binary in a
 # random order also proves that no test leans on what another left behind.
 echo "== unit tests in one process, shuffled =="
@@ -33,11 +40,11 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # tests run without leak detection, the units keep it.
   # LeakSanitizer's tracer can crash at exit while llvmpipe's worker threads
   # are leaving; with no worker threads the units that draw have none.
-  (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" -LE e2e &&
-     ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" -L e2e) || status=1
+  (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -LE e2e &&
+     ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L e2e) || status=1
 fi
 if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz targets, a few seconds each =="
-  "$root/fuzz/run.sh" "${KV_FUZZ_SECONDS:-5}" || status=1
+  KV_JOBS=${KV_JOBS:-$jobs} "$root/fuzz/run.sh" "${KV_FUZZ_SECONDS:-5}" || status=1
 fi
 exit $status

@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/InputMediator.h"
@@ -19,6 +20,7 @@
 #include "scene/PosableStateBase.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/SceneClock.h"
+#include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
 int FrameMilliseconds = 0;
@@ -236,6 +238,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
     if (!dot) {
         std::fprintf(stderr, "No object loaded!\n");
+        loadFailures.Note(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
         return nullptr;
     }
     std::string extension = dot + 1;
@@ -243,7 +246,12 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         LoadScene(file, interp);
         return nullptr;
     }
-    if (LoadTexture(file, interp)) return nullptr;
+    // What the readers say while the file is read is its reason if it fails.
+    LoadFailures::Watch watch(loadFailures, file);
+    if (LoadTexture(file, interp)) {
+        watch.Succeeded();
+        return nullptr;
+    }
 
     // What the file holds decides where two readers share an extension,
     // and files of extensions no reader knows go to the fallback reader.
@@ -251,6 +259,9 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");
+        // A texture's own reader has said why it refused the file.
+        std::unique_ptr<TextureMap> textureKind(TextureMap::CreateForFile(file));
+        if (!record && !textureKind) watch.Explain("(no reader for files ending in ." + extension + ")");
         return nullptr;
     }
     if (object->SetFilePath(file) != 0) {
@@ -266,6 +277,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     if (name) object->SetName(name);
     AddObject(object, interp);
     PlaceNewObject(object, true);
+    watch.Succeeded();
     return object;
 }
 

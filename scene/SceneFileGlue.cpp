@@ -20,9 +20,23 @@ class SceneTarget : public SceneFileTarget {
 public:
     SceneTarget(Scene3D& s, Tcl_Interp* i) : scene(s), interp(i) {}
     void* LoadObject(const std::string& path, const char* name) override {
-        return scene.LoadObject(path.c_str(), interp, name);
+        const size_t mark = scene.Failures().Mark();
+        void* object = scene.LoadObject(path.c_str(), interp, name);
+        // An entry of the leading list is tried as given and then beside the
+        // scene file: the first try's failure is none when the second loads.
+        const bool retry = !failedTry.empty() && path.size() > failedTry.size() &&
+                           path.compare(path.size() - failedTry.size(), failedTry.size(), failedTry) == 0;
+        if (retry && object) scene.Failures().Take(failedMark);
+        failedTry = object || retry ? std::string() : path;
+        failedMark = mark;
+        return object;
     }
-    void* LoadTexture(const std::string& path) override { return scene.LoadTexture(path.c_str(), interp); }
+    void* LoadTexture(const std::string& path) override {
+        LoadFailures::Watch watch(scene.Failures(), path.c_str());
+        TextureMap* texture = scene.LoadTexture(path.c_str(), interp);
+        if (texture) watch.Succeeded();
+        return texture;
+    }
     void RenameTexture(void* texture, const std::string& name) override {
         static_cast<TextureMap*>(texture)->SetName(name.c_str());
     }
@@ -45,6 +59,8 @@ public:
 private:
     Scene3D& scene;
     Tcl_Interp* interp;
+    std::string failedTry;  // the object path whose load failed last, if the last
+    size_t failedMark = 0;  // the failure log before it
 };
 
 // Scene files being read, innermost last: a file that lists itself, directly
@@ -62,11 +78,12 @@ void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     std::vector<std::string>& open = OpenSceneFiles();
     if (std::find(open.begin(), open.end(), key) != open.end()) {
         std::fprintf(stderr, "Scene file includes itself: %s\n", path.c_str());
+        scene.Failures().Note(path, "Scene file includes itself: " + path);
         return;
     }
     open.push_back(key);
     SceneTarget target(scene, interp);
-    SceneFile::Load(path, target);
+    if (!SceneFile::Load(path, target)) scene.Failures().Note(path, "Can't open scene: " + path);
     open.pop_back();
 }
 

@@ -2,6 +2,13 @@
 # Installs the Debian packages Korvel3D needs when any is missing, then
 # configures and builds into build/ (or the directory given as $1 with the
 # CMake options that follow).
+#   JOBS=N        build with N jobs (default: every core)
+#   KV_TARGET=T   build only target T (and what it needs), e.g. korvel3d
+#   KV_PACKAGES_ONLY=1  only the package check (one dpkg-query when nothing
+#                 is missing)
+# A build directory that is configured already is configured again only when
+# CMake options are given (the build itself re-runs CMake when a CMakeLists
+# file changed).
 set -euo pipefail
 
 PACKAGES=(
@@ -17,9 +24,12 @@ PACKAGES=(
   libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
 )
 
+# One query for the whole list; a package dpkg does not know is missing.
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/:install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -29,8 +39,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+[ "${KV_PACKAGES_ONLY:-0}" = 1 ] && exit 0
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 builddir=${1:-$root/build}
 shift || true
-cmake -S "$root" -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$builddir" -j"$(nproc)"
+if [ ! -f "$builddir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+  cmake -S "$root" -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+fi
+cmake --build "$builddir" -j"${JOBS:-$(nproc)}" ${KV_TARGET:+--target "$KV_TARGET"}

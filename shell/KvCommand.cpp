@@ -47,6 +47,7 @@ const SubcommandEntry subcommands[] = {
     {"address", KvAddress},
     {"getOrigin", KvGetOrigin},
     {"setTransparentBlendThreshold", KvSetTransparentBlendThreshold},
+    {"saveimage", KvSaveImage},
 };
 
 const char* const listedOptions =

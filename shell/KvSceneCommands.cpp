@@ -12,6 +12,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneFileGlue.h"
 #include "shell/KvSubcommands.h"
+#include "shell/WindowNotices.h"
 #include "shell/ToglWindow.h"
 #include "textures/TextureMap.h"
 
@@ -68,8 +69,8 @@ int KvLoadObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (objc < 3) return MissingArgument(interp, objv, "file name");
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
-    // Success whatever the outcome: the loaders report their own failures.
-    scene->LoadObject(Tcl_GetString(objv[2]), KvCommand::KvInterp, nullptr);
+    // Success whatever the outcome: a failure is reported in the window.
+    WindowNotices::LoadAndReport(*scene, Tcl_GetString(objv[2]), KvCommand::KvInterp);
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

@@ -26,5 +26,6 @@ KvSubcommandProc KvTellObject;
 KvSubcommandProc KvTellSelectedObject;
 KvSubcommandProc KvGetOrigin;
 KvSubcommandProc KvSetTransparentBlendThreshold;
+KvSubcommandProc KvSaveImage;  // KvSaveImage.cpp
 
 #endif

@@ -15,6 +15,7 @@
 #include "shell/SubWindow.h"
 #include "shell/Tools.h"
 #include "shell/WindowMediator.h"
+#include "shell/WindowNotices.h"
 #include "shell/ZEB_Cursor.h"
 #include "shell/Zb_Widgets.h"
 #include "shell/ZoomInteractor.h"
@@ -134,7 +135,7 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
         EvalTcl("wm attributes . -zoomed 1");
         const char* file = pendingFile;
         pendingFile = nullptr;
-        if (scene) scene->LoadObject(file, Interp, nullptr);
+        if (scene) WindowNotices::LoadAndReport(*scene, file, Interp);
     }
     if (code == EventCode::SceneCleared()) {
         if (widgets)

@@ -1,10 +1,12 @@
 // The tool base and the palette; see Tool3D.h.
 #include "shell/Tool3D.h"
 
+#include "core/ConsoleCapture.h"
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
 #include "core/TclHost.h"
 #include "shell/ToglWindow.h"
+#include "shell/WindowNotices.h"
 
 int Tool3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code & EV_APPLICATION) return code == ResetInteraction ? -1 : 0;
@@ -62,8 +64,18 @@ int Tool3DPallette::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & EV_KEYPRESS) || (code & EV_APPLICATION) || !event) return 0;
     Tool3D* tool = ToolOf(event->datum1);
     if (!tool || !mediator) return 0;
+    // A tool that refuses says why on the console; the status line shows it.
+    ConsoleCapture capture;
     const int r = tool->Activate();
-    if (r == -1) return 1;
+    ConsoleCapture::Caught said = capture.End();
+    if (r == -1) {
+        std::string why = said.errors.empty() ? said.output : said.errors;
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+        const size_t lastLine = why.rfind('\n');
+        if (lastLine != std::string::npos) why.erase(0, lastLine + 1);
+        WindowNotices::Status(why.empty() ? tool->GetName() + " refused" : why);
+        return 1;
+    }
     mediator->Add(tool, -1);
     return r;
 }

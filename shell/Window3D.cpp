@@ -28,6 +28,7 @@
 #include "shell/WindowMediator.h"
 #include "shell/ZEB_Light.h"
 #include "shell/Zb_Widgets.h"
+#include "shell/WindowNotices.h"
 #include "shell/ZoomInteractor.h"
 
 int Window3D::ViewMovesWithWindow = 0;
@@ -52,6 +53,7 @@ const Window3D::WindowCommand Window3D::WindowCommands[] = {
     {"useHeightExaggeration", &Window3D::UseHeightExaggerationCommand},
     {"distanceToFarPlane", &Window3D::DistanceToFarPlaneCommand},
     {"getEyepoint", &Window3D::GetEyepointCommand},
+    {"wheel", &Window3D::WheelCommand},
 };
 
 Window3D::Window3D(Window3D* p) : parent(p) {
@@ -559,8 +561,13 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
             return 1;
         case 'm': {
             double point[3];
-            if (PointUnderPointer(event, point, nullptr))
-                std::printf("%f\n", viewManager->DepthMeasure(point));
+            if (PointUnderPointer(event, point, nullptr)) {
+                const double measure = viewManager->DepthMeasure(point);
+                std::printf("%f\n", measure);
+                WindowNotices::Status(WindowNotices::PixelSizeText(measure));
+            } else {
+                WindowNotices::Status("Pixel size: nothing under the pointer");
+            }
             std::fflush(stdout);
             return 1;
         }
@@ -733,6 +740,16 @@ int Window3D::DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv) {
 int Window3D::GetEyepointCommand(int, Tcl_Obj* const*) {
     const double* eye = viewManager->GetEyePoint();
     SetTclResult(Interp, eye ? FormatNumbers("%f %f %f", eye[0], eye[1], eye[2]) : std::string());
+    return TCL_OK;
+}
+
+int Window3D::WheelCommand(int objc, Tcl_Obj* const* objv) {
+    int steps = 0;
+    if (objc != 3 || Tcl_GetIntFromObj(nullptr, objv[2], &steps) != TCL_OK) {
+        SetTclResult(Interp, std::string("usage: ") + TclWord(objc, objv, 0) + " wheel <steps>");
+        return TCL_ERROR;
+    }
+    if (zoom) zoom->WheelStep(steps);
     return TCL_OK;
 }
 

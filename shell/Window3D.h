@@ -128,6 +128,8 @@ protected:
     int UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
     int DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv);
     int GetEyepointCommand(int objc, Tcl_Obj* const* objv);
+    // wheel <steps>: the mouse wheel, a zoom step per click (in when positive).
+    int WheelCommand(int objc, Tcl_Obj* const* objv);
     struct WindowCommand {
         const char* word;
         int (Window3D::*member)(int objc, Tcl_Obj* const* objv);

@@ -2,6 +2,7 @@
 #include "shell/ZoomInteractor.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -148,10 +149,8 @@ void ZoomInteractor::ZoomStep() {
     if (!view) return;
     const double t = Scene3D::IdleInterval() * 0.025;
     couplings.Suspend(view, suspendMask);
-    if (direction == ZoomIn)
-        view->ScaleBy(static_cast<float>(std::pow(static_cast<double>(1.08f), t)), PoseCurrentScale);
-    else if (direction == ZoomOut)
-        view->ScaleBy(static_cast<float>(std::pow(static_cast<double>(0.92f), t)), PoseCurrentScale);
+    if (direction == ZoomIn || direction == ZoomOut)
+        view->ScaleBy(static_cast<float>(std::pow(UnitFactor(direction), t)), PoseCurrentScale);
     if (direction != Idle) {
         const double f = std::pow(0.75, t);
         float d[3];
@@ -162,6 +161,26 @@ void ZoomInteractor::ZoomStep() {
         view->TranslateVector(d, PoseCurrentPosition);
     }
     couplings.Restore();
+}
+
+double ZoomInteractor::UnitFactor(int d) {
+    // The bases are single-precision values taken to double precision.
+    return d == ZoomIn ? static_cast<double>(1.08f) : d == ZoomOut ? static_cast<double>(0.92f) : 1.0;
+}
+
+void ZoomInteractor::WheelStep(int steps) {
+    PosableStateBase* view = ViewPose();
+    if (!view || steps == 0) return;
+    // A flick of a fast wheel may report many clicks at once.
+    const int limit = 50;
+    if (steps > limit) steps = limit;
+    if (steps < -limit) steps = -limit;
+    ViewCouplings wheelCouplings;
+    wheelCouplings.Take(view, ScaleBits);
+    wheelCouplings.Suspend(view, ScaleBits);
+    const double factor = std::pow(UnitFactor(steps > 0 ? ZoomIn : ZoomOut), std::abs(steps));
+    view->ScaleBy(static_cast<float>(factor), PoseCurrentScale);
+    wheelCouplings.Restore();
 }
 
 void ZoomInteractor::EndZoom() {

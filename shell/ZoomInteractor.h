@@ -36,6 +36,15 @@ public:
 
     enum Direction { Idle = -2, ZoomIn = -1, Hold = 0, ZoomOut = 1 };
 
+    // The mouse wheel: |steps| zoom steps of one 40 ms unit each, in for
+    // positive steps and out for negative, about the view's centre (no
+    // glide); the view's scale couplings are suspended meanwhile.  A step
+    // scales the view as the middle-button zoom does in 40 ms: x 1.08 in,
+    // x 0.92 out.
+    void WheelStep(int steps);
+    // The scale factor of one zoom unit in a direction (ZoomIn or ZoomOut).
+    static double UnitFactor(int direction);
+
     bool Zooming() const { return direction != Idle; }
     int GetDirection() const { return direction; }
     const float* GetTarget() const { return target; }

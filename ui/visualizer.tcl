@@ -39,6 +39,12 @@
 #   userEvent name ?word ...?            only when defined; see userEvent below
 #   progressNotice text                  only when defined: progress of a
 #                                        long load (a large conversion)
+#   statusMessage text                   only when defined: a line for the
+#                                        status line (a tool's refusal, the
+#                                        'm' key's measure)
+#   loadFailed file reasons              only when defined: a load failed;
+#                                        reasons lists one text per file
+#                                        that failed, each naming its file
 
 package require Tk
 
@@ -60,16 +66,133 @@ menu .menubar
 foreach {m label} {file File objects Objects options Options tools Tools help Help} {
     menu .menubar.$m -tearoff 0
     .menubar add cascade -label $label -menu .menubar.$m
+    set menuLabel(.menubar.$m) $label
 }
-.menubar.file add command -label "Load..." -command loadFileDialog
-.menubar.file add command -label "Save Scene..." -command saveSceneDialog
-.menubar.file add command -label "Clear Scene" -command clearScene
+
+# Runs a menu's command: a refusal (an error) is said in the status line
+# with the entry's label, and on the terminal as before.
+proc menuDo {label script} {
+    if {[catch {uplevel #0 $script} message]} {
+        puts stderr "$label: $message"
+        statusMessage "$label: $message"
+    }
+}
+
+# ---- keys and mouse ----
+# Every key and mouse binding with what it does, one row each:
+#   group keys description ?tag {sequence script ...}?
+# The script's bindings are made from the rows that name a tag: "togl"
+# (every OpenGL widget), "view" (every 3-D window: the main one and the
+# sub-windows) or "." (the main window, wherever the focus is in it).  Rows
+# without a tag are the program's own keys and buttons, which reach it
+# through the forwarding row.  Help > Keys and mouse lists the table.
+set keyTable {}
+proc keyRow {group keys description {tag {}} {bindings {}}} {
+    lappend ::keyTable [list $group $keys $description $tag $bindings]
+    if {$tag eq "."} {
+        foreach {sequence script} $bindings {bind . $sequence $script}
+    }
+}
+# Makes the rows' bindings of the given tags on the widget w.
+proc bindRows {w tags} {
+    foreach row $::keyTable {
+        lassign $row group keys description tag bindings
+        if {[lsearch -exact $tags $tag] < 0} continue
+        foreach {sequence script} $bindings {bind $w $sequence $script}
+    }
+}
+# A menu entry with its shortcut, both listed in the table.
+proc menuEntry {menu label accelerator sequence command} {
+    $menu add command -label $label -accelerator $accelerator -command [list menuDo $label $command]
+    keyRow Menus $accelerator "$::menuLabel($menu) > [string map {... {}} $label]" . \
+        [list $sequence [list menuDo $label $command]]
+}
+
+keyRow "Mouse in a view" {Button 1 click} {select the object under the pointer and show its information}
+keyRow "Mouse in a view" {Button 1 drag} {on the direction indicator: turn the heading (its handle) or tilt the pitch (its ring); on a scale bar: scale the view or the height exaggeration; on the light's handle: turn the light; on a sub-window's cross: move that view}
+keyRow "Mouse in a view" {Double click} {on a minimized sub-window's flag: restore the sub-window}
+keyRow "Mouse in a view" {Button 2 drag} {zoom while gliding towards the pressed point: drag up to zoom in, down to zoom out (Options > Zooming Interface)}
+keyRow "Mouse in a view" {Button 3} {the menu of the selected object, or on empty space the window's menu (overview, new sub-window)}
+keyRow "Mouse in a view" {Wheel up} {zoom in one step (8 %) towards the view centre} view \
+    {<Button-4> {%W wheel 1} <ButtonRelease-4> break}
+keyRow "Mouse in a view" {Wheel down} {zoom out one step towards the view centre} view \
+    {<Button-5> {%W wheel -1} <ButtonRelease-5> break}
+keyRow "Mouse in a view" {Wheel (other systems)} {zoom in or out a step per wheel notch} view \
+    {<MouseWheel> {%W wheel [expr {%D > 0 ? max(1, %D / 120) : min(-1, %D / 120)}]}}
+keyRow "Mouse in a view" {Keys, buttons, motion} {passed on to the view, which answers the keys and buttons listed here; the pointer entering a view gives it the keyboard} togl {
+    <KeyPress> {%W keyboard %x %y %s %A 0 %N}
+    <KeyRelease> {%W keyboard %x %y %s %A 1 %N}
+    <ButtonPress> {%W mouse %x %y %s %b 0}
+    <ButtonRelease> {%W mouse %x %y %s %b 1}
+    <Motion> {%W motion %x %y %s 0}
+    <Enter> {%W motion %x %y %s 1; focus %W}
+    <Leave> {%W motion %x %y %s -1}
+}
+keyRow "Keys in a view" {Arrow keys (held)} {fly the view up, down, left and right in its own axes}
+keyRow "Keys in a view" {Home, Page Up, End, Page Down (held)} {fly the view diagonally}
+keyRow "Keys in a view" {Clear (keypad 5, held)} {fly the view along its depth axis; with Shift the other way}
+keyRow "Keys in a view" {Shift + arrow keys} {turn the view: Up and Down the pitch, Left and Right the heading}
+keyRow "Keys in a view" {Control + these keys} {20 times as fast}
+keyRow "Keys in a view" "\{ and \}" {lower and raise the perspective scale}
+keyRow "Keys in a view" h {home: the view returns to where it started}
+keyRow "Keys in a view" w {show or hide the on-screen widgets}
+keyRow "Keys in a view" s {stereo on or off}
+keyRow "Keys in a view" f {fuse overlapping terrain grids}
+keyRow "Keys in a view" m {show the size of a screen pixel at the scene point under the pointer, in metres, in the status line}
+keyRow "Keys in a view" {Up, Down while an animator runs} {the animator 1.25 times faster or slower}
+keyRow Tools r {Ruler: the next button-1 press on the scene plants a ruler post}
+keyRow Tools z {Zoom Window: the next button-1 click opens a sub-window zoomed in on the point}
+keyRow Tools * {Record the session to test.tcl; * again stops}
+keyRow Tools Space {pause or resume the recording}
+keyRow Tools > {Play the session demo.tcl back}
+keyRow Tools Escape {leave the ruler or zoom-window tool unused}
+keyRow "Colour-table editor" q {hide the editor}
+
+menuEntry .menubar.file "Load..." Ctrl+O <Control-o> loadFileDialog
+menuEntry .menubar.file "Save Scene..." Ctrl+S <Control-s> saveSceneDialog
+menuEntry .menubar.file "Save Image..." Ctrl+I <Control-i> saveImageDialog
+.menubar.file add command -label "Clear Scene" -command {menuDo "Clear Scene" clearScene}
 .menubar.file add separator
-.menubar.file add command -label "Exit" -command exit
-.menubar.tools add command -label "Colour Table Editor..." -command showClutEditor
+menuEntry .menubar.file "Exit" Ctrl+Q <Control-q> exit
+.menubar.tools add command -label "Colour Table Editor..." -command {menuDo "Colour Table Editor" showClutEditor}
 .menubar.tools add separator
+menuEntry .menubar.help "Keys and mouse..." F1 <F1> showKeysOverview
 .menubar.help add command -label "About" -command {
     tk_messageBox -title "About Korvel3D" -message "Korvel3D $KorvelVersion\n$KorvelDescriptor"
+}
+
+# The keys-and-mouse overview: the table, group by group.
+proc showKeysOverview {} {
+    set w .keys
+    if {![winfo exists $w]} {
+        toplevel $w
+        wm title $w "Korvel3D keys and mouse"
+        text $w.text -width 100 -height 40 -wrap word -tabs {9c left} -yscrollcommand [list $w.scroll set]
+        scrollbar $w.scroll -command [list $w.text yview]
+        button $w.close -text Close -command [list wm withdraw $w]
+        pack $w.close -side bottom
+        pack $w.scroll -side right -fill y
+        pack $w.text -side left -fill both -expand 1
+        $w.text tag configure heading -font TkHeadingFont -spacing1 8
+        $w.text tag configure row -lmargin2 9c
+        wm protocol $w WM_DELETE_WINDOW [list wm withdraw $w]
+    }
+    $w.text configure -state normal
+    $w.text delete 1.0 end
+    set shown {}
+    foreach row $::keyTable {
+        set group [lindex $row 0]
+        if {[lsearch -exact $shown $group] >= 0} continue
+        lappend shown $group
+        $w.text insert end "$group\n" heading
+        foreach r $::keyTable {
+            lassign $r g keys description
+            if {$g eq $group} {$w.text insert end "$keys\t$description\n" row}
+        }
+    }
+    $w.text configure -state disabled
+    wm deiconify $w
+    raise $w
 }
 
 # ---- layout: the 3-D view, and a side panel with the objects ----
@@ -101,8 +224,14 @@ pack .side.textures -fill x
 pack .side.il -fill x
 pack .side.info -fill both -expand 1
 
-label .status -anchor w -relief sunken -text ""
-pack .status -side bottom -fill x
+# The status line: messages on the left (loads that failed, refusals,
+# measures, progress), the view's position on the right.
+frame .bar
+label .status -anchor w -relief sunken -text "" -width 1
+label .viewstatus -anchor e -relief sunken -text ""
+pack .viewstatus -in .bar -side right
+pack .status -in .bar -side left -fill x -expand 1
+pack .bar -side bottom -fill x
 pack .pw -fill both -expand 1
 
 # ---- the idle procedure ----
@@ -182,13 +311,13 @@ proc addOption {label kind command variable args} {
             if {[llength $values] == 2} {lassign $values on off}
             if {[llength $args] >= 3} {lassign $args on off}
             $parent add checkbutton -label $label -variable $variable \
-                -onvalue $on -offvalue $off -command $command
+                -onvalue $on -offvalue $off -command [list menuDo $label $command]
         }
         radiobutton {
-            $parent add radiobutton -label $label -variable $variable -value $values -command $command
+            $parent add radiobutton -label $label -variable $variable -value $values -command [list menuDo $label $command]
         }
         default {
-            $parent add command -label $label -command $command
+            $parent add command -label $label -command [list menuDo $label $command]
         }
     }
 }
@@ -200,7 +329,13 @@ proc addTool {args} {
         return
     }
     lassign $args name key
-    .menubar.tools add command -label $name -command [list .glwindow keyboard 0 0 0 $key 0 0]
+    .menubar.tools add command -label $name -accelerator $key \
+        -command [list menuDo $name [list .glwindow keyboard 0 0 0 $key 0 0]]
+    # A tool the table does not describe yet is listed by its name.
+    foreach row $::keyTable {
+        if {[lindex $row 0] eq "Tools" && [lindex $row 1] eq $key} return
+    }
+    keyRow Tools $key $name
 }
 
 # createObjectMenu class {{label} command ...}: one cascade of the Objects
@@ -209,13 +344,13 @@ proc createObjectMenu {class spec} {
     set m .menubar.objects.m$class
     if {[winfo exists $m]} {destroy $m}
     menu $m -tearoff 0
-    $m add command -label "New $class" -command [list newObjectDialog $class]
+    $m add command -label "New $class" -command [list menuDo "New $class" [list newObjectDialog $class]]
     .menubar.objects add cascade -label $class -menu $m
     set p .popup$class
     if {[winfo exists $p]} {destroy $p}
     menu $p -tearoff 0
     foreach {label command} $spec {
-        $p add command -label $label -command [list kv tellSelectedObject $command]
+        $p add command -label $label -command [list menuDo $label [list kv tellSelectedObject $command]]
     }
     set ::objectMenus($class) $p
 }
@@ -233,14 +368,14 @@ proc postSubToglMenu {ident x y args} {
     set m .subtoglmenu$ident
     if {![winfo exists $m]} {
         menu $m -tearoff 0
-        $m add command -label "Restore Subwindows" -command [list $w restoreSubwindows]
-        $m add command -label "Overview" -command [list $w overview]
-        $m add command -label "New Subwindow" -command [list $w createSubwindow]
+        $m add command -label "Restore Subwindows" -command [list menuDo "Restore Subwindows" [list $w restoreSubwindows]]
+        $m add command -label "Overview" -command [list menuDo "Overview" [list $w overview]]
+        $m add command -label "New Subwindow" -command [list menuDo "New Subwindow" [list $w createSubwindow]]
         if {$ident ne "main"} {
             $m add separator
-            $m add command -label "Lock Lighting" -command [list $w lighting lock]
-            $m add command -label "Unlock Lighting" -command [list $w lighting unlock]
-            $m add command -label "Minimize" -command [list $w minimize]
+            $m add command -label "Lock Lighting" -command [list menuDo "Lock Lighting" [list $w lighting lock]]
+            $m add command -label "Unlock Lighting" -command [list menuDo "Unlock Lighting" [list $w lighting unlock]]
+            $m add command -label "Minimize" -command [list menuDo "Minimize" [list $w minimize]]
         }
     }
     foreach states $args {
@@ -278,7 +413,7 @@ proc subtogl {path args} {
     togl $path {*}$options -rgba true -ident $name -sharelist $parent
     pack $path -fill both -expand 1
     set ::toglPath($name) $path
-    bindTogl $path
+    bindTogl $path view
     bind $path <Configure> [list $path positionUpdated %x %y %w %h]
     incr ::subWindowCount
     return $path
@@ -319,7 +454,7 @@ proc updateStatus {ident} {
             append text "$label: $::workspace($ident,$key)   "
         }
     }
-    .status configure -text $text
+    .viewstatus configure -text [string trimright $text]
 }
 
 # addobj {id - name} / removeobj id / addtexture {id - name}.  The program
@@ -500,6 +635,17 @@ proc showClutEditor {} {
 # which repaints while the work goes on.
 proc progressNotice {text} {.status configure -text $text}
 
+# A line from the program for the status line.
+proc statusMessage {text} {.status configure -text $text}
+
+# A load failed, however it was asked for: the reasons go to the status line
+# and are kept for the File > Load dialog, which also shows them in a box.
+set lastLoadFailure {}
+proc loadFailed {file reasons} {
+    set ::lastLoadFailure [list $file $reasons]
+    .status configure -text "Load failed: [join $reasons {; }]"
+}
+
 proc beginRecord {} {.status configure -text "Recording..."}
 proc endRecord {} {.status configure -text "Recording stopped"}
 proc beginPlayback {} {.status configure -text "Playing back..."}
@@ -525,7 +671,24 @@ proc withSelectedObject {subcommand} {
 proc loadFileDialog {} {
     set dir [expr {[info exists ::datadir] && $::datadir ne "" ? $::datadir : [pwd]}]
     set file [tk_getOpenFile -initialdir $dir -title "Load scene, texture or object"]
-    if {$file ne ""} {kv loadobject $file}
+    if {$file eq ""} return
+    set ::lastLoadFailure {}
+    kv loadobject $file
+    if {$::lastLoadFailure ne ""} {
+        tk_messageBox -icon error -title "Load failed" -message "Could not load [file tail $file]" \
+            -detail [join [lindex $::lastLoadFailure 1] \n]
+    }
+}
+
+# File > Save Image: the main view as a PNG at the window's size.
+proc saveImageDialog {} {
+    set file [tk_getSaveFile -title "Save image" -defaultextension .png -initialfile view.png \
+        -filetypes {{{PNG images} {.png}} {{All files} *}}]
+    if {$file eq ""} return
+    # The dialog's window leaves the screen, and the view repaints, first.
+    update
+    kv saveimage $file
+    statusMessage "Saved [file tail $file] ([winfo width .glwindow] x [winfo height .glwindow] pixels)"
 }
 
 proc saveSceneDialog {} {
@@ -598,14 +761,10 @@ proc newObjectDialog {class} {
 }
 
 # ---- input forwarding ----
-proc bindTogl {w} {
-    bind $w <KeyPress> [list $w keyboard %x %y %s %A 0 %N]
-    bind $w <KeyRelease> [list $w keyboard %x %y %s %A 1 %N]
-    bind $w <ButtonPress> [list $w mouse %x %y %s %b 0]
-    bind $w <ButtonRelease> [list $w mouse %x %y %s %b 1]
-    bind $w <Motion> [list $w motion %x %y %s 0]
-    bind $w <Enter> "[list $w motion %x %y %s 1]; focus $w"
-    bind $w <Leave> [list $w motion %x %y %s -1]
+# bindTogl w ?view?: the forwarding bindings of an OpenGL widget, and with
+# "view" those of a 3-D window too (the wheel), made from the table.
+proc bindTogl {w args} {
+    bindRows $w [list togl {*}$args]
 }
 # The main widget comes first: its creation finishes the main window.
 array set toglPath {main .glwindow}
@@ -613,7 +772,7 @@ togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident
 .pw add .glwindow -stretch always
 .pw add .side
 
-bindTogl .glwindow
+bindTogl .glwindow view
 focus .glwindow
 
 set idleProcPending [after 1 idleProc]

@@ -486,3 +486,24 @@ TEST_F(Navigation, CouplingsOntoTheViewReattachAfterEachStep) {
     ExpectNear(position(), {26, 22, 30}, "moved without the deleted coupling");
     Key(nudger, Right, true);
 }
+
+// The wheel: one zoom unit per click about the view's centre (no glide), in
+// for positive steps, out for negative; a flick is bounded.
+TEST_F(Navigation, WheelStepsZoomByTheUnitFactor) {
+    struct Case {
+        int steps;
+        double factor;
+    } cases[] = {{1, 1.08}, {-1, 0.92}, {3, std::pow(1.08, 3)}, {-2, 0.92 * 0.92}, {0, 1.0},
+                 {1000, std::pow(1.08, 50)}, {-1000, std::pow(0.92, 50)}};
+    for (const Case& c : cases) {
+        view()->SetScale(2.0f, PoseCurrentScale);
+        TestZoom zoom(vm);
+        zoom.hasPoint = true;
+        zoom.point[0] = 500;
+        zoom.WheelStep(c.steps);
+        EXPECT_NEAR(scale() / 2.0, c.factor, 1e-5 * c.factor) << c.steps;
+        ExpectNear(position(), {10, 20, 30}, "wheel keeps the centre");
+        EXPECT_FALSE(zoom.Zooming()) << c.steps;
+        EXPECT_EQ(zoom.lookups, 0) << "no point is looked up";
+    }
+}
