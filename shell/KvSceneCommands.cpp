@@ -12,6 +12,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneFileGlue.h"
 #include "shell/KvSubcommands.h"
+#include "shell/MainWindow.h"
 #include "shell/ToglWindow.h"
 #include "textures/TextureMap.h"
 
@@ -70,6 +71,18 @@ int KvLoadObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (!scene) return TCL_ERROR;
     // Success whatever the outcome: the loaders report their own failures.
     scene->LoadObject(Tcl_GetString(objv[2]), KvCommand::KvInterp, nullptr);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int KvOpenObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    if (objc < 3) return MissingArgument(interp, objv, "file name");
+    if (!SceneOf(kv, interp)) return TCL_ERROR;
+    if (!MainWindow::Instance) {
+        Tcl_AppendResult(interp, "kv openobject: no main window", nullptr);
+        return TCL_ERROR;
+    }
+    MainWindow::Instance->OpenFile(Tcl_GetString(objv[2]));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

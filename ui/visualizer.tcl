@@ -68,6 +68,10 @@ foreach {m label} {file File objects Objects options Options tools Tools help He
 .menubar.file add command -label "Exit" -command exit
 .menubar.tools add command -label "Colour Table Editor..." -command showClutEditor
 .menubar.tools add separator
+# View > Frame (key F): the whole scene on screen, seen from the south.
+menu .menubar.view -tearoff 0
+.menubar insert Objects cascade -label View -menu .menubar.view
+.menubar.view add command -label "Frame" -accelerator F -command {.glwindow frame}
 .menubar.help add command -label "About" -command {
     tk_messageBox -title "About Korvel3D" -message "Korvel3D $KorvelVersion\n$KorvelDescriptor"
 }
@@ -180,12 +184,15 @@ proc createObjectMenu {class spec} {
     foreach {label command} $spec {
         $p add command -label $label -command [list kv tellSelectedObject $command]
     }
+    # Frames the posting window's view on the object.
+    $p add command -label Frame -command {$::objectMenuWindow frame selected}
     set ::objectMenus($class) $p
 }
 
 proc postObjectMenu {ident class name x y extra} {
     if {![info exists ::objectMenus($class)]} return
     set w $::toglPath($ident)
+    set ::objectMenuWindow $w
     tk_popup $::objectMenus($class) [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
 }
 
@@ -488,7 +495,8 @@ proc withSelectedObject {subcommand} {
 proc loadFileDialog {} {
     set dir [expr {[info exists ::datadir] && $::datadir ne "" ? $::datadir : [pwd]}]
     set file [tk_getOpenFile -initialdir $dir -title "Load scene, texture or object"]
-    if {$file ne ""} {kv loadobject $file}
+    # Into an empty scene the file comes up framed.
+    if {$file ne ""} {kv openobject $file}
 }
 
 proc saveSceneDialog {} {
