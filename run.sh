@@ -38,7 +38,7 @@ done <<'SCRIPTS'
 make_seafloor.py seafloor.gutm seafloor.clut
 make_chart.py chart.tif chart.tfw
 make_photos.py photos.img
-make_survey.py survey.cga track.ctn
+make_survey.py survey.cga depths.cga track.ctn
 make_tracks.py track.gdl sites.gdp
 SCRIPTS
 if [ $# -eq 0 ]; then

@@ -14,7 +14,9 @@ void StartGlut() {
     glutInit(&argc, argv);
 }
 
-void DrawLabel(float x, float y, float z, const char* text, bool halo) {
+void DrawLabel(float x, float y, float z, const char* text, bool halo) { DrawLabelAt(x, y, z, 0, 0, text, halo); }
+
+void DrawLabelAt(float x, float y, float z, float dx, float dy, const char* text, bool halo) {
     if (!text) return;
     StartGlut();
     glRasterPos3d(x, y, z);
@@ -24,7 +26,8 @@ void DrawLabel(float x, float y, float z, const char* text, bool halo) {
     auto drawText = [text]() {
         for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
     };
-    if (halo) glBitmap(0, 0, 0, 0, 1, 1, nullptr);
+    if (halo) glBitmap(0, 0, 0, 0, dx + 1, dy + 1, nullptr);
+    else glBitmap(0, 0, 0, 0, dx, dy, nullptr);
     drawText();
     if (!halo) return;
     GLfloat colour[4];
@@ -33,7 +36,7 @@ void DrawLabel(float x, float y, float z, const char* text, bool halo) {
     static const int offsets[4][2] = {{0, 0}, {0, 2}, {2, 0}, {2, 2}};
     for (const auto& o : offsets) {
         glRasterPos3d(x, y, z);
-        glBitmap(0, 0, 0, 0, static_cast<float>(o[0]), static_cast<float>(o[1]), nullptr);
+        glBitmap(0, 0, 0, 0, dx + static_cast<float>(o[0]), dy + static_cast<float>(o[1]), nullptr);
         drawText();
     }
     glColor4fv(colour);

@@ -62,5 +62,8 @@ void StartGlut();
 // Draws text at a world point in GLUT's Helvetica 10, optionally with a
 // dark halo; nothing when the point is clipped.
 void DrawLabel(float x, float y, float z, const char* text, bool halo);
+// The same, moved dx pixels right and dy up from the point on the screen; the
+// text keeps the point's depth.
+void DrawLabelAt(float x, float y, float z, float dx, float dy, const char* text, bool halo);
 
 #endif

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the demo's survey photographs: six small pictures of a made-up
 seafloor (sand with ripples, rocks and shells; no real photographs) and the
-texture collection photos.img that stands them as boards along a track
-across the ridge of the demo seafloor, well above its floor.
+texture collection photos.img that stands them as boards in a row along the
+south of the demo seafloor, in front of the curtain and above the floor,
+turned to face the demo's opening view (which looks north, turned 10
+degrees east) and large enough there to be clicked.
 
     python3 data/make_photos.py [output directory]
 
@@ -19,9 +21,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_seafloor as seafloor  # noqa: E402
 
 WIDTH, HEIGHT = 96, 72
-# Along the track: x, y (metres from the seafloor's origin) and heading.
-TRACK = [(9000, 9000, -20), (14000, 12000, -20), (19000, 15000, -20),
-         (24000, 18000, -20), (29000, 21000, -20), (33000, 24000, -20)]
+# A board stands 1.5 widths beyond its position along its own y axis, and
+# faces that axis: with the heading of minus the view's heading it faces
+# the opening view.
+# Boards stretch with the height exaggeration like everything else: at the
+# demo's three times, 800 m of height show as 2400, a 4:3 picture.
+BOARD_WIDTH, BOARD_HEIGHT = 3200.0, 800.0
+HEADING = -10
+# Along the row: x, y of each board's position (metres from the seafloor's
+# origin); the boards stand 4.8 km north of them.
+TRACK = [(6000, -1500), (11500, -1500), (17000, -1500), (22500, -1500), (28000, -1500), (33500, -1500)]
 
 
 def photo(seed):
@@ -49,17 +58,21 @@ def main():
     os.makedirs(os.path.join(target, "photos"), exist_ok=True)
     lines = ["BEGIN IMAGEFILE 1.1",
              "% Made-up survey photographs from data/make_photos.py, standing as boards",
-             "% 1500 m wide along a track across the ridge.",
+             "% 3200 m wide in a row along the south of the seafloor.",
              "BILLBOARD",
              "LOCAL_ORIGIN %.1f %.1f 0" % (seafloor.ORIGIN[0], seafloor.ORIGIN[1]),
              "% x y z heading height width file"]
-    for n, (x, y, heading) in enumerate(TRACK):
+    a = math.radians(HEADING)
+    for n, (x, y) in enumerate(TRACK):
         name = "photos/photo_%d.ppm" % n
         with open(os.path.join(target, name), "wb") as out:
             out.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT))
             out.write(photo(n))
-        z = seafloor.depth(x, y) + 900.0
-        lines.append("%d %d %.1f %d 1125 1500 %s" % (x, y, z, heading, name))
+        # The board's foot 300 m above the floor under its middle.
+        d = 1.5 * BOARD_WIDTH
+        bx, by = x - d * math.sin(a), y + d * math.cos(a)
+        z = seafloor.depth(bx, by) + 300.0 + BOARD_HEIGHT / 2
+        lines.append("%d %d %.1f %d %g %g %s" % (x, y, z, HEADING, BOARD_HEIGHT, BOARD_WIDTH, name))
     with open(os.path.join(target, "photos.img"), "w", newline="\n") as out:
         out.write("\n".join(lines) + "\n")
 

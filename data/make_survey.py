@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the demo survey objects over the demo seafloor: a coordinate grid
-(survey.cga) that frames the seafloor with kilometre ticks and labels, and a
-water-column curtain (track.ctn) hanging from the sea surface under a ship
-track down to the seafloor, with a scattering layer and the bottom echo.
+(survey.cga) that frames the seafloor with kilometre ticks and labels along
+its sides, a second one (depths.cga) that ticks and labels the frame's
+vertical edge with heights above the sea surface ("0 km" at the surface,
+"-4 km" near the floor), and a water-column curtain (track.ctn) hanging from
+the sea surface under a ship track along the north of the seafloor down to
+the floor, with a scattering layer and the bottom echo: from the south it is
+the scene's back wall and hides none of the seafloor.
 
     python3 data/make_survey.py [output directory]
 
@@ -19,7 +23,7 @@ from make_seafloor import CELL, COLS, ORIGIN, ROWS, depth  # noqa: E402
 WIDTH, HEIGHT = COLS * CELL, ROWS * CELL
 SURFACE = -ORIGIN[2]            # local height of the sea surface
 Z_STEP = 25.0                   # metres between samples
-TRACK = ((3000.0, 6000.0), (33000.0, 24000.0))
+TRACK = ((2000.0, 27500.0), (34000.0, 27000.0))
 COLUMNS = 640                   # two panels
 
 
@@ -36,8 +40,24 @@ def write_grid(path):
         "LINES Z MIN_MAX MIN_MAX",
         "TICKS_LABELS X MIN MIN 400 SPACING_EVEN 5000",
         "TICKS_LABELS Y MIN MIN 400 SPACING_EVEN 5000",
-        "TICKS_LABELS Z MIN MIN 400 SPACING_EVEN 1000",
         "GRID XY MAX SPACING_EVEN 5000",
+    ]
+    with open(path, "w", newline="\n") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def write_depths(path):
+    # The same box, labelled in the scene's own heights (GLOBAL): the
+    # frame's local z runs from the floor of the box, its heights from the
+    # sea surface, so the labels read as a user reads depths.
+    lines = [
+        "BEGIN COORD 1.0",
+        "% Heights along the measuring frame's vertical edge, from data/make_survey.py.",
+        "DIMENSIONS XYZ %g %g %g" % (WIDTH, HEIGHT, SURFACE),
+        "REFERENCE GLOBAL",
+        "LINECOLOR 0.9 0.9 0.6",
+        "LOCAL_ORIGIN %.1f %.1f %.1f" % ORIGIN,
+        "TICKS_LABELS Z MIN MIN 400 SPACING_EVEN 1000",
     ]
     with open(path, "w", newline="\n") as out:
         out.write("\n".join(lines) + "\n")
@@ -81,6 +101,7 @@ def main():
     target = sys.argv[1] if len(sys.argv) > 1 else here
     os.makedirs(target, exist_ok=True)
     write_grid(os.path.join(target, "survey.cga"))
+    write_depths(os.path.join(target, "depths.cga"))
     write_curtain(os.path.join(target, "track.ctn"))
 
 

@@ -4,7 +4,7 @@ crosses the ridge 150 m above the floor (track.gdl, one polyline drawn as a
 yellow line) and a few sites on the floor (sites.gdp, glyphs
 coloured by letter, with labels and drop lines).
 
-    python3 data/make_survey.py [output directory]
+    python3 data/make_tracks.py [output directory]
 
 The heights come from the seafloor's own formula (make_seafloor.py), so the
 data sit on the terrain.  Standard library only; the output is the same on
@@ -21,7 +21,7 @@ ORIGIN = make_seafloor.ORIGIN
 ABOVE = 150.0  # metres above the floor
 
 SITES = [  # x, y (metres in the grid), colour letter, glyph word, name
-    (9000.0, 21000.0, "R", "CON", "Seamount_North"),
+    (10800.0, 21000.0, "R", "CON", "Seamount_North"),
     (14400.0, 7500.0, "G", "SPH", "Seamount_South"),
     (22300.0, 15000.0, "Y", "CUB", "Rift_Axis"),
     (29500.0, 18000.0, "M", "DIA", "Ridge_East"),

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "scene/Extent.h"
 #include "scene/PosableStateBase.h"
 
 namespace {
@@ -592,4 +593,11 @@ bool CoordinateGrid::DrawProgressive(int eye, const DrawContext& context) {
 void CoordinateGrid::RestartDraw() {
     progress = 0;
     progressiveSpec = 0;
+}
+
+bool CoordinateGrid::GetExtent(double out[6]) {
+    Extent box;
+    box.Add(0, 0, 0);
+    box.Add(dimensions[0], dimensions[1], dimensions[2]);
+    return box.ToBounds(out);
 }

@@ -69,6 +69,8 @@ public:
     static std::vector<double> DynamicLevels(double base, double pixelSize, double limit);
 
     int Load(FILE* stream) override;
+    // The extent for framing: the box of its dimensions.
+    bool GetExtent(double out[6]) override;
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;

@@ -15,6 +15,7 @@
 
 #include "core/CoordinateText.h"
 #include "core/DrawContext.h"
+#include "scene/Extent.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
@@ -513,4 +514,14 @@ bool Curtain::DrawProgressive(int eye, const DrawContext& context) {
     DrawPanels(1);
     if (eye == context.dominantEye || eye == 2) progress = 1;
     return progress != 0;
+}
+
+bool Curtain::GetExtent(double out[6]) {
+    Extent box;
+    for (int k = 0; k < ColumnCount() && size_t(3 * k + 2) < positions.size(); ++k) {
+        const float* p = Position(k);
+        box.Add(p[0], p[1], p[2]);
+        box.Add(p[0], p[1], p[2] - double(columns[size_t(k)].count) * zStep);
+    }
+    return box.ToBounds(out);
 }

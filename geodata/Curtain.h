@@ -53,6 +53,9 @@ public:
 
     // The CURTAIN file: header, columns, panels.  0 or 1 (with a message).
     int Load(FILE* stream) override;
+    // The extent for framing: its columns from their tops down to their last samples
+    // (its bounds hold the GeoRef and the positions as read).
+    bool GetExtent(double out[6]) override;
     // Refuses with a message: a curtain has no writer, so its file stays.
     int Write(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;

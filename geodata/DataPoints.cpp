@@ -3,6 +3,7 @@
 #include "geodata/DataPoints.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -183,22 +184,31 @@ void DataPoints::SetRecordColour(int i) const {
     else if (size_t(3 * i) < colours.size()) glColor3fv(&colours[size_t(3 * i)]);
 }
 
+void DataPoints::RecordScale(int i, float base, float scale[3], float& size) const {
+    size = base;
+    if (sizeMode & SizeFromColumn) size = RecordSize(i) * sizeFactor;
+    scale[0] = scale[1] = scale[2] = size;
+    if (sizeMode & SizePerAxis) {
+        const float b = HasSizes() ? RecordSize(i) * sizeFactor : sizeFactor;
+        auto axis = [&](const std::vector<float>& v) { return i < int(v.size()) ? b * v[size_t(i)] : b; };
+        scale[0] = axis(xSizes);
+        scale[1] = axis(ySizes);
+        scale[2] = axis(zSizes);
+    }
+}
+
 void DataPoints::DrawRecord(int i, float base, float detail, bool dropLines) const {
     const float* p = Position(i);
     glPushMatrix();
     glTranslatef(p[0], p[1], p[2]);
-    float size = base;
-    if (sizeMode & SizeFromColumn) size = RecordSize(i) * sizeFactor;
+    float size = base, scale[3];
+    RecordScale(i, base, scale, size);
     const int g = RecordGlyph(i);
     const Glyph* shape = g >= 0 ? SharedGlyph(g) : nullptr;
     if (!shape) {
         if (size > 0.0f) glPointSize(size);
-    } else if (sizeMode & SizePerAxis) {
-        const float b = HasSizes() ? RecordSize(i) * sizeFactor : sizeFactor;
-        auto axis = [&](const std::vector<float>& v) { return i < int(v.size()) ? b * v[size_t(i)] : b; };
-        glScalef(axis(xSizes), axis(ySizes), axis(zSizes));
-    } else if (size != 1.0f) {
-        glScalef(size, size, size);
+    } else if ((sizeMode & SizePerAxis) || size != 1.0f) {
+        glScalef(scale[0], scale[1], scale[2]);
     }
     if (!ConstantColoured()) SetRecordColour(i);
     if (IsPickDrawing()) glLoadName(GLuint(i));
@@ -245,14 +255,41 @@ void DataPoints::DrawBatch(int stride, bool interactive) const {
     glEnd();
 }
 
-void DataPoints::DrawLabels(int first, int end) const {
+float DataPoints::LabelOffset(int i, float base) const {
+    float size = base, scale[3];
+    RecordScale(i, base, scale, size);
+    const int g = RecordGlyph(i);
+    const Glyph* shape = g >= 0 ? SharedGlyph(g) : nullptr;
+    if (!shape) return size > 0.0f ? 0.5f * size : 0.0f;
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float* p = Position(i);
+    GLdouble cx, cy, cz;
+    if (gluProject(p[0], p[1], p[2], model, projection, viewport, &cx, &cy, &cz) != GL_TRUE) return 0.0f;
+    // The corners of the cube that holds the glyph, as it is scaled.
+    double right = 0.0;
+    const float r = shape->Reach();
+    for (int k = 0; k < 8; ++k) {
+        GLdouble x, y, z;
+        if (gluProject(p[0] + ((k & 1) ? r : -r) * scale[0], p[1] + ((k & 2) ? r : -r) * scale[1],
+                       p[2] + ((k & 4) ? r : -r) * scale[2], model, projection, viewport, &x, &y, &z) == GL_TRUE)
+            right = std::max(right, x - cx);
+    }
+    return static_cast<float>(std::min(right, 4096.0));
+}
+
+void DataPoints::DrawLabels(int first, int end, float base) const {
     if (textMode == TextNone) return;
     for (int i = first; i < end && i < recordCount; ++i) {
         const std::string* text = RecordText(i);
         if (!text || text->empty()) continue;
         const float* p = Position(i);
         glColor3f(1.0f, 1.0f, 1.0f);
-        DrawLabel(p[0], p[1], p[2], text->c_str(), true);
+        // A gap of 3 pixels, and the text's middle at the centre's height.
+        DrawLabelAt(p[0], p[1], p[2], LabelOffset(i, base) + 3.0f, -4.0f, text->c_str(), true);
     }
 }
 
@@ -290,14 +327,14 @@ bool DataPoints::DrawProgressive(int eye, const DrawContext& context) {
     const bool advances = context.AdvancesProgress();
     if (glyph == KwPoint && sizeMode == SizeConstant) {
         DrawBatch(1, false);
-        DrawLabels(0, recordCount);
+        DrawLabels(0, recordCount, sizeFactor);
         if (advances) progressivePosition = recordCount;
     } else {
         const float base = sizeMode == SizeConstant ? sizeFactor : 1.0f;
         const bool drops = dropLine == KwOn || dropLine == KwFragile;
         const int end = std::min(recordCount, progressivePosition + kProgressiveBatch);
         for (int i = progressivePosition; i < end; ++i) DrawRecord(i, base, 0.0f, drops);
-        DrawLabels(progressivePosition, end);
+        DrawLabels(progressivePosition, end, base);
         if (advances) progressivePosition = end;
     }
     glColor3f(1.0f, 1.0f, 1.0f);

@@ -69,7 +69,15 @@ private:
     void DrawRecord(int i, float base, float detail, bool dropLines) const;
     // Every stride-th record as one block of GL points (and drop lines).
     void DrawBatch(int stride, bool interactive) const;
-    void DrawLabels(int first, int end) const;
+    // The records' texts, each just right of its glyph or point on the
+    // screen, so that the glyph in front of its centre covers none of it.
+    void DrawLabels(int first, int end, float base) const;
+    // The scale of record i's frame along x, y, z (for a glyph), and its
+    // size (the point size, for a point).
+    void RecordScale(int i, float base, float scale[3], float& size) const;
+    // Pixels from record i's centre to the right edge of its glyph or point
+    // on the screen, with the object's frame current.
+    float LabelOffset(int i, float base) const;
     bool ConstantColoured() const { return (colourMode & ColourConstant) != 0; }
     bool AttributeColoured() const { return (colourMode & ColourAttribute) != 0; }
     void RecolourRecord(int i, float offset);

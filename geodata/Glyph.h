@@ -15,6 +15,8 @@ class Glyph {
 public:
     // Draws with the current colour; sets the shade model and leaves it.
     virtual void Draw(float detail) const = 0;
+    // The half-size of the cube round the origin that holds the glyph.
+    virtual float Reach() const = 0;
 
 protected:
     ~Glyph() = default;
@@ -28,6 +30,7 @@ class Cone : public Glyph {
 public:
     Cone();
     void Draw(float detail) const override;
+    float Reach() const override { return 2.0f; }
     // Side k's normal (for tests), k in 0 .. 29.
     const int16_t* SideNormal(int k) const { return normals[k % 30]; }
     const float* RimVertex(int k) const { return rim[k % 30]; }
@@ -54,6 +57,7 @@ public:
     Cube() : Cube(1.3f) {}
     explicit Cube(float halfSize);
     void Draw(float detail) const override;
+    float Reach() const override { return h; }
     float HalfSize() const { return h; }
 
 private:
@@ -67,6 +71,7 @@ public:
     Cylinder() : Cylinder(1.4f) {}
     explicit Cylinder(float radius);
     void Draw(float detail) const override;
+    float Reach() const override { return r; }
 
 private:
     float r;
@@ -79,6 +84,7 @@ private:
 class DoublePyramid : public Glyph {
 public:
     void Draw(float detail) const override;
+    float Reach() const override { return 1.69f; }
 };
 
 // A sphere of radius r from a GLU quadric: 5 slices and 6 stacks coarse,
@@ -88,6 +94,7 @@ public:
     SphereGlyph() : SphereGlyph(1.5f) {}
     explicit SphereGlyph(float radius) : r(radius) {}
     void Draw(float detail) const override;
+    float Reach() const override { return r; }
 
 private:
     float r;

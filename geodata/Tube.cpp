@@ -15,6 +15,7 @@
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/CubicSpline.h"
+#include "scene/Extent.h"
 
 namespace {
 
@@ -333,4 +334,10 @@ bool Tube::DrawProgressive(int eye, const DrawContext& context) {
 void Tube::RestartDraw() {
     progressRow = 0;
     progress = 0;
+}
+
+bool Tube::GetExtent(double out[6]) {
+    Extent box;
+    for (int i = 0; i < RecordCount(); ++i) box.Add(Point(i)[0], Point(i)[1], Point(i)[2]);
+    return box.ToBounds(out);
 }

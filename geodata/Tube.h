@@ -30,6 +30,8 @@ public:
 
     // Header, records, the optional spline, rings.  0, or 1 with a message.
     int Load(FILE* stream) override;
+    // The extent for framing: its records' points (its bounds are a fixed box).
+    bool GetExtent(double out[6]) override;
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;

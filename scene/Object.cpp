@@ -167,6 +167,22 @@ double Object::GetPoseScale() {
     return s == 0.0 ? 1.0 : s;
 }
 
+bool Object::GetExtent(double out[6]) {
+    GetLocalBounds(out);
+    return true;
+}
+
+bool Object::GetWorldExtent(double out[6]) {
+    if (!GetExtent(out)) return false;
+    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
+    for (int axis = 0; p && axis < 3; ++axis) {
+        const int slot = axis == 0 ? 2 : axis == 1 ? 0 : 4;  // y, x, z pairs
+        out[slot] += p[axis];
+        out[slot + 1] += p[axis];
+    }
+    return true;
+}
+
 // ---- reading ----
 
 int Object::Read() {

@@ -76,6 +76,11 @@ public:
     // Chooses a projection when none is set: the scene's, else the UTM zone
     // of the longitude.  0, or 1 when no zone fits the longitude.
     virtual int SelectProjection(float longitude);
+    // The box the object takes up, for framing a view on it: local-bounds
+    // order, relative to its position.  The base answers the local bounds;
+    // classes whose bounds lie in another frame, or that keep none, answer
+    // their drawn extent.  False when there is nothing to show.
+    virtual bool GetExtent(double out[6]);
 
     // Pickable: single click explains and selects (posts ObjectSelected),
     // kind 32 locks the window's view to the object, kind 512 selects.
@@ -113,6 +118,8 @@ public:
     // The current pose position (0 without a state) and scale (1 for 0).
     void GetPosePosition(double out[3]);
     double GetPoseScale();
+    // GetExtent plus the current position; false as GetExtent.
+    bool GetWorldExtent(double out[6]);
     // SetFilePath(path), then Save with no directory.
     int SaveAs(const char* path);
     // Writes the object to its file, or to a new name in dir; 0 or 1.

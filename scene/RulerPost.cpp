@@ -109,21 +109,32 @@ bool RulerPost::DrawProgressive(int eye, const DrawContext& context) {
     const double top = -geoRef[2];
     for (int z = 0; z < top && z < 10000000; ++z) Tick(z);
     glEnd();
-    if (!label.empty()) {
-        GLboolean valid = GL_FALSE;
-        glRasterPos3d(0, 0, top);
-        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-        const double scale = context.hasView && context.view.ratioB > 0 ? 2100.0 / context.view.ratioB : 1.0;
-        if (valid)
-            DrawLabel(0, 0, float(top), label.c_str(), true);
-        else
-            DrawLabel(0, 0, float(offset[2] + 10.0 / scale), label.c_str(), true);
-    }
+    if (!label.empty()) DrawPostLabel(context);
     if (advances) {
         progress = 1;
         return true;
     }
     return false;
+}
+
+// The label stands at the post's upper end: the zero level over a seafloor,
+// the clicked point on land (the zero level lies under the ground there).
+// Where that is off the screen it stands just above the clicked point.
+// Terrain in front of the label's point would swallow part of it, so it is
+// drawn at the nearest depth, over everything (its dark halo still only
+// round the letters), a few pixels up and right of its point.
+void RulerPost::DrawPostLabel(const DrawContext& context) const {
+    const double top = std::fmax(-geoRef[2], offset[2]);
+    GLboolean valid = GL_FALSE;
+    glRasterPos3d(0, 0, top);
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    const double scale = context.hasView && context.view.ratioB > 0 ? 2100.0 / context.view.ratioB : 1.0;
+    const double z = valid ? top : offset[2] + 10.0 / scale;
+    GLdouble range[2];
+    glGetDoublev(GL_DEPTH_RANGE, range);
+    glDepthRange(0.0, 0.0);
+    DrawLabelAt(0, 0, float(z), 4, 4, label.c_str(), true);
+    glDepthRange(range[0], range[1]);
 }
 
 void RulerPost::Explain(const uint32_t* hits, int hitCount) {

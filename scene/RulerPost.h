@@ -24,6 +24,8 @@ public:
     int Load(FILE* stream) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
+    // The label with its point's coordinates, where the terrain cannot hide it.
+    void DrawPostLabel(const DrawContext& context) const;
     void Explain(const uint32_t* hits, int hitCount) override;
 
     const std::string& Label() const { return label; }

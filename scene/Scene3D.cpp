@@ -15,6 +15,7 @@
 #include "core/SessionRecorder.h"
 #include "core/TclHost.h"
 #include "scene/DottedAddress.h"
+#include "scene/Extent.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/PosableStateBase.h"
@@ -218,6 +219,19 @@ void Scene3D::AppendObjectInfo(const char* text, bool newline) {
 
 void Scene3D::GetBounds(double out[6]) const {
     for (int i = 0; i < 6; ++i) out[i] = bounds[i];
+}
+
+bool Scene3D::FramingBounds(Object* only, double out[6]) {
+    Extent box;
+    double b[6];
+    if (only) {
+        if (only->GetWorldExtent(b)) box.AddBounds(b);
+        return box.ToBounds(out);
+    }
+    for (Node* n = head; n; n = n->next)
+        if (n->object && n->object->IsVisible() && !n->object->IsMarkedForDeletion() && n->object->GetWorldExtent(b))
+            box.AddBounds(b);
+    return box.ToBounds(out);
 }
 
 // ---- loading ----

@@ -111,6 +111,10 @@ public:
     const std::string& ProjectionName() const { return projectionName; }
     const double* GetOrigin() const { return origin; }
     void GetBounds(double out[6]) const;
+    // The box that the visible objects take up in scene coordinates (or only
+    // the given object, visible or not), for framing a view; false when
+    // there is nothing to frame.
+    bool FramingBounds(Object* only, double out[6]);
     float GetInteractivityFactor() const { return interactivityFactor; }
     void SetInteractivityFactor(float f) { interactivityFactor = f; }
     bool DrewLowRes() const { return drewLowRes != 0; }

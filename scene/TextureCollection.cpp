@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "scene/Extent.h"
 #include "core/InputMediator.h"
 #include "scene/PosableStateBase.h"
 #include "scene/ProjectionSpec.h"
@@ -496,6 +497,29 @@ void TextureCollection::RestartDraw() {
     progressivePosition = 0;
     done = false;
     Object::RestartDraw();
+}
+
+bool TextureCollection::GetExtent(double out[6]) {
+    Extent box;
+    for (int i = 0; textures && i < textures->Count(); ++i) {
+        const Texture* t = textures->At(i);
+        const float* p = t->Position();
+        const float* q = t->Corners();
+        // A frame or board turns by its heading about its position; a hovering
+        // picture's corners are in the collection's frame already.
+        const bool framed = t->Type() == PlacementRov || t->Type() == PlacementBillboard;
+        const double a = framed ? t->Heading() * M_PI / 180.0 : 0.0;
+        const double c = std::cos(a), s = std::sin(a);
+        if (framed) box.Add(p[0], p[1], p[2]);
+        for (int k = 0; k < 4; ++k) {
+            const float* v = q + 3 * k;
+            if (framed)
+                box.Add(p[0] + c * v[0] - s * v[1], p[1] + s * v[0] + c * v[1], p[2] + v[2]);
+            else
+                box.Add(v[0], v[1], v[2]);
+        }
+    }
+    return box.ToBounds(out);
 }
 
 int TextureCollection::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {

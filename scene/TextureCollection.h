@@ -147,6 +147,8 @@ public:
     void SetPosableState(PosableStateBase* newState) override;
     // The header, then one picture a data line; 0, or 1 on a bad header.
     int Load(FILE* stream) override;
+    // The extent for framing: every picture's position and corners.
+    bool GetExtent(double out[6]) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
     void RestartDraw() override;

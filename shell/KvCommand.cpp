@@ -31,6 +31,7 @@ const SubcommandEntry subcommands[] = {
     {"hideobject", KvHideObject},
     {"showobject", KvShowObject},
     {"loadobject", KvLoadObject},
+    {"openobject", KvOpenObject},
     {"newobject", KvNewObject},
     {"saveobject", KvSaveObject},
     {"deleteobject", KvDeleteObject},

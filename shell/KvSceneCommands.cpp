@@ -13,6 +13,7 @@
 #include "scene/SceneFileGlue.h"
 #include "shell/KvSubcommands.h"
 #include "shell/WindowNotices.h"
+#include "shell/MainWindow.h"
 #include "shell/ToglWindow.h"
 #include "textures/TextureMap.h"
 
@@ -71,6 +72,18 @@ int KvLoadObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (!scene) return TCL_ERROR;
     // Success whatever the outcome: a failure is reported in the window.
     WindowNotices::LoadAndReport(*scene, Tcl_GetString(objv[2]), KvCommand::KvInterp);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int KvOpenObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    if (objc < 3) return MissingArgument(interp, objv, "file name");
+    if (!SceneOf(kv, interp)) return TCL_ERROR;
+    if (!MainWindow::Instance) {
+        Tcl_AppendResult(interp, "kv openobject: no main window", nullptr);
+        return TCL_ERROR;
+    }
+    MainWindow::Instance->OpenFile(Tcl_GetString(objv[2]));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

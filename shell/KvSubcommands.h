@@ -13,6 +13,8 @@ KvSubcommandProc KvExplainObject;
 KvSubcommandProc KvHideObject;
 KvSubcommandProc KvShowObject;
 KvSubcommandProc KvLoadObject;
+// Loads as the user opens a file: framed in an empty scene.
+KvSubcommandProc KvOpenObject;
 KvSubcommandProc KvNewObject;
 KvSubcommandProc KvSaveObject;
 KvSubcommandProc KvDeleteObject;

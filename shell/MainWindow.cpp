@@ -30,6 +30,13 @@ char* korvelDescriptorPtr = korvelDescriptor;
 // exit does not run a second "exit" that would replace the exit code.
 bool exiting = false;
 void NoteExit(ClientData) { exiting = true; }
+// Whether two view poses are the same in every component: a load that
+// changed the view has set it on purpose.
+bool SamePose(const PoseInfo& a, const PoseInfo& b) {
+    for (int i = 0; i < 3; ++i)
+        if (a.position[i] != b.position[i] || a.orientation.vector[i] != b.orientation.vector[i]) return false;
+    return a.scale == b.scale && a.orientation.kind == b.orientation.kind;
+}
 }  // namespace
 
 MainWindow::MainWindow() : Window3D(nullptr), palette(&WindowEventMediator()) {
@@ -129,13 +136,31 @@ void MainWindow::CreateObjectMenus() {
     }
 }
 
+void MainWindow::OpenFile(const char* file) {
+    if (!scene) return;
+    const bool wasEmpty = scene->IsEmpty();
+    const PoseInfo before = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    WindowNotices::LoadAndReport(*scene, file, Interp);
+    const PoseInfo after = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, after) && FrameView(nullptr, true);
+    if (framedOnOpen) openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+}
+
+void MainWindow::Reshape() {
+    Window3D::Reshape();
+    if (!framedOnOpen || !viewState) return;
+    framedOnOpen = SamePose(openedView, viewState->getPoseInfo(PoseCurrent | PoseAllComponents)) &&
+                   FrameView(nullptr, true);
+    if (framedOnOpen) openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+}
+
 int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code == IdleTick && pendingFile) {
         // X11 refuses "wm state . zoom"; this is its equivalent.
         EvalTcl("wm attributes . -zoomed 1");
         const char* file = pendingFile;
         pendingFile = nullptr;
-        if (scene) WindowNotices::LoadAndReport(*scene, file, Interp);
+        OpenFile(file);
     }
     if (code == EventCode::SceneCleared()) {
         if (widgets)

@@ -17,6 +17,9 @@ public:
     ~MainWindow() override;
 
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
+    // A view framed on opening a file frames again when the window changes
+    // size before the user moved it (the window is maximised as it opens).
+    void Reshape() override;
     void Run(int argc, char** argv) override;
     void Init(Tcl_Interp* interp) override;
     void SetScene(Scene3D* s) override;
@@ -26,6 +29,10 @@ public:
     void ParseFileOption(int& argc, char**& argv);
     void CreateObjectMenus();
     const char* PendingFile() const { return pendingFile; }
+    // Loads a file as the user opens one (-f, File > Load): into an empty
+    // scene it comes up framed, as the home view too, unless what it loaded
+    // set the view itself (a scene file's scripts).  Any kind of file.
+    void OpenFile(const char* file);
     CorbaLink* GetLink() const { return link; }
     Tool3DPallette& Palette() { return palette; }
 
@@ -33,6 +40,8 @@ public:
 
 private:
     const char* pendingFile = nullptr;
+    bool framedOnOpen = false;  // the view is still the one framed on opening
+    PoseInfo openedView;
     CorbaLink* link = nullptr;
     Tool3DPallette palette;
     std::unique_ptr<Tool3D> rulerTool, zoomWindowTool, recordingTool, playbackTool;

@@ -54,6 +54,7 @@ const Window3D::WindowCommand Window3D::WindowCommands[] = {
     {"distanceToFarPlane", &Window3D::DistanceToFarPlaneCommand},
     {"getEyepoint", &Window3D::GetEyepointCommand},
     {"wheel", &Window3D::WheelCommand},
+    {"frame", &Window3D::FrameCommand},
 };
 
 Window3D::Window3D(Window3D* p) : parent(p) {
@@ -550,6 +551,9 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
         switch (event->datum1) {
         case 'f':
             if (scene) scene->FuseGutms(nullptr);
+            return 1;
+        case 'F':
+            FrameView(nullptr, false);
             return 1;
         case 'h':
             // Home: the view returns to its home pose, the indicator follows.

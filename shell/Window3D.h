@@ -67,6 +67,11 @@ public:
     bool ProgressiveDone() const { return progressiveDone; }
     int FrameState() const { return frameState; }
 
+    // Sets the view to show the whole scene (only: that object) from the
+    // south and above; asHome makes that the home view too.  False, with
+    // the view unchanged, when there is nothing to frame.
+    bool FrameView(Object* only, bool asHome);
+
     // Unprojects the event's pointer position; redraws once when nothing is
     // under it.  False when it still finds nothing.
     bool PointUnderPointer(InteractionEvent* event, double point[3], double* depth);
@@ -130,6 +135,7 @@ protected:
     int GetEyepointCommand(int objc, Tcl_Obj* const* objv);
     // wheel <steps>: the mouse wheel, a zoom step per click (in when positive).
     int WheelCommand(int objc, Tcl_Obj* const* objv);
+    int FrameCommand(int objc, Tcl_Obj* const* objv);
     struct WindowCommand {
         const char* word;
         int (Window3D::*member)(int objc, Tcl_Obj* const* objv);

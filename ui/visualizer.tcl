@@ -138,6 +138,7 @@ keyRow "Keys in a view" h {home: the view returns to where it started}
 keyRow "Keys in a view" w {show or hide the on-screen widgets}
 keyRow "Keys in a view" s {stereo on or off}
 keyRow "Keys in a view" f {fuse overlapping terrain grids}
+keyRow "Keys in a view" F {frame: the whole scene on screen, seen from the south and above}
 keyRow "Keys in a view" m {show the size of a screen pixel at the scene point under the pointer, in metres, in the status line}
 keyRow "Keys in a view" {Up, Down while an animator runs} {the animator 1.25 times faster or slower}
 keyRow Tools r {Ruler: the next button-1 press on the scene plants a ruler post}
@@ -157,6 +158,12 @@ menuEntry .menubar.file "Exit" Ctrl+Q <Control-q> exit
 .menubar.tools add command -label "Colour Table Editor..." -command {menuDo "Colour Table Editor" showClutEditor}
 .menubar.tools add separator
 menuEntry .menubar.help "Keys and mouse..." F1 <F1> showKeysOverview
+# View > Frame (key F, which the view answers itself): the whole scene on
+# screen, seen from the south.
+menu .menubar.view -tearoff 0
+set ::menuLabel(.menubar.view) View
+.menubar insert Objects cascade -label View -menu .menubar.view
+.menubar.view add command -label "Frame" -accelerator F -command {menuDo "Frame" {.glwindow frame}}
 .menubar.help add command -label "About" -command {
     tk_messageBox -title "About Korvel3D" -message "Korvel3D $KorvelVersion\n$KorvelDescriptor"
 }
@@ -352,12 +359,15 @@ proc createObjectMenu {class spec} {
     foreach {label command} $spec {
         $p add command -label $label -command [list menuDo $label [list kv tellSelectedObject $command]]
     }
+    # Frames the posting window's view on the object.
+    $p add command -label Frame -command {$::objectMenuWindow frame selected}
     set ::objectMenus($class) $p
 }
 
 proc postObjectMenu {ident class name x y extra} {
     if {![info exists ::objectMenus($class)]} return
     set w $::toglPath($ident)
+    set ::objectMenuWindow $w
     tk_popup $::objectMenus($class) [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
 }
 
@@ -673,7 +683,8 @@ proc loadFileDialog {} {
     set file [tk_getOpenFile -initialdir $dir -title "Load scene, texture or object"]
     if {$file eq ""} return
     set ::lastLoadFailure {}
-    kv loadobject $file
+    # Into an empty scene the file comes up framed.
+    kv openobject $file
     if {$::lastLoadFailure ne ""} {
         tk_messageBox -icon error -title "Load failed" -message "Could not load [file tail $file]" \
             -detail [join [lindex $::lastLoadFailure 1] \n]
