@@ -139,6 +139,9 @@ public:
                                                 ObjectFactory factory, const char* menuSpec);
 
 protected:
+    // Places the object at point - origin (current and home position), the
+    // difference taken in double precision.
+    void PlaceAt(const double point[3], const double origin[3]);
     // The class name of the type record ("" without one).
     const char* ClassNameOfRecord();
     // The own texture's name for Explain, or "<default>".
