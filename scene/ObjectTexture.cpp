@@ -4,9 +4,8 @@
 
 #include <GL/gl.h>
 
-#include "scene/Scene3D.h"
-
 #include "scene/PosableStateBase.h"
+#include "scene/Scene3D.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 

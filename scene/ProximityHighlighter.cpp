@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +75,7 @@ int ProximityHighlighter::AddOperand(PosableStateBase* operand) {
 }
 
 void ProximityHighlighter::OperandRemoved(PosableStateBase* operand) {
-    // The state may be dying: the event must not name it.
-    for (PosableStateBase*& s : highlighted)
-        if (s == operand) s = nullptr;
+    (void)operand;
     if (loading) return;
     FitMatrix();
     ComputeAll();
@@ -166,6 +165,10 @@ void ProximityHighlighter::Refresh() {
 
 void ProximityHighlighter::LeaveProximity() {
     proximityState = Outside;
+    // Only states that are still operands are named (one replaced or
+    // removed since may be gone).
+    for (PosableStateBase*& s : highlighted)
+        if (std::find(operands.begin(), operands.end(), s) == operands.end()) s = nullptr;
     Post(EventCode::OutOfProximity());
     // The cube goes from the screen although the own pose stays.
     StateChanged(state, PoseCurrent);

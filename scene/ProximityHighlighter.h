@@ -73,8 +73,8 @@ private:
     float closestDistance = 0.0f;
     float radius = 1.0f;
     int proximityState = Outside;
-    // The operand states of the pair last highlighted (null once one left):
-    // the going-apart event names them when no pair counts any more.
+    // The operand states of the pair last highlighted: the going-apart
+    // event names those still operands when no pair counts any more.
     PosableStateBase* highlighted[2] = {nullptr, nullptr};
 };
 
