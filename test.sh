@@ -31,7 +31,9 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
   # Mesa's driver leaks inside the process that opens a display; the display
   # tests run without leak detection, the units keep it.
-  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" -LE e2e &&
+  # LeakSanitizer's tracer can crash at exit while llvmpipe's worker threads
+  # are leaving; with no worker threads the units that draw have none.
+  (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" -LE e2e &&
      ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" -L e2e) || status=1
 fi
 if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then

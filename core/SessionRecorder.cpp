@@ -35,6 +35,9 @@ bool StartsWith(const char* s, const char* prefix) {
 
 // ---- the recorder ----
 
+const char* const Recorder::NoSessionFileMessage =
+    "No session file to play: name one with \"recorder file <name>\" or \"recorder play <name>\".";
+
 Recorder& Recorder::Instance() {
     static Recorder recorder;
     return recorder;
@@ -187,6 +190,7 @@ void Recorder::WakePausedPlayback() {
 
 int Recorder::OpenForPlayback(const char* name) {
     SetFile(name);
+    if (stream) std::fclose(stream);  // opened before and never played
     stream = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "r");
     if (!stream) {
         Stop();
@@ -202,6 +206,17 @@ int Recorder::OpenForPlayback(const char* name) {
 
 int Recorder::Play(const char* name) {
     if (recordingState == Idle && name && OpenForPlayback(name)) return 1;
+    // Without a name, the file named before ("recorder file") is played:
+    // starting a playback of nothing would report a success that ran
+    // nothing.  (The copy: opening replaces the kept name.)
+    if (recordingState == Idle && !name && !stream) {
+        const std::string named = fileName;
+        if (named.empty()) {
+            if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(NoSessionFileMessage, -1));
+            return 1;
+        }
+        if (OpenForPlayback(named.c_str())) return 1;
+    }
     return PlayState(nullptr);
 }
 

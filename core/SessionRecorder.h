@@ -36,8 +36,10 @@ public:
     int Pause();
     // Ends recording or playback; 1 when already idle.
     int Stop();
-    // Opens name (when idle and given) and plays it; 0 or 1.
+    // Opens name (when idle and given; else the file named by SetFile) and
+    // plays it; 0 or 1.  Idle with no file named: NoSessionFileMessage, 1.
     int Play(const char* name = nullptr);
+    static const char* const NoSessionFileMessage;
     // Plays the open file (the whole playback runs inside this call), or
     // resumes a paused playback.  tool: the playback tool driving us, or null.
     int PlayState(Interactor* tool = nullptr);

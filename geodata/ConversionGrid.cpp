@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/CoordinateText.h"
+
 const float NoDataValue = -std::numeric_limits<float>::infinity();
 
 const char* const ConversionGrid::Keywords[] = {
@@ -306,6 +308,24 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
     return true;
 }
 
+bool ConversionGrid::Fill(int c, int r, std::vector<float> xs, std::vector<float> ys, float cx, float cy,
+                          std::vector<float> v) {
+    if (c < 1 || r < 1 || xs.size() != size_t(c) || ys.size() != size_t(r) || v.size() != size_t(c) * size_t(r))
+        return false;
+    cols = c;
+    rows = r;
+    xCoords = std::move(xs);
+    yCoords = std::move(ys);
+    cellX = cx;
+    cellY = cy;
+    values = std::move(v);
+    minValue = 1e8f;
+    maxValue = -1e8f;
+    for (float value : values)
+        if (value != NoDataValue) UpdateRange(value);
+    return true;
+}
+
 void ConversionGrid::UpdateRange(float v) {
     if (v < minValue) minValue = v;
     if (v > maxValue) maxValue = v;
@@ -450,7 +470,8 @@ bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, si
             if (r == 0) {
                 along[c] = a;
             } else if (along[c] != a && !warnedX) {
-                std::fprintf(stderr, "Warning!  New x-coordinate of %g given at %g, %g\n", a, along[c], across[r]);
+                std::fprintf(stderr, "Warning!  New x-coordinate of %s given at %s, %s\n", CoordinateText(a).c_str(),
+                             CoordinateText(along[c]).c_str(), CoordinateText(across[r]).c_str());
                 Error("Supressing further such warnings...\n");
                 warnedX = true;
             }

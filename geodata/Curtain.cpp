@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "core/CoordinateText.h"
 #include "core/DrawContext.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
@@ -402,12 +403,12 @@ void Curtain::FillPanelTexture(CurtainPanel& panel) {
 
 void Curtain::PrintSummary() {
     std::printf("Curtain: %s\n", GetName() ? GetName() : "");
-    std::printf("  data type %s, %d columns, depth interval =  %g\n", kModeNames[colourMode], ColumnCount(),
-                zStep);
-    std::printf("  path length = %g mean horizontal interval = %g\n", pathLength, meanInterval);
-    std::printf("  local origin = [%g, %g, %g]\n", geoRef[0], geoRef[1], geoRef[2]);
-    std::printf("  bounding box = [%g, %g, %g]  [%g, %g, %g]\n", lowest[0], lowest[1], lowest[2], highest[0],
-                highest[1], highest[2]);
+    std::printf("  data type %s, %d columns, depth interval =  %s\n", kModeNames[colourMode], ColumnCount(),
+                CoordinateText(zStep).c_str());
+    std::printf("  path length = %s mean horizontal interval = %s\n", CoordinateText(pathLength).c_str(),
+                CoordinateText(meanInterval).c_str());
+    std::printf("  local origin = [%s]\n", CoordinateList(geoRef, 3).c_str());
+    std::printf("  bounding box = [%s]  [%s]\n", CoordinateList(lowest, 3).c_str(), CoordinateList(highest, 3).c_str());
 }
 
 // ---- colours ----

@@ -426,7 +426,12 @@ void DataLines::TextureChanged(TextureMap*) { RecolourRecords(records); }
 // ---- text commands ----
 
 int DataLines::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
-    if (argc < 1) return Object::Tell(argc, argv, interp);
+    return TellAndRedraw(TellRecords(argc, argv, interp), argc, argv, interp);
+}
+
+// The set's own words; -1 for the others.  Each one changes what is drawn.
+int DataLines::TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1) return -1;
     const std::string word = Tcl_GetString(argv[0]);
     int i = 0;
     auto line = [&](int needed) {
@@ -474,7 +479,7 @@ int DataLines::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         sizes[size_t(i)] = s;
         return TCL_OK;
     }
-    return Object::Tell(argc, argv, interp);
+    return -1;
 }
 
 // ---- wrapper support ----

@@ -61,6 +61,8 @@ public:
     int FacetStep(float detail) const;
 
 private:
+    // The sub-commands of the set itself; -1 for words of Object.
+    int TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
     // One record block: NEW line and data lines; false when reading ends.
     bool ReadRecord(int k);
     void ReadRecordColour(Polyline& line, int& i);

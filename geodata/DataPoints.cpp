@@ -308,7 +308,12 @@ bool DataPoints::DrawProgressive(int eye, const DrawContext& context) {
 // ---- text commands ----
 
 int DataPoints::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
-    if (argc < 1) return Object::Tell(argc, argv, interp);
+    return TellAndRedraw(TellRecords(argc, argv, interp), argc, argv, interp);
+}
+
+// The set's own words; -1 for the others.  Each one changes what is drawn.
+int DataPoints::TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1) return -1;
     const std::string word = Tcl_GetString(argv[0]);
     int i = 0;
     auto record = [&](int needed) {
@@ -357,7 +362,7 @@ int DataPoints::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         dropLine = on ? KwOn : KwOff;
         return TCL_OK;
     }
-    return Object::Tell(argc, argv, interp);
+    return -1;
 }
 
 // ---- wrapper support ----

@@ -56,6 +56,8 @@ public:
     int Stride(float factor) const;
 
 private:
+    // The sub-commands of the set itself; -1 for words of Object.
+    int TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
     // Storage for the records by the colour mode; 0, or 1 with a message.
     int PrepareColours();
     // One data line into record k.

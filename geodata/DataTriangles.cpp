@@ -278,7 +278,12 @@ void DataTriangles::TextureChanged(TextureMap*) { RecolourRecords(records); }
 // ---- text commands ----
 
 int DataTriangles::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
-    if (argc < 1) return Object::Tell(argc, argv, interp);
+    return TellAndRedraw(TellRecords(argc, argv, interp), argc, argv, interp);
+}
+
+// The set's own words; -1 for the others.  Each one changes what is drawn.
+int DataTriangles::TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (argc < 1) return -1;
     const std::string word = Tcl_GetString(argv[0]);
     int i = 0;
     auto record = [&](int needed) {
@@ -323,5 +328,5 @@ int DataTriangles::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         sizes[size_t(i)] = s;
         return TCL_OK;
     }
-    return Object::Tell(argc, argv, interp);
+    return -1;
 }

@@ -48,6 +48,8 @@ public:
     int FanMode() const { return fanMode; }
 
 private:
+    // The sub-commands of the set itself; -1 for words of Object.
+    int TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
     bool ReadRecord(int k);
     void ReadRecordColour(Surface& s, int& i);
     void ReadVertex(Surface& s);

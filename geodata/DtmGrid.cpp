@@ -5,12 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include "geodata/CellTriangles.h"
 
 namespace {
 
 const size_t RecordLength = 1024;
 const size_t RecordAMinimum = 864;  // the fields we use end here
 const size_t MaxFileBytes = size_t(1) << 31;
+const double MetresPerFoot = 0.3048;
+const double ArcSecondsPerRadian = 206264.80624709636;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -100,17 +105,44 @@ int DtmGrid::Read(FILE* in, const std::string& fileName) {
     std::string().swap(text);
 
     std::vector<int> offset;
-    int columns = 0;
-    if (PlaceProfiles(read, fileName, offset, columns)) return 1;
-    if (AllocateGrid(profiles, columns)) return 1;
-    FillRows(read, offset);
+    int rows = 0;
+    if (PlaceProfiles(read, fileName, offset, rows)) return 1;
+    TakeOrigin(read);
+    if (AllocateGrid(profiles, rows)) return 1;
+    FillColumns(read, offset);
+    if (!std::isfinite(lowestHeight) || !std::isfinite(highestHeight))
+        return Fail(fileName, "the elevations times the z resolution and their datum are too large");
     std::fflush(stdout);
     std::printf("\nDone loading.\n");
-    std::printf("Calculating normals...");
     std::fflush(stdout);
-    ComputeNormals();
-    std::printf("Done.\n");
-    std::fflush(stdout);
+    return 0;
+}
+
+int DtmGrid::ReadReferenceSystem(const std::string& a, const std::string& fileName) {
+    int code = 0;
+    referenceSystem = IntField(a, 156, 6, code) ? code : Geographic;
+    zone = IntField(a, 162, 6, code) ? code : 0;
+    unitsCode = IntField(a, 528, 6, code) ? code : 0;
+    std::fprintf(stderr, "units code %d\n", unitsCode);
+    if (referenceSystem == Geographic) {
+        // Arc-seconds, or radians (code 0).
+        if (unitsCode != 3 && unitsCode != 0)
+            return Fail(fileName, "type A record: geographic coordinates in units code %ld (3 arc-seconds or 0 radians are read)",
+                        unitsCode);
+        planarUnit = unitsCode == 3 ? 1.0 : ArcSecondsPerRadian;
+    } else if (referenceSystem == Utm) {
+        if (zone == 0 || zone < -60 || zone > 60)
+            return Fail(fileName, "type A record: UTM zone %ld (1 to 60, negative in the southern hemisphere)", zone);
+        if (unitsCode != 2 && unitsCode != 1)
+            return Fail(fileName, "type A record: UTM coordinates in units code %ld (2 metres or 1 feet are read)",
+                        unitsCode);
+        planarUnit = unitsCode == 2 ? 1.0 : MetresPerFoot;
+    } else {
+        return Fail(fileName, "type A record: planimetric reference system %ld is not read (0 geographic, 1 UTM)",
+                    referenceSystem);
+    }
+    // Elevations in feet (code 1) become metres; every other code is metres.
+    elevationUnit = IntField(a, 534, 6, code) && code == 1 ? MetresPerFoot : 1.0;
     return 0;
 }
 
@@ -133,8 +165,7 @@ int DtmGrid::ReadTypeARecord(const std::string& text, const std::string& fileNam
     int code = 0;
     patternCode = IntField(a, 150, 6, code) ? code : 0;
     std::fprintf(stderr, "pattern code %d\n", patternCode);
-    unitsCode = IntField(a, 528, 6, code) ? code : 0;
-    std::fprintf(stderr, "units code %d\n", unitsCode);
+    if (ReadReferenceSystem(a, fileName)) return 1;
 
     double corner[8];
     for (int i = 0; i < 8; ++i) {
@@ -145,10 +176,8 @@ int DtmGrid::ReadTypeARecord(const std::string& text, const std::string& fileNam
     std::fprintf(stderr, "Long:  %g  %g\n", swX, neX);
     std::fprintf(stderr, "Lat:   %g  %g\n", swY, neY);
     std::fflush(stderr);
-    localBounds[0] = neY;
-    localBounds[1] = swY;
-    localBounds[2] = neX;
-    localBounds[3] = swX;
+    cornerX = swX;
+    cornerY = swY;
 
     double lo = 0, hi = 0;
     if (!RealField(a, 738, 24, lo) || !RealField(a, 762, 24, hi))
@@ -156,11 +185,6 @@ int DtmGrid::ReadTypeARecord(const std::string& text, const std::string& fileNam
     minElevation = float(lo);
     maxElevation = float(hi);
     std::printf("Max: %g  Min: %g\n", maxElevation, minElevation);
-    localBounds[4] = maxElevation;
-    localBounds[5] = minElevation;
-    geoRef[0] = -swY * (1.0 / 3.0);
-    geoRef[1] = swX * (1.0 / 3.0);
-    geoRef[2] = 0.0;
 
     double res[3];
     for (int i = 0; i < 3; ++i)
@@ -171,12 +195,18 @@ int DtmGrid::ReadTypeARecord(const std::string& text, const std::string& fileNam
     zResolution = float(res[2]);
     std::printf("xres: %g yres: %g zres: %g\n", xResolution, yResolution, zResolution);
     std::fflush(stdout);
-    if (!(xResolution > 0.0f)) return Fail(fileName, "type A record: the x resolution must be positive");
-    gridCell = float(double(xResolution) * 30.887479623588888);
-    // Heights are scaled by 3 / gridCell: a cell that a float cannot hold,
-    // or one so small that the scale overflows, gives no drawable grid.
-    if (!std::isfinite(gridCell) || !std::isfinite(float(3.0 / gridCell)))
-        return Fail(fileName, "type A record: the x resolution gives no usable grid cell");
+    if (!(xResolution > 0.0f) || !(yResolution > 0.0f) || !(zResolution > 0.0f))
+        return Fail(fileName, "type A record: the x, y and z resolutions must be positive");
+    // Metres per arc-second along the equator, for geographic DEMs.
+    const double metresPerUnit = referenceSystem == Geographic ? planarUnit * 30.887479623588888 : planarUnit;
+    gridCell = float(double(xResolution) * metresPerUnit);
+    heightScale = float(elevationUnit * zResolution);
+    // A node spacing or height step that a float cannot hold, or nodes
+    // closer than a millimetre, give no drawable grid.
+    const float stepY = float(double(yResolution) * metresPerUnit);
+    if (!std::isfinite(gridCell) || !std::isfinite(stepY) || !(gridCell >= MinimumSpacing) ||
+        !(stepY >= MinimumSpacing) || !std::isfinite(heightScale) || !(heightScale > 0.0f))
+        return Fail(fileName, "type A record: the resolutions give no usable grid cell");
     std::fprintf(stderr, "Gridcellsize  :%g\n", gridCell);
     std::fflush(stderr);
 
@@ -244,7 +274,9 @@ int DtmGrid::ReadProfiles(const std::string& text, size_t pos, bool lineRecords,
         coords.resize(120, ' ');
         pos = cEnd;
         Profile& pr = list[size_t(p)];
+        pr.haveX0 = RealField(coords, 0, 24, pr.x0);
         pr.haveY0 = RealField(coords, 24, 24, pr.y0);
+        if (!RealField(coords, 48, 24, pr.datum)) pr.datum = 0.0;
         pr.count = id[2];
         pr.first = values.size();
         if (p > 0 && pr.count != list[0].count) out.sameLength = false;
@@ -269,44 +301,55 @@ int DtmGrid::ReadProfiles(const std::string& text, size_t pos, bool lineRecords,
     return 0;
 }
 
-int DtmGrid::PlaceProfiles(const Profiles& in, const std::string& fileName, std::vector<int>& offset,
-                           int& columns) {
+int DtmGrid::PlaceProfiles(const Profiles& in, const std::string& fileName, std::vector<int>& offset, int& rows) {
     const std::vector<Profile>& list = in.list;
     const int profiles = static_cast<int>(list.size());
     offset.assign(list.size(), 0);
-    columns = list[0].count;
+    rows = list[0].count;
     if (!in.sameLength) {
         double minY0 = 0;
         bool any = false;
         for (const Profile& pr : list)
             if (pr.haveY0 && (!any || pr.y0 < minY0)) { minY0 = pr.y0; any = true; }
-        columns = 0;
+        rows = 0;
         for (int p = 0; p < profiles; ++p) {
             const Profile& pr = list[size_t(p)];
-            if (any && pr.haveY0 && yResolution > 0.0f) {
+            if (any && pr.haveY0) {
                 double o = std::floor((pr.y0 - minY0) / yResolution + 0.5);
                 offset[size_t(p)] = int(std::min<double>(std::max(o, 0.0), MaxElevations));
             }
-            columns = std::max(columns, offset[size_t(p)] + pr.count);
+            rows = std::max(rows, offset[size_t(p)] + pr.count);
         }
-        if (columns > MaxElevations)
-            return Fail(fileName, "profiles span %ld elevations (at most %ld allowed)", columns, MaxElevations);
+        if (rows > MaxElevations)
+            return Fail(fileName, "profiles span %ld elevations (at most %ld allowed)", rows, MaxElevations);
     }
-    if (int64_t(profiles) * columns > MaxNodes)
-        return Fail(fileName, "a grid of %ld x %ld nodes is too large", profiles, columns);
+    if (int64_t(profiles) * rows > MaxNodes)
+        return Fail(fileName, "a grid of %ld x %ld nodes is too large", profiles, rows);
     return 0;
 }
 
-int DtmGrid::AllocateGrid(int profiles, int columns) {
-    heightScale = float(3.0 / gridCell);
-    std::printf("VERT_S: %g, gridcell: %g\n", 3.0, gridCell);
+void DtmGrid::TakeOrigin(const Profiles& in) {
+    const Profile& first = in.list.front();
+    originX = first.haveX0 ? first.x0 : cornerX;
+    bool any = false;
+    for (const Profile& pr : in.list)
+        if (pr.haveY0 && (!any || pr.y0 < originY)) {
+            originY = pr.y0;
+            any = true;
+        }
+    if (!any) originY = cornerY;
+}
+
+int DtmGrid::AllocateGrid(int profiles, int rows) {
+    // Heights are drawn in metres, as the nodes are placed: true size.
+    std::printf("VERT_S: %g, gridcell: %g\n", 1.0, gridCell);
     std::printf("Heightscale:  %g\n", heightScale);
     maxElevation *= heightScale;
     minElevation *= heightScale;
-    std::printf("Allocating %d x %d array.\n", profiles, columns);
+    std::printf("Allocating %d x %d array.\n", profiles, rows);
     std::fflush(stdout);
 
-    const size_t nodes = size_t(profiles) * size_t(columns);
+    const size_t nodes = size_t(profiles) * size_t(rows);
     try {
         normals.assign(nodes * 3, 0);
     } catch (const std::bad_alloc&) {
@@ -321,96 +364,136 @@ int DtmGrid::AllocateGrid(int profiles, int columns) {
         return 1;
     }
     profileCount = profiles;
-    elevationsPerProfile = columns;
+    elevationsPerProfile = rows;
     return 0;
 }
 
-void DtmGrid::FillRows(const Profiles& in, const std::vector<int>& offset) {
-    const int profiles = profileCount, columns = elevationsPerProfile;
-    // Each profile lands in its row reversed: its first (southern)
-    // elevation in the last column.  Voids and the ends of short profiles
-    // take the nearest elevation of the same profile.
-    std::vector<float> row(static_cast<size_t>(columns));
-    std::vector<char> known(static_cast<size_t>(columns));
+void DtmGrid::FillColumns(const Profiles& in, const std::vector<int>& offset) {
+    const int profiles = profileCount, rows = elevationsPerProfile;
+    // Each profile is a column, its first (southern) elevation in row 0 or
+    // at its offset.  Voids and the ends of short profiles take the nearest
+    // elevation of the same profile.
+    std::vector<float> column(static_cast<size_t>(rows));
+    std::vector<char> known(static_cast<size_t>(rows));
+    std::vector<int> below(static_cast<size_t>(rows));
+    bool anyHeight = false;
     for (int p = 0; p < profiles; ++p) {
         const Profile& pr = in.list[size_t(p)];
         std::fill(known.begin(), known.end(), 0);
-        int firstKnown = -1;
+        bool anyKnown = false;
         for (int k = 0; k < pr.count; ++k) {
             int v = in.values[pr.first + size_t(k)];
             if (v <= VoidElevation) continue;
-            int c = columns - 1 - (offset[size_t(p)] + k);
-            row[size_t(c)] = float(v) * heightScale;
-            known[size_t(c)] = 1;
-            if (firstKnown < 0) firstKnown = c;
+            const int r = offset[size_t(p)] + k;
+            column[size_t(r)] = float((pr.datum + double(v) * zResolution) * elevationUnit);
+            known[size_t(r)] = 1;
+            anyKnown = true;
         }
-        float* out = &heights[size_t(p) * columns];
-        if (firstKnown < 0) {
-            std::fill(out, out + columns, minElevation);
+        if (!anyKnown) {
+            for (int r = 0; r < rows; ++r) heights[Index(r, p)] = minElevation;
             continue;
         }
-        // Forward pass: the last known value at or below each column, with
-        // its distance; backward pass takes the known value above when nearer.
-        std::vector<int> below(static_cast<size_t>(columns), -1);
+        // Forward pass: the last known value at or below each row; the
+        // backward pass takes the known value above when nearer.
         int lastKnown = -1;
-        for (int c = 0; c < columns; ++c) {
-            if (known[size_t(c)]) lastKnown = c;
-            below[size_t(c)] = lastKnown;
+        for (int r = 0; r < rows; ++r) {
+            if (known[size_t(r)]) lastKnown = r;
+            below[size_t(r)] = lastKnown;
         }
         int nextKnown = -1;
-        for (int c = columns - 1; c >= 0; --c) {
-            if (known[size_t(c)]) nextKnown = c;
-            int b = below[size_t(c)];
+        for (int r = rows - 1; r >= 0; --r) {
+            if (known[size_t(r)]) nextKnown = r;
+            const int b = below[size_t(r)];
             int src = b;
-            if (src < 0 || (nextKnown >= 0 && nextKnown - c < c - b)) src = nextKnown;
-            out[c] = row[size_t(src)];
+            if (src < 0 || (nextKnown >= 0 && nextKnown - r < r - b)) src = nextKnown;
+            const float h = column[size_t(src)];
+            heights[Index(r, p)] = h;
+            if (!anyHeight || h < lowestHeight) lowestHeight = h;
+            if (!anyHeight || h > highestHeight) highestHeight = h;
+            anyHeight = true;
         }
     }
+    if (!anyHeight) lowestHeight = highestHeight = minElevation;
+}
+
+void DtmGrid::SetSpacing(float dx, float dy) {
+    stepX = dx;
+    stepY = dy;
+    std::vector<float>().swap(nodeX);
+    std::vector<float>().swap(nodeY);
+    ComputeNormals();
+}
+
+void DtmGrid::SetNodePositions(std::vector<float> x, std::vector<float> y) {
+    stepX = stepY = 0.0f;
+    nodeX = std::move(x);
+    nodeY = std::move(y);
+    if (nodeX.size() != heights.size() || nodeY.size() != heights.size()) {
+        // Not one position per node: the grid keeps no positions at all.
+        std::vector<float>().swap(nodeX);
+        std::vector<float>().swap(nodeY);
+    }
+    ComputeNormals();
+}
+
+float DtmGrid::HeightAtNode(double fx, double fy) const {
+    if (!HasHeights()) return NoHeight;
+    double h = 0.0;
+    auto heightOf = [this](int r, int c) { return double(Height(r, c)); };
+    if (!CellTriangles::HeightAt(fx, fy, Columns(), Rows(), heightOf, h)) return NoHeight;
+    return float(h);
 }
 
 void DtmGrid::ComputeNormals() {
-    const int P = profileCount, M = elevationsPerProfile;
-    if (P < 1 || M < 1 || normals.size() != size_t(P) * M * 3) return;
-    auto set = [this, M](int r, int c, float x, float y, float z) {
-        int16_t* n = &normals[(size_t(r) * M + c) * 3];
+    const int rows = Rows(), cols = Columns();
+    if (rows < 1 || cols < 1 || normals.size() != size_t(rows) * size_t(cols) * 3) return;
+    auto set = [this](int r, int c, float x, float y, float z) {
+        int16_t* n = &normals[Index(r, c) * 3];
         n[0] = int16_t(x * 32767.0f);
         n[1] = int16_t(y * 32767.0f);
         n[2] = int16_t(z * 32767.0f);
     };
-    auto copy = [this, M](int r, int c, int fr, int fc) {
-        std::memcpy(&normals[(size_t(r) * M + c) * 3], &normals[(size_t(fr) * M + fc) * 3], 3 * sizeof(int16_t));
+    auto copy = [this](int r, int c, int fr, int fc) {
+        std::memcpy(&normals[Index(r, c) * 3], &normals[Index(fr, fc) * 3], 3 * sizeof(int16_t));
     };
     // A single row or column has no neighbour: its normals point up.
-    if (P < 2 || M < 2) {
-        for (int r = 0; r < P; ++r)
-            for (int c = 0; c < M; ++c) set(r, c, 0.0f, 0.0f, 1.0f);
+    if (rows < 2 || cols < 2) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) set(r, c, 0.0f, 0.0f, 1.0f);
         return;
     }
-    for (int r = 0; r <= P - 2; ++r) {
-        for (int c = 0; c <= M - 2; ++c) {
-            float dx = Height(r, c) - Height(r, c + 1);
-            float dy = Height(r, c) - Height(r + 1, c);
-            float len = std::sqrt(dx * dx + dy * dy + 1.0f);
-            // Heights too large for a float point straight up.
-            if (std::isfinite(len))
-                set(r, c, dx / len, dy / len, 1.0f / len);
+    for (int r = 0; r <= rows - 2; ++r) {
+        for (int c = 0; c <= cols - 2; ++c) {
+            // The cross product of the edges to the east and north neighbours.
+            const float ex = NodeX(r, c + 1) - NodeX(r, c), ey = NodeY(r, c + 1) - NodeY(r, c);
+            const float ez = Height(r, c + 1) - Height(r, c);
+            const float nx0 = NodeX(r + 1, c) - NodeX(r, c), ny0 = NodeY(r + 1, c) - NodeY(r, c);
+            const float nz0 = Height(r + 1, c) - Height(r, c);
+            const float x = ey * nz0 - ez * ny0;
+            const float y = ez * nx0 - ex * nz0;
+            const float z = ex * ny0 - ey * nx0;
+            const float len = std::sqrt(x * x + y * y + z * z);
+            // Heights too large for a float, or nodes on top of each other,
+            // point straight up.
+            if (std::isfinite(len) && len > 0.0f && z > 0.0f)
+                set(r, c, x / len, y / len, z / len);
             else
                 set(r, c, 0.0f, 0.0f, 1.0f);
         }
-        copy(r, M - 1, r, M - 2);
+        copy(r, cols - 1, r, cols - 2);
     }
-    for (int c = 0; c < M; ++c) copy(P - 1, c, P - 2, c);
+    for (int c = 0; c < cols; ++c) copy(rows - 1, c, rows - 2, c);
 }
 
-int DtmGrid::InteractiveStep(float factor, int profiles) {
-    int step = int(factor * float(profiles) * 0.05f);
+int DtmGrid::InteractiveStep(float factor, int rows) {
+    int step = int(factor * float(rows) * 0.05f);
     return step < 1 ? 1 : step;
 }
 
-DtmGrid::Band DtmGrid::ProgressiveBand(int progressRow, int profiles) {
+DtmGrid::Band DtmGrid::ProgressiveBand(int progressRow, int rows) {
     Band b{progressRow, progressRow + 10, false};
-    if (float(b.end) > float(profiles) - 1.0f) {
-        b.end = profiles - 1;
+    if (float(b.end) > float(rows) - 1.0f) {
+        b.end = rows - 1;
         b.last = true;
     }
     return b;

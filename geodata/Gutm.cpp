@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "core/CoordinateText.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/TclHost.h"
@@ -150,6 +151,11 @@ int Gutm::Load(FILE* stream) {
         }
         std::printf("\nDone loading.\n");
     }
+    FinishGrid();
+    return 0;
+}
+
+void Gutm::FinishGrid() {
     const double bottom = grid.minHeight > 0.0f ? grid.minHeight : 0.0;
     localBounds[0] = double(grid.rows) * grid.cellSize;
     localBounds[1] = 0.0;
@@ -157,13 +163,12 @@ int Gutm::Load(FILE* stream) {
     localBounds[3] = 0.0;
     localBounds[4] = grid.maxHeight;
     localBounds[5] = bottom;
-    std::printf("Bottom  :%g\n", bottom);
+    std::printf("Bottom  :%s\n", CoordinateText(bottom).c_str());
     std::printf("Calculating normals...");
     std::fflush(stdout);
     ComputeNormals(VerticalScale);
     std::printf("Done.\n");
     std::fflush(stdout);
-    return 0;
 }
 
 void Gutm::SetLocalBounds(const double bounds[6]) {
@@ -172,17 +177,9 @@ void Gutm::SetLocalBounds(const double bounds[6]) {
 
 // ---- pose ----
 
-void Gutm::PosePosition(double out[3]) {
-    out[0] = out[1] = out[2] = 0.0;
-    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
-    if (!p) return;
-    for (int i = 0; i < 3; ++i) out[i] = p[i];
-}
+void Gutm::PosePosition(double out[3]) { GetPosePosition(out); }
 
-double Gutm::PoseScale() {
-    double s = state ? state->GetScale(PoseCurrentScale) : 1.0;
-    return s == 0.0 ? 1.0 : s;
-}
+double Gutm::PoseScale() { return GetPoseScale(); }
 
 // ---- holes and heights ----
 
@@ -261,18 +258,7 @@ int Gutm::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         Restore();
         return TCL_OK;
     }
-    if (word == "getat") {
-        double x = 0, y = 0;
-        if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
-            Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
-            Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
-            return TCL_ERROR;
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", HeightAt(float(x), float(y), 0.0f));
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
-        return TCL_OK;
-    }
+    if (word == "getat") return AnswerGetAt(argc, argv, interp);
     if (word == "highres" && argc >= 2) {
         const std::string what = Tcl_GetString(argv[1]);
         int n = 0;

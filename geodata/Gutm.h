@@ -78,6 +78,11 @@ public:
 
     static const char* const Keywords[];
 
+protected:
+    // Local bounds from the filled grid (z from the lowest height when that
+    // is above 0, else from 0) and the normals: the end of every load.
+    void FinishGrid();
+
 private:
     // Everything in view at a step that keeps the strip count small: used
     // when the window has no view manager to plan with.

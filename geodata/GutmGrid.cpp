@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "geodata/CellTriangles.h"
 #include "geodata/TextNumberReader.h"
 
 int GutmGrid::AllocateArrays() {
@@ -252,26 +253,29 @@ int64_t GutmGrid::Restore() {
 float GutmGrid::HeightAt(double x, double y, const double P[3], double s) const {
     if (!HasHeights() || !(cellSize > 0.0f)) return NoHeight;
     if (s == 0.0) s = 1.0;
+    double h = 0.0;
+    auto heightOf = [this](int r, int c) { return double(Height(r, c)); };
+    if (!CellTriangles::HeightAt((x - P[0]) / cellSize, (y - P[1]) / cellSize, cols, rows, heightOf, h))
+        return NoHeight;
+    return float((h + P[2]) * s);
+}
+
+bool GutmGrid::TouchesHole(double x, double y, const double P[3]) const {
+    if (!HasHeights() || !(cellSize > 0.0f)) return false;
     const double fx = (x - P[0]) / cellSize;
     const double fy = (y - P[1]) / cellSize;
-    // West or south of the grid is outside, also within the first cell
-    // (truncation toward zero would fold it onto column or row 0).
-    if (!(fx >= 0.0 && fx < double(cols) + 1.0 && fy >= 0.0 && fy < double(rows) + 1.0)) return NoHeight;
-    const int ix = int(fx);
-    const int iy = int(fy);
-    const double tx = fx - ix;
-    const double ty = fy - iy;
-    const int ix2 = (ix == cols - 1 && tx < 1e-5) ? ix : ix + 1;
-    const int iy2 = (iy == rows - 1 && ty < 1e-5) ? iy : iy + 1;
-    if (ix < 0 || iy < 0 || ix2 >= cols || iy2 >= rows) return NoHeight;
-    const double d = (1.0 - tx) * Height(iy2, ix) + tx * Height(iy, ix2);
-    double e, w;
-    if (ty < 1.0 - tx) {
-        e = (1.0 - tx) * Height(iy, ix) + tx * Height(iy, ix2);
-        w = ty / (1.0 - tx);
-    } else {
-        e = (1.0 - tx) * Height(iy2, ix) + tx * Height(iy2, ix2);
-        w = (1.0 - ty) / tx;
-    }
-    return float(((1.0 - w) * e + w * d + P[2]) * s);
+    if (!(fx >= 0.0 && fx < double(cols) && fy >= 0.0 && fy < double(rows))) return false;
+    const int ix = int(fx), iy = int(fy);
+    // A node whose weight vanishes (the point lies on the cell's edge or
+    // node) does not count.
+    const double tx = fx - ix, ty = fy - iy;
+    const double tiny = 1e-5;
+    for (int dr = 0; dr <= 1; ++dr)
+        for (int dc = 0; dc <= 1; ++dc) {
+            if ((dc == 1 && tx < tiny) || (dc == 0 && tx > 1.0 - tiny)) continue;
+            if ((dr == 1 && ty < tiny) || (dr == 0 && ty > 1.0 - tiny)) continue;
+            const int r = std::min(iy + dr, rows - 1), c = std::min(ix + dc, cols - 1);
+            if (!(Height(r, c) > 0.0f)) return true;
+        }
+    return false;
 }

@@ -109,6 +109,11 @@ public:
     // NoHeight outside the grid.
     float HeightAt(double x, double y, const double position[3], double scale) const;
 
+    // Whether the height at (x, y) (as HeightAt takes it) would draw on a
+    // hole: a node of its cell that weighs in the interpolation is not above
+    // 0.  False outside the grid.
+    bool TouchesHole(double x, double y, const double position[3]) const;
+
     // Area of the grid in square kilometres, as the object information shows.
     double AreaSqKm() const { return double(cols - 1) * (rows - 1) * double(cellSize) * cellSize * 1e-6; }
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoordinateText.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmGrid.h"
 #include "scene/Object.h"
@@ -124,7 +125,7 @@ void GutmServant::CreateGutm(const TERN_LAB::GutmData& grid) {
         gutm->SetLocalBounds(bounds);
         std::cerr << "Loaded dem array\n";
         const double bottom = g.minHeight > 0.0f ? g.minHeight : 0.0;
-        std::printf("Bottom  :%g\n", bottom);
+        std::printf("Bottom  :%s\n", CoordinateText(bottom).c_str());
         std::printf("Calculating normals...");
         std::fflush(stdout);
         gutm->ComputeNormals(VerticalScale);

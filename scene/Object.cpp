@@ -101,6 +101,14 @@ int Object::ListCommands(Tcl_Interp* interp) {
     return TCL_OK;
 }
 
+void Object::RequestRedraw() { WindowEventMediator().PostEvent(EventCode::PosableChanged()); }
+
+int Object::TellAndRedraw(int answer, int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    if (answer < 0) return Object::Tell(argc, argv, interp);
+    if (answer == TCL_OK) RequestRedraw();
+    return answer;
+}
+
 void Object::StateChanged(PosableStateBase* changed, PoseMask mask) {
     (void)changed;
     (void)mask;
@@ -147,6 +155,18 @@ void Object::GetWorldBounds(double out[6]) {
     out[3] += p[0];
     out[4] += p[2];
     out[5] += p[2];
+}
+
+void Object::GetPosePosition(double out[3]) {
+    out[0] = out[1] = out[2] = 0.0;
+    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
+    if (!p) return;
+    for (int i = 0; i < 3; ++i) out[i] = p[i];
+}
+
+double Object::GetPoseScale() {
+    double s = state ? state->GetScale(PoseCurrentScale) : 1.0;
+    return s == 0.0 ? 1.0 : s;
 }
 
 // ---- reading ----
@@ -238,6 +258,16 @@ bool Object::ReadOriginPoint(int& i, const char* keyword) {
     return true;
 }
 
+void Object::AdoptProjection(ProjectionSpec* spec) {
+    SetProjection(spec);
+    Scene3D* scene = Scene3D::Instance();
+    if (scene && scene->SetProjection(spec, false) != 0) {
+        std::fprintf(stderr, "Warning: conflicting projections.\n");
+        std::fprintf(stderr, "%s was requested, but %s is active.\n", FullNameOf(spec),
+                     FullNameOf(scene->GetProjection()));
+    }
+}
+
 int Object::HandleKeyword(int index, char** fields) {
     int n = FieldCount();
     switch (index) {
@@ -253,13 +283,7 @@ int Object::HandleKeyword(int index, char** fields) {
                     std::fprintf(stderr, "Cannot find projection %s\n", fields[5]);
                     return 1;
                 }
-                SetProjection(spec);
-                Scene3D* scene = Scene3D::Instance();
-                if (scene && scene->SetProjection(spec, false) != 0) {
-                    std::fprintf(stderr, "Warning: conflicting projections.\n");
-                    std::fprintf(stderr, "%s was requested, but %s is active.\n", FullNameOf(spec),
-                                 FullNameOf(scene->GetProjection()));
-                }
+                AdoptProjection(spec);
             }
             return -1;
         }
@@ -484,6 +508,19 @@ void Object::PostMenu(InteractionEvent* event) {
 }
 
 void Object::TextureChanged(TextureMap* texture) { (void)texture; }
+
+int Object::AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
+    double x = 0, y = 0;
+    if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
+        Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
+        return TCL_ERROR;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", HeightAt(float(x), float(y), 0.0f));
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
+    return TCL_OK;
+}
 
 float Object::HeightAt(float x, float y, float z) {
     (void)x;

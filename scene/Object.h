@@ -110,6 +110,9 @@ public:
     void SetGeoRef(const double in[3]);
     // Local bounds plus the current position (y, x, z pairs).
     void GetWorldBounds(double out[6]);
+    // The current pose position (0 without a state) and scale (1 for 0).
+    void GetPosePosition(double out[3]);
+    double GetPoseScale();
     // SetFilePath(path), then Save with no directory.
     int SaveAs(const char* path);
     // Writes the object to its file, or to a new name in dir; 0 or 1.
@@ -152,6 +155,12 @@ protected:
     // Places the object at point - origin (current and home position), the
     // difference taken in double precision.
     void PlaceAt(const double point[3], const double origin[3]);
+    // Every window redraws at its next idle tick: asked by each sub-command
+    // that changes what an object draws, which nothing else would redraw.
+    static void RequestRedraw();
+    // A sub-command's own answer, with the redraw asked for when it is
+    // TCL_OK; -1 (the word is not the class's own) goes on to Object::Tell.
+    int TellAndRedraw(int answer, int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
     // The class name of the type record ("" without one).
     const char* ClassNameOfRecord();
     // The own texture's name for Explain, or "<default>".
@@ -161,6 +170,12 @@ protected:
     // Three numbers from field i into geoRef; false (with a message) when one
     // is not finite.
     bool ReadOriginPoint(int& i, const char* keyword);
+    // Keeps spec as the object's projection and the scene's when the scene
+    // has none; warns on the error stream when the scene uses another.
+    void AdoptProjection(ProjectionSpec* spec);
+    // The getat command (words after it in argv[1], argv[2]): HeightAt of
+    // the point formatted "%f", or its usage and TCL_ERROR.
+    int AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
 
     bool reversedXY = false;
     ProjectionSpec* projection = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace {
@@ -43,11 +44,14 @@ ObjectTypeRecord kTable[] = {
     {"Aircraft", "aircraft", nullptr, kHideMenu},
     {"RulerPost", "ruler", nullptr, kHideMenu},
     {"TextureCollection", "img", nullptr, kHideMenu},
+    {"GdalGrid", "gdal", nullptr, kHideMenu},
 };
 
 struct Registry {
     std::vector<const ObjectTypeRecord*> records;
     std::deque<ObjectTypeRecord> added;  // stable addresses for Register
+    std::map<std::string, ObjectFileTest> fileTests;  // by class name
+    std::string fallback;                             // class name
 
     Registry() { Rebuild(); }
 
@@ -103,6 +107,37 @@ bool ObjectTypeRegistry::SetFactory(const char* className, ObjectFactory factory
             return true;
         }
     return false;
+}
+
+bool ObjectTypeRegistry::SetFileTest(const char* className, ObjectFileTest test) {
+    if (!className || !TableRecord(className)) return false;
+    TheRegistry().fileTests[className] = test;
+    return true;
+}
+
+bool ObjectTypeRegistry::SetFallback(const char* className) {
+    if (!className || !TableRecord(className)) return false;
+    TheRegistry().fallback = className;
+    return true;
+}
+
+namespace {
+
+// Whether record's class takes the file: true for a class without a test.
+bool Takes(const ObjectTypeRecord* record, const std::string& path) {
+    const auto& tests = TheRegistry().fileTests;
+    const auto test = tests.find(record->className ? record->className : "");
+    return test == tests.end() || !test->second || test->second(path);
+}
+
+}  // namespace
+
+const ObjectTypeRecord* ObjectTypeRegistry::FindForFile(const std::string& path, const std::string& extension) {
+    const ObjectTypeRecord* own = FindByType(extension);
+    if (own && Takes(own, path)) return own;
+    const ObjectTypeRecord* fallback = FindByClass(TheRegistry().fallback);
+    if (fallback && fallback != own && Takes(fallback, path)) return fallback;
+    return own;
 }
 
 const ObjectTypeRecord* ObjectTypeRegistry::FindByType(const std::string& typeName) {

@@ -10,6 +10,9 @@
 class Object;
 
 using ObjectFactory = Object* (*)();
+// Whether the file at a path holds what a class reads (a look at its
+// content, quiet whatever the answer).
+using ObjectFileTest = bool (*)(const std::string& path);
 
 struct ObjectTypeRecord {
     const char* className;  // as the user interface and remote clients give it
@@ -32,6 +35,20 @@ public:
     // Gives the table's row of className its factory, which registers the
     // row in its table place; false when the table has no such row.
     static bool SetFactory(const char* className, ObjectFactory factory);
+
+    // Gives a class a test of its files' content: an extension two kinds of
+    // file share (".asc", ".tif") goes to the class only when the test
+    // accepts the file.  false when the table has no such class.
+    static bool SetFileTest(const char* className, ObjectFileTest test);
+    // Names the class that reads what no reader of a file's extension takes
+    // (its file test says which files it can take).
+    static bool SetFallback(const char* className);
+    // The record that reads the file at path with this extension: the
+    // extension's record when its class has no file test or the test
+    // accepts the file; otherwise the fallback class when its test accepts
+    // the file; otherwise the extension's record (whose reader then says
+    // what it expected), null when no class has the extension.
+    static const ObjectTypeRecord* FindForFile(const std::string& path, const std::string& extension);
 
     // First registered record with this type name (exact, case-sensitive).
     static const ObjectTypeRecord* FindByType(const std::string& typeName);

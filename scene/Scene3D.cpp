@@ -245,7 +245,9 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     }
     if (LoadTexture(file, interp)) return nullptr;
 
-    const ObjectTypeRecord* record = ObjectTypeRegistry::FindByType(extension);
+    // What the file holds decides where two readers share an extension,
+    // and files of extensions no reader knows go to the fallback reader.
+    const ObjectTypeRecord* record = ObjectTypeRegistry::FindForFile(file, extension);
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");

@@ -49,6 +49,7 @@ int Vip::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         return TCL_ERROR;
     }
     trail.SetVisibleLength(index);
+    RequestRedraw();
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

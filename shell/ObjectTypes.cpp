@@ -8,6 +8,7 @@
 #include "geodata/DataPoints.h"
 #include "geodata/DataTriangles.h"
 #include "geodata/Dtm.h"
+#include "geodata/GdalGrid.h"
 #include "geodata/Gutm.h"
 #include "geodata/Points.h"
 #include "geodata/Triangles.h"
@@ -62,6 +63,21 @@ void RegisterObjectTypes() {
         {"ProximityHighlighter", &ProximityHighlighter::Create},
         {"AveragingOverview", &AveragingOverview::Create},
         {"RulerPost", &RulerPost::Create},
+        {"GdalGrid", &GdalGrid::Create},
     };
     for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
+
+    // What a file holds decides for the extensions two kinds of file share:
+    // an ".asc" of soundings stays a sounding file, and what its reader
+    // cannot take, or no reader of its extension knows, goes to GDAL.
+    struct Test {
+        const char* className;
+        ObjectFileTest test;
+    };
+    static const Test tests[] = {
+        {"xyz_LatLong", [](const std::string& path) { return xyz_LatLong::HoldsSoundings(path); }},
+        {"GdalGrid", &GdalGrid::HoldsGrid},
+    };
+    for (const Test& t : tests) ObjectTypeRegistry::SetFileTest(t.className, t.test);
+    ObjectTypeRegistry::SetFallback("GdalGrid");
 }

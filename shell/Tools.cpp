@@ -105,15 +105,22 @@ int PlaybackTool::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!inPlayback && recorder.GetState() == Recorder::Idle) return -1;
     if (code & EV_APPLICATION) return 0;
     if ((code & EV_KEYPRESS) && event && (event->datum1 == starKey || event->datum1 == key)) return 1;
-    // The warp itself sends a motion event through here at once: that one
-    // must not warp again.
-    if ((code & 0x7FC0) && event && !warping)
-        if (ToglWindow* window = ToglWindow::Of(event)) {
-            warping = true;
-            window->WarpPointer(event->x, event->y);
-            warping = false;
-        }
+    if ((code & 0x7FC0) && event)
+        if (ToglWindow* window = ToglWindow::Of(event)) FollowPointer(window, event->x, event->y);
     return 0;
+}
+
+// Moves the real pointer to a replayed position.  Every warp comes back as
+// motion at once (the generated event) and again later (the X server's, even
+// for a warp to where the pointer is): neither may warp again, or the
+// playback's updates would never run out of events.  The pointer is already
+// where the last warp put it, so a position equal to that one is left alone.
+void PlaybackTool::FollowPointer(ToglWindow* window, int x, int y) {
+    if (window == warpedWindow && x == warpedX && y == warpedY) return;
+    warpedWindow = window;
+    warpedX = x;
+    warpedY = y;
+    window->WarpPointer(x, y);
 }
 
 void PlaybackTool::InstallFactory(Recorder& recorder) {

@@ -8,6 +8,7 @@
 #include "shell/Tool3D.h"
 
 class Recorder;
+class ToglWindow;
 
 class RulerTool : public Tool3D {
 public:
@@ -60,10 +61,15 @@ public:
     static void InstallFactory(Recorder& recorder);
 
 private:
+    void FollowPointer(ToglWindow* window, int x, int y);
+
     Recorder& recorder;
     int started = 0;
-    bool warping = false;
     bool inPlayback = false;
+    // Where the last warp put the pointer.
+    ToglWindow* warpedWindow = nullptr;
+    int warpedX = 0;
+    int warpedY = 0;
 };
 
 #endif

@@ -416,10 +416,45 @@ void Window3D::Display() {
         if (scene && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
-    glDrawBuffer(GL_BACK);
     frameState = 1;
-    ToglAdapter::SwapBuffers(togl);
+    PresentBackBuffer();
+    glDrawBuffer(GL_BACK);
     if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
+}
+
+// Progressive steps, the cursor and the light's handle draw into the front
+// buffer on top of what it holds.  After a swap that is not the frame just
+// drawn: Mesa keeps a front buffer of its own, still holding the frame of
+// before the last move, and the next front drawing would bring that back
+// onto the screen.  A copy leaves the new frame in both buffers.
+void Window3D::PresentBackBuffer() {
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
+    for (GLenum cap : {GL_DEPTH_TEST, GL_BLEND, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_FOG, GL_LIGHTING,
+                       GL_TEXTURE_1D, GL_TEXTURE_2D, GL_DITHER, GL_COLOR_LOGIC_OP})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelZoom(1.0f, 1.0f);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1.0f, -1.0f);  // the lower left corner
+    const bool quadBuffer = EffectiveStereo() && StereoAvailable();
+    const GLenum pairs[2][2] = {{GL_BACK_LEFT, GL_FRONT_LEFT}, {GL_BACK_RIGHT, GL_FRONT_RIGHT}};
+    for (int i = 0; i < (quadBuffer ? 2 : 1); ++i) {
+        glReadBuffer(quadBuffer ? pairs[i][0] : GL_BACK);
+        glDrawBuffer(quadBuffer ? pairs[i][1] : GL_FRONT);
+        glCopyPixels(0, 0, width, height, GL_COLOR);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    glFlush();
 }
 
 void Window3D::IdleDisplay() {

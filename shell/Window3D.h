@@ -111,6 +111,8 @@ protected:
     void EndView();
     void DrawOverlays(unsigned buffer);
     void DrawOverlay(unsigned buffer);
+    // Shows a full redraw by copying the back buffer into the front one.
+    void PresentBackBuffer();
     // The stereo flag in effect: stereo is drawn only where the display has it.
     int EffectiveStereo();
     // The window's sub-commands; objv[0] is the widget path, objv[1] the word.

@@ -138,6 +138,42 @@ bool LatLongReader::Open(const std::string& filePath, float first[3])
     return true;
 }
 
+bool LatLongReader::HoldsSoundings(const std::string& filePath, std::string* why)
+{
+    FILE* f = std::fopen(filePath.c_str(), "r");
+    if (!f) {
+        if (why) *why = "it cannot be opened";
+        return false;
+    }
+    char* line = nullptr;
+    size_t capacity = 0;
+    int checked = 0, number = 0;
+    bool holds = true;
+    while (checked < CheckedLines && getline(&line, &capacity, f) >= 0) {
+        ++number;
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        ++checked;
+        float a, b, c;
+        if (std::sscanf(text.c_str(), " %f %f %f", &a, &b, &c) != 3) {
+            if (why) {
+                if (text.size() > 60) text = text.substr(0, 60) + "...";
+                *why = "line " + std::to_string(number) + " (\"" + text + "\") does not start with three numbers";
+            }
+            holds = false;
+            break;
+        }
+    }
+    std::free(line);
+    std::fclose(f);
+    if (holds && checked == 0) {
+        if (why) *why = "it holds no line";
+        return false;
+    }
+    return holds;
+}
+
 int LatLongReader::ReadPass(int maxLines, const Sink& sink)
 {
     if (done) return 0;

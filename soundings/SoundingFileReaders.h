@@ -78,6 +78,12 @@ public:
     // done at once and BadOrigin answers true.
     bool Open(const std::string& path, float first[3]);
     bool BadOrigin() const { return badOrigin; }
+    // Whether the file's first lines (up to CheckedLines of them, blank
+    // lines skipped) each start with three numbers, as a file of latitude,
+    // longitude and depth does.  When not, *why (if given) says which line
+    // is not, or that the file cannot be opened or holds no line.
+    static bool HoldsSoundings(const std::string& path, std::string* why = nullptr);
+    static const int CheckedLines = 5;
     // Takes up to maxLines further lines; each line of three numbers goes to
     // sink, and a line without them ends the pass (the next pass starts after
     // it).  At end of file the reader is done.  Answers the lines taken.

@@ -233,6 +233,7 @@ int XYZStream::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp)
         else if (!std::strcmp(word, "unpause")) flag = &paused, value = 0;
         if (flag) {
             *flag = value;
+            RequestRedraw();
             return TCL_OK;
         }
     }

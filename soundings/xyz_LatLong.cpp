@@ -24,6 +24,11 @@ xyz_LatLong::~xyz_LatLong() = default;
 
 Object* xyz_LatLong::Create() { return new xyz_LatLong(); }
 
+bool xyz_LatLong::HoldsSoundings(const std::string& path, std::string* why)
+{
+    return LatLongReader::HoldsSoundings(path, why);
+}
+
 ZEB_QuadTree* xyz_LatLong::SharedTree() { return TheTree(); }
 
 void xyz_LatLong::ResetSharedForTests()
@@ -43,6 +48,13 @@ const ObjectTypeRecord* xyz_LatLong::GetTypeRecord()
 int xyz_LatLong::Load(FILE* stream)
 {
     (void)stream;
+    std::string why;
+    if (!HoldsSoundings(GetFullPath(), &why)) {
+        std::fprintf(stderr, "%s is not a file of soundings: %s; expected lines of latitude, longitude and depth "
+                     "(three numbers each)\n", GetFileName() ? GetFileName() : GetFullPath().c_str(), why.c_str());
+        std::fflush(stderr);
+        return 1;
+    }
     float first[3];
     if (!reader.Open(GetFullPath(), first)) return 0;
     if (reader.BadOrigin()) {

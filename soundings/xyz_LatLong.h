@@ -5,6 +5,8 @@
 #ifndef KV_SOUNDINGS_XYZ_LATLONG_H
 #define KV_SOUNDINGS_XYZ_LATLONG_H
 
+#include <string>
+
 #include "scene/Object.h"
 #include "soundings/SoundingFileReaders.h"
 
@@ -15,6 +17,9 @@ public:
     xyz_LatLong();
     ~xyz_LatLong() override;
     static Object* Create();
+    // The registry's file test: the file's first lines are latitude,
+    // longitude and depth; *why says otherwise what is not.
+    static bool HoldsSoundings(const std::string& path, std::string* why = nullptr);
     // The shared tree (made by the first object constructed).
     static ZEB_QuadTree* SharedTree();
     // Deletes the shared tree, as at start-up, so that each unit test begins

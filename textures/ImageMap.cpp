@@ -9,6 +9,7 @@
 #include <new>
 
 #include "textures/AreaScale.h"
+#include "textures/GdalRaster.h"
 #include "textures/WorldFile.h"
 
 namespace {
@@ -68,12 +69,29 @@ ImageMap::~ImageMap() = default;
 int ImageMap::ReadWorldFile(std::string& path, WorldFile& world) {
     size_t dot;
     const std::string extension = WorldFile::Extension(path, dot);
+    if (extension == "tif") {
+        TakeOwnGeoreference(path, world);
+        return 0;
+    }
     if (extension != "tfw" && extension != "jgw") return 0;
     path.replace(dot + 1, std::string::npos, extension == "tfw" ? "tif" : "jpg");
     if (OpenForLoad(nullptr)) return 1;
     const int result = world.Read(input, GetFileName());
     CloseInput();
     return result;
+}
+
+void ImageMap::TakeOwnGeoreference(const std::string& path, WorldFile& world) {
+    GdalRaster file;
+    double gt[6];
+    if (!file.Open(path, nullptr, true) || !file.GeoTransform(gt)) return;
+    // A rotated picture cannot be draped by two planes; neither can one of
+    // no extent.  Both stay where a picture without a placement goes.
+    if (gt[2] != 0.0 || gt[4] != 0.0 || gt[1] == 0.0 || gt[5] == 0.0) return;
+    world.pixelX = static_cast<float>(gt[1]);
+    world.pixelY = static_cast<float>(gt[5]);
+    world.cornerX = static_cast<float>(gt[0]);
+    world.cornerY = static_cast<float>(gt[3]);
 }
 
 int ImageMap::Load() {

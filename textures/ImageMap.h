@@ -78,6 +78,10 @@ private:
     // Reads the world file into world when path names one (tfw or jgw) and
     // turns path into its image's path; 1 on failure.
     int ReadWorldFile(std::string& path, struct WorldFile& world);
+    // A GeoTIFF given directly is placed by its own georeference (the
+    // file's, not a world file's beside it); any other TIFF keeps world's
+    // placement of one world unit a pixel at the origin.
+    static void TakeOwnGeoreference(const std::string& path, struct WorldFile& world);
     // Rescales the picture when it does not fit the texture.
     void FitPicture(int border);
     // Uploads level 0 and the mipmap levels.

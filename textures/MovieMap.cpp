@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <SDL/SDL_mixer.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <new>
 
 #include "textures/ImageMap.h"
+#include "textures/MpegSource.h"
 #include "textures/WorldFile.h"
 #include "textures/Zb_Raster.h"
 
@@ -39,6 +41,28 @@ bool EnsureVideoMode() {
     return ready;
 }
 
+// How long the decoder may take for a movie's first picture before the
+// movie is refused: far more than any picture takes on a loaded machine.
+const int FirstFrameMilliseconds = 8000;
+
+// The colour the frame surface is filled with before the first picture:
+// a decoded picture changes some pixel of it.
+const Uint32 UnpaintedPixel = 0x00030201;
+
+// A decoder reading the checked view of the movie (it owns the reader and
+// closes it when deleted), or null after the decoder's message.
+SMPEG* OpenDecoder(const MpegSource& source, const std::string& path, SMPEG_Info& info) {
+    SDL_RWops* reader = source.NewReader();
+    if (!reader) return nullptr;
+    SMPEG* decoder = SMPEG_new_rwops(reader, &info, 0);
+    if (decoder && SMPEG_error(decoder)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), SMPEG_error(decoder));
+        SMPEG_delete(decoder);
+        decoder = nullptr;
+    }
+    return decoder;
+}
+
 // The decoder's update callback: the texture reads the surface itself.
 void NoUpdate(SDL_Surface*, int, int, unsigned int, unsigned int) {}
 
@@ -59,13 +83,42 @@ MovieMap::~MovieMap() {
     if (frameLock) SDL_DestroyMutex(frameLock);
 }
 
-bool MovieMap::HasMpegStartCode(const char* path) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return false;
-    uint8_t code[4] = {0, 0, 0, 0};
-    const size_t got = std::fread(code, 1, 4, f);
-    std::fclose(f);
-    return got == 4 && code[0] == 0 && code[1] == 0 && code[2] == 1 && (code[3] == 0xBA || code[3] == 0xB3);
+// True when some pixel of the frame surface is no longer the unpainted
+// colour (alpha aside: only the colour is compared).
+bool MovieMap::SurfacePainted() {
+    SDL_mutexP(frameLock);
+    const Uint32* pixels = static_cast<const Uint32*>(frameSurface->pixels);
+    const size_t count = static_cast<size_t>(frameSurface->pitch / 4) * frameSurface->h;
+    const bool painted = std::find_if(pixels, pixels + count, [](Uint32 p) {
+                             return (p & 0x00FFFFFF) != UnpaintedPixel;
+                         }) != pixels + count;
+    SDL_mutexV(frameLock);
+    return painted;
+}
+
+// Plays the movie silently until its first picture reaches the surface, then
+// stops it.  False when no picture came within the time allowed or the
+// decoder stopped before one.
+bool MovieMap::DecodesAFrame() {
+    SDL_mutexP(frameLock);
+    Uint32* pixels = static_cast<Uint32*>(frameSurface->pixels);
+    std::fill(pixels, pixels + static_cast<size_t>(frameSurface->pitch / 4) * frameSurface->h, UnpaintedPixel);
+    SDL_mutexV(frameLock);
+    SMPEG_enableaudio(movie, 0);
+    SMPEG_loop(movie, 0);
+    SMPEG_play(movie);
+    bool painted = false;
+    for (int waited = 0; waited < FirstFrameMilliseconds; waited += 5) {
+        if ((painted = SurfacePainted())) break;
+        // Stopped: one last look, as the picture may have come with the end.
+        if (SMPEG_status(movie) != SMPEG_PLAYING) {
+            painted = SurfacePainted();
+            break;
+        }
+        SDL_Delay(5);
+    }
+    SMPEG_stop(movie);
+    return painted;
 }
 
 int MovieMap::Load() {
@@ -86,17 +139,18 @@ int MovieMap::Load() {
     FILE* probe = std::fopen(moviePath.c_str(), "rb");
     if (!probe) return 1;
     std::fclose(probe);
-    if (!HasMpegStartCode(moviePath.c_str())) {
-        std::fprintf(stderr, "%s is not an MPEG movie\n", moviePath.c_str());
+    MpegSource source;
+    const std::string problem = source.Open(moviePath);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    if (source.GetWidth() > MaxFrameSide || source.GetHeight() > MaxFrameSide) {
+        std::fprintf(stderr, "%s holds no pictures of a size this texture shows\n", moviePath.c_str());
         return 1;
     }
     if (!EnsureVideoMode()) return 1;
-    movie = SMPEG_new(moviePath.c_str(), &info, 0);
-    if (movie && SMPEG_error(movie)) {
-        std::fprintf(stderr, "%s: %s\n", moviePath.c_str(), SMPEG_error(movie));
-        SMPEG_delete(movie);
-        movie = nullptr;
-    }
+    movie = OpenDecoder(source, moviePath, info);
     if (!movie) return 1;
     if (!info.has_video || !Zb_Raster::SizeAccepted(info.width, info.height) || info.width > MaxFrameSide ||
         info.height > MaxFrameSide) {
@@ -111,6 +165,16 @@ int MovieMap::Load() {
                                         0x00FF0000, 0xFF000000);
     if (!frameSurface) {
         std::fprintf(stderr, "Unable to allocate the movie's surface: %s\n", SDL_GetError());
+        Destroy();
+        return 1;
+    }
+    SMPEG_setdisplay(movie, frameSurface, frameLock, NoUpdate);
+    // The trial leaves the decoder played: a fresh one plays the movie.
+    const bool decodes = DecodesAFrame();
+    SMPEG_delete(movie);
+    movie = decodes ? OpenDecoder(source, moviePath, info) : nullptr;
+    if (!movie) {
+        if (!decodes) std::fprintf(stderr, "%s: no picture of this movie could be decoded\n", moviePath.c_str());
         Destroy();
         return 1;
     }

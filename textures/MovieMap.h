@@ -5,8 +5,9 @@
 // (mgw beside an mpg) and draped over objects.
 //
 // The decoder writes the surface under a mutex that the upload takes too,
-// so a frame is never uploaded half written.  A file is handed to the decoder
-// only when it starts with an MPEG start code.
+// so a frame is never uploaded half written.  The decoder reads the movie
+// through a checked view of the file (MpegSource), and a movie is loaded
+// only when the decoder paints its first picture in bounded time.
 #ifndef KV_TEXTURES_MOVIEMAP_H
 #define KV_TEXTURES_MOVIEMAP_H
 
@@ -47,10 +48,6 @@ public:
     void Pause() override;
     void SetLoop(bool loop) override;
 
-    // True when the file starts with an MPEG program stream or video
-    // sequence start code (00 00 01 BA or B3).
-    static bool HasMpegStartCode(const char* path);
-
     bool HasMovie() const { return movie != nullptr; }
     // The number of the frame the decoder is at (0 without a movie).
     int CurrentFrame();
@@ -60,6 +57,9 @@ public:
     float GetOriginY() const { return originY; }
 
 private:
+    // True when the decoder paints a first picture in bounded time.
+    bool DecodesAFrame();
+    bool SurfacePainted();
     // Hands the movie's sound to the mixer.
     void HookSound();
 

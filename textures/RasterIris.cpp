@@ -1,6 +1,8 @@
-// SGI Iris RGB images, plain or run-length encoded, one byte a channel.
-// The file's numbers are big-endian; its first row is the bottom row and
-// keeps its place.  Every row offset, row length and run is checked against
+// SGI Iris RGB images, plain or run-length encoded, one byte a channel:
+// colour (dimension 3, with 1, 3 or 4 channels), grey (dimension 2, one
+// channel, as ImageMagick and netpbm write grey pictures) and a single row
+// (dimension 1).  The file's numbers are big-endian; its first row is the
+// bottom row and keeps its place.  Every row offset, row length and run is checked against
 // the file and the picture before it is used.
 #include <cstdio>
 #include <cstring>
@@ -46,7 +48,8 @@ bool ParseHeader(const RasterBytes& in, const char* name, IrisHeader& header) {
         std::fprintf(stderr, "2 Bytes/colour.\n");
         return false;
     }
-    if (Big16(h + 4) != 3) {
+    const uint32_t dimension = Big16(h + 4);
+    if (dimension < 1 || dimension > 3) {
         std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - This doesn't appear to be a straight RGB/RGBA Image file.\n");
         return false;
     }
@@ -58,6 +61,10 @@ bool ParseHeader(const RasterBytes& in, const char* name, IrisHeader& header) {
     header.width = static_cast<int>(Big16(h + 6));
     header.height = static_cast<int>(Big16(h + 8));
     header.channels = static_cast<int>(Big16(h + 10));
+    // A grey picture has one channel and a row one row, whatever the fields
+    // that the dimension leaves out hold.
+    if (dimension < 3) header.channels = 1;
+    if (dimension < 2) header.height = 1;
     if (header.channels < 1 || header.channels > MaxChannels) {
         std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error: %s has %d channels; 1 to %d are read.\n", name,
                      header.channels, MaxChannels);

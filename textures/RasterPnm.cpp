@@ -1,10 +1,12 @@
 // The portable bitmap family: plain (ASCII) and raw (binary) bit, grey and
-// pixel maps.  The header is read line by line; samples up to a maximum
-// value of 255 are taken as bytes, whatever the maximum value says.  Files
-// whose maximum value is above 255 hold two-byte samples (most significant
-// first) in the raw form: those are scaled to bytes, as a picture read byte
-// by byte would come out striped.  The first row of the file is the top of
-// the picture and goes to the last row of the buffer.
+// pixel maps.  The header is read line by line.  A sample is scaled from the
+// file's maximum value to 0..255 (rounded, as netpbm and ImageMagick round),
+// so a picture of maximum 15 shows as bright as one of maximum 255; with the
+// maximum 255 a sample is taken as it stands.  Files whose maximum value is
+// above 255 hold two-byte samples (most significant first) in the raw form.
+// In a plain bitmap each digit is one pixel, with or without blanks between
+// them, as netpbm writes it.  The first row of the file is the top of the
+// picture and goes to the last row of the buffer.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,10 +48,11 @@ bool ReadHeader(RasterType type, RasterBytes& in, int& width, int& height, int& 
 int SampleBytes(int maxValue) { return maxValue > 255 ? 2 : 1; }
 
 // True when the rest of the file can hold the samples at all: raw samples
-// are one or two bytes each; plain ones a digit each with a separator
-// between two.
+// are one or two bytes each; a plain bitmap's a digit each; other plain ones
+// a digit each with a separator between two.
 bool LongEnough(RasterType type, const RasterBytes& in, uint64_t samples, int maxValue) {
     if (!IsPlain(type)) return in.Remaining() >= samples * SampleBytes(maxValue);
+    if (type == RASTER_PBM_PLAIN) return in.Remaining() >= samples;
     return in.Remaining() >= 2 * samples - 1;
 }
 
@@ -63,11 +66,13 @@ void ReportShort(RasterType type, const RasterBytes& in, uint64_t samples) {
     }
 }
 
-// A sample as a byte: as it stands up to a maximum of 255, else scaled.
+// A sample as a byte: scaled from 0..maxValue to 0..255, rounded to the
+// nearest; a sample above the maximum counts as the maximum.  With the
+// maximum 255 the sample stands as it is (one above 255 keeps its low byte).
 uint8_t SampleByte(int sample, int maxValue) {
-    if (maxValue <= 255) return static_cast<uint8_t>(sample);
+    if (maxValue == 255) return static_cast<uint8_t>(sample);
     if (sample > maxValue) sample = maxValue;
-    return static_cast<uint8_t>(static_cast<int64_t>(sample) * 255 / maxValue);
+    return static_cast<uint8_t>((static_cast<int64_t>(sample) * 255 + maxValue / 2) / maxValue);
 }
 
 // Stores one pixel from its samples.
@@ -83,10 +88,22 @@ void Store(RasterType type, const int* s, int maxValue, uint8_t* out) {
     out[3] = 255;
 }
 
+// Reads one plain bitmap pixel: the next digit after any white space.
+bool ReadBit(RasterBytes& in, int& bit) {
+    uint8_t c = 0;
+    do {
+        if (in.Read(&c, 1) != 1) return false;
+    } while (c == ' ' || (c >= '\t' && c <= '\r'));
+    if (c < '0' || c > '9') return false;
+    bit = c - '0';
+    return true;
+}
+
 // Reads one pixel's samples; false at a number that cannot be read or is
 // negative (plain) or at the end of the bytes (raw).
 bool ReadPixel(RasterType type, RasterBytes& in, int maxValue, int* s) {
     const int n = SamplesPerPixel(type);
+    if (type == RASTER_PBM_PLAIN) return ReadBit(in, s[0]);
     if (IsPlain(type)) {
         for (int i = 0; i < n; ++i)
             if (!in.ScanInt(s[i]) || s[i] < 0) return false;

@@ -1,7 +1,10 @@
 // TIFF of either byte order through libtiff, from the file held in memory.
 // libtiff's RGBA reader gives packed pixels with red in the lowest byte,
 // bottom row first; they are read straight into the picture and unpacked
-// into R, G, B, A bytes in place.
+// into R, G, B, A bytes in place.  A picture with unassociated alpha
+// (ExtraSamples 2) keeps its stored colours: the reader would premultiply
+// them by alpha, so its premultiplying table is made the identity.
+// Associated alpha is stored premultiplied and comes out as stored.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +110,30 @@ bool HostIsLittleEndian() {
     return first == 1;
 }
 
+// Turns the reader's unassociated-to-associated alpha table (256 rows of 256
+// colour values, one row an alpha) into the identity: colours as stored.
+void KeepStoredColours(TIFFRGBAImage& image) {
+    if (image.alpha != EXTRASAMPLE_UNASSALPHA || !image.UaToAa) return;
+    for (int alpha = 0; alpha < 256; ++alpha)
+        for (int value = 0; value < 256; ++value) image.UaToAa[alpha * 256 + value] = static_cast<uint8_t>(value);
+}
+
+// libtiff's TIFFReadRGBAImage, bottom row first, with stored colours for
+// unassociated alpha.  False on failure (libtiff's message is reported).
+bool ReadRgbaPixels(TIFF* tiff, uint32_t width, uint32_t length, uint32_t* pixels) {
+    char message[1024] = "";
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message)) {
+        TIFFErrorExtR(tiff, TIFFFileName(tiff), "%s", message);
+        return false;
+    }
+    image.req_orientation = ORIENTATION_BOTLEFT;
+    KeepStoredColours(image);
+    const bool read = TIFFRGBAImageGet(&image, pixels, width, length) != 0;
+    TIFFRGBAImageEnd(&image);
+    return read;
+}
+
 }  // namespace
 
 int RasterReaders::ReadTiff(RasterBytes& in, const char* name, Zb_Raster& raster) {
@@ -130,7 +157,7 @@ int RasterReaders::ReadTiff(RasterBytes& in, const char* name, Zb_Raster& raster
         return -1;
     }
     // The picture's buffer comes from operator new, aligned for 32-bit words.
-    if (!TIFFReadRGBAImage(tiff, width, length, reinterpret_cast<uint32_t*>(picture), 0)) {
+    if (!ReadRgbaPixels(tiff, width, length, reinterpret_cast<uint32_t*>(picture))) {
         std::fprintf(stderr, "Zb_Raster::_ReadTIFF() - Error in TIFFReadRGBAImage().\n");
         TIFFClose(tiff);
         raster.Release();

@@ -7,6 +7,7 @@
 #include <new>
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
+#include "textures/GdalRaster.h"
 #include "textures/Grid.h"
 #include "textures/ImageMap.h"
 #include "textures/LatTexture.h"
@@ -103,8 +104,12 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
     if (!dot || dot == name) return nullptr;
     const char* extension = dot + 1;
     for (const ExtensionEntry& entry : Extensions)
-        if (!std::strcmp(extension, entry.extension))
+        if (!std::strcmp(extension, entry.extension)) {
+            // A GeoTIFF of one band of wide samples holds heights, not a
+            // picture: it is left to the terrain readers.
+            if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSingleBand(name)) return nullptr;
             return entry.factory ? entry.factory() : nullptr;
+        }
     return nullptr;
 }
 

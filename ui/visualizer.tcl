@@ -106,11 +106,48 @@ pack .status -side bottom -fill x
 pack .pw -fill both -expand 1
 
 # ---- the idle procedure ----
+# One loop only, however often idleProc is called (a scene file's scripts
+# call it again): each call cancels the pass that was pending and arms the
+# next.  Two loops would keep a timer always due, and Tk would then read no
+# pointer motion until the buttons are let go.
+set idleProcPending ""
+set idleProcRunning 0
+set idleProcInUpdate 0
+set idleProcDeferred 0
 proc idleProc {} {
-    if {[winfo exists .glwindow]} {
-        .glwindow idleCallBack
-        after 1 idleProc
+    global idleProcPending idleProcRunning idleProcInUpdate idleProcDeferred
+    after cancel $idleProcPending
+    set idleProcPending ""
+    # Called from inside a pass (an update in a scene's script): the running
+    # pass arms the next one when it returns.
+    if {$idleProcRunning || ![winfo exists .glwindow]} return
+    set idleProcRunning 1
+    catch {.glwindow idleCallBack} message options
+    set idleProcRunning 0
+    if {$idleProcInUpdate > 0} {
+        set idleProcDeferred 1
+    } else {
+        set idleProcPending [after 1 idleProc]
     }
+    return -options $options $message
+}
+
+# update handles events until none is due.  A pass that takes longer than
+# the loop's interval (a view redrawn on every tick) would always leave the
+# next one due, and update would never return: inside an update the loop
+# runs one pass at most, and goes on when the update returns.
+rename update tkUpdate
+proc update {args} {
+    global idleProcInUpdate idleProcDeferred idleProcPending
+    incr idleProcInUpdate
+    catch {tkUpdate {*}$args} message options
+    incr idleProcInUpdate -1
+    if {$idleProcInUpdate == 0 && $idleProcDeferred} {
+        set idleProcDeferred 0
+        after cancel $idleProcPending
+        set idleProcPending [after 1 idleProc]
+    }
+    return -options $options $message
 }
 
 # ---- procedures the program calls ----
@@ -579,4 +616,4 @@ togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident
 bindTogl .glwindow
 focus .glwindow
 
-after 1 idleProc
+set idleProcPending [after 1 idleProc]

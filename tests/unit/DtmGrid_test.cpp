@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "geodata/Dtm.h"
 #include "geodata/DtmGrid.h"
+#include "scene/UtmZoneTable.h"
 #include "TestFiles.h"
 
 namespace {
@@ -113,28 +116,79 @@ int ReadDem(DtmGrid& g, const std::string& text, std::string* err = nullptr) {
 
 }  // namespace
 
-TEST(DtmGrid, FixtureHeightsPlacementAndSize) {
+TEST(DtmGrid, ProfilesAreColumnsFromSouthToNorth) {
     DtmGrid g;
     ASSERT_EQ(0, ReadDem(g, Join(DemBlocks(Fixture()), "", false)));
-    EXPECT_EQ(4, g.profileCount);
-    EXPECT_EQ(3, g.elevationsPerProfile);
+    // Four profiles west to east are the columns, three elevations south to
+    // north the rows.
+    EXPECT_EQ(4, g.Columns());
+    EXPECT_EQ(3, g.Rows());
+    EXPECT_EQ(DtmGrid::Geographic, g.referenceSystem);
     EXPECT_FLOAT_EQ(92.66244f, g.gridCell);
-    EXPECT_NEAR(0.0323756, g.heightScale, 1e-7);
-    EXPECT_FLOAT_EQ(3.0f / 92.66244f, g.heightScale);
-    // The first elevation lands in the last column.
-    EXPECT_FLOAT_EQ(30 * g.heightScale, g.Height(0, 0));
-    EXPECT_FLOAT_EQ(20 * g.heightScale, g.Height(0, 1));
-    EXPECT_FLOAT_EQ(10 * g.heightScale, g.Height(0, 2));
-    EXPECT_FLOAT_EQ(1320 * g.heightScale, g.Height(3, 0));
-    EXPECT_NEAR(1000 * g.heightScale, 32.38, 0.01);
-    // Bounds in file units: y max, y min, x max, x min, z max, z min.
-    const double bounds[6] = {162006, 162000, -431991, -432000, 1320, 10};
-    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(bounds[i], g.localBounds[i]) << i;
-    EXPECT_DOUBLE_EQ(-162000.0 / 3.0, g.geoRef[0]);
-    EXPECT_DOUBLE_EQ(-432000.0 / 3.0, g.geoRef[1]);
-    EXPECT_DOUBLE_EQ(0.0, g.geoRef[2]);
-    EXPECT_FLOAT_EQ(1320 * g.heightScale, g.maxElevation);
-    EXPECT_FLOAT_EQ(10 * g.heightScale, g.minElevation);
+    EXPECT_FLOAT_EQ(1.0f, g.heightScale);
+    // Heights in metres; the first elevation of a profile is its southern end.
+    EXPECT_FLOAT_EQ(10, g.Height(0, 0));
+    EXPECT_FLOAT_EQ(20, g.Height(1, 0));
+    EXPECT_FLOAT_EQ(30, g.Height(2, 0));
+    EXPECT_FLOAT_EQ(1100, g.Height(0, 1));
+    EXPECT_FLOAT_EQ(1320, g.Height(2, 3));
+    // The south-west node, and the nodes 3" apart in x and y.
+    EXPECT_DOUBLE_EQ(-432000, g.originX);
+    EXPECT_DOUBLE_EQ(162000, g.originY);
+    EXPECT_DOUBLE_EQ(-431991, g.FileX(3));
+    EXPECT_DOUBLE_EQ(162006, g.FileY(2));
+    EXPECT_FLOAT_EQ(1320, g.maxElevation);
+    EXPECT_FLOAT_EQ(10, g.minElevation);
+    EXPECT_FLOAT_EQ(1320, g.highestHeight);
+    EXPECT_FLOAT_EQ(10, g.lowestHeight);
+}
+
+TEST(DtmGrid, ResolutionsUnitsAndDatumScaleTheHeights) {
+    struct Case {
+        const char* units;  // elevation units code, six characters at 534
+        const char* z;      // z resolution, twelve characters at 840
+        double datum;       // local datum elevation of every profile
+        float scale, first;
+    } cases[] = {
+        {"     2", "1.000000E+00", 0, 1.0f, 10.0f},
+        {"     2", "5.000000E-01", 0, 0.5f, 5.0f},
+        {"     1", "1.000000E+00", 0, 0.3048f, 3.048f},
+        {"     2", "2.000000E+00", 100, 2.0f, 120.0f},
+    };
+    for (const Case& c : cases) {
+        std::string text = Join(DemBlocks(Fixture()), "", false);
+        text.replace(534, 6, c.units);
+        text.replace(840, 12, c.z);
+        for (size_t at = 1024; at < text.size(); at += 1024) text.replace(at + 72, 24, D24(c.datum));
+        DtmGrid g;
+        std::string err;
+        ASSERT_EQ(0, ReadDem(g, text, &err)) << err;
+        EXPECT_FLOAT_EQ(c.scale, g.heightScale) << c.z;
+        EXPECT_FLOAT_EQ(c.first, g.Height(0, 0)) << c.z << " " << c.datum;
+    }
+}
+
+TEST(DtmGrid, NormalsFollowTheNodeSpacing) {
+    DtmGrid g;
+    ASSERT_EQ(0, ReadDem(g, Join(DemBlocks(Fixture()), "", false)));
+    g.SetSpacing(30.0f, 20.0f);
+    EXPECT_FLOAT_EQ(90.0f, g.NodeX(1, 3));
+    EXPECT_FLOAT_EQ(40.0f, g.NodeY(2, 1));
+    // The cross product of the edges east and north: (-dh/dx, -dh/dy, 1).
+    auto expect = [&](int r, int c, int fr, int fc) {
+        float ex = g.Height(fr, fc + 1) - g.Height(fr, fc), ny = g.Height(fr + 1, fc) - g.Height(fr, fc);
+        float x = -ex * 20.0f, y = -30.0f * ny, z = 600.0f;
+        float len = std::sqrt(x * x + y * y + z * z);
+        EXPECT_EQ(int16_t(x / len * 32767.0f), g.Normal(r, c)[0]) << r << " " << c;
+        EXPECT_EQ(int16_t(y / len * 32767.0f), g.Normal(r, c)[1]) << r << " " << c;
+        EXPECT_EQ(int16_t(z / len * 32767.0f), g.Normal(r, c)[2]) << r << " " << c;
+    };
+    expect(0, 0, 0, 0);
+    expect(1, 1, 1, 1);
+    expect(1, 3, 1, 2);  // last column copies its neighbour
+    expect(2, 0, 1, 0);  // last row copies the one before
+    // The climb from profile 0 to profile 1 faces west.
+    EXPECT_LT(g.Normal(0, 0)[0], 0);
 }
 
 TEST(DtmGrid, PrintsTheLoaderLines) {
@@ -149,8 +203,8 @@ TEST(DtmGrid, PrintsTheLoaderLines) {
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     std::fclose(f);
-    for (const char* s : {"TINY TEST DEM", "Max: 1320  Min: 10\n", "xres: 3 yres: 3 zres: 1\n", "VERT_S: 3, gridcell: 92.6624\n",
-                          "Allocating 4 x 3 array.\n", "\nDone loading.\nCalculating normals...Done.\n"})
+    for (const char* s : {"TINY TEST DEM", "Max: 1320  Min: 10\n", "xres: 3 yres: 3 zres: 1\n", "VERT_S: 1, gridcell: 92.6624\n",
+                          "Heightscale:  1\n", "Allocating 4 x 3 array.\n", "\nDone loading.\n"})
         EXPECT_NE(std::string::npos, out.find(s)) << s << "\n" << out;
     for (const char* s : {"pattern code 1\n", "units code 3\n", "Long:  -432000  -431991\n", "Lat:   162000  162006\n",
                           "Gridcellsize  :92.6624\n"})
@@ -175,9 +229,9 @@ TEST(DtmGrid, LongProfilesSpreadOverManyBlocks) {
         for (int k = 0; k < 400; ++k) p[i].elevations.push_back(k + i);
     DtmGrid g;
     ASSERT_EQ(0, ReadDem(g, Join(DemBlocks(p), "\n", false)));
-    EXPECT_EQ(400, g.elevationsPerProfile);
-    EXPECT_FLOAT_EQ(399 * g.heightScale, g.Height(0, 0));
-    EXPECT_FLOAT_EQ(2 * g.heightScale, g.Height(2, 399));
+    EXPECT_EQ(400, g.Rows());
+    EXPECT_FLOAT_EQ(399, g.Height(399, 0));
+    EXPECT_FLOAT_EQ(2, g.Height(0, 2));
 }
 
 TEST(DtmGrid, ProfilesOfDifferentLengthArePlacedByTheirStart) {
@@ -189,17 +243,16 @@ TEST(DtmGrid, ProfilesOfDifferentLengthArePlacedByTheirStart) {
     p[1].elevations.push_back(1150);
     DtmGrid g;
     ASSERT_EQ(0, ReadDem(g, Join(DemBlocks(p), "\n", false)));
-    ASSERT_EQ(4, g.elevationsPerProfile);
-    const float s = g.heightScale;
-    // Columns run north to south; missing ends repeat the nearest elevation.
-    EXPECT_FLOAT_EQ(1150 * s, g.Height(1, 0));
-    EXPECT_FLOAT_EQ(1100 * s, g.Height(1, 3));
-    EXPECT_FLOAT_EQ(600 * s, g.Height(2, 0));  // northern end padded
-    EXPECT_FLOAT_EQ(600 * s, g.Height(2, 1));
-    EXPECT_FLOAT_EQ(500 * s, g.Height(2, 2));
-    EXPECT_FLOAT_EQ(500 * s, g.Height(2, 3));  // southern end padded
-    EXPECT_FLOAT_EQ(30 * s, g.Height(0, 0));
-    EXPECT_FLOAT_EQ(10 * s, g.Height(0, 3));
+    ASSERT_EQ(4, g.Rows());
+    // Rows run south to north; missing ends repeat the nearest elevation.
+    EXPECT_FLOAT_EQ(1150, g.Height(3, 1));
+    EXPECT_FLOAT_EQ(1100, g.Height(0, 1));
+    EXPECT_FLOAT_EQ(600, g.Height(3, 2));  // northern end padded
+    EXPECT_FLOAT_EQ(600, g.Height(2, 2));
+    EXPECT_FLOAT_EQ(500, g.Height(1, 2));
+    EXPECT_FLOAT_EQ(500, g.Height(0, 2));  // southern end padded
+    EXPECT_FLOAT_EQ(30, g.Height(3, 0));
+    EXPECT_FLOAT_EQ(10, g.Height(0, 0));
 }
 
 TEST(DtmGrid, VoidElevationsTakeTheirNeighbour) {
@@ -207,7 +260,7 @@ TEST(DtmGrid, VoidElevationsTakeTheirNeighbour) {
     p[1].elevations = {1100, -32767, 1120};
     DtmGrid g;
     ASSERT_EQ(0, ReadDem(g, Join(DemBlocks(p), "", false)));
-    EXPECT_TRUE(g.Height(1, 1) == 1100 * g.heightScale || g.Height(1, 1) == 1120 * g.heightScale);
+    EXPECT_TRUE(g.Height(1, 1) == 1100 || g.Height(1, 1) == 1120) << g.Height(1, 1);
 }
 
 TEST(DtmGrid, WhatTheFormatDoesNotAllowIsRefused) {
@@ -218,7 +271,19 @@ TEST(DtmGrid, WhatTheFormatDoesNotAllowIsRefused) {
         {Join(DemBlocks(Fixture(), 0), "", false), "0 profiles"},
         {Join(DemBlocks(Fixture(), 9), "", false), "the file ends before profile 5 of 9"},
         {Join(DemBlocks(Fixture()), "", false).replace(816, 12, "1.000000E-44"),
-         "the x resolution gives no usable grid cell"},
+         "the resolutions give no usable grid cell"},
+        {Join(DemBlocks(Fixture()), "", false).replace(840, 12, "0.000000E+00"),
+         "the x, y and z resolutions must be positive"},
+        {Join(DemBlocks(Fixture()), "", false).replace(156, 6, "     2"),
+         "planimetric reference system 2 is not read"},
+        {Join(DemBlocks(Fixture()), "", false).replace(156, 12, "     1    61").replace(528, 6, "     2"),
+         "UTM zone 61"},
+        {Join(DemBlocks(Fixture()), "", false).replace(156, 12, "     1    10"),
+         "UTM coordinates in units code 3"},
+        {Join(DemBlocks(Fixture()), "", false).replace(528, 6, "     2"),
+         "geographic coordinates in units code 2"},
+        {Join(DemBlocks(Fixture()), "", false).replace(840, 12, "1.000000E+38"),
+         "the elevations times the z resolution and their datum are too large"},
     };
     for (const Case& c : cases) {
         DtmGrid g;
@@ -257,23 +322,6 @@ TEST(DtmGrid, AProfileOutOfOrderIsRefused) {
     EXPECT_NE(std::string::npos, err.find("profile 3 of 4: its header names profile 7")) << err;
 }
 
-TEST(DtmGrid, ForwardDifferenceNormals) {
-    DtmGrid g;
-    ASSERT_EQ(0, ReadDem(g, Join(DemBlocks(Fixture()), "", false)));
-    auto expect = [&](int r, int c, int fr, int fc) {
-        float dx = g.Height(fr, fc) - g.Height(fr, fc + 1);
-        float dy = g.Height(fr, fc) - g.Height(fr + 1, fc);
-        float len = std::sqrt(dx * dx + dy * dy + 1.0f);
-        EXPECT_EQ(int16_t(dx / len * 32767.0f), g.Normal(r, c)[0]);
-        EXPECT_EQ(int16_t(dy / len * 32767.0f), g.Normal(r, c)[1]);
-        EXPECT_EQ(int16_t(1.0f / len * 32767.0f), g.Normal(r, c)[2]);
-    };
-    expect(0, 0, 0, 0);
-    expect(1, 1, 1, 1);
-    expect(1, 2, 1, 1);  // last column copies its neighbour
-    expect(3, 0, 2, 0);  // last row copies the one before
-}
-
 TEST(DtmGrid, InteractiveStepAndProgressiveBands) {
     EXPECT_EQ(60, DtmGrid::InteractiveStep(1.0f, 1201));
     EXPECT_EQ(1, DtmGrid::InteractiveStep(0.001f, 1201));
@@ -293,7 +341,30 @@ TEST(DtmGrid, InteractiveStepAndProgressiveBands) {
     EXPECT_TRUE(b.last);
 }
 
-TEST(Dtm, ObjectTakesBoundsAndGeoRefFromTheFile) {
+// DEMs whose nodes no projection can place are refused when loaded.
+TEST(Dtm, NodesBeyondTheirReferenceSystemAreRefused) {
+    struct Case { std::string text; const char* message; } cases[] = {
+        // 432000" west of the south-west node: the profiles reach 240 W.
+        {Join(DemBlocks(Fixture()), "", false).replace(1024 + 24, 24, D24(-864000)), "beyond longitude -180 to 180"},
+        // A UTM DEM 30,000 km east.
+        {Join(DemBlocks(Fixture()), "", false).replace(156, 12, "     1    10").replace(528, 6, "     2")
+             .replace(1024 + 24, 24, D24(3e7)), "outside UTM zone 10"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir scratch;
+        const std::string path = scratch.Write("dem", c.text);
+        Dtm d;
+        d.SetFilePath(path.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1, d.Read()) << c.message;
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+    }
+}
+
+TEST(Dtm, AGeographicDemIsProjectedInTheUtmZoneOfItsCentre) {
     ScratchDir scratch;
     const std::string path = scratch.Write("dem", Join(DemBlocks(Fixture()), "\r\n", false));
     Dtm d;
@@ -304,15 +375,209 @@ TEST(Dtm, ObjectTakesBoundsAndGeoRefFromTheFile) {
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(0u, out.find(std::string("Loading ") + d.GetFileName() + " ... \n"));
-    double b[6], geo[3];
-    d.GetLocalBounds(b);
+    EXPECT_NE(std::string::npos, out.find("Calculating normals...Done.\n")) << out;
+    ASSERT_NE(nullptr, d.GetProjection());
+    EXPECT_EQ(UtmZoneTable[10], d.GetProjection());
+    // The south-west node, 120 W 45 N, as gdaltransform places it in UTM
+    // zone 10 (EPSG:32610), and the north-east node 9" east and 6" north.
+    double geo[3], b[6];
     d.GetGeoRef(geo);
-    EXPECT_DOUBLE_EQ(162006, b[0]);
-    EXPECT_DOUBLE_EQ(-432000, b[3]);
-    EXPECT_DOUBLE_EQ(-54000, geo[0]);
-    EXPECT_DOUBLE_EQ(-144000, geo[1]);
-    EXPECT_EQ(4, d.Grid().profileCount);
+    // The projection layer's own degree factor (0.0174532925) puts it a
+    // centimetre or two from gdaltransform's.
+    EXPECT_NEAR(736446.026101, geo[0], 0.05);
+    EXPECT_NEAR(4987329.504699, geo[1], 0.05);
+    const DtmGrid& g = d.Grid();
+    EXPECT_NEAR(736636.197636 - 736446.026101, g.NodeX(2, 3), 0.01);
+    EXPECT_NEAR(4987521.955426 - 4987329.504699, g.NodeY(2, 3), 0.01);
+    d.GetLocalBounds(b);
+    EXPECT_NEAR(g.NodeY(2, 3), b[0], 0.01);
+    // Zone 10's grid north turns 2 degrees from true north here: the
+    // north-west node lies west of the south-west one.
+    EXPECT_LT(g.NodeX(2, 0), -5.0f);
+    EXPECT_FLOAT_EQ(g.NodeX(2, 0), b[3]);
+    EXPECT_DOUBLE_EQ(1320, b[4]);
+    EXPECT_DOUBLE_EQ(10, b[5]);
+    // getat on the nodes and between them, on the drawn triangles.  The
+    // projection's round trip is good to a millimetre, which is 6 mm of
+    // height on the 1090 m step from profile 0 to profile 1.
+    EXPECT_NEAR(1320, d.HeightAt(g.NodeX(2, 3), g.NodeY(2, 3), 0), 0.01);
+    EXPECT_NEAR(10, d.HeightAt(g.NodeX(0, 0), g.NodeY(0, 0), 0), 0.01);
+    EXPECT_NEAR(1100, d.HeightAt(g.NodeX(0, 1), g.NodeY(0, 1), 0), 0.01);
+    const float mx = (g.NodeX(1, 0) + g.NodeX(0, 1)) / 2, my = (g.NodeY(1, 0) + g.NodeY(0, 1)) / 2;
+    EXPECT_NEAR((20 + 1100) / 2.0, d.HeightAt(mx, my, 0), 0.5);  // on the diagonal
+    EXPECT_EQ(-1e7f, d.HeightAt(-50, 10, 0));
+    EXPECT_EQ(-1e7f, d.HeightAt(10, g.NodeY(2, 0) + 50, 0));
     d.RestartDraw();
     EXPECT_EQ(0, d.ProgressRow());
     EXPECT_EQ(0, d.GetProgress());
+}
+
+namespace {
+
+bool HaveGdal() {
+    return std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdallocationinfo >/dev/null 2>&1 && "
+                       "command -v gdaltransform >/dev/null 2>&1") == 0;
+}
+
+// A grid of 7 x 5 nodes rising to a peak in its north-east corner, written
+// by GDAL as a USGS DEM; heights and positions compared with GDAL's reading.
+class DemFromGdal : public ::testing::Test {
+protected:
+    static const int Cols = 7, Rows = 5;
+    static int Value(int r, int c) {
+        if (r == Rows - 1 && c == Cols - 1) return 900;
+        if ((r == Rows - 1 && c == Cols - 2) || (r == Rows - 2 && c == Cols - 1)) return 600;
+        return 100 + 10 * c + 3 * r;
+    }
+    void SetUp() override {
+        if (!HaveGdal()) GTEST_SKIP() << "GDAL's tools are not installed";
+    }
+    // Runs command in the scratch directory with input on its standard
+    // input; answers its standard output.
+    std::string Run(const std::string& command, const std::string& input = "") {
+        WriteFile(scratch.PathOf("in.txt"), input);
+        const std::string out = scratch.PathOf("out.txt");
+        const int rc = std::system(("cd '" + scratch.Path() + "' && (" + command + ") <in.txt >'" + out + "' 2>/dev/null").c_str());
+        EXPECT_EQ(0, rc) << command;
+        return ReadFile(out);
+    }
+    // The DEM GDAL writes from the grid with its south-west node at
+    // (x0, y0), nodes dx and dy apart, in srs; options go to the writer.
+    std::string Make(const std::string& srs, double x0, double y0, double dx, double dy,
+                     const std::string& options = "") {
+        std::string asc = "ncols 7\nnrows 5\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+        for (int r = Rows - 1; r >= 0; --r) {
+            for (int c = 0; c < Cols; ++c) asc += std::to_string(Value(r, c)) + " ";
+            asc += "\n";
+        }
+        WriteFile(scratch.PathOf("grid.asc"), asc);
+        char ullr[200];
+        // GDAL's corners are those of the outer cells, half a node step out.
+        std::snprintf(ullr, sizeof ullr, "%.12f %.12f %.12f %.12f", x0 - dx / 2, y0 + (Rows - 0.5) * dy,
+                      x0 + (Cols - 0.5) * dx, y0 - dy / 2);
+        Run("gdal_translate -q -a_srs " + srs + " -a_ullr " + ullr + " grid.asc grid.tif && gdal_translate -q -of USGSDEM "
+            "-co PRODUCT=DEFAULT " + options + " grid.tif grid.dem");
+        return scratch.PathOf("grid.dem");
+    }
+    // Numbers of text, whitespace-separated.
+    static std::vector<double> Numbers(const std::string& text) {
+        std::vector<double> v;
+        std::istringstream in(text);
+        double x;
+        while (in >> x) v.push_back(x);
+        return v;
+    }
+    // GDAL's value of the file at each point ("x y" lines in its own
+    // reference system).
+    std::vector<double> GdalValues(const std::string& file, const std::string& points) {
+        return Numbers(Run("gdallocationinfo -valonly -geoloc '" + file + "'", points));
+    }
+    // Loads the file into d; false after a failure.
+    bool Load(Dtm& d, const std::string& file) {
+        d.SetFilePath(file.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int r = d.Read();
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(0, r) << err;
+        return r == 0;
+    }
+
+    ScratchDir scratch;
+};
+
+}  // namespace
+
+// Every node of UTM DEMs, north and south of the equator, at square and
+// oblong cells and with a z resolution: getat at the node's place in metres
+// from the DEM's corner equals GDAL's value there.
+TEST_F(DemFromGdal, UtmDemsAnswerGdalsHeightsAtTheirPlaces) {
+    const struct {
+        const char* srs;
+        double x0, y0, dx, dy;
+        const char* options;
+        int zone;
+        double falseNorthing;
+        double zScale;
+    } cases[] = {
+        {"EPSG:32632", 500010, 5000010, 30, 30, "", 32, 0, 1},
+        {"EPSG:32632", 500010, 5000020, 30, 20, "", 32, 0, 1},
+        {"EPSG:32732", 499980, 6000000, 30, 30, "-co ZRESOLUTION=0.5", -32, 1e7, 0.5},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.srs) + " " + k.options + " dy " + std::to_string(k.dy));
+        const std::string file = Make(k.srs, k.x0, k.y0, k.dx, k.dy, k.options);
+        std::string points;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                points += std::to_string(k.x0 + c * k.dx) + " " + std::to_string(k.y0 + r * k.dy) + "\n";
+        const std::vector<double> gdal = GdalValues(file, points);
+        ASSERT_EQ(size_t(Rows * Cols), gdal.size());
+        Dtm d;
+        ASSERT_TRUE(Load(d, file));
+        EXPECT_EQ(k.zone, d.Grid().zone);
+        EXPECT_EQ(UtmZoneTable[32], d.GetProjection());
+        double geo[3];
+        d.GetGeoRef(geo);
+        EXPECT_DOUBLE_EQ(k.x0, geo[0]);
+        EXPECT_DOUBLE_EQ(k.y0 - k.falseNorthing, geo[1]);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                const double want = gdal[size_t(r * Cols + c)];
+                EXPECT_DOUBLE_EQ(Value(r, c) * k.zScale, want) << r << " " << c;
+                EXPECT_NEAR(want, d.HeightAt(float(c * k.dx), float(r * k.dy), 0), 1e-4) << r << " " << c;
+            }
+        // True size: the grid spans its nodes' metres, north up.
+        double b[6];
+        d.GetLocalBounds(b);
+        EXPECT_DOUBLE_EQ((Rows - 1) * k.dy, b[0]);
+        EXPECT_DOUBLE_EQ((Cols - 1) * k.dx, b[2]);
+        EXPECT_DOUBLE_EQ(900 * k.zScale, b[4]);
+        EXPECT_EQ(-1e7f, d.HeightAt(float(Cols * k.dx), 0, 0));
+    }
+}
+
+// A geographic DEM (arc-seconds) is projected into the UTM zone of its
+// centre: every node lies where gdaltransform puts its longitude and
+// latitude in that zone, and answers GDAL's height there.
+TEST_F(DemFromGdal, GeographicDemLiesWhereItsNodesProject) {
+    const double lon0 = 10.5, lat0 = 45.25, step = 1.0 / 3600.0;
+    const std::string file = Make("EPSG:4326", lon0, lat0, step, step);
+    std::string geographic;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            char line[100];
+            std::snprintf(line, sizeof line, "%.10f %.10f\n", lon0 + c * step, lat0 + r * step);
+            geographic += line;
+        }
+    const std::vector<double> gdal = GdalValues(file, geographic);
+    const std::vector<double> utm = Numbers(Run("gdaltransform -s_srs EPSG:4326 -t_srs EPSG:32632 -output_xy", geographic));
+    ASSERT_EQ(size_t(Rows * Cols), gdal.size());
+    ASSERT_EQ(size_t(2 * Rows * Cols), utm.size());
+    Dtm d;
+    ASSERT_TRUE(Load(d, file));
+    EXPECT_EQ(UtmZoneTable[32], d.GetProjection());
+    double geo[3];
+    d.GetGeoRef(geo);
+    const DtmGrid& g = d.Grid();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            const size_t i = size_t(r * Cols + c);
+            // The projection layer's degree factor (0.0174532925) moves
+            // positions a centimetre or two from PROJ's.
+            EXPECT_NEAR(utm[2 * i], geo[0] + g.NodeX(r, c), 0.05) << r << " " << c;
+            EXPECT_NEAR(utm[2 * i + 1], geo[1] + g.NodeY(r, c), 0.05) << r << " " << c;
+            EXPECT_DOUBLE_EQ(Value(r, c), gdal[i]);
+            // The height at the node's own place goes back through the
+            // projection (good to a millimetre, 14 mm of height on the
+            // peak's 14 m per metre).
+            EXPECT_NEAR(gdal[i], d.HeightAt(g.NodeX(r, c), g.NodeY(r, c), 0), 0.02) << r << " " << c;
+        }
+    // North up: the peak is the north-east node, north of and east of the
+    // south-west one by the metres of 6" and 4".
+    EXPECT_EQ(900, g.Height(Rows - 1, Cols - 1));
+    EXPECT_NEAR(utm[2 * (Rows * Cols - 1)] - utm[0], g.NodeX(Rows - 1, Cols - 1), 0.05);
+    EXPECT_GT(g.NodeX(Rows - 1, Cols - 1), 6 * 21.0f);
+    EXPECT_GT(g.NodeY(Rows - 1, Cols - 1), 4 * 30.0f);
 }

@@ -261,6 +261,57 @@ TEST_F(ImageMapGl, JpegGivenDirectlyLiesAtTheOriginOneUnitAPixel) {
     EXPECT_FLOAT_EQ(image.GetOriginY(), 0);
 }
 
+// A GeoTIFF of 4 x 2 pixels of 10 m (gdal_translate -a_ullr 400000 4500030
+// 400040 4500010) given directly lies where its own georeference says; a
+// world file beside it still places it when the world file is loaded, and
+// the plain TIFF above given directly stays at the origin.
+TEST_F(ImageMapGl, GeoTiffGivenDirectlyLiesWhereItsGeoreferenceSays) {
+    ImageMap image;
+    image.SetFilePath(DataFile("gdal/chart_utm.tif").c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(image.Load(), 0) << testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(image.GetImageWidth(), 4);
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 40);
+    EXPECT_FLOAT_EQ(image.GetWorldHeight(), 20);
+    EXPECT_FLOAT_EQ(image.GetOriginX(), 400000);
+    EXPECT_FLOAT_EQ(image.GetOriginY(), 4500010);
+
+    Make("cp '" + DataFile("gdal/chart_utm.tif") + "' geo.tif");
+    Write("geo.tfw", "2.0\n0\n0\n-2.0\n1000\n5000\n");
+    ImageMap byWorldFile;
+    ASSERT_EQ(Load(byWorldFile, "geo.tfw"), 0) << err;
+    EXPECT_FLOAT_EQ(byWorldFile.GetOriginX(), 1000);
+    EXPECT_FLOAT_EQ(byWorldFile.GetOriginY(), 4996);
+
+    Write("chart.tfw", "2.0\n0\n0\n-2.0\n1000\n5000\n");
+    ImageMap plain;
+    ASSERT_EQ(Load(plain, "chart.tif"), 0) << err;
+    EXPECT_FLOAT_EQ(plain.GetOriginX(), 0);
+    EXPECT_FLOAT_EQ(plain.GetOriginY(), 0);
+    EXPECT_FLOAT_EQ(plain.GetWorldWidth(), 300);
+}
+
+// A GeoTIFF of one band of float or 16-bit samples holds heights: it is no
+// picture, whatever its extension; a picture TIFF stays one, also a grey one
+// of 16-bit samples without a georeference.
+TEST_F(ImageMapGl, TiffOfHeightsIsNoPicture) {
+    Make("convert -size 8x4 gradient: -depth 16 -type grayscale tiff:grey16.tif");
+    TextureMap* grey = TextureMap::CreateForFile(Path("grey16.tif").c_str());
+    EXPECT_NE(grey, nullptr);
+    delete grey;
+    EXPECT_EQ(TextureMap::CreateForFile(DataFile("gdal/depths_utm.tif").c_str()), nullptr);
+    Make("gdal_translate -q -ot Int16 '" + DataFile("gdal/depths_utm.tif") + "' depths16.tif");
+    EXPECT_EQ(TextureMap::CreateForFile(Path("depths16.tif").c_str()), nullptr);
+    TextureMap* picture = TextureMap::CreateForFile(DataFile("gdal/chart_utm.tif").c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetKind(), TEXTURE_IMAGE);
+    delete picture;
+    picture = TextureMap::CreateForFile(Path("chart.tif").c_str());
+    EXPECT_NE(picture, nullptr);
+    delete picture;
+}
+
 TEST_F(ImageMapGl, MissingImageFallsBackToTheDefault) {
     Write("nothing.jgw", "1 0 0 -1 0 0\n");
     ImageMap image;

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "TestFiles.h"
 #include "textures/MovieMap.h"
+#include "textures/MpegSource.h"
 #include "GlTestContext.h"
 
 namespace {
@@ -32,7 +36,21 @@ protected:
         haveMovies = std::system(("cd '" + dir + "' && ffmpeg -loglevel error -f lavfi -i "
                                   "testsrc=size=352x240:rate=25 -t 1.2 -c:v mpeg1video -f mpeg1video clip.mpg && "
                                   "ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i "
-                                  "sine=frequency=440 -t 1.2 -c:v mpeg1video -c:a mp2 -f mpeg sound.mpg")
+                                  "sine=frequency=440 -t 1.2 -c:v mpeg1video -c:a mp2 -f mpeg sound.mpg && "
+                                  // Still colour bars, as an elementary
+                                  // stream, a system stream with and without
+                                  // sound, and ffmpeg's own decode of them.
+                                  "ffmpeg -loglevel error -f lavfi -i smptebars=size=176x144:rate=25 -t 2 "
+                                  "-c:v mpeg1video -f mpeg1video bars.m1v && "
+                                  "ffmpeg -loglevel error -f lavfi -i smptebars=size=176x144:rate=25 -t 2 "
+                                  "-c:v mpeg1video -f mpeg bars.mpg && "
+                                  "ffmpeg -loglevel error -f lavfi -i smptebars=size=176x144:rate=25 -f lavfi -i "
+                                  "sine=frequency=440 -t 2 -c:v mpeg1video -c:a mp2 -f mpeg barsound.mpg && "
+                                  "ffmpeg -loglevel error -i bars.mpg -frames:v 1 -f rawvideo -pix_fmt rgba bars.rgba && "
+                                  "ffmpeg -loglevel error -f lavfi -i sine=frequency=440 -t 1 -c:a libmp3lame tone.mp3 && "
+                                  "ffmpeg -loglevel error -f lavfi -i sine=frequency=440 -t 1 -c:a mp2 -f mpeg tone.mpg && "
+                                  "ffmpeg -loglevel error -f lavfi -i testsrc=size=176x144:rate=25 -t 2 "
+                                  "-c:v mpeg2video -f vob mpeg2.mpg")
                                      .c_str()) == 0;
     }
     static void TearDownTestSuite() {
@@ -223,6 +241,207 @@ TEST_F(MovieMapGl, WithoutAnAudioDeviceThePicturesStillPlay) {
     // SDL keeps its failed audio start: the tests after this one get a
     // fresh one with the dummy driver.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The mean difference, per colour sample, of the frame in the texture (rows
+// top first, as the surface holds them) and a top-first RGBA picture.
+double MeanDifference(const std::vector<uint8_t>& texels, int textureWidth, const std::string& rgba, int w, int h) {
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(texels[(static_cast<size_t>(y) * textureWidth + x) * 4 + c]) -
+                                int(static_cast<uint8_t>(rgba[(static_cast<size_t>(y) * w + x) * 4 + c])));
+    return sum / (3.0 * w * h);
+}
+
+// The still colour bars, in every form ffmpeg writes MPEG-1 with, show the
+// bars ffmpeg itself decodes, not the black or grey of a movie that plays
+// no pictures.  The two decoders' colour conversions differ by about 12
+// levels on average (SMPEG keeps video range); black differs by over 100.
+TEST_F(MovieMapGl, EveryMpeg1FormShowsThePicturesFfmpegDecodes) {
+    const std::string want = ReadAll(Path("bars.rgba"));
+    ASSERT_EQ(want.size(), 176u * 144 * 4);
+    for (const char* name : {"bars.m1v", "bars.mpg", "barsound.mpg"}) {
+        MovieMap movie;
+        ASSERT_EQ(Load(movie, name), 0) << name << ": " << err;
+        movie.Bind();
+        movie.Unbind();
+        movie.Play();
+        ASSERT_TRUE(UploadFrameAfter(movie, 3)) << name;
+        const double difference = MeanDifference(TextureOf(movie), movie.GetTextureWidth(), want, 176, 144);
+        EXPECT_LT(difference, 20) << name;
+        movie.Stop();
+    }
+}
+
+// Files that are no MPEG-1 movie are refused before the decoder opens
+// them, with a message that says what plays.
+TEST_F(MovieMapGl, AudioAndMpeg2AreRefusedSayingWhatPlays) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"tone.mp3", " is MPEG audio, without pictures: movie textures play MPEG-1 video: a system stream (.mpg) "
+                     "or a video stream (.m1v, .mpv)\n"},
+        {"tone.mpg", " holds no video stream: movie textures play MPEG-1 video: a system stream (.mpg) or a "
+                     "video stream (.m1v, .mpv)\n"},
+        {"mpeg2.mpg", " is an MPEG-2 program stream: movie textures play MPEG-1 video: a system stream (.mpg) or "
+                      "a video stream (.m1v, .mpv)\n"},
+    };
+    for (const auto& c : cases) {
+        MovieMap movie;
+        EXPECT_EQ(Load(movie, c.name), 1) << c.name;
+        EXPECT_EQ(err, Path(c.name) + c.message);
+        EXPECT_FALSE(movie.HasMovie());
+    }
+}
+
+// Movies cut short: those that hold no whole first picture are refused
+// with a message; those cut later play to where their data ends and stop.
+TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
+    const std::string system = ReadAll(Path("bars.mpg")), video = ReadAll(Path("bars.m1v"));
+    WriteAll(Path("start.mpg"), std::string("\0\0\1\xB3", 4));
+    WriteAll(Path("cut.mpg"), system.substr(0, 870));
+    std::ofstream(Path("cut.mgw")) << "1 0 0 -1 0 0\n";
+    WriteAll(Path("cutvideo.mpg"), video.substr(0, 870));
+    const struct {
+        const char* name;
+        const char* message;
+    } refused[] = {
+        {"start.mpg", " is cut short or damaged: it has no complete sequence header\n"},
+        {"cut.mgw", " is cut short or damaged: it holds no complete picture\n"},
+        {"cutvideo.mpg", ": no picture of this movie could be decoded\n"},
+    };
+    for (const auto& c : refused) {
+        MovieMap movie;
+        EXPECT_EQ(Load(movie, c.name), 1) << c.name;
+        const std::string shown = std::string(c.name) == "cut.mgw" ? "cut.mpg" : c.name;
+        EXPECT_NE(err.find(Path(shown) + c.message), std::string::npos) << err;
+        EXPECT_FALSE(movie.HasMovie());
+    }
+    // Cut in the middle of a packet (with and without sound), and of a
+    // picture header.
+    size_t header = video.find(std::string("\0\0\1\0", 4), video.size() / 2);
+    ASSERT_NE(header, std::string::npos);
+    WriteAll(Path("half.mpg"), system.substr(0, system.size() / 2 + 100));
+    WriteAll(Path("halfvideo.mpg"), video.substr(0, header + 6));
+    const std::string withSound = ReadAll(Path("barsound.mpg"));
+    WriteAll(Path("halfsound.mpg"), withSound.substr(0, withSound.size() / 2 + 100));
+    for (const char* name : {"half.mpg", "halfvideo.mpg", "halfsound.mpg"}) {
+        MovieMap movie;
+        ASSERT_EQ(Load(movie, name), 0) << name << ": " << err;
+        movie.Bind();
+        movie.Unbind();
+        movie.SetLoop(false);
+        movie.Play();
+        ASSERT_TRUE(UploadFrameAfter(movie, 2)) << name;
+        bool stopped = false;
+        for (int i = 0; i < 500 && !stopped; ++i) {
+            Wait(20);
+            stopped = movie.UpdateFrame() == 0;
+        }
+        EXPECT_TRUE(stopped) << name << " did not stop at the end of its data";
+        movie.Stop();
+    }
+}
+
+// ---- the checked view ------------------------------------------------------
+
+MpegSource::ReadAt Reader(const std::string& bytes) {
+    return [&bytes](int64_t offset, uint8_t* out, size_t n) -> size_t {
+        if (offset < 0 || static_cast<size_t>(offset) >= bytes.size()) return 0;
+        const size_t count = std::min(n, bytes.size() - static_cast<size_t>(offset));
+        std::memcpy(out, bytes.data() + offset, count);
+        return count;
+    };
+}
+
+std::string ViewOf(const MpegSource& source) {
+    std::string view(static_cast<size_t>(source.GetEnd()) + source.GetTail().size(), '?');
+    view.resize(source.ReadView(0, reinterpret_cast<uint8_t*>(&view[0]), view.size()));
+    return view;
+}
+
+TEST(MpegSource, SystemHeadersAreShownAsPaddingAndACutPacketIsLeftOut) {
+    // A pack, a system header, one video packet holding a sequence header,
+    // a picture and a slice, then a packet cut short.
+    const std::string pack("\0\0\1\xBA\x21\0\1\0\1\x80\0\1", 12);
+    const std::string system("\0\0\1\xBB\0\3\x80\0\1", 9);
+    const std::string es = std::string("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12) +
+                           std::string("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22", 13);
+    const std::string packet = std::string("\0\0\1\xE0\0", 5) + char(1 + es.size()) + "\x0F" + es;
+    const std::string cut = std::string("\0\0\1\xE0\0\x40\x0F", 7) + "abc";
+    const std::string file = pack + system + packet + cut;
+    MpegSource source;
+    ASSERT_EQ(source.Check(Reader(file), static_cast<int64_t>(file.size()), "m.mpg"), "");
+    EXPECT_EQ(source.GetKind(), MpegSource::SYSTEM_STREAM);
+    EXPECT_EQ(source.GetWidth(), 176);
+    EXPECT_EQ(source.GetHeight(), 144);
+    EXPECT_EQ(ViewOf(source), pack + std::string("\0\0\1\xBE\0\3\xFF\xFF\xFF", 9) + packet);
+    // Read in small pieces, the view is the same.
+    std::string pieces;
+    for (int64_t at = 0; at < source.GetEnd(); ++at) {
+        uint8_t byte = 0;
+        ASSERT_EQ(source.ReadView(at, &byte, 1), 1u);
+        pieces.push_back(static_cast<char>(byte));
+    }
+    EXPECT_EQ(pieces, ViewOf(source));
+}
+
+TEST(MpegSource, VideoStreamCutInAHeaderEndsBeforeItWithAnEndCode) {
+    const std::string start = std::string("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12) +
+                              std::string("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22\x33", 14);
+    const struct {
+        std::string file;
+        std::string view;
+    } cases[] = {
+        {start, start},                                          // ends in a slice: whole
+        {start + std::string("\0\0\1\0\1", 5), start + std::string("\0\0\1\xB7", 4)},  // in a picture header
+        {start + std::string("\0\0\1\xB3\x0B", 5), start + std::string("\0\0\1\xB7", 4)},
+        {start + std::string("\0\0\1\xB7", 4), start + std::string("\0\0\1\xB7", 4)},  // its own end code
+    };
+    for (const auto& c : cases) {
+        MpegSource source;
+        ASSERT_EQ(source.Check(Reader(c.file), static_cast<int64_t>(c.file.size()), "v.m1v"), "");
+        EXPECT_EQ(source.GetKind(), MpegSource::VIDEO_STREAM);
+        EXPECT_EQ(ViewOf(source), c.view);
+    }
+}
+
+TEST(MpegSource, DamagedStartsAreRefused) {
+    const std::string header("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12);
+    const std::string picture("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22", 13);
+    const struct {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {std::string("\0\0\1\xB3", 4), "cut short or damaged: it has no complete sequence header"},
+        {header, "cut short or damaged: it holds no complete picture"},
+        {header + std::string("\0\0\1\0\0\x0F", 6), "cut short or damaged: it holds no complete picture"},
+        {std::string("\0\0\1\xB3\0\0\0\x13\xFF\xFF\xE0\x18", 12) + picture, "frames of 0 x 0"},
+        {std::string("\0\0\1\xB3\x0B\0\x90\x1F\xFF\xFF\xE0\x18", 12) + picture, "rate code 15"},
+        {header + std::string("\0\0\1\xB5\x14", 5) + picture, "is MPEG-2 video"},
+        {"ID3\4\0\0", "is MPEG audio, without pictures"},
+        {"not a movie", "is not an MPEG movie"},
+        {std::string("\0\0\1\xBA\x21\0\1\0\1\x80\0\1\0\0\1\xC0\0\1\x0F", 19), "holds no video stream"},
+        {std::string("\0\0\1\xBA\x44\0\4\0\4\1\0\1\x03\xF8", 14), "is an MPEG-2 program stream"},
+    };
+    for (const auto& c : cases) {
+        MpegSource source;
+        const std::string problem = source.Check(Reader(c.file), static_cast<int64_t>(c.file.size()), "x.mpg");
+        EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
+        EXPECT_EQ(problem.rfind("x.mpg ", 0), 0u) << problem;
+    }
 }
 
 }  // namespace

@@ -97,6 +97,28 @@ Picture ParseNetpbm(const Bytes& file) {
     });
 }
 
+// ImageMagick's own decode of a file, 8 bits a sample, as a bottom-first
+// picture; empty when convert fails.
+Picture ConvertDecode(const std::string& dir, const std::string& file) {
+    Picture p;
+    const std::string size = dir + "/ref.size", rgba = dir + "/ref.rgba";
+    if (std::system(("convert '" + dir + "/" + file + "' -format '%w %h' info: > '" + size + "' && convert '" + dir +
+                     "/" + file + "' -depth 8 rgba:'" + rgba + "'")
+                        .c_str()) != 0)
+        return p;
+    std::ifstream(size) >> p.width >> p.height;
+    const Bytes pixels = ReadAll(rgba);
+    if (p.width < 1 || p.height < 1 || pixels.size() != static_cast<size_t>(p.width) * p.height * 4) return Picture();
+    Picture out = FromTopRows(p.width, p.height, [&](int i, uint8_t* o) {
+        for (int c = 0; c < 3; ++c) o[c] = pixels[static_cast<size_t>(i) * 4 + c];
+    });
+    for (size_t i = 0; i < static_cast<size_t>(p.width) * p.height; ++i) {
+        const size_t row = i / p.width, col = i % p.width;
+        out.rgba[((p.height - 1 - row) * p.width + col) * 4 + 3] = pixels[i * 4 + 3];
+    }
+    return out;
+}
+
 bool HaveTool(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -148,7 +170,14 @@ Bytes PictureOf(const Zb_Raster& r) {
 
 // ---- files made by independent writers -------------------------------------
 
-enum Expect { SAME_COLOUR, SAME_GREY, SAME_BITS, GREY_4BIT, AS_DJPEG };
+// What the reader must give: the source picture (colour, grey, bits), the
+// decode of djpeg, netpbm's decode to 8 bits (pamdepth 255, which rounds
+// sample x 255 / maximum), the decode of ImageMagick of the file written
+// (AS_CONVERT) or of stored.tif, the file it was made from (AS_STORED: the
+// same stored samples under another alpha tag).  ImageMagick is not the
+// reference for maximum values: it truncates where netpbm rounds, and leaves
+// a maximum that is not 2^n - 1 (100, 200) unscaled.
+enum Expect { SAME_COLOUR, SAME_GREY, SAME_BITS, AS_DJPEG, AS_NETPBM, AS_CONVERT, AS_STORED };
 
 struct WriterCase {
     const char* label;
@@ -161,11 +190,26 @@ struct WriterCase {
 const WriterCase WriterCases[] = {
     {"plain PBM", "convert", "convert bits.pgm -compress none pbm:out.img", RASTER_PBM_PLAIN, SAME_BITS},
     {"plain PGM", "pnmtoplainpnm", "pnmtoplainpnm grey.pgm > out.img", RASTER_PGM_PLAIN, SAME_GREY},
+    {"plain PBM by netpbm", "pnmtoplainpnm", "convert bits.pgm pbm:b.pbm && pnmtoplainpnm b.pbm > out.img",
+     RASTER_PBM_PLAIN, SAME_BITS},
+    {"plain PBM by netpbm, wrapped rows", "pnmtoplainpnm",
+     "convert -size 75x6 pattern:gray50 pbm:b.pbm && pnmtoplainpnm b.pbm > out.img", RASTER_PBM_PLAIN, AS_CONVERT},
     {"plain PGM, maximum 15", "pamdepth", "pamdepth 15 grey.pgm | pnmtoplainpnm > out.img", RASTER_PGM_PLAIN,
-     GREY_4BIT},
+     SAME_GREY},
+    {"plain PGM, maximum 15, by ImageMagick", "convert", "convert grey.pgm -depth 4 -compress none pgm:out.img",
+     RASTER_PGM_PLAIN, AS_CONVERT},
+    {"plain PPM, maximum 100", "pamdepth", "pamdepth 100 colour.ppm | pnmtoplainpnm > out.img", RASTER_PPM_PLAIN,
+     AS_NETPBM},
+    {"plain PPM, maximum 1", "pamdepth", "pamdepth 1 colour.ppm | pnmtoplainpnm > out.img", RASTER_PPM_PLAIN,
+     AS_NETPBM},
     {"plain PPM", "convert", "convert colour.ppm -compress none ppm:out.img", RASTER_PPM_PLAIN, SAME_COLOUR},
     {"raw PGM", "convert", "convert grey.pgm pgm:out.img", RASTER_PGM_RAW, SAME_GREY},
-    {"raw PGM, maximum 15", "pamdepth", "pamdepth 15 grey.pgm > out.img", RASTER_PGM_RAW, GREY_4BIT},
+    {"raw PGM, maximum 15", "pamdepth", "pamdepth 15 grey.pgm > out.img", RASTER_PGM_RAW, SAME_GREY},
+    {"raw PGM, maximum 3", "pamdepth", "pamdepth 3 grey.pgm > out.img", RASTER_PGM_RAW, AS_NETPBM},
+    {"raw PPM, maximum 7, by ImageMagick", "convert", "convert colour.ppm -depth 3 ppm:out.img", RASTER_PPM_RAW,
+     AS_NETPBM},
+    {"raw PPM, maximum 200", "pamdepth", "pamdepth 200 colour.ppm > out.img", RASTER_PPM_RAW, AS_NETPBM},
+    {"raw PGM, maximum 1000", "pamdepth", "pamdepth 1000 grey.pgm > out.img", RASTER_PGM_RAW, AS_NETPBM},
     {"raw PPM", "convert", "convert colour.ppm ppm:out.img", RASTER_PPM_RAW, SAME_COLOUR},
     {"raw PPM, two-byte samples", "pamdepth", "pamdepth 65535 colour.ppm > out.img", RASTER_PPM_RAW, SAME_COLOUR},
     {"plain PGM, two-byte samples", "pamdepth", "pamdepth 65535 grey.pgm | pnmtoplainpnm > out.img",
@@ -183,6 +227,35 @@ const WriterCase WriterCases[] = {
     {"TIFF grey", "convert", "convert grey.pgm tiff:out.img", RASTER_TIFF_LITTLE, SAME_GREY},
     {"Iris RGB plain", "convert", "convert colour.ppm -compress none sgi:out.img", RASTER_IRIS, SAME_COLOUR},
     {"Iris RGB run-length", "convert", "convert colour.ppm -compress RLE sgi:out.img", RASTER_IRIS, SAME_COLOUR},
+    {"Iris grey plain", "convert", "convert grey.pgm -compress none sgi:out.img", RASTER_IRIS, SAME_GREY},
+    {"Iris grey run-length", "convert", "convert grey.pgm -compress RLE sgi:out.img", RASTER_IRIS, SAME_GREY},
+    {"Iris grey plain by netpbm", "pnmtosgi", "pnmtosgi -verbatim grey.pgm > out.img", RASTER_IRIS, SAME_GREY},
+    {"Iris grey run-length by netpbm", "pnmtosgi", "pnmtosgi -rle grey.pgm > out.img", RASTER_IRIS, SAME_GREY},
+    {"Iris colour run-length by netpbm", "pnmtosgi", "pnmtosgi -rle colour.ppm > out.img", RASTER_IRIS,
+     SAME_COLOUR},
+    {"TIFF RGBA, unassociated alpha", "convert",
+     "convert colour.ppm grey.pgm -alpha off -compose CopyOpacity -composite tiff:out.img", RASTER_TIFF_LITTLE,
+     AS_CONVERT},
+    {"TIFF RGBA, unassociated alpha at half", "convert",
+     "convert colour.ppm -alpha set -channel A -evaluate set 50% +channel tiff:out.img", RASTER_TIFF_LITTLE,
+     AS_CONVERT},
+    {"TIFF RGBA, unassociated alpha, big-endian LZW tiles", "tiffcp",
+     "convert colour.ppm grey.pgm -alpha off -compose CopyOpacity -composite tiff:t.tif && "
+     "tiffcp -B -c lzw -t -w 16 -l 16 t.tif out.img", RASTER_TIFF_BIG, AS_CONVERT},
+    {"TIFF RGBA, unassociated alpha, separate planes", "tiffcp",
+     "convert colour.ppm grey.pgm -alpha off -compose CopyOpacity -composite tiff:t.tif && "
+     "tiffcp -p separate t.tif out.img", RASTER_TIFF_LITTLE, AS_CONVERT},
+    {"TIFF RGBA, unassociated alpha, 16 bits", "convert",
+     "convert colour.ppm grey.pgm -alpha off -compose CopyOpacity -composite -depth 16 tiff:out.img",
+     RASTER_TIFF_LITTLE, AS_CONVERT},
+    {"TIFF RGBA by GDAL, unassociated alpha", "gdal_translate",
+     "convert colour.ppm grey.pgm -alpha off -compose CopyOpacity -composite png:t.png && "
+     "gdal_translate -q -of GTiff -co PROFILE=BASELINE -co ALPHA=UNASSOCIATED t.png out.img", RASTER_TIFF_LITTLE, AS_CONVERT},
+    // The same stored samples tagged as associated alpha are already
+    // premultiplied: they come out as stored.
+    {"TIFF RGBA, associated alpha", "tiffset",
+     "convert colour.ppm grey.pgm -alpha off -compose CopyOpacity -composite tiff:stored.tif && "
+     "cp stored.tif out.img && tiffset -s 338 1 1 out.img", RASTER_TIFF_LITTLE, AS_STORED},
     {"JPEG by cjpeg", "cjpeg", "cjpeg colour.ppm > out.img", RASTER_JPEG, AS_DJPEG},
     {"JPEG grey by cjpeg", "cjpeg", "cjpeg -grayscale colour.ppm > out.img", RASTER_JPEG, AS_DJPEG},
     {"JPEG progressive", "cjpeg", "cjpeg -progressive -quality 95 colour.ppm > out.img", RASTER_JPEG, AS_DJPEG},
@@ -202,12 +275,18 @@ TEST_P(WriterTable, DecodesTheWritersPicture) {
     case SAME_COLOUR: want = ColourPicture(); break;
     case SAME_GREY: want = GreyPicture(1); break;
     case SAME_BITS: want = BitsPicture(); break;
-    case GREY_4BIT: want = GreyPicture(17); break;  // samples are stored unscaled
     case AS_DJPEG:
         ASSERT_TRUE(Make("djpeg out.img > ref.pnm"));
         want = ParseNetpbm(ReadAll(Path("ref.pnm")));
         break;
+    case AS_NETPBM:
+        ASSERT_TRUE(Make("pamdepth 255 out.img > ref.pnm"));
+        want = ParseNetpbm(ReadAll(Path("ref.pnm")));
+        break;
+    case AS_CONVERT: want = ConvertDecode(dir, "out.img"); break;
+    case AS_STORED: want = ConvertDecode(dir, "stored.tif"); break;
     }
+    ASSERT_GT(want.width, 0) << "the writer's own decode failed";
     Zb_Raster raster;
     std::string err;
     ASSERT_EQ(Load(raster, Path("out.img"), err), 0) << err;
@@ -334,7 +413,10 @@ TEST(Zb_Raster, LoadFromMemoryRefusesBadArguments) {
 
 TEST_F(RasterFiles, RefusedTypesSayWhy) {
     if (!HaveTool("convert")) GTEST_SKIP() << "convert is not installed";
-    ASSERT_TRUE(Make("convert colour.ppm gif:x.gif && convert bits.pgm pbm:x.pbm && convert grey.pgm sgi:x.sgi"));
+    ASSERT_TRUE(Make("convert colour.ppm gif:x.gif && convert bits.pgm pbm:x.pbm && convert colour.ppm sgi:x.sgi"));
+    Bytes fourDimensions = ReadAll(Path("x.sgi"));
+    fourDimensions[5] = 4;
+    WriteAll(Path("x.sgi"), fourDimensions);
     WriteAll(Path("x.tdr"), Text("%% TDR scalar\n"));
     WriteAll(Path("x.txt"), Text("hello"));
     const struct {

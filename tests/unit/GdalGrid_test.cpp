@@ -1,0 +1,278 @@
+// Terrain grids read through GDAL: fixtures written by gdal_translate from one
+// 4 x 3 grid of negative depths with one no-data cell (tests/data/gdal), in
+// UTM and geographic coordinates, and the same grid as ESRI ASCII bytes read
+// from memory.  Also which reader a file goes to where extensions are shared.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "geodata/ConversionMethod.h"
+#include "geodata/GdalGrid.h"
+#include "scene/ObjectTypeRegistry.h"
+#include "scene/ProjectionSpec.h"
+#include "scene/UtmZoneTable.h"
+#include "soundings/SoundingFileReaders.h"
+#include "textures/GdalRaster.h"
+
+namespace {
+
+// The grid of the fixtures, north row first, as ESRI ASCII and GDAL give it:
+// cells of 10 m from the corner (400000, 4500000); -9999 is no-data.
+const char* const EsriGrid =
+    "ncols 4\nnrows 3\nxllcorner 400000\nyllcorner 4500000\ncellsize 10\nNODATA_value -9999\n"
+    "-1 -2 -3 -4\n-5 -9999 -7 -8\n-9 -10 -11 -12\n";
+
+// Keeps the scene out of these tests; records the projection it would adopt.
+struct NoScene {
+    ConversionScene saved = ConversionSceneHooks();
+    static ProjectionSpec* adopted;
+    NoScene() {
+        adopted = nullptr;
+        ConversionSceneHooks().get = []() -> ProjectionSpec* { return nullptr; };
+        ConversionSceneHooks().adopt = [](ProjectionSpec* p) { adopted = p; };
+    }
+    ~NoScene() { ConversionSceneHooks() = saved; }
+};
+ProjectionSpec* NoScene::adopted = nullptr;
+
+struct Loaded {
+    int status = 1;
+    std::string err;
+};
+
+Loaded LoadFile(GdalGrid& grid, const std::string& path) {
+    grid.SetFilePath(path.c_str());
+    testing::internal::CaptureStderr();
+    Loaded out;
+    out.status = grid.Read();
+    out.err = testing::internal::GetCapturedStderr();
+    return out;
+}
+
+Loaded LoadBytes(GdalGrid& grid, const std::string& bytes, const char* name) {
+    GdalRaster raster;
+    Loaded out;
+    if (!raster.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name, {"AAIGrid"},
+                           &out.err))
+        return out;
+    grid.SetFilePath(name);
+    testing::internal::CaptureStderr();
+    out.status = grid.LoadRaster(raster);
+    out.err = testing::internal::GetCapturedStderr();
+    return out;
+}
+
+// The projected grid node for node: GeoRef at the south-western cell's
+// centre, one metre below the lowest depth; heights above it; the no-data
+// cell a hole.
+void ExpectTheProjectedGrid(GdalGrid& grid) {
+    const GutmGrid& g = grid.Grid();
+    ASSERT_EQ(g.cols, 4);
+    ASSERT_EQ(g.rows, 3);
+    EXPECT_FLOAT_EQ(g.cellSize, 10.0f);
+    double geoRef[3];
+    grid.GetGeoRef(geoRef);
+    EXPECT_DOUBLE_EQ(geoRef[0], 400005.0);
+    EXPECT_DOUBLE_EQ(geoRef[1], 4500005.0);
+    EXPECT_DOUBLE_EQ(geoRef[2], -13.0);
+    // Row 0 is the southern row: -9 -10 -11 -12, each 13 m above the GeoRef.
+    const float want[3][4] = {{4, 3, 2, 1}, {8, 0, 6, 5}, {12, 11, 10, 9}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(g.Height(r, c), want[r][c]) << r << " " << c;
+    EXPECT_FLOAT_EQ(g.minHeight, 1.0f);
+    EXPECT_FLOAT_EQ(g.maxHeight, 12.0f);
+    // getat answers heights relative to the GeoRef, and nothing over a hole.
+    EXPECT_FLOAT_EQ(grid.HeightAt(0.0f, 0.0f, 0.0f), 4.0f);
+    EXPECT_FLOAT_EQ(grid.HeightAt(30.0f, 20.0f, 0.0f), 9.0f);
+    EXPECT_FLOAT_EQ(grid.HeightAt(25.0f, 5.0f, 0.0f), (2 + 1 + 6 + 5) / 4.0f);
+    EXPECT_EQ(grid.HeightAt(10.0f, 10.0f, 0.0f), GutmGrid::NoHeight);
+    EXPECT_EQ(grid.HeightAt(5.0f, 5.0f, 0.0f), GutmGrid::NoHeight);
+}
+
+}  // namespace
+
+TEST(GdalGrid, UtmGeoTiffIsTakenNodeForNode) {
+    NoScene scene;
+    GdalGrid grid;
+    const Loaded loaded = LoadFile(grid, DataFile("gdal/depths_utm.tif"));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ExpectTheProjectedGrid(grid);
+    EXPECT_NE(loaded.err.find("depths_utm.tif: 1 no-data cells are holes"), std::string::npos) << loaded.err;
+    ProjectionSpec::CreateStandardProjections();
+    EXPECT_EQ(NoScene::adopted, UtmZoneTable[19]);
+}
+
+// A southern UTM zone counts northings from 10 000 km south of the equator;
+// the scene's zones count them from the equator, so the grid moves there.
+TEST(GdalGrid, SouthernUtmGridLiesInTheSceneFrame) {
+    NoScene scene;
+    GdalGrid grid;
+    const Loaded loaded = LoadFile(grid, DataFile("gdal/depths_utm_south.tif"));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    double geoRef[3];
+    grid.GetGeoRef(geoRef);
+    EXPECT_DOUBLE_EQ(geoRef[0], 400005.0);
+    EXPECT_DOUBLE_EQ(geoRef[1], 4500005.0 - 10000000.0);
+    EXPECT_FLOAT_EQ(grid.Grid().Height(0, 0), 4.0f);
+    ProjectionSpec::CreateStandardProjections();
+    EXPECT_EQ(NoScene::adopted, UtmZoneTable[19]);
+}
+
+TEST(GdalGrid, EsriAsciiWithoutReferenceIsTakenAsMetres) {
+    NoScene scene;
+    GdalGrid grid;
+    const Loaded loaded = LoadBytes(grid, EsriGrid, "grid.asc");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ExpectTheProjectedGrid(grid);
+    EXPECT_NE(loaded.err.find("grid.asc: has no spatial reference; its coordinates are taken as metres"),
+              std::string::npos)
+        << loaded.err;
+    EXPECT_EQ(NoScene::adopted, nullptr);
+}
+
+TEST(GdalGrid, GeographicGridIsResampledThroughTheUtmZoneOfItsCentre) {
+    NoScene scene;
+    GdalGrid grid;
+    // The same cells, 0.01 degrees each, from (-70.1, 40.1).
+    const Loaded loaded = LoadFile(grid, DataFile("gdal/depths_geo.tif"));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    ProjectionSpec::CreateStandardProjections();
+    ProjectionSpec* zone = UtmZoneForLongitude(-70.08);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(NoScene::adopted, zone);
+    const GutmGrid& g = grid.Grid();
+    // Cells of 0.01 degrees are about 850 m east-west here: the output
+    // spacing is the narrower side.
+    EXPECT_NEAR(g.cellSize, 0.01 * 111320 * std::cos(40.115 * M_PI / 180), 1.0);
+    double geoRef[3];
+    grid.GetGeoRef(geoRef);
+    EXPECT_DOUBLE_EQ(geoRef[2], -13.0);
+    // Each output node is the bilinear blend of the four source cells
+    // around its place (cell centres at -70.095 + 0.01 i, 40.105 + 0.01 k),
+    // 13 m above the GeoRef, or a hole where one of them is no-data.
+    const float source[3][4] = {{-9, -10, -11, -12}, {-5, NAN, -7, -8}, {-1, -2, -3, -4}};
+    int compared = 0, holes = 0;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.cols; ++c) {
+            double lon = 0, lat = 0;
+            ASSERT_EQ(zone->Unproject(geoRef[0] + c * double(g.cellSize), geoRef[1] + r * double(g.cellSize), &lon,
+                                      &lat),
+                      0);
+            const double fx = (lon + 70.095) / 0.01, fy = (lat - 40.105) / 0.01;
+            const int i = int(std::floor(fx)), k = int(std::floor(fy));
+            if (i < 0 || k < 0 || i >= 3 || k >= 2) {
+                EXPECT_EQ(g.Height(r, c), 0.0f) << r << " " << c;  // outside: no terrain
+                continue;
+            }
+            const double tx = fx - i, ty = fy - k;
+            const double want = (1 - ty) * ((1 - tx) * source[k][i] + tx * source[k][i + 1]) +
+                                ty * ((1 - tx) * source[k + 1][i] + tx * source[k + 1][i + 1]) + 13.0;
+            if (std::isnan(want)) {
+                EXPECT_EQ(g.Height(r, c), 0.0f) << r << " " << c;
+                ++holes;
+            } else {
+                EXPECT_NEAR(g.Height(r, c), want, 0.02) << r << " " << c;
+                ++compared;
+            }
+        }
+    EXPECT_GE(compared, 2);
+    EXPECT_GE(holes, 1);
+    // Over the no-data cell there is no terrain.
+    double x = 0, y = 0;
+    ASSERT_EQ(zone->Project(-70.085, 40.115, &x, &y), 0);
+    EXPECT_EQ(grid.HeightAt(float(x - geoRef[0]), float(y - geoRef[1]), 0.0f), GutmGrid::NoHeight);
+}
+
+TEST(GdalGrid, GridsThatCannotBeTerrainAreRefusedWithAReason) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"one.asc", "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n-5\n", "terrain needs at least 2 x 2"},
+        {"empty.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n-1 -1\n-1 -1\n",
+         "holds no height: every cell is no-data"},
+        {"far.asc", "ncols 2\nnrows 2\nxllcorner 1e30\nyllcorner 0\ncellsize 1\n-5 -5\n-5 -5\n",
+         "has a georeference that places it outside the globe"},
+        {"vast.asc", "ncols 30000\nnrows 30000\nxllcorner 0\nyllcorner 0\ncellsize 1\n-5\n",
+         "cells, more than the 268435456 a terrain grid may have"},
+    };
+    for (const Case& c : cases) {
+        NoScene scene;
+        GdalGrid grid;
+        const Loaded loaded = LoadBytes(grid, c.bytes, c.name);
+        EXPECT_EQ(loaded.status, 1) << c.name;
+        EXPECT_NE(loaded.err.find(std::string(c.name) + ": "), std::string::npos) << loaded.err;
+        EXPECT_NE(loaded.err.find(c.message), std::string::npos) << c.name << ": " << loaded.err;
+    }
+    GdalGrid grid;
+    const Loaded missing = LoadFile(grid, DataFile("gdal/no_such_grid.tif"));
+    EXPECT_EQ(missing.status, 1);
+    GdalGrid picture;
+    const Loaded rgb = LoadFile(picture, DataFile("gdal/chart_utm.tif"));
+    EXPECT_EQ(rgb.status, 1);
+    EXPECT_NE(rgb.err.find("chart_utm.tif: holds 3 bands; a terrain grid is one band of heights"), std::string::npos)
+        << rgb.err;
+}
+
+TEST(GdalGrid, OnlySquareUnrotatedCellsAreTakenAsTheyStand) {
+    struct Case {
+        double gt[6];
+        bool aligned;
+    } cases[] = {
+        {{0, 10, 0, 0, 0, -10}, true},
+        {{0, 10, 0, 0, 0, 10}, true},              // south-up
+        {{0, 10, 0, 0, 0, -10.0000000001}, true},  // rounding of a written file
+        {{0, 10, 0, 0, 0, -20}, false},            // oblong
+        {{0, 10, 1, 0, 1, -10}, false},            // rotated
+        {{0, -10, 0, 0, 0, -10}, false},           // east to west
+    };
+    for (const Case& c : cases) EXPECT_EQ(GdalGrid::GridAligned(c.gt), c.aligned) << c.gt[1] << " " << c.gt[5];
+}
+
+TEST(GdalGrid, WhatTheFileHoldsDecidesItsReader) {
+    ScratchDir dir;
+    const std::string words = WriteFile(dir.PathOf("words.asc"), "these are\nnot soundings\n");
+    const std::string esri = WriteFile(dir.PathOf("grid.asc"), EsriGrid);
+    const std::string nc = WriteFile(dir.PathOf("grid.nc"), EsriGrid);
+    struct Case {
+        std::string path, extension;
+        const char* className;
+    } cases[] = {
+        {DataFile("gdal/sonar.asc"), "asc", "xyz_LatLong"},
+        {esri, "asc", "GdalGrid"},
+        {words, "asc", "xyz_LatLong"},  // whose reader says what it expected
+        {nc, "nc", "GdalGrid"},
+        {DataFile("gdal/depths_utm.tif"), "tif", "GdalGrid"},
+        {dir.PathOf("x.gutm"), "gutm", "Gutm"},
+    };
+    for (const Case& c : cases) {
+        const ObjectTypeRecord* r = ObjectTypeRegistry::FindForFile(c.path, c.extension);
+        ASSERT_NE(r, nullptr) << c.path;
+        EXPECT_STREQ(r->className, c.className) << c.path;
+    }
+}
+
+TEST(LatLongReader, OnlyLinesOfThreeNumbersAreSoundings) {
+    ScratchDir dir;
+    struct Case {
+        const char* text;
+        bool holds;
+        const char* why;
+    } cases[] = {
+        {"40.1 -70.2 -35.0\n40.2 -70.3 -36\n", true, ""},
+        {"\n  \n40.1 -70.2 -35.0\r\n", true, ""},
+        {"ncols 4\nnrows 3\n", false, "line 1 (\"ncols 4\") does not start with three numbers"},
+        {"40.1 -70.2 -35.0\n40.1 -70.2\n", false, "line 2 (\"40.1 -70.2\") does not start with three numbers"},
+        {"", false, "it holds no line"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteFile(dir.PathOf("s.asc"), c.text);
+        std::string why;
+        EXPECT_EQ(LatLongReader::HoldsSoundings(path, &why), c.holds) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
+}
