@@ -211,14 +211,10 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     glLineWidth(1);
     glColor3f(1, 1, 1);
     TextureMap* bound = TextureForEye(context.eye);
-    if (bound) {
+    if (bound)
         bound->Bind();
-        // The picture's own colours: nothing lies under a screen to show
-        // through a drape's lowered alpha.
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    } else {
+    else
         BindTexture(true);
-    }
     TextureMap* shown = bound ? bound : GetTexture();
     const double s0 = shown ? shown->TexCoordS(0) : 0.0, s1 = shown ? shown->TexCoordS(1) : 1.0;
     const double t0 = shown ? shown->TexCoordT(0) : 0.0, t1 = shown ? shown->TexCoordT(1) : 1.0;
@@ -236,12 +232,10 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     glVertex3dv(corners[TopRight]);
     glEnd();
     glDisable(GL_CULL_FACE);
-    if (bound) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    if (bound)
         bound->Unbind();
-    } else {
+    else
         UnbindTexture();
-    }
     glEnable(GL_LIGHTING);
     glColor3f(1, 0, 0);
     glLineWidth(2);

@@ -10,7 +10,7 @@ export KORVEL3D="$KV_TMP/ui"
 data="$KV_TMP/data"
 mkdir -p "$data"
 # Texel (x, y), y from the top: red 30 x + 15, green 40 y + 20, blue
-# alternating 40 and 200.
+# alternating 40 and 200 (neighbours differ by 22 or more as shown).
 {
   echo "P3 8 6 255"
   for y in 0 1 2 3 4 5; do for x in 0 1 2 3 4 5 6 7; do
@@ -66,15 +66,17 @@ proc colourAt {file x z} {
 }
 # The texels that do not show their own colour at their centres, when the
 # screen's centre is drawn at height e x 20 (a texel keeps its place
-# relative to it).
+# relative to it).  An image texture keeps three quarters of its alpha (191
+# of 255): the screen's white shows through the rest.
+proc onWhite {c} { expr {round($c * 191 / 255.0 + 255 * (1 - 191 / 255.0))} }
 proc wrongTexels {file e} {
     set wrong {}
     for {set y 0} {$y < 6} {incr y} {
         for {set x 0} {$x < 8} {incr x} {
-            set want [list [expr {30 * $x + 15}] [expr {40 * $y + 20}] [expr {($x + $y) % 2 * 160 + 40}]]
+            set want [list [onWhite [expr {30 * $x + 15}]] [onWhite [expr {40 * $y + 20}]] [onWhite [expr {($x + $y) % 2 * 160 + 40}]]]
             set z [expr {(20.0 * $e + 25 - 10 * $y) / $e}]
             set got [colourAt $file [expr {-35 + 10 * $x}] $z]
-            foreach a $want b $got { if {abs($a - $b) > 20} { lappend wrong "$x,$y: $got not $want"; break } }
+            foreach a $want b $got { if {abs($a - $b) > 15} { lappend wrong "$x,$y: $got not $want"; break } }
         }
     }
     return $wrong
