@@ -98,6 +98,18 @@ void AveragingOverview::OperandRemoved(PosableStateBase* operand) {
     if (reverseMask & (0x10000000 | PoseScale)) UpdateBox(operand, true);
 }
 
+void AveragingOverview::DerivePose() {
+    if (!state) return;
+    state->BeginChange();
+    if (mean && (reverseMask & 0x1500)) AveragePosition();
+    if (reverseMask & 0x150000) AverageOrientation(reverseMask);
+    if (reverseMask & (0x10000000 | PoseScale)) {
+        for (int axis = 0; axis < 3; ++axis) minimum[axis] = maximum[axis] = Side();
+        for (PosableStateBase* operand : operands) UpdateBox(operand, false);
+    }
+    state->EndChange();
+}
+
 void AveragingOverview::OnStateChanged(PosableStateBase* changed, PoseMask mask) {
     if (!(mask & PoseCurrent) || !state) return;
     PoseMask m = reverseMask & mask;

@@ -36,6 +36,8 @@ public:
 protected:
     int WriteKindKeywords(FILE* out) override;
     void OperandRemoved(PosableStateBase* operand) override;
+    // The mean, the box and the scale from every operand afresh.
+    void DerivePose() override;
 
 private:
     struct Side {

@@ -116,8 +116,13 @@ int CompositeObject::Load(FILE* stream) {
     }
     ReadOperands();
     loading = false;
-    LoadFinished();
+    DerivePose();
     return 0;
+}
+
+void CompositeObject::SetGeoRefOrigin(const double origin[3]) {
+    Object::SetGeoRefOrigin(origin);
+    DerivePose();
 }
 
 void CompositeObject::ReadOperands() {

@@ -40,6 +40,10 @@ public:
     PosableStateBase* GetTarget(int index) override;
 
     // The object's operations.
+    // Placed as any object, then posed from the operands again: the pose a
+    // composite derives is in scene coordinates, and placing it by its
+    // GeoRef alone would lose the pose computed while loading.
+    void SetGeoRefOrigin(const double origin[3]) override;
     int HandleKeyword(int index, char** fields) override;
     // The header, then the operand names (see the class comment).
     int Load(FILE* stream) override;
@@ -60,8 +64,9 @@ protected:
     virtual int WriteKindKeywords(FILE* out) = 0;
     // After an operand left (it may be dying: do not read it).
     virtual void OperandRemoved(PosableStateBase* operand) { (void)operand; }
-    // After a load added its operands.
-    virtual void LoadFinished() {}
+    // The full computation of the own pose from the operands; after a load
+    // added them and after the scene placed the composite.
+    virtual void DerivePose() {}
     // A wire cube of half-size halfSize about centre, in scene coordinates.
     void DrawWireCube(const float centre[3], float halfSize, bool lightingBack);
     // The own state's current position, or the origin without one.

@@ -117,10 +117,12 @@ void Object::StateChanged(PosableStateBase* changed, PoseMask mask) {
 
 // ---- placement ----
 
-void Object::SetGeoRefOrigin(const double o[3]) {
+void Object::SetGeoRefOrigin(const double o[3]) { PlaceAt(geoRef, o); }
+
+void Object::PlaceAt(const double point[3], const double o[3]) {
     if (!state) return;
-    float p[3] = {static_cast<float>(geoRef[0] - o[0]), static_cast<float>(geoRef[1] - o[1]),
-                  static_cast<float>(geoRef[2] - o[2])};
+    float p[3] = {static_cast<float>(point[0] - o[0]), static_cast<float>(point[1] - o[1]),
+                  static_cast<float>(point[2] - o[2])};
     state->SetPosition(p[0], p[1], p[2], PoseCurrentPosition);
     state->SetPosition(p[0], p[1], p[2], PoseHome | PosePosition);
 }

@@ -133,8 +133,18 @@ public:
     void ApplyTexture();
     TextureMap* GetTexture() const;
     TextureMap* GetOwnTexture() const { return ownTexture; }
+    // Binds the chosen texture: plain (explicit coordinates) or generated
+    // from the object's frame.  A picture (image or movie) draped so lies
+    // over the colour table the object has without it, on a second texture
+    // unit: outside the picture, and through its lowered alpha, the object
+    // keeps the table's colours.
     void BindTexture(bool plain);
     void UnbindTexture();
+    // The colour table under a draped picture: the scene's current texture
+    // when that is one, else the first one loaded from a file, else the
+    // built-in one; null when the chosen texture is no picture, or there is
+    // no table.
+    TextureMap* ColourTableUnderPicture() const;
     // The chosen colour table's colour for value; opaque white otherwise.
     void ColourOfValue(float value, uint8_t rgba[4]);
 
@@ -149,6 +159,9 @@ public:
                                                 ObjectFactory factory, const char* menuSpec);
 
 protected:
+    // Places the object at point - origin (current and home position), the
+    // difference taken in double precision.
+    void PlaceAt(const double point[3], const double origin[3]);
     // Every window redraws at its next idle tick: asked by each sub-command
     // that changes what an object draws, which nothing else would redraw.
     static void RequestRedraw();
@@ -183,6 +196,8 @@ protected:
     int progress = 0;
     TextureMap** sceneTextureSlot = nullptr;
     TextureMap* ownTexture = nullptr;
+    // The colour table bound under a draped picture, until UnbindTexture.
+    TextureMap* boundTable = nullptr;
     int deletionMark = 0;
     int modified = 0;
     bool pickDrawing = false;

@@ -2,7 +2,10 @@
 // colour look-up through it.
 #include "scene/Object.h"
 
+#include <GL/gl.h>
+
 #include "scene/PosableStateBase.h"
+#include "scene/Scene3D.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
@@ -23,6 +26,24 @@ TextureMap* Object::GetTexture() const {
     return sceneTextureSlot ? *sceneTextureSlot : nullptr;
 }
 
+TextureMap* Object::ColourTableUnderPicture() const {
+    TextureMap* chosen = GetTexture();
+    if (!chosen || (chosen->GetKind() != TEXTURE_IMAGE && chosen->GetKind() != TEXTURE_MOVIE)) return nullptr;
+    TextureMap* current = sceneTextureSlot ? *sceneTextureSlot : nullptr;
+    if (current && current->GetKind() == TEXTURE_CLUT) return current;
+    // A table the user loaded before the scene's built-in one, which has no
+    // file.
+    Scene3D* scene = Scene3D::Instance();
+    TextureMap* builtIn = nullptr;
+    for (int i = 0; scene && scene->GetTextureAt(i); ++i) {
+        TextureMap* t = scene->GetTextureAt(i);
+        if (t->GetKind() != TEXTURE_CLUT) continue;
+        if (t->GetName() && *t->GetName()) return t;
+        if (!builtIn) builtIn = t;
+    }
+    return builtIn;
+}
+
 void Object::BindTexture(bool plain) {
     TextureMap* texture = GetTexture();
     if (!texture) return;
@@ -31,12 +52,33 @@ void Object::BindTexture(bool plain) {
         return;
     }
     static const float origin[3] = {0.0f, 0.0f, 0.0f};
-    const float* position = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
-    texture->BindWithTexGen(geoRef, position ? position : origin);
+    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
+    const float* position = p ? p : origin;
+    boundTable = ColourTableUnderPicture();
+    if (!boundTable) {
+        texture->BindWithTexGen(geoRef, position);
+        return;
+    }
+    // Unit 0 colours by height; unit 1 lays the picture over its result
+    // (decal), so the table shows where the picture is transparent.
+    glActiveTexture(GL_TEXTURE0);
+    boundTable->BindWithTexGen(geoRef, position);
+    glActiveTexture(GL_TEXTURE1);
+    texture->BindWithTexGen(geoRef, position);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Object::UnbindTexture() {
-    if (TextureMap* texture = GetTexture()) texture->Unbind();
+    TextureMap* texture = GetTexture();
+    if (!boundTable) {
+        if (texture) texture->Unbind();
+        return;
+    }
+    glActiveTexture(GL_TEXTURE1);
+    if (texture) texture->Unbind();
+    glActiveTexture(GL_TEXTURE0);
+    boundTable->Unbind();
+    boundTable = nullptr;
 }
 
 void Object::ColourOfValue(float value, uint8_t rgba[4]) {

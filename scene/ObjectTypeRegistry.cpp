@@ -20,7 +20,7 @@ ObjectTypeRecord kTable[] = {
     {"SampleObject", "sample", nullptr, kHideMenu},
     {"ProximityHighlighter", "proximity", nullptr, kHideMenu},
     {"AveragingOverview", "avov", nullptr, kHideMenu},
-    {"TextureScreen", "screen", nullptr, "{{Hide} hide {Play} play {Stop} stop {Pause} pause }"},
+    {"TextureScreen", "screen", nullptr, "{{Hide} hide {Play} play {Stop} stop {Pause} pause {Loop} loop }"},
     {"Curtain", "ctn", nullptr, kHideMenu},
     {"Dtm", "dem", nullptr, kHideMenu},
     {"Gutm", "gutm", nullptr, "{{Hide} hide {Fuse} fuse {Restore holes} restore}"},

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,7 @@ int ProximityHighlighter::AddOperand(PosableStateBase* operand) {
         ComputeOperand(n - 1);
     else
         ComputeAll();
-    if (closestFirst >= 0) UpdateHighlight();
+    Refresh();
     return n;
 }
 
@@ -78,13 +79,13 @@ void ProximityHighlighter::OperandRemoved(PosableStateBase* operand) {
     if (loading) return;
     FitMatrix();
     ComputeAll();
-    if (closestFirst >= 0) UpdateHighlight();
+    Refresh();
 }
 
-void ProximityHighlighter::LoadFinished() {
+void ProximityHighlighter::DerivePose() {
     FitMatrix();
     ComputeAll();
-    if (closestFirst >= 0) UpdateHighlight();
+    Refresh();
 }
 
 void ProximityHighlighter::OnStateChanged(PosableStateBase* changed, PoseMask mask) {
@@ -95,7 +96,7 @@ void ProximityHighlighter::OnStateChanged(PosableStateBase* changed, PoseMask ma
             ComputeOperand(i);
             any = true;
         }
-    if (any && closestFirst >= 0) UpdateHighlight();
+    if (any) Refresh();
 }
 
 bool ProximityHighlighter::FitMatrix() {
@@ -155,11 +156,31 @@ void ProximityHighlighter::FindClosest() {
     }
 }
 
+void ProximityHighlighter::Refresh() {
+    if (closestFirst >= 0)
+        UpdateHighlight();
+    else if (proximityState != Outside)
+        LeaveProximity();
+}
+
+void ProximityHighlighter::LeaveProximity() {
+    proximityState = Outside;
+    // Only states that are still operands are named (one replaced or
+    // removed since may be gone).
+    for (PosableStateBase*& s : highlighted)
+        if (std::find(operands.begin(), operands.end(), s) == operands.end()) s = nullptr;
+    Post(EventCode::OutOfProximity());
+    // The cube goes from the screen although the own pose stays.
+    StateChanged(state, PoseCurrent);
+}
+
 void ProximityHighlighter::UpdateHighlight() {
     if (!state || closestFirst < 0) return;
     const float* a = operands[size_t(closestFirst)]->GetPosition(PoseCurrentPosition);
     const float* b = operands[size_t(closestSecond)]->GetPosition(PoseCurrentPosition);
     if (!a || !b) return;
+    highlighted[0] = operands[size_t(closestFirst)];
+    highlighted[1] = operands[size_t(closestSecond)];
     state->BeginChange();
     if (Tracking()) {
         state->SetPosition((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2, PoseCurrentPosition);
@@ -199,8 +220,8 @@ void ProximityHighlighter::UpdateHighlight() {
 void ProximityHighlighter::Post(uint32_t code) {
     // The pair's states, as the naming tree's things that the script bridge
     // names (TellableInterface is where GetAddress lives).
-    TellableInterface* a = operands[size_t(closestFirst)];
-    TellableInterface* b = operands[size_t(closestSecond)];
+    TellableInterface* a = highlighted[0];
+    TellableInterface* b = highlighted[1];
     UserEventMediator().PostEvent(code, reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b));
 }
 

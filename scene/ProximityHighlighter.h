@@ -39,7 +39,7 @@ public:
 protected:
     int WriteKindKeywords(FILE* out) override;
     void OperandRemoved(PosableStateBase* operand) override;
-    void LoadFinished() override;
+    void DerivePose() override;
 
 private:
     // Sizes the matrix for the operands (in steps of 5); true when it grew.
@@ -53,8 +53,15 @@ private:
     void ComputeOperand(int i);
     // Each operand's nearest later partner and the closest pair.
     void FindClosest();
+    // The highlight after the distances changed: UpdateHighlight while a
+    // pair counts, else out of proximity when the pair was near.
+    void Refresh();
     // Moves the own state, sets the scale, and steps the proximity state.
     void UpdateHighlight();
+    // A pair that went beyond every distance that counts, in one step:
+    // outside, with the going-apart event for the pair last highlighted.
+    void LeaveProximity();
+    // Posts code with the pair last highlighted.
     void Post(uint32_t code);
 
     float threshold = 60.0f;
@@ -66,6 +73,9 @@ private:
     float closestDistance = 0.0f;
     float radius = 1.0f;
     int proximityState = Outside;
+    // The operand states of the pair last highlighted: the going-apart
+    // event names those still operands when no pair counts any more.
+    PosableStateBase* highlighted[2] = {nullptr, nullptr};
 };
 
 #endif

@@ -282,8 +282,9 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         delete object;
         return nullptr;
     }
+    // No Show here: a new object is visible unless its class starts it
+    // hidden (an averaging overview), and its file may hide it too.
     object->SetSceneTextureSlot(&currentTexture);
-    object->Show();
     if (object->Read() != 0) {
         delete object;
         return nullptr;
@@ -309,7 +310,6 @@ Object* Scene3D::NewObject(const char* type, Tcl_Interp* interp, const char* nam
     }
     if (name) object->SetName(name);
     object->SetSceneTextureSlot(&currentTexture);
-    object->Show();
     double g[3] = {x, y, z};
     object->SetGeoRef(g);
     AddObject(object, interp);

@@ -193,6 +193,9 @@ bool Texture::Picked(int kind, InteractionEvent* event, const uint32_t* hits, in
         if (Load()) {
             Build();
             if (list) list->AddLoaded(this);
+            // A picture that failed before and reads now is shown, as one
+            // read at its first click.
+            if (displayMode == DisplayFailed) displayMode = DisplayPlaceholder;
         } else {
             Error("CANNOT LOAD TEXTURE FILE!");
             displayMode = DisplayFailed;
@@ -388,9 +391,11 @@ int TextureCollection::Load(FILE* stream) {
 
 // The numbers of a line are taken in the collection's frame (projected ones
 // relative to the GeoRef); the first picture's position then becomes the
-// anchor, added to the GeoRef, and every coordinate is kept relative to it.
-// Projected coordinates of a million metres keep their precision so: they
-// become single floats only once they are small.
+// anchor, and every coordinate is kept relative to it.  Projected
+// coordinates of a million metres keep their precision so: they become
+// single floats only once they are small.  The GeoRef stays as the file
+// gives it, so a collection loaded first fixes the scene's origin there like
+// any object; the pose carries the anchor.
 bool TextureCollection::ReadDataLine(bool first) {
     static const int needed[3] = {5, 7, 10};
     const int n = FieldCount();
@@ -447,8 +452,6 @@ bool TextureCollection::ReadDataLine(bool first) {
     if (first) {
         anchor[0] = position[0];
         anchor[1] = position[1];
-        geoRef[0] += anchor[0];
-        geoRef[1] += anchor[1];
     }
     for (int k = 0; k < 2; ++k) {
         position[k] -= anchor[k];
@@ -471,6 +474,11 @@ bool TextureCollection::ReadDataLine(bool first) {
     if (!t) return false;
     textures->Append(std::move(t));
     return true;
+}
+
+void TextureCollection::SetGeoRefOrigin(const double origin[3]) {
+    const double placed[3] = {geoRef[0] + anchor[0], geoRef[1] + anchor[1], geoRef[2]};
+    PlaceAt(placed, origin);
 }
 
 void TextureCollection::DrawInteractive(float factor, const DrawContext& context) {

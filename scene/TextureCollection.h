@@ -154,7 +154,12 @@ public:
     void RestartDraw() override;
     int HandleKeyword(int index, char** fields) override;
 
+    // Placed at its GeoRef plus the anchor, its first picture's position,
+    // relative to which the pictures are kept.
+    void SetGeoRefOrigin(const double origin[3]) override;
+
     TextureList* Textures() const { return textures.get(); }
+    const double* Anchor() const { return anchor; }
     int PlacementMode() const { return placementMode; }
     float FrameDistance() const { return frameDistance; }
     float FrameWidth() const { return frameWidth; }
@@ -176,8 +181,8 @@ private:
     float frameDistance = 5.0f;
     float frameWidth = 2.0f;
     float frameHeight = 1.5f;
-    // Where the pictures' coordinates are taken from, in double precision
-    // (see ReadDataLine).
+    // Where the pictures' coordinates are taken from, relative to the
+    // GeoRef, in double precision (see ReadDataLine).
     double anchor[2] = {0, 0};
     bool done = false;
 };

@@ -159,6 +159,7 @@ int TextureScreen::Load(FILE* stream) {
     if (imageWidth < 1) imageWidth = 1;
     if (imageHeight < 1) imageHeight = 1;
     std::fprintf(stderr, "TextureScreen: Creating %d X %d\n", imageWidth, imageHeight);
+    for (int k = 0; k < 3; ++k) centre[k] = position[k];
     if (!ComputeCorners(position, normal, up, pixelSize, imageWidth, imageHeight, corners)) {
         std::fprintf(stderr,
                      "%s: SCREEN_NORMAL and SCREEN_UP must be finite, of some length and not parallel\n",
@@ -185,9 +186,27 @@ TextureMap* TextureScreen::TextureForEye(int eye) const {
     return (right && eye == 1) ? right.get() : left.get();
 }
 
+void TextureScreen::UndoExaggeration() const {
+    const double e = WindowPoseState::HeightExaggeration();
+    if (!std::isfinite(e) || !(e > 0) || e == 1.0) return;
+    // The exaggeration scales the frame the modelview matrix leads to; the
+    // screen's centre is found there and the scale taken off about it.
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    double c[3];
+    for (int r = 0; r < 3; ++r) c[r] = m[r] * centre[0] + m[4 + r] * centre[1] + m[8 + r] * centre[2] + m[12 + r];
+    glLoadIdentity();
+    glTranslated(c[0], c[1], c[2]);
+    glScaled(1, 1, 1 / e);
+    glTranslated(-c[0], -c[1], -c[2]);
+    glMultMatrixd(m);
+}
+
 void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
     progress = 0;
+    glPushMatrix();
+    UndoExaggeration();
     glDisable(GL_LIGHTING);
     glLineWidth(1);
     glColor3f(1, 1, 1);
@@ -197,19 +216,19 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     else
         BindTexture(true);
     TextureMap* shown = bound ? bound : GetTexture();
-    const double s = shown ? shown->GetScaleS() : 1.0;
+    const double s0 = shown ? shown->TexCoordS(0) : 0.0, s1 = shown ? shown->TexCoordS(1) : 1.0;
     const double t0 = shown ? shown->TexCoordT(0) : 0.0, t1 = shown ? shown->TexCoordT(1) : 1.0;
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glNormal3f(1, 1, 1);
     glBegin(GL_QUADS);
-    glTexCoord2d(0, t0);
+    glTexCoord2d(s0, t0);
     glVertex3dv(corners[TopLeft]);
-    glTexCoord2d(0, t1);
+    glTexCoord2d(s0, t1);
     glVertex3dv(corners[BottomLeft]);
-    glTexCoord2d(s, t1);
+    glTexCoord2d(s1, t1);
     glVertex3dv(corners[BottomRight]);
-    glTexCoord2d(s, t0);
+    glTexCoord2d(s1, t0);
     glVertex3dv(corners[TopRight]);
     glEnd();
     glDisable(GL_CULL_FACE);
@@ -224,6 +243,7 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     for (const auto& c : corners) glVertex3dv(c);
     glEnd();
     glLineWidth(1);
+    glPopMatrix();
 }
 
 bool TextureScreen::DrawProgressive(int eye, const DrawContext& context) {

@@ -71,8 +71,13 @@ private:
     void StopAndAnnounce();
     // The texture bound for the eye drawn.
     TextureMap* TextureForEye(int eye) const;
+    // Takes the view's height exaggeration off about the screen's centre,
+    // so that the screen stands at its own size wherever the exaggerated
+    // scene puts its centre.
+    void UndoExaggeration() const;
 
     double corners[4][3] = {};
+    double centre[3] = {0, 0, 0};
     std::unique_ptr<TextureMap> left;
     std::unique_ptr<TextureMap> right;
     int imageWidth = 1;

@@ -255,7 +255,7 @@ int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv,
     else if (!std::strcmp(word, "deleteclutelement"))
         model.DeleteElement();
     else if (!std::strcmp(word, "modifyclutextents"))
-        model.ModifyExtents(Number(argc, objv, 2), Number(argc, objv, 3));
+        model.ModifyExtents(TclNumber(argc, objv, 2), TclNumber(argc, objv, 3));
     else if (!std::strcmp(word, "createclutrange"))
         model.CreateRange(Number(argc, objv, 2), Number(argc, objv, 3), Number(argc, objv, 4));
     else if (!std::strcmp(word, "clearclut"))

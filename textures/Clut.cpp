@@ -3,6 +3,7 @@
 // operations of the colour-table editor.
 #include "textures/Clut.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -231,8 +232,10 @@ uint8_t Clut::InterpolatedComponent(float v, int k) const {
     double below = (upper->value - v) / r;
     std::cerr << "Range: " << r << " ratio: " << above << ":" << below << "\t"
               << static_cast<int>(lower->rgba[k]) << ":" << static_cast<int>(upper->rgba[k]) << "\n";
-    int sum = static_cast<int>(above * upper->rgba[k]) + static_cast<int>(below * lower->rgba[k]);
-    return static_cast<uint8_t>(sum);
+    // Rounded once: two equal components blend to themselves (truncating
+    // each term would lose one, 255 and 255 giving 254).
+    const long blend = std::lround(above * upper->rgba[k] + below * lower->rgba[k]);
+    return static_cast<uint8_t>(std::clamp(blend, 0L, 255L));
 }
 
 int Clut::EntryCount() const {
@@ -401,21 +404,39 @@ void Clut::UpdateEditor(Tcl_Interp* interp, float low, float high, const char* w
 
 // ---- editing operations --------------------------------------------------
 
-void Clut::Rescale(float scale, float offset) {
-    if (!std::isfinite(scale) || !std::isfinite(offset)) return;
+void Clut::MapValues(const std::function<double(const ClutEntry*)>& map) {
     // Insert again from scratch: a negative or zero scale would otherwise
     // leave the values out of order or equal.
     ClutEntry* list = entries;
     entries = nullptr;
     while (list) {
         ClutEntry* next = list->next;
-        list->value = scale * list->value + offset;
+        list->value = map(list);
         list->next = nullptr;
         Insert(list);
         list = next;
     }
     UpdateRange();
     Build();
+}
+
+void Clut::Rescale(float scale, float offset) {
+    if (!std::isfinite(scale) || !std::isfinite(offset)) return;
+    MapValues([scale, offset](const ClutEntry* e) { return scale * e->value + offset; });
+}
+
+void Clut::MoveExtents(double newMinimum, double newMaximum) {
+    if (!entries || !std::isfinite(newMinimum) || !std::isfinite(newMaximum)) return;
+    const ClutEntry* last = entries;
+    while (last->next) last = last->next;
+    const double low = entries->value, span = last->value - low;
+    const double scale = span != 0 ? (newMaximum - newMinimum) / span : 0.0;
+    // The ends are set, not computed: no rounding moves them.
+    MapValues([=](const ClutEntry* e) {
+        if (e == last && span != 0) return newMaximum;
+        if (e->value == low) return newMinimum;
+        return newMinimum + (e->value - low) * scale;
+    });
 }
 
 void Clut::AddRamp(float end, float start, float step) {

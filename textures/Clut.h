@@ -7,6 +7,7 @@
 #define KV_TEXTURES_CLUT_H
 
 #include <cstdint>
+#include <functional>
 #include "textures/TextureMap.h"
 
 struct ClutEntry {
@@ -84,6 +85,11 @@ public:
     // context that is current.
     // Every value := scale * value + offset.
     void Rescale(float scale, float offset);
+    // Maps the values linearly so that the lowest becomes newMinimum and the
+    // highest newMaximum, exactly (a table of one value moves to
+    // newMinimum); in double precision, so the values between land where
+    // the mapping says.
+    void MoveExtents(double newMinimum, double newMaximum);
     // Entries at start, start + step, ... up to end, coloured by blending the
     // table as it was; a step that is not positive adds the entry at start only.
     void AddRamp(float end, float start, float step);
@@ -101,6 +107,9 @@ public:
     static void StripLineEnd(char* line);
 
 private:
+    // Every entry's value := map(entry), the table sorted again; then
+    // UpdateRange and Build.
+    void MapValues(const std::function<double(const ClutEntry*)>& map);
     void FreeEntries();
     // Unlinks entry from the list; false when it is not there.
     bool Unlink(ClutEntry* entry);

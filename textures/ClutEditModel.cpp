@@ -73,6 +73,14 @@ void ClutEditModel::EditClut(Clut* table) {
     clut = table;
     RefreshBounds();
     Select(clut ? clut->FindEntryAtOrAbove(0) : nullptr);
+    HsvFromSelected();
+    // A fifth of the table about the selected entry, within the overview's
+    // margins: the zoomed strip shows this table's colours, and the
+    // selection pointer points into it.
+    const float half = 0.1f * range;
+    const float centre = std::clamp(selectedValue, minValue - 0.1f * range + half, maxValue + 0.1f * range - half);
+    viewLow = centre - half;
+    viewHigh = centre + half;
 }
 
 void ClutEditModel::RefreshBounds() {
@@ -246,13 +254,9 @@ void ClutEditModel::DeleteElement() {
     clut->Build();
 }
 
-void ClutEditModel::ModifyExtents(float newMaximum, float newMinimum) {
+void ClutEditModel::ModifyExtents(double newMaximum, double newMinimum) {
     if (!clut) return;
-    RefreshBounds();
-    // A table of one value has no range to scale: it moves to the minimum.
-    const float scale = range != 0 ? (newMaximum - newMinimum) / range : 1.0f;
-    const float offset = newMinimum - scale * minValue;
-    clut->Rescale(scale, offset);
+    clut->MoveExtents(newMinimum, newMaximum);
     KeepSelectionValid();
     if (selected) selectedValue = static_cast<float>(selected->value);
     RefreshBounds();

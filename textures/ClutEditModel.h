@@ -35,8 +35,9 @@ public:
     // the zoomed strip, the entry at or above 0 selected, its colour in HSV.
     explicit ClutEditModel(Clut* clut);
 
-    // Edits another table: the entry at or above 0 selected; the view and
-    // the HSV colour stay.
+    // Edits another table: the entry at or above 0 selected, its colour in
+    // HSV, and a fifth of the table's range about it in the zoomed strip
+    // (within the overview's margins).
     void EditClut(Clut* clut);
 
     // A button-1 press: releases every control.
@@ -53,7 +54,7 @@ public:
     void DeleteElement();
     // Moves the table's minimum and maximum to the new ones (a table of one
     // value moves to the new minimum).
-    void ModifyExtents(float newMaximum, float newMinimum);
+    void ModifyExtents(double newMaximum, double newMinimum);
     void CreateRange(float end, float start, float step);
     void Clear();
 

@@ -213,7 +213,7 @@ void ImageMap::UploadMipmaps() {
     }
     // Without repeat the picture sits one texel in from the left and the
     // bottom, in transparent black.
-    const int offset = repeat ? 0 : 1;
+    const int offset = PictureInset();
     if (!repeat) std::memset(level0.get(), 0, bytes);
     CopyPicture(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
@@ -286,9 +286,19 @@ void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     // Without repeat the picture's lower-left texel is the one at (1, 1), in
     // from the transparent border: the world's lower-left corner of the
     // picture goes there, not to the border texel at (0, 0).
-    const double inset = repeat ? 0.0 : 1.0;
+    const double inset = PictureInset();
     BindObjectLinear(spanS, spanT, (geoRef[0] - originX) / spanS + inset / textureWidth,
                      (geoRef[1] - originY) / spanT + inset / textureHeight);
+}
+
+double ImageMap::TexCoordS(float s) {
+    if (textureWidth < 1) return s * scaleS;
+    return (PictureInset() + s * imageWidth) / textureWidth;
+}
+
+double ImageMap::TexCoordT(float t) {
+    if (textureHeight < 1) return (1.0 - t) * scaleT;
+    return (PictureInset() + (1.0 - t) * imageHeight) / textureHeight;
 }
 
 void ImageMap::Unbind() {

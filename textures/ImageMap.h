@@ -44,8 +44,10 @@ public:
     void Print() override;
     void Display() override;
     void UpdateEditor(Tcl_Interp*, float, float, const char*) override {}
-    // The picture's rows are stored bottom first: t = 0 is its top edge.
-    double TexCoordT(float t) override { return (1.0 - t) * scaleT; }
+    // The picture's own texels, in from the transparent border (without
+    // repeat); its rows are stored bottom first: t = 0 is its top edge.
+    double TexCoordS(float s) override;
+    double TexCoordT(float t) override;
 
     // The texture for a picture of imageWidth x imageHeight with border
     // texels to spare: the smallest powers of two holding it (but a side of
@@ -70,6 +72,9 @@ public:
     const std::string& GetImagePath() const { return imagePath; }
 
 private:
+    // Texels between the texture's corner and the picture's lower-left
+    // texel: the transparent border, absent with repeat.
+    int PictureInset() const { return repeat ? 0 : 1; }
     // Reads the world file into world when path names one (tfw or jgw) and
     // turns path into its image's path; 1 on failure.
     int ReadWorldFile(std::string& path, struct WorldFile& world);

@@ -72,7 +72,9 @@ public:
     virtual void Stop() {}
     virtual void Pause() {}
     virtual void SetLoop(bool loop) { (void)loop; }
-    // The coordinate t at which a picture parameter t (0 .. 1) lies.
+    // The coordinates s and t at which picture parameters s and t (0 .. 1,
+    // from one edge of the picture to the other) lie.
+    virtual double TexCoordS(float s) { return s * scaleS; }
     virtual double TexCoordT(float t) { return t * scaleT; }
 
     // A new, empty texture of the class the name's extension selects (exact

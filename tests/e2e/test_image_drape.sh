@@ -35,9 +35,11 @@ proc hueAt {file x y} {
     set m [expr {max(\$r, \$g, \$b, 0.001)}]
     return [list [expr {\$r / \$m}] [expr {\$g / \$m}] [expr {\$b / \$m}]]
 }
+# A quarter of the terrain's own colour (the built-in table's cyan here)
+# shows through the picture.
 proc dominant {hue want} {
     foreach v \$hue w \$want {
-        if {\$w == 1 && \$v < 0.95} { return 0 }
+        if {\$w == 1 && \$v < 0.8} { return 0 }
         if {\$w == 0 && \$v > 0.6} { return 0 }
     }
     return 1

@@ -57,6 +57,30 @@ TEST(ClutEditModel, InitialViewAndSelection) {
     ASSERT_NE(m.Selected(), nullptr);
     EXPECT_EQ(m.Selected()->value, 0);
     EXPECT_FLOAT_EQ(m.Hsv().hue, 180);
+
+    // Another table: the view follows it, a fifth of its range (-4400 to
+    // -100) about the selected entry, kept within the overview's margins;
+    // so its zoomed strip shows its colours and the selection lies in the
+    // view.
+    Clut sea;
+    sea.ResetToSingle();
+    sea.Insert(new ClutEntry(-4400, 20, 20, 90, 255));
+    sea.Insert(new ClutEntry(-2000, 70, 200, 200, 255));
+    sea.Insert(new ClutEntry(-100, 250, 250, 210, 255));
+    sea.Remove(sea.FindEntryAtOrAbove(0));
+    m.EditClut(&sea);
+    EXPECT_EQ(m.Selected()->value, -100);
+    EXPECT_FLOAT_EQ(m.ViewLow(), -100 + 430 - 860);
+    EXPECT_FLOAT_EQ(m.ViewHigh(), -100 + 430);
+    EXPECT_GT(m.SelectedValue(), m.ViewLow());
+    EXPECT_LT(m.SelectedValue(), m.ViewHigh());
+    EXPECT_FLOAT_EQ(m.Hsv().hue, 60);
+    // With an entry at 0 the selection is that one, at the top of a table
+    // 4400 long: the view reaches into the overview's upper margin.
+    sea.Insert(new ClutEntry(0, 1, 2, 3, 255));
+    m.EditClut(&sea);
+    EXPECT_FLOAT_EQ(m.ViewLow(), -440);
+    EXPECT_FLOAT_EQ(m.ViewHigh(), 440);
 }
 
 // Clicks and drags on the controls, with their grabs.

@@ -238,11 +238,17 @@ TEST(Clut, AddRampBlendsTheOldTable) {
     for (ClutEntry* e = clut.FirstEntry(); e && e->value <= 100; e = e->next) values.push_back(e->value);
     EXPECT_EQ(values, (std::vector<double>{0, 25, 50, 75, 100}));
     ClutEntry* e25 = clut.FindEntryAtOrAbove(25);
-    // 0.75 x (100, 255, 255, 255) + 0.25 x (160, 100, 160, 255), each term truncated.
-    EXPECT_EQ(e25->rgba[0], 75 + 40);
-    EXPECT_EQ(e25->rgba[1], 191 + 25);
-    EXPECT_EQ(e25->rgba[2], 191 + 40);
-    EXPECT_EQ(e25->rgba[3], 191 + 63);
+    // 0.75 x (100, 255, 255, 255) + 0.25 x (160, 100, 160, 255), rounded
+    // once: two alphas of 255 blend to 255.
+    EXPECT_EQ(e25->rgba[0], 115);
+    EXPECT_EQ(e25->rgba[1], 216);
+    EXPECT_EQ(e25->rgba[2], 231);
+    EXPECT_EQ(e25->rgba[3], 255);
+    // Between 100 (160, 100, 160) and 200 (50, 130, 180): 70 % of the way.
+    Clut thirds;
+    thirds.AddRamp(170, 170, 10);
+    const uint8_t* e170 = thirds.FindEntryAtOrAbove(170)->rgba;
+    EXPECT_EQ(std::vector<int>(e170, e170 + 4), (std::vector<int>{83, 121, 174, 255}));
     EXPECT_EQ(clut.EntryCount(), 14);
 
     // A step that is not positive adds the start entry only.
@@ -270,6 +276,45 @@ TEST(Clut, RescaleMovesTheValues) {
     EXPECT_EQ(clut.Lookup(-2010, 2), 60);
     // Without a context nothing was uploaded: the first binding will.
     EXPECT_FALSE(clut.IsBuilt());
+}
+
+TEST(Clut, MoveExtentsSetsTheEndsExactly) {
+    struct Case {
+        std::vector<double> values;
+        double newMinimum, newMaximum;
+        std::vector<double> moved;
+    } cases[] = {
+        {{-4400, -3800, -2600, -500, -100}, -5000, 0, {-5000, -4302.3255813953492, -2906.9767441860463,
+                                                       -465.11627906976742, 0}},
+        {{0, 100, 1000}, 100, 2000, {100, 290, 2000}},
+        {{0, 250, 1000}, 0.1, 0.7, {0.1, 0.25, 0.7}},
+        {{0, 1000}, 500, -500, {-500, 500}},  // reversed: the table turns over
+        {{300}, -20, 80, {-20}},             // one value moves to the minimum
+    };
+    for (const Case& c : cases) {
+        // A table of exactly these values: the single entry at 0 that
+        // ResetToSingle leaves is replaced or removed.
+        Clut clut;
+        clut.ResetToSingle();
+        for (double v : c.values) clut.Insert(new ClutEntry(v, 1, 2, 3, 255));
+        if (std::find(c.values.begin(), c.values.end(), 0.0) == c.values.end())
+            for (ClutEntry* e = clut.FirstEntry(); e; e = e->next)
+                if (e->value == 0) {
+                    clut.Remove(e);
+                    break;
+                }
+        clut.MoveExtents(c.newMinimum, c.newMaximum);
+        std::vector<double> got;
+        for (ClutEntry* e = clut.FirstEntry(); e; e = e->next) got.push_back(e->value);
+        ASSERT_EQ(got.size(), c.moved.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.moved[i], 1e-9) << i;
+        EXPECT_EQ(got.front(), std::min(c.newMinimum, c.newMaximum));
+        if (got.size() > 1) {
+            EXPECT_EQ(got.back(), std::max(c.newMinimum, c.newMaximum));
+        }
+        EXPECT_EQ(clut.GetMin(), static_cast<float>(got.front()));
+        EXPECT_EQ(clut.GetMax(), static_cast<float>(got.back()));
+    }
 }
 
 TEST(Clut, EditorCanvasCommands) {

@@ -88,7 +88,10 @@ TEST(ProximityHighlighter, TheStateMachineAndItsFourEvents) {
         {"coming near and going apart",
          {{20, "", 0}, {10.5f, "in", 1}, {4, "close", 2}, {5.2f, "", 2}, {6, "out-of-close", 1}, {12, "out", 0}}},
         {"from close straight to 12", {{20, "", 0}, {4, "close", 2}, {12, "out", 0}}},
-        {"beyond 60 times the threshold no pair counts", {{700, "", 0}, {4, "close", 2}, {700, "", 2}}},
+        {"beyond 60 times the threshold no pair counts", {{700, "", 0}, {700, "", 0}, {601, "", 0}}},
+        // However far in one step, a pair that goes apart is heard going.
+        {"from close beyond every distance that counts", {{20, "", 0}, {4, "close", 2}, {700, "out", 0}}},
+        {"from near beyond every distance that counts", {{20, "", 0}, {8, "in", 1}, {601, "out", 0}, {4, "close", 2}}},
     };
     for (const Case& c : cases) {
         auto a = NamedState("proxA"), b = NamedState("proxB");

@@ -183,8 +183,12 @@ TEST_F(ImageMapGl, WorldFilePlacesTheImage) {
     EXPECT_EQ(image.GetMipLevels(), 9);
     EXPECT_FLOAT_EQ(image.GetScaleS(), 300.0f / 512);
     EXPECT_FLOAT_EQ(image.GetScaleT(), 200.0f / 256);
-    EXPECT_DOUBLE_EQ(image.TexCoordT(0), 200.0 / 256);
-    EXPECT_DOUBLE_EQ(image.TexCoordT(1), 0);
+    // A quad drawn with explicit coordinates shows the picture's own
+    // texels, in from the transparent border: columns 1 to 300, rows 1 to 200.
+    EXPECT_DOUBLE_EQ(image.TexCoordS(0), 1.0 / 512);
+    EXPECT_DOUBLE_EQ(image.TexCoordS(1), 301.0 / 512);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(0), 201.0 / 256);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(1), 1.0 / 256);
     glBindTexture(GL_TEXTURE_2D, image.GetTextureName());
     EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_S), GL_CLAMP);
     EXPECT_EQ(TextureParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
@@ -216,6 +220,11 @@ TEST_F(ImageMapGl, RepeatLeavesNoBorder) {
     EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
     EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
     EXPECT_EQ(Texel(Level(image, 0), 512, 0, 0), (std::vector<uint8_t>{0, 0, 255, 191}));
+    // Without a border the picture starts at the texture's corner.
+    EXPECT_DOUBLE_EQ(image.TexCoordS(0), 0);
+    EXPECT_DOUBLE_EQ(image.TexCoordS(1), 300.0 / 512);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(0), 200.0 / 256);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(1), 0);
 }
 
 TEST_F(ImageMapGl, BadWorldFilesAreRefused) {

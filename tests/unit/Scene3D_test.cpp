@@ -15,6 +15,7 @@
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/PosableStateBase.h"
+#include "scene/PoseState.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
@@ -269,6 +270,44 @@ TEST_F(ScriptFixture, MarkedObjectsLeaveOnATickWithoutProgressivePass) {
     ASSERT_NE(c, nullptr);
     EXPECT_DOUBLE_EQ(scene->GetOrigin()[0], 1100.5);
     EXPECT_FLOAT_EQ(Position(c)[0], 0.0f);
+}
+
+// Composites loaded through the scene keep the pose they derived from their
+// operands while loading (the scene's placement by GeoRef would put them at
+// the origin), and an averaging overview starts hidden; an ordinary object
+// loaded after them is still placed by its GeoRef.
+TEST_F(ScriptFixture, CompositesKeepThePoseTheyDeriveWhileLoading) {
+    ObjectPoseState a(nullptr, "sceneOpA"), b(nullptr, "sceneOpB");
+    PosableGroup()->AddChild(a.GetAddress());
+    PosableGroup()->AddChild(b.GetAddress());
+    b.SetPosition(20, 0, 0, PoseCurrentPosition);
+    ScratchDir dir;
+    struct Case {
+        const char* file;
+        const char* text;
+        float x, scale;
+        bool visible;
+    } cases[] = {
+        {"pair.proximity", "BEGIN PROXIMITY_HIGHLIGHTER 1.0\nN_RECORDS 2\nLOCAL_ORIGIN 0 0 0\nsceneOpA\nsceneOpB\n",
+         10, 50, true},
+        {"box.avov", "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nTRACKING TS\nLOCAL_ORIGIN 0 0 0\nsceneOpA\nsceneOpB\n",
+         10, 50, false},
+        {"mean.avov",
+         "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nTRACKING T\nAVERAGE MEAN\nLOCAL_ORIGIN 0 0 0\nsceneOpA\nsceneOpB\n",
+         10, 1, false},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        Object* o = scene->LoadObject(dir.Write(c.file, c.text).c_str(), interp, nullptr);
+        ASSERT_NE(o, nullptr) << c.file;
+        EXPECT_FLOAT_EQ(Position(o)[0], c.x) << c.file;
+        EXPECT_FLOAT_EQ(o->GetPosableState()->GetScale(PoseCurrentScale), c.scale) << c.file;
+        EXPECT_EQ(o->IsVisible(), c.visible) << c.file;
+    }
+    Object* east = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(east, nullptr);
+    EXPECT_FLOAT_EQ(Position(east)[0], 1100.5f);
 }
 
 TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {

@@ -12,6 +12,7 @@
 
 #include "TestFiles.h"
 #include "GlTestContext.h"
+#include "scene/PosableStateBase.h"
 #include "scene/TextureCollection.h"
 
 namespace {
@@ -77,10 +78,11 @@ struct CollectionCase {
     bool loads;
     int count;
     const char* message;
-    // The first picture: position relative to the GeoRef, and q0, q3.
+    // The first picture: position relative to the anchor, and q0, q3.
     double position[3];
     float q0[3], q3[3];
-    double geoRef[2];
+    // The anchor (the first picture's position, relative to the GeoRef).
+    double anchor[2];
 };
 
 TEST_F(TextureCollectionTest, FilesAsTableOfLinesAndOutcomes) {
@@ -88,9 +90,9 @@ TEST_F(TextureCollectionTest, FilesAsTableOfLinesAndOutcomes) {
         {"no placement", "BEGIN IMAGEFILE 1.1\nLOCAL_ORIGIN 0 0 0\n1 2 3 0 a.ppm\n", false, 0,
          "Searching for: ROV, BILLBOARD, or HOVER after the BEGIN line", {}, {}, {}, {}},
         // ROV frames use the header's sizes (defaults 2, 1.5, 5); the first
-        // position becomes the anchor, added to the GeoRef.
+        // position becomes the anchor; the GeoRef stays.
         {"rov defaults", "BEGIN IMAGEFILE 1.0\nROV\nLOCAL_ORIGIN 100 200 0\n10 20 -5 90 a.ppm\n12 20 -5 90 a.ppm\n", true,
-         2, "", {0, 0, -5}, {-1, 5, -0.75f}, {1, 5, 0.75f}, {110, 220}},
+         2, "", {0, 0, -5}, {-1, 5, -0.75f}, {1, 5, 0.75f}, {10, 20}},
         {"rov sizes", "BEGIN IMAGEFILE 1.1\nROV\nWIDTH 4\nHEIGHT 2\nDISTANCE 3\nLOCAL_ORIGIN 0 0 0\n0 0 0 0 a.ppm\n", true,
          1, "", {0, 0, 0}, {-2, 3, -1}, {2, 3, 1}, {0, 0}},
         // A board 4 wide and 3 high stands 6 in front of its position.
@@ -117,10 +119,13 @@ TEST_F(TextureCollectionTest, FilesAsTableOfLinesAndOutcomes) {
             EXPECT_FLOAT_EQ(t->Corners()[k], c.q0[k]) << c.name << " q0 " << k;
             EXPECT_FLOAT_EQ(t->Corners()[9 + k], c.q3[k]) << c.name << " q3 " << k;
         }
+        EXPECT_DOUBLE_EQ(col->Anchor()[0], c.anchor[0]) << c.name;
+        EXPECT_DOUBLE_EQ(col->Anchor()[1], c.anchor[1]) << c.name;
         double g[3];
         col->GetGeoRef(g);
-        EXPECT_DOUBLE_EQ(g[0], c.geoRef[0]) << c.name;
-        EXPECT_DOUBLE_EQ(g[1], c.geoRef[1]) << c.name;
+        const bool moved = std::string(c.name) == "rov defaults";
+        EXPECT_DOUBLE_EQ(g[0], moved ? 100 : 0) << c.name;
+        EXPECT_DOUBLE_EQ(g[1], moved ? 200 : 0) << c.name;
         EXPECT_EQ(t->Path(), dir + "/a.ppm");
     }
 }
@@ -135,8 +140,16 @@ TEST_F(TextureCollectionTest, ProjectedSizeCoordinatesKeepTheirPrecision) {
     ASSERT_TRUE(col) << err;
     double g[3];
     col->GetGeoRef(g);
-    EXPECT_DOUBLE_EQ(g[0], 500001.0);
-    EXPECT_DOUBLE_EQ(g[1], 7000001.0);
+    EXPECT_DOUBLE_EQ(g[0], 0.0);
+    EXPECT_DOUBLE_EQ(g[1], 0.0);
+    EXPECT_DOUBLE_EQ(col->Anchor()[0], 500001.0);
+    EXPECT_DOUBLE_EQ(col->Anchor()[1], 7000001.0);
+    // Placed against an origin near the pictures, the pose is exact: the
+    // anchor is added in double precision before it becomes a float.
+    const double origin[3] = {500000.5, 7000000.5, 0};
+    col->SetGeoRefOrigin(origin);
+    EXPECT_FLOAT_EQ(col->GetPosableState()->GetPosition(PoseCurrentPosition)[0], 0.5f);
+    EXPECT_FLOAT_EQ(col->GetPosableState()->GetPosition(PoseCurrentPosition)[1], 0.5f);
     const Texture* second = col->Textures()->At(1);
     EXPECT_FLOAT_EQ(second->Position()[0], 0.25f);
     EXPECT_FLOAT_EQ(second->Position()[1], 0.25f);
@@ -205,6 +218,18 @@ TEST_F(TextureCollectionTest, ClicksLoadTogglePictureAndKeepPlaceholderOfMissing
     EXPECT_NE(out.find("INFO: Texture selected:\n      " + dir + "/a.ppm\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ERROR: CANNOT LOAD TEXTURE FILE!\n"), std::string::npos) << out;
     EXPECT_EQ(col->Textures()->LoadedCount(), 1);
+    // The file mended, the next click shows the picture.
+    {
+        std::ifstream from(dir + "/a.ppm", std::ios::binary);
+        std::ofstream to(dir + "/gone.ppm", std::ios::binary);
+        to << from.rdbuf();
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(gone->Picked(1, nullptr, nullptr, 0));
+    testing::internal::GetCapturedStdout();
+    std::remove((dir + "/gone.ppm").c_str());
+    EXPECT_EQ(gone->displayMode, DisplayPicture);
+    EXPECT_EQ(col->Textures()->LoadedCount(), 2);
 }
 
 TEST_F(TextureCollectionTest, FiftyFirstPictureReleasesTheOldest) {
