@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <new>
 
+#include "core/ParallelFor.h"
 #include "textures/AreaScale.h"
 #include "textures/WorldFile.h"
 
@@ -44,15 +46,30 @@ int TextureSide(int pictureSide, int border, int& log2) {
 
 void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
 
-// Copies a width x height RGBA picture into a texture buffer at (x0, y0),
-// clipped to the buffer.
-void CopyPicture(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
-                 int textureHeight, int x0, int y0) {
-    const int columns = std::min(width, textureWidth - x0);
-    const int rows = std::min(height, textureHeight - y0);
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(texture + (static_cast<size_t>(y + y0) * textureWidth + x0) * 4,
-                    picture + static_cast<size_t>(y) * width * 4, static_cast<size_t>(std::max(columns, 0)) * 4);
+// Fills a textureWidth x textureHeight RGBA texture buffer with a width x
+// height picture at (x0, y0), clipped to the buffer; with clear, every texel
+// the picture leaves is transparent black.  Bands of rows on every core.
+void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
+                    int textureHeight, int x0, int y0, bool clear) {
+    const int columns = std::max(0, std::min(width, textureWidth - x0));
+    const size_t row = static_cast<size_t>(textureWidth) * 4;
+    ParallelFor::Run(static_cast<size_t>(textureHeight), 64, [&](size_t begin, size_t end) {
+        for (size_t y = begin; y < end; ++y) {
+            uint8_t* line = texture + y * row;
+            const int source = static_cast<int>(y) - y0;
+            if (source < 0 || source >= height || columns == 0) {
+                if (clear) std::memset(line, 0, row);
+                continue;
+            }
+            if (clear) {
+                std::memset(line, 0, static_cast<size_t>(x0) * 4);
+                std::memset(line + static_cast<size_t>(x0 + columns) * 4, 0,
+                            static_cast<size_t>(textureWidth - x0 - columns) * 4);
+            }
+            std::memcpy(line + static_cast<size_t>(x0) * 4, picture + static_cast<size_t>(source) * width * 4,
+                        static_cast<size_t>(columns) * 4);
+        }
+    });
 }
 
 }  // namespace
@@ -98,8 +115,11 @@ int ImageMap::Load() {
     texels = raster.TakeData();
     texelsFromRaster = true;
     // Three quarters of the alpha, so that the draped object shows through.
-    const size_t count = static_cast<size_t>(imageWidth) * imageHeight;
-    for (size_t i = 0; i < count; ++i) texels[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(texels[4 * i + 3] * 0.75));
+    uint8_t* picture = texels.get();
+    ParallelFor::Run(static_cast<size_t>(imageWidth) * imageHeight, 1 << 16, [picture](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            picture[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(picture[4 * i + 3] * 0.75));
+    });
     world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
     return 0;
 }
@@ -196,24 +216,32 @@ void ImageMap::UploadMipmaps() {
     // Without repeat the picture sits one texel in from the left and the
     // bottom, in transparent black.
     const int offset = repeat ? 0 : 1;
-    if (!repeat) std::memset(level0.get(), 0, bytes);
-    CopyPicture(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
+    AssembleLevel0(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset,
+                   !repeat);
     // Each level is averaged from the one above it: the same area average of
     // level 0 (each level halves the one above), in a fraction of the time of
     // averaging all of level 0 again for every level.  The cleared edge of
     // the level above falls only on the edge of the next, which is cleared.
+    // While this thread hands a level to OpenGL, the other cores already
+    // average the next one from it; both only read the level above.
     std::unique_ptr<uint8_t[]> above = std::move(level0);
     int aboveWidth = textureWidth, aboveHeight = textureHeight;
-    for (int level = 1; level <= mipLevels; ++level) {
-        const int w = std::max(1, textureWidth >> level), h = std::max(1, textureHeight >> level);
-        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h);
+    for (int level = 0;; ++level) {
+        const int w = std::max(1, textureWidth >> (level + 1)), h = std::max(1, textureHeight >> (level + 1));
+        std::future<std::unique_ptr<uint8_t[]>> next;
+        if (level < mipLevels)
+            next = std::async(std::launch::async | std::launch::deferred, [&, w, h]() {
+                return ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h);
+            });
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, aboveWidth, aboveHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     above.get());
+        if (level >= mipLevels) break;
+        std::unique_ptr<uint8_t[]> scaled = next.get();
         if (!scaled) {
             OutOfMemory();
             FreeTexels();
             return;
         }
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scaled.get());
         above = std::move(scaled);
         aboveWidth = w;
         aboveHeight = h;
@@ -229,17 +257,20 @@ void ImageMap::Build() {
     mipLevels = size.mipLevels;
     glBindTexture(GL_TEXTURE_2D, textureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (texels) FitPicture(border);
-    if (texels) UploadMipmaps();
+    // The filters come before the levels: told of a mipmapped minification
+    // filter, the renderer keeps every level in one store from level 0 on,
+    // where with the default filter it keeps level 0 alone and copies all
+    // of it again into a new store when level 1 arrives.
     if (texels) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    } else {
-        std::fprintf(stderr, "Null Image!\n");
     }
+    if (texels) FitPicture(border);
+    if (texels) UploadMipmaps();
+    if (!texels) std::fprintf(stderr, "Null Image!\n");
     built = 1;
     scaleS = static_cast<float>(imageWidth) / textureWidth;
     scaleT = static_cast<float>(imageHeight) / textureHeight;
