@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/HeapRetention.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieMap.h"
 #include "textures/Zb_Raster.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string dir = argv[1];
+    // As the program does at start-up.
+    HeapRetention::Apply();
     int gargc = 1;
     char* gargv[] = {argv[0], nullptr};
     glutInit(&gargc, gargv);

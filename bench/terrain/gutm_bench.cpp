@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HeapRetention.h"
 #include "core/ProgressiveTick.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmLod.h"
@@ -268,6 +269,8 @@ int main(int argc, char** argv) {
     }
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
 
+    // As the program does at start-up.
+    HeapRetention::Apply();
     int gargc = 1;
     char* gargv[] = {argv[0], nullptr};
     glutInit(&gargc, gargv);
