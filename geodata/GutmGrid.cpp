@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -95,17 +96,15 @@ int GutmGrid::CheckBlockFits(FILE* in, const std::string& fileName) const {
     return 1;
 }
 
-bool GutmGrid::ReadFileText(FILE* in, size_t minimum, std::vector<char>& text, long& at) {
+bool GutmGrid::ReadFileText(FILE* in, size_t minimum, std::unique_ptr<char[]>& text, size_t& size, long& at) {
     struct stat info;
     at = in ? std::ftell(in) : -1;
     if (!in || at < 0 || fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (info.st_size < at || size_t(info.st_size - at) < minimum) return false;
-    const size_t size = size_t(info.st_size - at);
-    try {
-        text.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    size = size_t(info.st_size - at);
+    // Not cleared first: the threads' reads are the first to touch it.
+    text.reset(new (std::nothrow) char[size]);
+    if (!text) return false;
     // The stream's own position and buffer stay as they are: pread reads
     // the file beneath it, a slice a thread.
     const int fd = fileno(in);
@@ -116,7 +115,7 @@ bool GutmGrid::ReadFileText(FILE* in, size_t minimum, std::vector<char>& text, l
             size_t done = i * slice;
             const size_t stop = std::min(size, done + slice);
             while (done < stop) {
-                const ssize_t got = pread(fd, text.data() + done, stop - done, off_t(at) + off_t(done));
+                const ssize_t got = pread(fd, text.get() + done, stop - done, off_t(at) + off_t(done));
                 if (got <= 0) {
                     whole = false;
                     break;
@@ -165,11 +164,12 @@ void GutmGrid::StoreHeights(HeightTally& tally) {
 }
 
 bool GutmGrid::ReadFullGridInParallel(FILE* in, HeightTally& tally) {
-    std::vector<char> text;
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
     long at = 0;
-    if (!ReadFileText(in, ParallelBlockBytes, text, at)) return false;
+    if (!ReadFileText(in, ParallelBlockBytes, text, size, at)) return false;
     size_t used = 0;
-    if (!TextNumberBlock::Read(text.data(), text.size(), heights.size(), heights.data(), used)) return false;
+    if (!TextNumberBlock::Read(text.get(), size, heights.size(), heights.data(), used)) return false;
     StoreHeights(tally);
     std::fseek(in, at + long(used), SEEK_SET);
     return true;

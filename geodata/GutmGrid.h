@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,10 @@ public:
     int ReadNodeData(FILE* in, const std::string& fileName);
 
     // The rest of a regular file from the stream's current position into
-    // text (at := that position), when it is at least minimum bytes; the
-    // stream's position is left alone.  False for a pipe, a short rest, too
-    // little memory or a read error.
-    static bool ReadFileText(FILE* in, size_t minimum, std::vector<char>& text, long& at);
+    // text (size bytes; at := that position), when it is at least minimum
+    // bytes, in slices on every core; the stream's position is left alone.
+    // False for a pipe, a short rest, too little memory or a read error.
+    static bool ReadFileText(FILE* in, size_t minimum, std::unique_ptr<char[]>& text, size_t& size, long& at);
 
     // Recomputes every normal from central differences with heights times
     // verticalScale.

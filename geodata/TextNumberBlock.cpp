@@ -12,8 +12,9 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Pieces of less text than this cost more to hand out than to read.
-const size_t MinPieceBytes = 64 * 1024;
+// A piece takes a core about a millisecond: smaller ones cost more in
+// starting threads than they save, on a busy machine most of all.
+const size_t MinPieceBytes = 256 * 1024;
 
 // The tokens of text [begin, end), which starts at white space or at the
 // start of the text and ends at white space or at the end of the text.
@@ -31,7 +32,7 @@ size_t CountTokens(const char* text, size_t begin, size_t end) {
 }  // namespace
 
 bool TextNumberBlock::Read(const char* text, size_t size, size_t count, float* out, size_t& used, size_t pieces) {
-    if (pieces == 0) pieces = std::min<size_t>(ParallelFor::Threads() * 8, size / MinPieceBytes);
+    if (pieces == 0) pieces = std::min<size_t>(ParallelFor::Threads() * 4, size / MinPieceBytes);
     pieces = std::max<size_t>(1, std::min(pieces, std::max<size_t>(size, 1)));
     // Piece i is [bounds[i], bounds[i + 1]); every bound but the first and
     // the last moves forward onto white space.
