@@ -65,17 +65,25 @@ void Round(const float* __restrict sum, uint8_t* __restrict target, size_t n) {
 
 void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
                unsigned threads) {
+    AreaScaleRows(in, inWidth, inHeight, out, outWidth, outHeight, 0, outHeight, threads);
+}
+
+void AreaScaleRows(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
+                   int firstRow, int endRow, unsigned threads) {
+    if (firstRow < 0) firstRow = 0;
+    if (endRow > outHeight) endRow = outHeight;
+    if (firstRow >= endRow) return;
     const Taps columns = MakeTaps(inWidth, outWidth);
     const Taps rows = MakeTaps(inHeight, outHeight);
     const size_t lineSize = static_cast<size_t>(outWidth) * 4;
     // Every new row is its own sum, so bands of rows go to every core and
     // the texels are the same whichever core made them.
     const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<size_t>(lineSize, 1));
-    ParallelFor::Run(static_cast<size_t>(outHeight), grain, [&](size_t firstRow, size_t endRow) {
+    ParallelFor::Run(static_cast<size_t>(endRow - firstRow), grain, [&](size_t bandBegin, size_t bandEnd) {
         std::vector<float> line(lineSize), sum(lineSize);
         // Neighbouring new rows share an old row at their edge: it is scaled once.
         int cachedRow = -1;
-        for (size_t y = firstRow; y < endRow; ++y) {
+        for (size_t y = firstRow + bandBegin; y < firstRow + bandEnd; ++y) {
             std::fill(sum.begin(), sum.end(), 0.0f);
             for (int k = rows.begin[y]; k < rows.begin[y + 1]; ++k) {
                 const int oldRow = rows.index[k];

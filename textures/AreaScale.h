@@ -13,5 +13,9 @@
 // threads used (0: every core); every bound gives the same texels.
 void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
                unsigned threads = 0);
+// The same for the new rows [firstRow, endRow) of out alone (the texels of
+// those rows are the same as AreaScale makes them).
+void AreaScaleRows(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
+                   int firstRow, int endRow, unsigned threads = 0);
 
 #endif

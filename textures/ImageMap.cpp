@@ -174,18 +174,60 @@ bool ImageMap::ProxyAccepts(int width, int height) {
     return w != 0 && h != 0;
 }
 
-void ImageMap::FitPicture(int border) {
+bool ImageMap::FitAndUploadLevel0(int border, uint8_t* level0) {
+    // Without repeat the picture sits one texel in from the left and the
+    // bottom, in transparent black.
+    const int offset = repeat ? 0 : 1;
     int newW = 0, newH = 0;
-    if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) return;
+    if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) {
+        AssembleLevel0(texels.get(), imageWidth, imageHeight, level0, textureWidth, textureHeight, offset, offset,
+                       !repeat);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0);
+        return true;
+    }
     std::unique_ptr<uint8_t[]> scaled(new (std::nothrow) uint8_t[static_cast<size_t>(newW) * newH * 4]);
-    if (scaled)
-        AreaScale(texels.get(), imageWidth, imageHeight, scaled.get(), newW, newH);
-    else
+    if (!scaled) {
         OutOfMemory();
+        FreeTexels();
+        texelsFromRaster = false;
+        imageWidth = newW;
+        imageHeight = newH;
+        return false;
+    }
+    // Band b holds the texture rows [edge(b), edge(b + 1)): the fitted rows
+    // [b x BandRows, (b + 1) x BandRows), the first band also the border
+    // below them and the last the rows above the picture.
+    const int BandRows = 512;
+    const int bands = (newH + BandRows - 1) / BandRows;
+    auto edge = [&](int b) {
+        return b <= 0 ? 0 : b >= bands ? textureHeight : std::min(textureHeight, b * BandRows + offset);
+    };
+    const uint8_t* picture = texels.get();
+    const int pictureW = imageWidth, pictureH = imageHeight;
+    auto make = [&, picture](int b) {
+        AreaScaleRows(picture, pictureW, pictureH, scaled.get(), newW, newH, b * BandRows,
+                      std::min(newH, (b + 1) * BandRows));
+        const size_t row = static_cast<size_t>(textureWidth) * 4;
+        const int first = edge(b);
+        // The band's rows of level 0, the whole texture width.
+        const int fromRow = std::max(0, first - offset);
+        AssembleLevel0(scaled.get() + static_cast<size_t>(fromRow) * newW * 4, newW, newH - fromRow,
+                       level0 + first * row, textureWidth, edge(b + 1) - first, offset, std::max(0, offset - first),
+                       !repeat);
+    };
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    std::future<void> next = std::async(std::launch::async | std::launch::deferred, make, 0);
+    for (int b = 0; b < bands; ++b) {
+        next.get();
+        if (b + 1 < bands) next = std::async(std::launch::async | std::launch::deferred, make, b + 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, edge(b), textureWidth, edge(b + 1) - edge(b), GL_RGBA, GL_UNSIGNED_BYTE,
+                        level0 + static_cast<size_t>(edge(b)) * textureWidth * 4);
+    }
     texels = std::move(scaled);
     texelsFromRaster = false;
     imageWidth = newW;
     imageHeight = newH;
+    return true;
 }
 
 std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
@@ -205,19 +247,7 @@ std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int above
     return level;
 }
 
-void ImageMap::UploadMipmaps() {
-    const size_t bytes = static_cast<size_t>(textureWidth) * textureHeight * 4;
-    std::unique_ptr<uint8_t[]> level0(new (std::nothrow) uint8_t[bytes]);
-    if (!level0) {
-        OutOfMemory();
-        FreeTexels();
-        return;
-    }
-    // Without repeat the picture sits one texel in from the left and the
-    // bottom, in transparent black.
-    const int offset = repeat ? 0 : 1;
-    AssembleLevel0(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset,
-                   !repeat);
+void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
     // Each level is averaged from the one above it: the same area average of
     // level 0 (each level halves the one above), in a fraction of the time of
     // averaging all of level 0 again for every level.  The cleared edge of
@@ -226,25 +256,32 @@ void ImageMap::UploadMipmaps() {
     // average the next one from it; both only read the level above.
     std::unique_ptr<uint8_t[]> above = std::move(level0);
     int aboveWidth = textureWidth, aboveHeight = textureHeight;
-    for (int level = 0;; ++level) {
-        const int w = std::max(1, textureWidth >> (level + 1)), h = std::max(1, textureHeight >> (level + 1));
-        std::future<std::unique_ptr<uint8_t[]>> next;
-        if (level < mipLevels)
-            next = std::async(std::launch::async | std::launch::deferred, [&, w, h]() {
-                return ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h);
-            });
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, aboveWidth, aboveHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     above.get());
-        if (level >= mipLevels) break;
-        std::unique_ptr<uint8_t[]> scaled = next.get();
-        if (!scaled) {
+    auto levelSize = [this](int level, int& w, int& h) {
+        w = std::max(1, textureWidth >> level);
+        h = std::max(1, textureHeight >> level);
+    };
+    int w = 0, h = 0;
+    levelSize(1, w, h);
+    std::unique_ptr<uint8_t[]> current =
+        mipLevels >= 1 ? ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h) : nullptr;
+    for (int level = 1; level <= mipLevels; ++level) {
+        if (!current) {
             OutOfMemory();
             FreeTexels();
             return;
         }
-        above = std::move(scaled);
-        aboveWidth = w;
-        aboveHeight = h;
+        int nextW = 0, nextH = 0;
+        levelSize(level + 1, nextW, nextH);
+        std::future<std::unique_ptr<uint8_t[]>> next;
+        if (level < mipLevels)
+            next = std::async(std::launch::async | std::launch::deferred, [&, w, h, nextW, nextH]() {
+                return ScaledLevel(current.get(), w, h, nextW, nextH);
+            });
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, current.get());
+        if (level == mipLevels) break;
+        current = next.get();
+        w = nextW;
+        h = nextH;
     }
 }
 
@@ -268,8 +305,16 @@ void ImageMap::Build() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     }
-    if (texels) FitPicture(border);
-    if (texels) UploadMipmaps();
+    if (texels) {
+        std::unique_ptr<uint8_t[]> level0(
+            new (std::nothrow) uint8_t[static_cast<size_t>(textureWidth) * textureHeight * 4]);
+        if (!level0) {
+            OutOfMemory();
+            FreeTexels();
+        } else if (FitAndUploadLevel0(border, level0.get())) {
+            UploadMipmaps(std::move(level0));
+        }
+    }
     if (!texels) std::fprintf(stderr, "Null Image!\n");
     built = 1;
     scaleS = static_cast<float>(imageWidth) / textureWidth;
