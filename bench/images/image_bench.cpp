@@ -178,6 +178,12 @@ int main(int argc, char** argv) {
     glutCreateWindow("image benchmark");
     glutDisplayFunc([] {});
     glEnable(GL_DEPTH_TEST);
+    // How busy the machine was: the figures of a shared machine vary with it.
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
+        std::fclose(load);
+    }
 
     std::printf("| file | reader decode | as texture (texture side) | ImageMagick | ImageMagick / reader | ImageMagick / texture |\n");
     std::printf("|---|---|---|---|---|---|\n");

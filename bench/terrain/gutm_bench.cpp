@@ -278,6 +278,12 @@ int main(int argc, char** argv) {
     glutInitWindowSize(Width, Height);
     glutCreateWindow("GUTM benchmark");
     std::printf("renderer: %s\n", (const char*)glGetString(GL_RENDERER));
+    // How busy the machine was: the figures of a shared machine vary with it.
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
+        std::fclose(load);
+    }
 
     // What a frame costs with nothing in it: clear, finish, swap.
     const FrameStats empty = MeasureFrames(nullptr, 0.5f, 40);
