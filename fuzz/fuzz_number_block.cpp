@@ -3,6 +3,7 @@
 // into how many pieces to cut the rest; a block the pieces take must give
 // the serial reader's floats bit for bit, and one the serial reader stops
 // in must be left to it.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
