@@ -8,6 +8,9 @@
 #include <cstring>
 #include <future>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/ParallelFor.h"
 #include "textures/AreaScale.h"
@@ -215,14 +218,30 @@ bool ImageMap::FitAndUploadLevel0(int border, uint8_t* level0) {
                        level0 + first * row, textureWidth, edge(b + 1) - first, offset, std::max(0, offset - first),
                        !repeat);
     };
+    // The bands are made one after the other on a thread of their own (on
+    // every core) while this one has OpenGL make the texture's store, which
+    // the software renderer clears texel by texel, and then hands over each
+    // band as soon as it is made.
+    std::vector<std::promise<void>> made(static_cast<size_t>(bands));
+    auto makeAll = [&]() {
+        for (int b = 0; b < bands; ++b) {
+            make(b);
+            made[static_cast<size_t>(b)].set_value();
+        }
+    };
+    std::thread maker;
+    try {
+        maker = std::thread(makeAll);
+    } catch (const std::system_error&) {
+        makeAll();
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    std::future<void> next = std::async(std::launch::async | std::launch::deferred, make, 0);
     for (int b = 0; b < bands; ++b) {
-        next.get();
-        if (b + 1 < bands) next = std::async(std::launch::async | std::launch::deferred, make, b + 1);
+        made[static_cast<size_t>(b)].get_future().wait();
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, edge(b), textureWidth, edge(b + 1) - edge(b), GL_RGBA, GL_UNSIGNED_BYTE,
                         level0 + static_cast<size_t>(edge(b)) * textureWidth * 4);
     }
+    if (maker.joinable()) maker.join();
     texels = std::move(scaled);
     texelsFromRaster = false;
     imageWidth = newW;
