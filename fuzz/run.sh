@@ -14,7 +14,7 @@ build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm gdal_grid dem stream pts asc raster mpeg_source lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles
+[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm gdal_grid number_block dem stream pts asc raster mpeg_source lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles
   texture_screen texture_collection vip vector proximity averaging_overview aircraft arm)
 
 # The fixtures under tests/data that each reader reads (by extension).

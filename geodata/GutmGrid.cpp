@@ -1,14 +1,19 @@
 #include "geodata/GutmGrid.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "core/ParallelFor.h"
 #include "geodata/CellTriangles.h"
+#include "geodata/TextNumberBlock.h"
 #include "geodata/TextNumberReader.h"
 
 int GutmGrid::AllocateArrays() {
@@ -92,11 +97,94 @@ int GutmGrid::CheckBlockFits(FILE* in, const std::string& fileName) const {
     return 1;
 }
 
+bool GutmGrid::ReadFileText(FILE* in, size_t minimum, std::unique_ptr<char[]>& text, size_t& size, long& at) {
+    struct stat info;
+    at = in ? std::ftell(in) : -1;
+    if (!in || at < 0 || fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_size < at || size_t(info.st_size - at) < minimum) return false;
+    size = size_t(info.st_size - at);
+    // Not cleared first: the threads' reads are the first to touch it.
+    text.reset(new (std::nothrow) char[size]);
+    if (!text) return false;
+    // The stream's own position and buffer stay as they are: pread reads
+    // the file beneath it, a slice a thread.
+    const int fd = fileno(in);
+    std::atomic<bool> whole{true};
+    const size_t slice = size_t(4) << 20;
+    ParallelFor::Run((size + slice - 1) / slice, 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end && whole; ++i) {
+            size_t done = i * slice;
+            const size_t stop = std::min(size, done + slice);
+            while (done < stop) {
+                const ssize_t got = pread(fd, text.get() + done, stop - done, off_t(at) + off_t(done));
+                if (got <= 0) {
+                    whole = false;
+                    break;
+                }
+                done += size_t(got);
+            }
+        }
+    });
+    return whole;
+}
+
+void GutmGrid::StoreHeights(HeightTally& tally) {
+    struct Part {
+        HeightTally tally;
+        float low = 1e8f, high = -1e8f;
+    };
+    const size_t nodes = heights.size();
+    const size_t pieces = std::max<size_t>(1, std::min<size_t>(ParallelFor::Threads() * 4, nodes / 65536));
+    std::vector<Part> parts(pieces);
+    ParallelFor::Run(pieces, 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Part& part = parts[i];
+            for (size_t n = nodes / pieces * i, stop = i + 1 == pieces ? nodes : nodes / pieces * (i + 1); n < stop;
+                 ++n) {
+                const float value = heights[n];
+                if (!std::isfinite(value)) {
+                    heights[n] = 0.0f;
+                    ++part.tally.nonFinite;
+                    continue;
+                }
+                ++part.tally.finite;
+                if (value > part.high) part.high = value;
+                if (value < part.low) part.low = value;
+            }
+        }
+    });
+    // In row order, so that of equal extremes (0 and -0) the first read is
+    // kept, as StoreHeight keeps it.
+    for (const Part& part : parts) {
+        tally.finite += part.tally.finite;
+        tally.nonFinite += part.tally.nonFinite;
+        if (part.tally.finite == 0) continue;
+        if (part.high > maxHeight) maxHeight = part.high;
+        if (part.low < minHeight) minHeight = part.low;
+    }
+}
+
+bool GutmGrid::ReadFullGridInParallel(FILE* in, HeightTally& tally) {
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    long at = 0;
+    if (!ReadFileText(in, ParallelBlockBytes, text, size, at)) return false;
+    size_t used = 0;
+    if (!TextNumberBlock::Read(text.get(), size, heights.size(), heights.data(), used)) return false;
+    StoreHeights(tally);
+    std::fseek(in, at + long(used), SEEK_SET);
+    return true;
+}
+
 int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
     if (!HasHeights() || normals.empty()) return 1;
-    TextNumberReader reader(in);
     maxHeight = -1e8f;
     minHeight = 1e8f;
+    if (shape == FullGrid) {
+        HeightTally tally;
+        if (ReadFullGridInParallel(in, tally)) return FinishHeights(tally, fileName);
+    }
+    TextNumberReader reader(in);
     int64_t readCount = 0;
     // A block that ends early (end of file or text that is no number) leaves
     // a grid we cannot vouch for: the load is refused rather than padded.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     // Grids below this many nodes are not checked against the file before
     // allocation (CheckBlockFits).
     static const int64_t SmallGridNodes = int64_t(1) << 20;
+
+    // FULLGRID node blocks of at least this many bytes in a file are read
+    // on every core (TextNumberBlock); smaller ones, blocks the pieces do
+    // not take, PARTIAL blocks and pipes are read serially.
+    static constexpr size_t ParallelBlockBytes = size_t(1) << 18;
 
     // Answer of HeightAt where there is no terrain.
     static constexpr float NoHeight = -1e7f;
@@ -92,6 +98,12 @@ public:
     // allocated arrays.
     int ReadNodeData(FILE* in, const std::string& fileName);
 
+    // The rest of a regular file from the stream's current position into
+    // text (size bytes; at := that position), when it is at least minimum
+    // bytes, in slices on every core; the stream's position is left alone.
+    // False for a pipe, a short rest, too little memory or a read error.
+    static bool ReadFileText(FILE* in, size_t minimum, std::unique_ptr<char[]>& text, size_t& size, long& at);
+
     // Recomputes every normal from central differences with heights times
     // verticalScale.
     void ComputeNormals(float verticalScale);
@@ -116,6 +128,15 @@ public:
 
     // Area of the grid in square kilometres, as the object information shows.
     double AreaSqKm() const { return double(cols - 1) * (rows - 1) * double(cellSize) * cellSize * 1e-6; }
+
+private:
+    // A FULLGRID block read on every core; true when it was (the stream then
+    // stands just past the block), false when the serial reader must read
+    // it, the stream where it was.
+    bool ReadFullGridInParallel(FILE* in, HeightTally& tally);
+    // StoreHeight for every node of a whole grid of freshly read heights,
+    // on every core.
+    void StoreHeights(HeightTally& tally);
 };
 
 #endif

@@ -33,6 +33,27 @@ XY Interp(const double a[3], const double b[3], double pz) {
     return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
 }
 
+// Hands on the strips that the step before did not draw (a strip within
+// one it drew has the same triangles, which the depth test would refuse),
+// and keeps those it hands on.
+class NewStripsOnly : public GutmStripSink {
+public:
+    NewStripsOnly(GutmStripSink& sink, const std::vector<GutmLod::DrawnStrip>& before,
+                  std::vector<GutmLod::DrawnStrip>& drawn)
+        : sink(sink), before(before), drawn(drawn) {}
+    void DrawStrip(int row, int c0, int c1, int step) override {
+        for (const GutmLod::DrawnStrip& s : before)
+            if (s.row == row && s.step == step && s.c0 <= c0 && c1 <= s.c1) return;
+        drawn.push_back({row, c0, c1, step});
+        sink.DrawStrip(row, c0, c1, step);
+    }
+
+private:
+    GutmStripSink& sink;
+    const std::vector<GutmLod::DrawnStrip>& before;
+    std::vector<GutmLod::DrawnStrip>& drawn;
+};
+
 }  // namespace
 
 int GutmLod::NearStep(double pix, float factor, double hint) {
@@ -269,7 +290,11 @@ bool GutmLod::DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const G
     if (highRes) return HighResProgressive(grid, sink, eye, dominantEye);
     if (!ComputeFootprint(grid, view, position, 0.0f, hint) && !haveFootprint) return true;
     SetupRegion(0);
-    if (progressRow <= 0) eyePatchDrawn = false;
+    const int slot = eye >= 0 && eye <= 2 ? eye : 2;
+    if (progressRow <= 0) {
+        eyePatchDrawn = false;
+        bandStrips[slot].clear();
+    }
     const double h = std::fabs(view.heading);
     const bool downwards = h > 90.0 && h < 270.0;
     int start;
@@ -277,7 +302,10 @@ bool GutmLod::DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const G
         start = progressRow > 0 ? progressRow - 10 : std::min(maxRow, grid.rows) - 10;
     else
         start = progressRow > 0 ? progressRow : (minRow > 0 ? minRow : 0);
-    DrawRegion(grid, sink, view, position, 0, 1, start, start + 10);
+    std::vector<DrawnStrip> drawn;
+    NewStripsOnly fresh(sink, bandStrips[slot], drawn);
+    DrawRegion(grid, fresh, view, position, 0, 1, start, start + 10);
+    bandStrips[slot].swap(drawn);
     const bool advances = eye == dominantEye || eye == 2;
     if (!advances) return false;
     // The pass also ends once its band has left the footprint: the rest of

@@ -12,6 +12,7 @@
 #define KV_GEODATA_GUTMLOD_H
 
 #include <cstdint>
+#include <vector>
 
 #include "core/DrawContext.h"
 
@@ -51,7 +52,10 @@ public:
                          const double position[3], int eye, int dominantEye, double hint, bool highRes);
 
     // Starts the progressive pass over.
-    void Restart() { progressRow = 0; }
+    void Restart() {
+        progressRow = 0;
+        for (auto& strips : bandStrips) strips.clear();
+    }
 
     // Footprint of the view on the plane z = position[2], in grid cells.
     // Answers false (the quads keep their contents) when nothing of the grid
@@ -74,6 +78,14 @@ public:
     bool splitAllowed = false;
     bool eyePatchDrawn = false;
     int progressRow = 0;
+
+    // A strip a progressive step drew.
+    struct DrawnStrip { int row, c0, c1, step; };
+    // What each eye's last progressive step drew (left, right, mono): a band
+    // begins and ends with strips of its neighbours', which the front buffer
+    // already holds and the next step therefore leaves out (a sixth of a
+    // band's vertices).
+    std::vector<DrawnStrip> bandStrips[3];
 
 private:
     void EdgeSlope(int i, int j, float& slope, float& intercept) const;

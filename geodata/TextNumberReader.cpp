@@ -123,8 +123,18 @@ bool TextNumberReader::NextFloat(float& value) {
         }
     }
     if (!FillToken()) return false;
-    const char* first = buffer.data() + pos;
-    const char* last = buffer.data() + end;
+    const char* after = nullptr;
+    float v = 0.0f;
+    if (!GeneralFloat(buffer.data() + pos, buffer.data() + end, v, after)) {
+        stuck = true;
+        return false;
+    }
+    value = v;
+    pos = size_t(after - buffer.data());
+    return true;
+}
+
+bool TextNumberReader::GeneralFloat(const char* first, const char* last, float& value, const char*& after) {
     // "%f" takes a leading '+'; from_chars does not.
     const char* p = first;
     bool plus = false;
@@ -147,12 +157,21 @@ bool TextNumberReader::NextFloat(float& value) {
             res.ec = std::errc();
         }
     }
-    if (res.ec != std::errc() || (plus && res.ptr == p)) {
-        stuck = true;
-        return false;
-    }
+    if (res.ec != std::errc() || (plus && res.ptr == p)) return false;
     value = v;
-    pos = size_t(res.ptr - buffer.data());
+    after = res.ptr;
+    return true;
+}
+
+bool TextNumberReader::TokenFloat(const char* first, const char* last, float& value) {
+    const char c = *first;
+    const char* after = first;
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+        if (PlainDecimal(first, last, value, after)) return after == last;
+    }
+    float v = 0.0f;
+    if (!GeneralFloat(first, last, v, after) || after != last) return false;
+    value = v;
     return true;
 }
 

@@ -22,7 +22,17 @@ public:
     // Skips white space and tells whether anything but white space is left.
     bool AtEnd();
 
+    // Reads the whole token [first, last), which holds no white space, as
+    // NextFloat reads it when white space or the end of input follows: true
+    // with value set only when the token is exactly one number.  For readers
+    // that cut a text into pieces and read them apart.
+    static bool TokenFloat(const char* first, const char* last, float& value);
+
 private:
+    // The number at first, read by from_chars as "%f" reads it (a leading
+    // '+', out-of-range values to infinity or zero); after := the first
+    // character after it.  False for text that is no number.
+    static bool GeneralFloat(const char* first, const char* last, float& value, const char*& after);
     // Makes sure the buffer holds a whole token (or the rest of the input)
     // from pos on; answers false at end of input.
     bool FillToken();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/LongWork.h"
+#include "core/ProgressiveTick.h"
 #include "core/TclWords.h"
 #include "scene/DottedAddress.h"
 #include "scene/Object.h"
@@ -491,15 +492,19 @@ void Window3D::IdleDisplay() {
     unsigned buffers[2];
     int eyes[2];
     int count = ProgressiveBuffers(EffectiveStereo(), DominantEye, buffers, eyes);
-    bool allDone = true;
-    for (int i = 0; i < count; ++i) {
-        BeginView(buffers[i], false);
-        light->Apply();
-        allDone = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && allDone;
-        EndView();
-        if (firstStep && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
-        if (allDone) DrawOverlays(buffers[i]);
-    }
+    const bool allDone = ProgressiveTick::Run([&]() {
+        bool done = true;
+        for (int i = 0; i < count; ++i) {
+            BeginView(buffers[i], false);
+            light->Apply();
+            done = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && done;
+            EndView();
+            if (firstStep && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
+            if (done) DrawOverlays(buffers[i]);
+        }
+        firstStep = false;
+        return done;
+    });
     glFlush();
     glDrawBuffer(GL_BACK);
     if (allDone) {

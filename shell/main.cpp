@@ -7,6 +7,7 @@
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "shell/HackInteractor.h"
+#include "core/HeapRetention.h"
 #include "core/Joystick.h"
 #include "shell/KvCommand.h"
 #include "scene/PosableStateLock.h"
@@ -31,6 +32,7 @@ static void OpenFollowingSubWindow(TclHost* host, Object* object) {
 
 int main(int argc, char** argv) {
     ToglWindow::MainProcessId = getpid();
+    HeapRetention::Apply();
     RegisterObjectTypes();
     // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
     SDL_Init(SDL_INIT_NOPARACHUTE);

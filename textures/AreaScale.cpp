@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/ParallelFor.h"
+
 namespace {
 
 // The old texels under each new texel along one axis, with the length each
@@ -48,28 +50,50 @@ void ScaleRow(const uint8_t* row, const Taps& taps, int outWidth, float* line) {
     }
 }
 
+// sum += w x line over n floats.  Plain pointers that alias nothing, so
+// that the compiler keeps them in registers and works several at once.
+void AddWeighted(float w, const float* __restrict line, float* __restrict sum, size_t n) {
+    for (size_t i = 0; i < n; ++i) sum[i] += w * line[i];
+}
+
+// The sums rounded to the nearest byte within 0 to 255.
+void Round(const float* __restrict sum, uint8_t* __restrict target, size_t n) {
+    for (size_t i = 0; i < n; ++i) target[i] = static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, sum[i] + 0.5f)));
+}
+
 }  // namespace
 
-void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight) {
+void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
+               unsigned threads) {
+    AreaScaleRows(in, inWidth, inHeight, out, outWidth, outHeight, 0, outHeight, threads);
+}
+
+void AreaScaleRows(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
+                   int firstRow, int endRow, unsigned threads) {
+    if (firstRow < 0) firstRow = 0;
+    if (endRow > outHeight) endRow = outHeight;
+    if (firstRow >= endRow) return;
     const Taps columns = MakeTaps(inWidth, outWidth);
     const Taps rows = MakeTaps(inHeight, outHeight);
     const size_t lineSize = static_cast<size_t>(outWidth) * 4;
-    std::vector<float> line(lineSize), sum(lineSize);
-    // Neighbouring new rows share an old row at their edge: it is scaled once.
-    int cachedRow = -1;
-    for (int y = 0; y < outHeight; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (int k = rows.begin[y]; k < rows.begin[y + 1]; ++k) {
-            const int oldRow = rows.index[k];
-            if (oldRow != cachedRow) {
-                ScaleRow(in + static_cast<size_t>(oldRow) * inWidth * 4, columns, outWidth, line.data());
-                cachedRow = oldRow;
+    // Every new row is its own sum, so bands of rows go to every core and
+    // the texels are the same whichever core made them.
+    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<size_t>(lineSize, 1));
+    ParallelFor::Run(static_cast<size_t>(endRow - firstRow), grain, [&](size_t bandBegin, size_t bandEnd) {
+        std::vector<float> line(lineSize), sum(lineSize);
+        // Neighbouring new rows share an old row at their edge: it is scaled once.
+        int cachedRow = -1;
+        for (size_t y = firstRow + bandBegin; y < firstRow + bandEnd; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            for (int k = rows.begin[y]; k < rows.begin[y + 1]; ++k) {
+                const int oldRow = rows.index[k];
+                if (oldRow != cachedRow) {
+                    ScaleRow(in + static_cast<size_t>(oldRow) * inWidth * 4, columns, outWidth, line.data());
+                    cachedRow = oldRow;
+                }
+                AddWeighted(rows.weight[k], line.data(), sum.data(), lineSize);
             }
-            const float w = rows.weight[k];
-            for (size_t i = 0; i < lineSize; ++i) sum[i] += w * line[i];
+            Round(sum.data(), out + y * lineSize, lineSize);
         }
-        uint8_t* target = out + static_cast<size_t>(y) * lineSize;
-        for (size_t i = 0; i < lineSize; ++i)
-            target[i] = static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, sum[i] + 0.5f)));
-    }
+    }, threads);
 }

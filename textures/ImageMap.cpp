@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "core/ParallelFor.h"
 #include "textures/AreaScale.h"
 #include "textures/GdalRaster.h"
 #include "textures/WorldFile.h"
@@ -45,15 +50,30 @@ int TextureSide(int pictureSide, int border, int& log2) {
 
 void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
 
-// Copies a width x height RGBA picture into a texture buffer at (x0, y0),
-// clipped to the buffer.
-void CopyPicture(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
-                 int textureHeight, int x0, int y0) {
-    const int columns = std::min(width, textureWidth - x0);
-    const int rows = std::min(height, textureHeight - y0);
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(texture + (static_cast<size_t>(y + y0) * textureWidth + x0) * 4,
-                    picture + static_cast<size_t>(y) * width * 4, static_cast<size_t>(std::max(columns, 0)) * 4);
+// Fills a textureWidth x textureHeight RGBA texture buffer with a width x
+// height picture at (x0, y0), clipped to the buffer; with clear, every texel
+// the picture leaves is transparent black.  Bands of rows on every core.
+void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
+                    int textureHeight, int x0, int y0, bool clear) {
+    const int columns = std::max(0, std::min(width, textureWidth - x0));
+    const size_t row = static_cast<size_t>(textureWidth) * 4;
+    ParallelFor::Run(static_cast<size_t>(textureHeight), 64, [&](size_t begin, size_t end) {
+        for (size_t y = begin; y < end; ++y) {
+            uint8_t* line = texture + y * row;
+            const int source = static_cast<int>(y) - y0;
+            if (source < 0 || source >= height || columns == 0) {
+                if (clear) std::memset(line, 0, row);
+                continue;
+            }
+            if (clear) {
+                std::memset(line, 0, static_cast<size_t>(x0) * 4);
+                std::memset(line + static_cast<size_t>(x0 + columns) * 4, 0,
+                            static_cast<size_t>(textureWidth - x0 - columns) * 4);
+            }
+            std::memcpy(line + static_cast<size_t>(x0) * 4, picture + static_cast<size_t>(source) * width * 4,
+                        static_cast<size_t>(columns) * 4);
+        }
+    });
 }
 
 }  // namespace
@@ -116,8 +136,11 @@ int ImageMap::Load() {
     texels = raster.TakeData();
     texelsFromRaster = true;
     // Three quarters of the alpha, so that the draped object shows through.
-    const size_t count = static_cast<size_t>(imageWidth) * imageHeight;
-    for (size_t i = 0; i < count; ++i) texels[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(texels[4 * i + 3] * 0.75));
+    uint8_t* picture = texels.get();
+    ParallelFor::Run(static_cast<size_t>(imageWidth) * imageHeight, 1 << 16, [picture](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            picture[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(picture[4 * i + 3] * 0.75));
+    });
     world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
     return 0;
 }
@@ -172,18 +195,76 @@ bool ImageMap::ProxyAccepts(int width, int height) {
     return w != 0 && h != 0;
 }
 
-void ImageMap::FitPicture(int border) {
+bool ImageMap::FitAndUploadLevel0(int border, uint8_t* level0) {
+    // Without repeat the picture sits one texel in from the left and the
+    // bottom, in transparent black.
+    const int offset = PictureInset();
     int newW = 0, newH = 0;
-    if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) return;
+    if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) {
+        AssembleLevel0(texels.get(), imageWidth, imageHeight, level0, textureWidth, textureHeight, offset, offset,
+                       !repeat);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0);
+        return true;
+    }
     std::unique_ptr<uint8_t[]> scaled(new (std::nothrow) uint8_t[static_cast<size_t>(newW) * newH * 4]);
-    if (scaled)
-        AreaScale(texels.get(), imageWidth, imageHeight, scaled.get(), newW, newH);
-    else
+    if (!scaled) {
         OutOfMemory();
+        FreeTexels();
+        texelsFromRaster = false;
+        imageWidth = newW;
+        imageHeight = newH;
+        return false;
+    }
+    // Band b holds the texture rows [edge(b), edge(b + 1)): the fitted rows
+    // [b x BandRows, (b + 1) x BandRows), the first band also the border
+    // below them and the last the rows above the picture.
+    const int BandRows = 512;
+    const int bands = (newH + BandRows - 1) / BandRows;
+    auto edge = [&](int b) {
+        return b <= 0 ? 0 : b >= bands ? textureHeight : std::min(textureHeight, b * BandRows + offset);
+    };
+    const uint8_t* picture = texels.get();
+    const int pictureW = imageWidth, pictureH = imageHeight;
+    auto make = [&, picture](int b) {
+        AreaScaleRows(picture, pictureW, pictureH, scaled.get(), newW, newH, b * BandRows,
+                      std::min(newH, (b + 1) * BandRows));
+        const size_t row = static_cast<size_t>(textureWidth) * 4;
+        const int first = edge(b);
+        // The band's rows of level 0, the whole texture width.
+        const int fromRow = std::max(0, first - offset);
+        AssembleLevel0(scaled.get() + static_cast<size_t>(fromRow) * newW * 4, newW, newH - fromRow,
+                       level0 + first * row, textureWidth, edge(b + 1) - first, offset, std::max(0, offset - first),
+                       !repeat);
+    };
+    // The bands are made one after the other on a thread of their own (on
+    // every core) while this one has OpenGL make the texture's store, which
+    // the software renderer clears texel by texel, and then hands over each
+    // band as soon as it is made.
+    std::vector<std::promise<void>> made(static_cast<size_t>(bands));
+    auto makeAll = [&]() {
+        for (int b = 0; b < bands; ++b) {
+            make(b);
+            made[static_cast<size_t>(b)].set_value();
+        }
+    };
+    std::thread maker;
+    try {
+        maker = std::thread(makeAll);
+    } catch (const std::system_error&) {
+        makeAll();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int b = 0; b < bands; ++b) {
+        made[static_cast<size_t>(b)].get_future().wait();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, edge(b), textureWidth, edge(b + 1) - edge(b), GL_RGBA, GL_UNSIGNED_BYTE,
+                        level0 + static_cast<size_t>(edge(b)) * textureWidth * 4);
+    }
+    if (maker.joinable()) maker.join();
     texels = std::move(scaled);
     texelsFromRaster = false;
     imageWidth = newW;
     imageHeight = newH;
+    return true;
 }
 
 std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
@@ -203,38 +284,41 @@ std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int above
     return level;
 }
 
-void ImageMap::UploadMipmaps() {
-    const size_t bytes = static_cast<size_t>(textureWidth) * textureHeight * 4;
-    std::unique_ptr<uint8_t[]> level0(new (std::nothrow) uint8_t[bytes]);
-    if (!level0) {
-        OutOfMemory();
-        FreeTexels();
-        return;
-    }
-    // Without repeat the picture sits one texel in from the left and the
-    // bottom, in transparent black.
-    const int offset = PictureInset();
-    if (!repeat) std::memset(level0.get(), 0, bytes);
-    CopyPicture(texels.get(), imageWidth, imageHeight, level0.get(), textureWidth, textureHeight, offset, offset);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
+void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
     // Each level is averaged from the one above it: the same area average of
     // level 0 (each level halves the one above), in a fraction of the time of
     // averaging all of level 0 again for every level.  The cleared edge of
     // the level above falls only on the edge of the next, which is cleared.
+    // While this thread hands a level to OpenGL, the other cores already
+    // average the next one from it; both only read the level above.
     std::unique_ptr<uint8_t[]> above = std::move(level0);
     int aboveWidth = textureWidth, aboveHeight = textureHeight;
+    auto levelSize = [this](int level, int& w, int& h) {
+        w = std::max(1, textureWidth >> level);
+        h = std::max(1, textureHeight >> level);
+    };
+    int w = 0, h = 0;
+    levelSize(1, w, h);
+    std::unique_ptr<uint8_t[]> current =
+        mipLevels >= 1 ? ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h) : nullptr;
     for (int level = 1; level <= mipLevels; ++level) {
-        const int w = std::max(1, textureWidth >> level), h = std::max(1, textureHeight >> level);
-        std::unique_ptr<uint8_t[]> scaled = ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h);
-        if (!scaled) {
+        if (!current) {
             OutOfMemory();
             FreeTexels();
             return;
         }
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scaled.get());
-        above = std::move(scaled);
-        aboveWidth = w;
-        aboveHeight = h;
+        int nextW = 0, nextH = 0;
+        levelSize(level + 1, nextW, nextH);
+        std::future<std::unique_ptr<uint8_t[]>> next;
+        if (level < mipLevels)
+            next = std::async(std::launch::async | std::launch::deferred, [&, w, h, nextW, nextH]() {
+                return ScaledLevel(current.get(), w, h, nextW, nextH);
+            });
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, current.get());
+        if (level == mipLevels) break;
+        current = next.get();
+        w = nextW;
+        h = nextH;
     }
 }
 
@@ -247,17 +331,28 @@ void ImageMap::Build() {
     mipLevels = size.mipLevels;
     glBindTexture(GL_TEXTURE_2D, textureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (texels) FitPicture(border);
-    if (texels) UploadMipmaps();
+    // The filters come before the levels: told of a mipmapped minification
+    // filter, the renderer keeps every level in one store from level 0 on,
+    // where with the default filter it keeps level 0 alone and copies all
+    // of it again into a new store when level 1 arrives.
     if (texels) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    } else {
-        std::fprintf(stderr, "Null Image!\n");
     }
+    if (texels) {
+        std::unique_ptr<uint8_t[]> level0(
+            new (std::nothrow) uint8_t[static_cast<size_t>(textureWidth) * textureHeight * 4]);
+        if (!level0) {
+            OutOfMemory();
+            FreeTexels();
+        } else if (FitAndUploadLevel0(border, level0.get())) {
+            UploadMipmaps(std::move(level0));
+        }
+    }
+    if (!texels) std::fprintf(stderr, "Null Image!\n");
     built = 1;
     scaleS = static_cast<float>(imageWidth) / textureWidth;
     scaleT = static_cast<float>(imageHeight) / textureHeight;

@@ -82,10 +82,14 @@ private:
     // file's, not a world file's beside it); any other TIFF keeps world's
     // placement of one world unit a pixel at the origin.
     static void TakeOwnGeoreference(const std::string& path, struct WorldFile& world);
-    // Rescales the picture when it does not fit the texture.
-    void FitPicture(int border);
-    // Uploads level 0 and the mipmap levels.
-    void UploadMipmaps();
+    // Rescales the picture when it does not fit the texture, and fills and
+    // uploads level 0 (level0, textureWidth x textureHeight texels) from the
+    // picture.  A fitted picture is made in bands of rows on every core while
+    // this thread uploads the band before.  False when memory ran out (the
+    // texture then has no texels).
+    bool FitAndUploadLevel0(int border, uint8_t* level0);
+    // Uploads the mipmap levels below level0.
+    void UploadMipmaps(std::unique_ptr<uint8_t[]> level0);
     // One mipmap level averaged from the level above it, with its outer
     // texels cleared without repeat; null when memory runs out.
     std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/HeapRetention.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieMap.h"
 #include "textures/Zb_Raster.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string dir = argv[1];
+    // As the program does at start-up.
+    HeapRetention::Apply();
     int gargc = 1;
     char* gargv[] = {argv[0], nullptr};
     glutInit(&gargc, gargv);
@@ -175,6 +178,12 @@ int main(int argc, char** argv) {
     glutCreateWindow("image benchmark");
     glutDisplayFunc([] {});
     glEnable(GL_DEPTH_TEST);
+    // How busy the machine was: the figures of a shared machine vary with it.
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
+        std::fclose(load);
+    }
 
     std::printf("| file | reader decode | as texture (texture side) | ImageMagick | ImageMagick / reader | ImageMagick / texture |\n");
     std::printf("|---|---|---|---|---|---|\n");

@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "core/HeapRetention.h"
+#include "core/ProgressiveTick.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmLod.h"
+#include "geodata/GutmLodGl.h"
 #include "scene/Scene3D.h"
 
 namespace {
@@ -210,6 +213,51 @@ FrameStats MeasureFrames(Gutm* g, float factor, int frames) {
     return {times[times.size() / 2], times.back(), vertices};
 }
 
+// What the window does after a view jump, timed from the jump until the
+// picture has settled at full detail: one full redraw at the interactivity
+// factor (into the back buffer, swapped), the idle tick that skips after it,
+// then the progressive steps drawn into the front buffer as the idle pass
+// schedules them (ProgressiveTick), each tick ending as the idle pass ends
+// it (glFlush, then the frame tick's glFinish).
+struct Settle {
+    double seconds = 0;
+    int ticks = 0;
+    int64_t vertices = 0;
+};
+
+Settle MeasureSettle(Gutm* g, float factor) {
+    Camera cam;
+    GutmLodView view = cam.View();
+    const double position[3] = {0, 0, 0};
+    Settle s;
+    const double t0 = Now();
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    cam.Apply();
+    s.vertices += g->DrawWithView(factor, view, position);
+    glutSwapBuffers();
+    glFinish();
+    glDrawBuffer(GL_FRONT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    g->RestartDraw();
+    bool done = false;
+    while (!done) {
+        cam.Apply();
+        done = ProgressiveTick::Run([&]() {
+            GutmGlStrips strips(g->Grid());
+            const bool finished = g->Lod().DrawProgressive(g->Grid(), strips, view, position, 2, 2, 0.5, false);
+            s.vertices += strips.VertexCount();
+            return finished;
+        });
+        glFlush();
+        glFinish();
+        ++s.ticks;
+    }
+    glDrawBuffer(GL_BACK);
+    s.seconds = Now() - t0;
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +269,8 @@ int main(int argc, char** argv) {
     }
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
 
+    // As the program does at start-up.
+    HeapRetention::Apply();
     int gargc = 1;
     char* gargv[] = {argv[0], nullptr};
     glutInit(&gargc, gargv);
@@ -228,6 +278,12 @@ int main(int argc, char** argv) {
     glutInitWindowSize(Width, Height);
     glutCreateWindow("GUTM benchmark");
     std::printf("renderer: %s\n", (const char*)glGetString(GL_RENDERER));
+    // How busy the machine was: the figures of a shared machine vary with it.
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
+        std::fclose(load);
+    }
 
     // What a frame costs with nothing in it: clear, finish, swap.
     const FrameStats empty = MeasureFrames(nullptr, 0.5f, 40);
@@ -273,6 +329,29 @@ int main(int argc, char** argv) {
                     (long long)r.start.vertices, r.coarse.median, (long long)r.coarse.vertices, r.fine.median,
                     (long long)r.fine.vertices);
     std::printf("\nempty frame (clear, finish, swap): %.1f ms\n", empty.median);
+
+    // The settle time after a view jump on a grid of 10 M nodes.
+    {
+        const int n = 3163;
+        std::string gutm = dir + "/settle" + std::to_string(n) + ".gutm";
+        std::string asc = dir + "/settle" + std::to_string(n) + ".asc";
+        WriteGrids(n, gutm, asc);
+        Gutm* g = nullptr;
+        LoadGutm(gutm, g);
+        std::vector<double> times;
+        Settle s;
+        for (int i = 0; i < 3; ++i) {
+            s = MeasureSettle(g, 0.5f);
+            times.push_back(s.seconds);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("\nview jump on %d^2 (%.1f M nodes): settled at full detail after %.2f s (median of 3; %.2f to %.2f), "
+                    "%d idle ticks, %lld vertices\n",
+                    n, double(n) * n / 1e6, times[1], times[0], times[2], s.ticks, (long long)s.vertices);
+        delete g;
+        std::remove(gutm.c_str());
+        std::remove(asc.c_str());
+    }
     if (rows.size() >= 2) {
         const Row& a = rows.front();
         const Row& b = rows.back();

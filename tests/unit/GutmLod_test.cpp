@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "geodata/GutmGrid.h"
@@ -467,5 +470,54 @@ TEST(GutmLod, StripsCoverWhatEachWindowSees) {
             }
         EXPECT_GT(seen, 1000);
         EXPECT_EQ(0, missed) << "of " << seen << " nodes in view";
+    }
+}
+
+// Each band of the progressive pass begins and ends with strips its
+// neighbours drew; a step leaves out those the step before drew for the same
+// eye, and the pass still covers every quad it covered with them.
+TEST(GutmLod, ProgressiveStepsLeaveOutTheStripsTheStepBeforeDrew) {
+    using Quads = std::set<std::pair<int, int>>;
+    auto cover = [](const std::vector<Strip>& strips) {
+        Quads quads;
+        for (const Strip& s : strips)
+            for (int c = s.c0; c + 1 < s.c1; ++c) quads.insert({s.row, c});
+        return quads;
+    };
+    // Strips of the pass for each eye drawn (mono: eye 2; stereo: left, then
+    // the dominant right); remember := whether steps keep what they drew.
+    auto pass = [](const GutmGrid& g, const GutmLodView& v, bool stereo, bool remember, RecordingSink sinks[2]) {
+        GutmLod lod;
+        const double pos[3] = {0, 0, 0};
+        for (int ticks = 0; ticks < 100; ++ticks) {
+            bool done = false;
+            for (int i = 0; i < (stereo ? 2 : 1); ++i) {
+                const int eye = stereo ? i : 2;
+                if (!remember) lod.bandStrips[eye].clear();
+                done = lod.DrawProgressive(g, sinks[i], v, pos, eye, 1, 0.5, false);
+            }
+            if (done) break;
+        }
+    };
+    for (double heading : {0.0, 180.0}) {
+        for (bool stereo : {false, true}) {
+            GutmGrid g = Flat(200, 200, 10.0f);
+            GutmLodView v = StraightDown(1000, 1000, 500);
+            v.heading = heading;
+            RecordingSink every[2], fresh[2];
+            pass(g, v, stereo, false, every);
+            pass(g, v, stereo, true, fresh);
+            for (int i = 0; i < (stereo ? 2 : 1); ++i) {
+                EXPECT_TRUE(cover(every[i].strips) == cover(fresh[i].strips)) << heading << " " << i;
+                // Each row of the footprint once (the patch under the
+                // viewer, seven columns wide, apart), where every band drew
+                // some of its neighbours' rows again.
+                std::map<int, int> times;
+                for (const Strip& s : fresh[i].strips)
+                    if (s.c1 - s.c0 > 7) ++times[s.row];
+                for (const auto& row : times) EXPECT_EQ(1, row.second) << heading << " " << i << " row " << row.first;
+                EXPECT_LE(fresh[i].strips.size() + 8, every[i].strips.size()) << heading << " " << i;
+            }
+        }
     }
 }

@@ -1,0 +1,10 @@
+// Heap retention through glibc's mallopt; see HeapRetention.h.
+#include "core/HeapRetention.h"
+
+#include <malloc.h>
+
+void HeapRetention::Apply() {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, RetainedBytes);
+#endif
+}

@@ -1,0 +1,20 @@
+// HeapRetention: the C library's heap keeps what is freed for the next
+// allocation instead of handing it back to the system at once.  The software
+// OpenGL renderer allocates the bins of every frame it draws and frees them
+// when the frame is done; glibc then returned that memory at each flush, and
+// the next frame page-faulted all of it in again, which more than doubled
+// the time the progressive passes of a large terrain take to settle.  The
+// one place that knows the C library's allocator.
+#ifndef KV_CORE_HEAPRETENTION_H
+#define KV_CORE_HEAPRETENTION_H
+
+class HeapRetention {
+public:
+    // Freed memory up to this much stays in the process.
+    static const int RetainedBytes = 256 << 20;
+
+    // Called once at start-up, before any drawing.
+    static void Apply();
+};
+
+#endif

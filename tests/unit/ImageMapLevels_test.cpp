@@ -1,0 +1,146 @@
+// The fit and the mipmap levels of an image texture are made on every core;
+// every level OpenGL holds must be what one core makes, within one step of
+// 255, and the fit must be the same texels whatever number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GlTestContext.h"
+#include "TestFiles.h"
+#include "core/ParallelFor.h"
+#include "core/ProgressiveTick.h"
+#include "textures/AreaScale.h"
+#include "textures/ImageMap.h"
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+bool HaveConvert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
+
+// Level level of the texture as OpenGL holds it.
+std::vector<uint8_t> LevelOf(const ImageMap& image, int level) {
+    glBindTexture(GL_TEXTURE_2D, image.GetTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> texels(static_cast<size_t>(std::max(1, image.GetTextureWidth() >> level)) *
+                                std::max(1, image.GetTextureHeight() >> level) * 4);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+// The levels one thread makes of a picture (the loaded texels) for a
+// side x side texture with the transparent border: the fit to side - 2, the
+// picture one texel in, then each level averaged from the one above with
+// its edge cleared.
+std::vector<std::vector<uint8_t>> SerialLevels(const uint8_t* picture, int width, int height, int side) {
+    const int fitted = side - 2;
+    std::vector<uint8_t> fit(static_cast<size_t>(fitted) * fitted * 4);
+    AreaScale(picture, width, height, fit.data(), fitted, fitted, 1);
+    std::vector<std::vector<uint8_t>> levels(1, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4, 0));
+    for (int y = 0; y < fitted; ++y)
+        std::memcpy(&levels[0][(static_cast<size_t>(y + 1) * side + 1) * 4], &fit[static_cast<size_t>(y) * fitted * 4],
+                    static_cast<size_t>(fitted) * 4);
+    for (int s = side / 2; s >= 1; s /= 2) {
+        std::vector<uint8_t> level(static_cast<size_t>(s) * s * 4);
+        AreaScale(levels.back().data(), s * 2, s * 2, level.data(), s, s, 1);
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x)
+                if (x == 0 || y == 0 || x == s - 1 || y == s - 1)
+                    std::memset(&level[(static_cast<size_t>(y) * s + x) * 4], 0, 4);
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
+}  // namespace
+
+TEST(ImageMapLevels, EveryLevelIsWhatOneThreadMakes) {
+    GlTestContext gl(16);
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    if (!HaveConvert()) GTEST_SKIP() << "ImageMagick is not installed";
+    ScratchDir scratch;
+    // 1024 x 1024 fills its power of two: it is fitted to 1022 x 1022 in a
+    // 1024 texture, eleven levels, every one large enough to be cut in bands.
+    const std::string path = scratch.PathOf("noise.tif");
+    ASSERT_EQ(0, std::system(("convert -size 1024x1024 -seed 3 plasma:fractal -attenuate 2 +noise Gaussian "
+                              "-type truecolor '" + path + "' >/dev/null 2>&1").c_str()));
+    Zb_Raster raster;
+    ASSERT_EQ(0, raster.LoadFromFile(path.c_str(), 0));
+    std::vector<uint8_t> picture(raster.GetData(), raster.GetData() + size_t(raster.GetWidth()) * raster.GetHeight() * 4);
+    for (size_t i = 3; i < picture.size(); i += 4) picture[i] = static_cast<uint8_t>(static_cast<int>(picture[i] * 0.75));
+
+    ImageMap image;
+    image.SetFilePath(path.c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(0, image.Load());
+    image.Build();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(1024, image.GetTextureWidth());
+    ASSERT_EQ(1024, image.GetTextureHeight());
+
+    const std::vector<std::vector<uint8_t>> serial = SerialLevels(picture.data(), 1024, 1024, 1024);
+    ASSERT_EQ(11u, serial.size());
+    for (size_t level = 0; level < serial.size(); ++level) {
+        const std::vector<uint8_t> ours = LevelOf(image, int(level));
+        ASSERT_EQ(serial[level].size(), ours.size()) << "level " << level;
+        int worst = 0;
+        for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - serial[level][i]));
+        EXPECT_LE(worst, 1) << "level " << level;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(ImageMapLevels, TheFitIsTheSameTexelsOnAnyNumberOfThreads) {
+    const struct {
+        int inWidth, inHeight, outWidth, outHeight;
+    } cases[] = {{1030, 700, 1022, 694}, {512, 512, 256, 256}, {999, 3, 17, 1}, {64, 4096, 32, 2000}};
+    unsigned seed = 11;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> picture(static_cast<size_t>(c.inWidth) * c.inHeight * 4);
+        for (uint8_t& byte : picture) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        std::vector<uint8_t> one(static_cast<size_t>(c.outWidth) * c.outHeight * 4);
+        AreaScale(picture.data(), c.inWidth, c.inHeight, one.data(), c.outWidth, c.outHeight, 1);
+        for (unsigned threads : {2u, 3u, 0u}) {
+            std::vector<uint8_t> many(one.size(), 0xAB);
+            AreaScale(picture.data(), c.inWidth, c.inHeight, many.data(), c.outWidth, c.outHeight, threads);
+            EXPECT_TRUE(one == many) << c.inWidth << "x" << c.inHeight << " to " << c.outWidth << "x" << c.outHeight
+                                     << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST(ProgressiveTick, StepsUntilDoneOrTheBudgetIsSpent) {
+    int calls = 0;
+    // Done on the third step: three steps, however large the budget.
+    EXPECT_TRUE(ProgressiveTick::Run([&] { return ++calls == 3; }, 3600.0));
+    EXPECT_EQ(3, calls);
+    // No budget: one step, not done.
+    calls = 0;
+    EXPECT_FALSE(ProgressiveTick::Run([&] { return ++calls == 3; }, 0.0));
+    EXPECT_EQ(1, calls);
+}
+
+TEST(ParallelFor, EveryIndexOnceInChunksOfAtLeastTheGrain) {
+    for (size_t count : {0, 1, 5, 64, 1000, 100003}) {
+        for (size_t grain : {1, 7, 4096}) {
+            std::vector<int> seen(count, 0);
+            std::vector<size_t> shortest(1, count);
+            std::atomic<size_t> chunks{0}, small{0};
+            ParallelFor::Run(count, grain, [&](size_t begin, size_t end) {
+                ASSERT_LT(begin, end);
+                ++chunks;
+                if (end - begin < grain && end != count) ++small;
+                for (size_t i = begin; i < end; ++i) ++seen[i];
+            });
+            EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; })) << count << " " << grain;
+            EXPECT_EQ(0u, small.load()) << count << " " << grain;
+            if (count > 0 && count <= grain) {
+                EXPECT_EQ(1u, chunks.load()) << count << " " << grain;
+            }
+        }
+    }
+}
