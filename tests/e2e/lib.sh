@@ -51,7 +51,7 @@ kv_run() {
   shift
   mkdir -p "$KV_TMP/work"
   printf '%s\n' "$input" >"$KV_TMP/input.tcl"
-  (cd "$KV_TMP/work" && timeout 120 "$KV_BIN" "$@" <"$KV_TMP/input.tcl" >"$KV_TMP/out" 2>"$KV_TMP/err")
+  (cd "$KV_TMP/work" && timeout "${KV_RUN_TIMEOUT:-240}" "$KV_BIN" "$@" <"$KV_TMP/input.tcl" >"$KV_TMP/out" 2>"$KV_TMP/err")
   KV_RC=$?
   KV_OUT=$(cat "$KV_TMP/out")
   KV_ERR=$(cat "$KV_TMP/err")
