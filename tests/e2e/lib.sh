@@ -57,6 +57,22 @@ kv_run() {
   KV_ERR=$(cat "$KV_TMP/err")
 }
 
+# kv_pointer_script DATA: starts $KV_TMP/test.tcl for a test that clicks
+# with real pointer events: it sources lib.tcl and pointer.tcl, sets the Tcl
+# variables data (DATA) and shots ($KV_TMP/shots, made here; also set in the
+# shell) and reports background errors on stdout.
+kv_pointer_script() {
+  shots="$KV_TMP/shots"
+  mkdir -p "$shots"
+  cat >"$KV_TMP/test.tcl" <<TCL
+source [list $KV_ROOT/tests/e2e/lib.tcl]
+source [list $KV_ROOT/tests/e2e/pointer.tcl]
+set data [list $1]
+set shots [list $shots]
+proc bgerror {m} { puts "bgerror: \$m" }
+TCL
+}
+
 # kv_grep_check FOUND MESSAGE TEXT GREP-FLAGS PATTERN: one check that
 # passes when grep's finding PATTERN in TEXT is FOUND (yes or no).
 kv_grep_check() {

@@ -10,17 +10,8 @@ kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
-shots="$KV_TMP/shots"
-mkdir -p "$shots"
-
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-source [list $KV_ROOT/tests/e2e/pointer.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
+kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 proc savedTable {id} {
     set file $::shots/table.clut
     .cluted.gl savetexture $file $id

@@ -20,17 +20,8 @@ LOCAL_ORIGIN 0 0 0
 -50 -650 -50 -550 50 -550 50 -650 0 photos/cyan.ppm
 100 -650 100 -550 200 -550 200 -650 0 photos/late.ppm
 IMG
-shots="$KV_TMP/shots"
-mkdir -p "$shots"
-
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-source [list $KV_ROOT/tests/e2e/pointer.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
+kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 proc shot {name} {
     set ::shotDone 0
     afterRefined 300 [list set ::shotDone 1]

@@ -14,17 +14,8 @@ data="$KV_TMP/data"
 mkdir -p "$data"
 printf 'BEGIN PROXIMITY_HIGHLIGHTER 1.0\nN_RECORDS 2\nTHRESHOLD 15\nLOCAL_ORIGIN 0 0 0\npa\npb\n' >"$data/pair.proximity"
 printf 'BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nTRACKING TS\nLOCAL_ORIGIN 0 0 0\npa\npb\n' >"$data/box.avov"
-shots="$KV_TMP/shots"
-mkdir -p "$shots"
-
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-source [list $KV_ROOT/tests/e2e/pointer.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
+kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 proc userEvent {args} { lappend ::events $args }
 set ::events {}
 proc pose {name} {

@@ -37,17 +37,8 @@ PIXEL_SIZE 0.5
 LOCAL_ORIGIN 0 0 0
 clip.mpg
 SCREEN
-shots="$KV_TMP/shots"
-mkdir -p "$shots"
-
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-source [list $KV_ROOT/tests/e2e/pointer.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
+kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 proc userEvent {args} { lappend ::events [lindex $args 2] }
 set ::events {}
 proc shot {name} {
