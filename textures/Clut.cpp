@@ -10,6 +10,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/InputMediator.h"
@@ -405,6 +406,11 @@ void Clut::UpdateEditor(Tcl_Interp* interp, float low, float high, const char* w
 // ---- editing operations --------------------------------------------------
 
 void Clut::MapValues(const std::function<double(const ClutEntry*)>& map) {
+    MapValuesOnly(map);
+    Build();
+}
+
+void Clut::MapValuesOnly(const std::function<double(const ClutEntry*)>& map) {
     // Insert again from scratch: a negative or zero scale would otherwise
     // leave the values out of order or equal.
     ClutEntry* list = entries;
@@ -417,7 +423,6 @@ void Clut::MapValues(const std::function<double(const ClutEntry*)>& map) {
         list = next;
     }
     UpdateRange();
-    Build();
 }
 
 void Clut::Rescale(float scale, float offset) {
@@ -466,4 +471,23 @@ void Clut::ResetToSingle() {
     if (entry) Insert(entry);
     UpdateRange();
     Build();
+}
+
+Clut* Clut::NewFitted(double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high)) low = 0.0, high = 1.0;
+    if (high < low) std::swap(low, high);
+    if (high - low < 1e-3) high = low + 1.0;
+    Clut* clut = new (std::nothrow) Clut();
+    if (!clut || !clut->entries) return clut;
+    const double first = clut->GetMin(), span = clut->GetRange();
+    const ClutEntry* head = clut->entries;
+    const ClutEntry* last = head;
+    while (last->next) last = last->next;
+    // The ends are set, not computed: no rounding moves them.
+    clut->MapValuesOnly([=](const ClutEntry* e) {
+        if (e == last) return high;
+        if (e == head) return low;
+        return low + (e->value - first) / span * (high - low);
+    });
+    return clut;
 }
