@@ -431,17 +431,22 @@ void Clut::Rescale(float scale, float offset) {
 }
 
 void Clut::MoveExtents(double newMinimum, double newMaximum) {
-    if (!entries || !std::isfinite(newMinimum) || !std::isfinite(newMaximum)) return;
+    if (SpreadValues(newMinimum, newMaximum)) Build();
+}
+
+bool Clut::SpreadValues(double newMinimum, double newMaximum) {
+    if (!entries || !std::isfinite(newMinimum) || !std::isfinite(newMaximum)) return false;
     const ClutEntry* last = entries;
     while (last->next) last = last->next;
     const double low = entries->value, span = last->value - low;
     const double scale = span != 0 ? (newMaximum - newMinimum) / span : 0.0;
     // The ends are set, not computed: no rounding moves them.
-    MapValues([=](const ClutEntry* e) {
+    MapValuesOnly([=](const ClutEntry* e) {
         if (e == last && span != 0) return newMaximum;
         if (e->value == low) return newMinimum;
         return newMinimum + (e->value - low) * scale;
     });
+    return true;
 }
 
 void Clut::AddRamp(float end, float start, float step) {
@@ -478,16 +483,6 @@ Clut* Clut::NewFitted(double low, double high) {
     if (high < low) std::swap(low, high);
     if (high - low < 1e-3) high = low + 1.0;
     Clut* clut = new (std::nothrow) Clut();
-    if (!clut || !clut->entries) return clut;
-    const double first = clut->GetMin(), span = clut->GetRange();
-    const ClutEntry* head = clut->entries;
-    const ClutEntry* last = head;
-    while (last->next) last = last->next;
-    // The ends are set, not computed: no rounding moves them.
-    clut->MapValuesOnly([=](const ClutEntry* e) {
-        if (e == last) return high;
-        if (e == head) return low;
-        return low + (e->value - first) / span * (high - low);
-    });
+    if (clut) clut->SpreadValues(low, high);
     return clut;
 }

@@ -118,6 +118,8 @@ private:
     void MapValues(const std::function<double(const ClutEntry*)>& map);
     // The same without the Build.
     void MapValuesOnly(const std::function<double(const ClutEntry*)>& map);
+    // MoveExtents without the Build; false when nothing was moved.
+    bool SpreadValues(double newMinimum, double newMaximum);
     void FreeEntries();
     // Unlinks entry from the list; false when it is not there.
     bool Unlink(ClutEntry* entry);

@@ -40,8 +40,9 @@ if gdalinfo --formats | grep -q '^  BAG '; then
   files="$files depths.bag"
 fi
 
-passed=0
-for file in $files; do
+# open_and_check FILE CHECKS: opens data/FILE with -f and runs the checks.
+open_and_check() {
+  local file=$1
   kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
 proc bgerror {m} { puts \"bgerror: \$m\" }
 .glwindow bgcolor #000000
@@ -50,7 +51,8 @@ set file [list $file]
 proc pixelBox {shot fx} {
     lassign [glOrigin] ox oy
     set crop [winfo width .glwindow]x[winfo height .glwindow]+\$ox+\$oy
-    set box [exec convert \$shot -crop \$crop +repage -fx \$fx -format {%@} info:]
+    # ImageMagick warns, and exec fails, when no pixel is found.
+    if {[catch {exec convert \$shot -crop \$crop +repage -fx \$fx -format {%@} info:} box]} { return {0 0 0 0} }
     if {![regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} \$box -> w h x y]} { return {0 0 0 0} }
     return [list \$x \$y [expr {\$x + \$w}] [expr {\$y + \$h}]]
 }
@@ -66,7 +68,10 @@ proc waitLoaded {deadline} {
         after 50 [list waitLoaded \$deadline]
         return
     }
-    afterRefined 1500 shoot
+    afterRefined 1500 {
+        if {[catch shoot message]} { check \$::file-shot 0 \$message }
+        exit 0
+    }
 }
 proc shoot {} {
     set shot [list $shots]/[string map {. _} \$::file].png
@@ -74,7 +79,7 @@ proc shoot {} {
     set name [lindex [lindex [.side.objects get 0 end] end] 2]
     # Listed with its own table among the textures.
     set textures [.side.textures get 0 end]
-    check \$::file-table [expr {[lsearch -glob \$textures \"* - \${name}_heights\"] >= 0}] \$textures
+    check \$::file-table [expr {[lsearch -glob \$textures \"* - \${name}_heights*\"] >= 0}] \$textures
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
     lassign [pixelBox \$shot {r + g + b > 0.1 ? 1 : 0}] x0 y0 x1 y1
@@ -98,12 +103,28 @@ proc shoot {} {
     set want [exec gdallocationinfo -valonly -geoloc [list $data/depths.tif] \$x \$y]
     set tolerance [expr {\$::file eq {depths_geo.tif} ? 15.0 : 0.01}]
     check \$::file-height [expr {abs(\$got - \$want) <= \$tolerance}] \"\$got, GDAL \$want\"
-    exit 0
+    # Saved as a scene, the fitted table is written beside it; opened again
+    # (the last run), the grid has that table as its own, listed once.
+    if {\$::file eq {depths.tif}} { saveScene [list $data/saved.zeb] }
+    if {\$::file eq {saved.zeb}} {
+        kv explainobject [lindex [lindex [.side.objects get 0 end] end] 0]
+        set info [.side.info get 1.0 end]
+        check saved-own-table [expr {[regexp -line {^Texture:\s*depths_tif_heights$} \$info] &&
+                                     [llength [lsearch -all -glob \$textures {* - depths_tif_heights*}]] == 1}] \
+            \"\$textures / \$info\"
+    }
 }
 waitLoaded [expr {[clock milliseconds] + 30000}]
 " -f "$data/$file"
   expect_rc 0
-  expect_checks 6
-done
+  expect_checks "$2"
+}
+
+for file in $files; do open_and_check "$file" 6; done
+# The scene saved from the GeoTIFF's run names the table written beside it,
+# and loads back the same.
+grep -qx 'depths_tif_heights.clut depths_tif_heights' "$data/saved.zeb" ||
+  { echo "FAIL: saved.zeb holds: $(cat "$data/saved.zeb")"; failures=$((failures + 1)); }
+open_and_check saved.zeb 7
 mkdir -p "${KV_BUILD:-$KV_TMP}/gdal_open_framed" && cp "$shots"/*.png "${KV_BUILD:-$KV_TMP}/gdal_open_framed/" 2>/dev/null || true
 finish
