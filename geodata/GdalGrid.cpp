@@ -13,6 +13,7 @@
 #include "scene/MapProjection.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/UtmZoneTable.h"
+#include "textures/Clut.h"
 #include "textures/GdalRaster.h"
 
 namespace {
@@ -286,4 +287,12 @@ float GdalGrid::HeightAt(float x, float y, float z) {
     PosePosition(P);
     if (Grid().TouchesHole(x, y, P)) return GutmGrid::NoHeight;
     return Gutm::HeightAt(x, y, z);
+}
+
+TextureMap* GdalGrid::MakeOwnColourTable() {
+    const GutmGrid& g = Grid();
+    if (!g.HasHeights() || !(g.minHeight <= g.maxHeight)) return nullptr;
+    double geoRef[3];
+    GetGeoRef(geoRef);
+    return Clut::NewFitted(g.minHeight + geoRef[2], g.maxHeight + geoRef[2]);
 }

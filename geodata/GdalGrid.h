@@ -40,6 +40,11 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // As for a GUTM, and -1e7 over a hole.
     float HeightAt(float x, float y, float z) override;
+    // The built-in colours spread over the grid's own heights, lowest to
+    // highest, as the table's texture coordinate sees them (local height plus
+    // GeoRef z): a grid of depths is coloured by depth, not by a table of
+    // 0 .. 1000 m that it lies wholly below.
+    TextureMap* MakeOwnColourTable() override;
 
     // Fills the grid from an open raster (the steps of Load after opening;
     // the fuzz target and the tests start here).  0, or 1 after a message.

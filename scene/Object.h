@@ -64,6 +64,10 @@ public:
     // Posts the object's pop-up menu and selects the object.
     virtual void PostMenu(InteractionEvent* event);
     virtual void TextureChanged(TextureMap* texture);
+    // A colour table made for this object alone, for when it is loaded with
+    // no texture named and has none of its own (a grid whose heights lie far
+    // outside the scene's tables); the caller owns it.  Null in the base.
+    virtual TextureMap* MakeOwnColourTable();
     // -1e7: no surface here.
     virtual float HeightAt(float x, float y, float z);
     virtual void MarkForDeletion();

@@ -21,6 +21,8 @@ void Object::SetOwnTexture(TextureMap* texture) {
 
 void Object::ApplyTexture() { TextureChanged(GetTexture()); }
 
+TextureMap* Object::MakeOwnColourTable() { return nullptr; }
+
 TextureMap* Object::GetTexture() const {
     if (ownTexture) return ownTexture;
     return sceneTextureSlot ? *sceneTextureSlot : nullptr;

@@ -248,7 +248,7 @@ void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
     }
 }
 
-Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name) {
+Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours) {
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
     if (!dot) {
         std::fprintf(stderr, "No object loaded!\n");
@@ -292,6 +292,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     if (name) object->SetName(name);
     AddObject(object, interp);
     PlaceNewObject(object, true);
+    if (ownColours) GiveOwnColourTable(object, interp);
     watch.Succeeded();
     return object;
 }

@@ -81,7 +81,12 @@ public:
     void AppendObjectInfo(const char* text, bool newline);
 
     // Loading.
-    Object* LoadObject(const char* file, Tcl_Interp* interp, const char* name);
+    // ownColours: an object that makes a colour table of its own gets it
+    // (GiveOwnColourTable); a scene file that may name a texture passes false.
+    Object* LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours = true);
+    // An object without an own texture that makes a colour table of its own
+    // gets it, listed as "<object name>_heights" (made unique).
+    void GiveOwnColourTable(Object* object, Tcl_Interp* interp);
     Object* NewObject(const char* type, Tcl_Interp* interp, const char* name, double x, double y,
                       double z);
     TextureMap* LoadTexture(const char* file, Tcl_Interp* interp);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/InputMediator.h"
 #include "core/TclHost.h"
@@ -83,6 +84,21 @@ void Scene3D::ShowClut(Tcl_Interp* interp, int textureId, float low, float high,
 void Scene3D::CreateDefaultClut(Tcl_Interp* interp) {
     Clut* clut = new (std::nothrow) Clut();
     if (clut && AddTexture(clut, interp) != 0) delete clut;
+}
+
+void Scene3D::GiveOwnColourTable(Object* object, Tcl_Interp* interp) {
+    if (!object || object->GetOwnTexture()) return;
+    TextureMap* table = object->MakeOwnColourTable();
+    if (!table) return;
+    const std::string base = std::string(object->GetName() ? object->GetName() : "object") + "_heights";
+    std::string name = base;
+    for (int n = 2; FindTexture(name.c_str()); ++n) name = base + "_" + std::to_string(n);
+    table->SetName(name.c_str());
+    if (AddTexture(table, interp) != 0) {
+        delete table;
+        return;
+    }
+    object->SetOwnTexture(table);
 }
 
 TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {

@@ -151,7 +151,8 @@ bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
         std::vector<std::string> w = Words(Chomp(line));
         if (w.empty()) continue;
         void* object = loader.LoadObject(prefix + w[0], w.size() > 1 ? w[1].c_str() : nullptr);
-        if (object) loader.SetOwnTexture(object, w.size() > 2 ? loader.FindTexture(w[2]) : nullptr);
+        if (object && w.size() > 2) loader.SetOwnTexture(object, loader.FindTexture(w[2]));
+        if (object && w.size() <= 2) loader.NoTextureNamed(object);
     }
     if (!sawEnd) {
         std::fclose(f);

@@ -23,6 +23,9 @@ public:
     virtual void* FindTexture(const std::string& name) = 0;
     // The object's own texture; null makes it follow the current texture.
     virtual void SetOwnTexture(void* object, void* texture) = 0;
+    // An object line that names no texture: the object keeps what it was
+    // given (it follows the current texture unless it made a table of its own).
+    virtual void NoTextureNamed(void* object) { SetOwnTexture(object, nullptr); }
     // Runs one script of the file (path given as written, prefix joined).
     virtual void RunScript(const std::string& path) = 0;
     // Called once after scripts ran (the idle procedure is restarted).

@@ -21,7 +21,9 @@ public:
     SceneTarget(Scene3D& s, Tcl_Interp* i) : scene(s), interp(i) {}
     void* LoadObject(const std::string& path, const char* name) override {
         const size_t mark = scene.Failures().Mark();
-        void* object = scene.LoadObject(path.c_str(), interp, name);
+        // Whether the object gets a colour table of its own waits for the
+        // line's texture word.
+        void* object = scene.LoadObject(path.c_str(), interp, name, false);
         // An entry of the leading list is tried as given and then beside the
         // scene file: the first try's failure is none when the second loads.
         const bool retry = !failedTry.empty() && path.size() > failedTry.size() &&
@@ -46,6 +48,10 @@ public:
     void* FindTexture(const std::string& name) override { return scene.FindTexture(name.c_str()); }
     void SetOwnTexture(void* object, void* texture) override {
         static_cast<Object*>(object)->SetOwnTexture(static_cast<TextureMap*>(texture));
+    }
+    void NoTextureNamed(void* object) override {
+        static_cast<Object*>(object)->SetOwnTexture(nullptr);
+        scene.GiveOwnColourTable(static_cast<Object*>(object), interp);
     }
     void RunScript(const std::string& path) override {
         // Built as lists: a path is one word whatever it holds.
@@ -98,6 +104,18 @@ bool PutLine(const std::string& line) {
     return EvalTclWords({"puts", channel, line}) == 0;
 }
 
+// Saves a named colour table that has no file as "<name>.clut" in dir and
+// gives it that file; false for any other texture or when saving fails.
+bool SaveBeside(TextureMap& t, const char* dir) {
+    const char* name = t.GetName();
+    if (t.GetKind() != TEXTURE_CLUT || !name || !*name) return false;
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    const std::string path = std::string(dir && *dir ? dir : ".") + "/" + file + ".clut";
+    if (t.Save(path.c_str()) != 0) return false;
+    return t.SetFilePath(path.c_str()) == 0;
+}
+
 }  // namespace
 
 void InstallSceneFileGlue() { Scene3D::SceneFileLoader = &LoadSceneFile; }
@@ -106,9 +124,10 @@ bool WriteSceneTextures(Scene3D& scene, const char* dir) {
     for (int i = 0;; ++i) {
         TextureMap* t = scene.GetTextureAt(i);
         if (!t) break;
-        // A texture made without a file (the default colour table) has no
-        // line that could load it again.
-        if (!t->GetFileName()) continue;
+        // A named colour table made without a file (one fitted to an
+        // object's heights) is written beside the scene so that the line
+        // loads it again; the default table, unnamed, is made anew.
+        if (!t->GetFileName() && !SaveBeside(*t, dir)) continue;
         SceneListingEntry e;
         e.path = t->GetRelativePath(dir);
         e.name = t->GetName() ? t->GetName() : "";

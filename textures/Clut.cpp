@@ -10,6 +10,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/InputMediator.h"
@@ -405,6 +406,11 @@ void Clut::UpdateEditor(Tcl_Interp* interp, float low, float high, const char* w
 // ---- editing operations --------------------------------------------------
 
 void Clut::MapValues(const std::function<double(const ClutEntry*)>& map) {
+    MapValuesOnly(map);
+    Build();
+}
+
+void Clut::MapValuesOnly(const std::function<double(const ClutEntry*)>& map) {
     // Insert again from scratch: a negative or zero scale would otherwise
     // leave the values out of order or equal.
     ClutEntry* list = entries;
@@ -417,7 +423,6 @@ void Clut::MapValues(const std::function<double(const ClutEntry*)>& map) {
         list = next;
     }
     UpdateRange();
-    Build();
 }
 
 void Clut::Rescale(float scale, float offset) {
@@ -426,17 +431,22 @@ void Clut::Rescale(float scale, float offset) {
 }
 
 void Clut::MoveExtents(double newMinimum, double newMaximum) {
-    if (!entries || !std::isfinite(newMinimum) || !std::isfinite(newMaximum)) return;
+    if (SpreadValues(newMinimum, newMaximum)) Build();
+}
+
+bool Clut::SpreadValues(double newMinimum, double newMaximum) {
+    if (!entries || !std::isfinite(newMinimum) || !std::isfinite(newMaximum)) return false;
     const ClutEntry* last = entries;
     while (last->next) last = last->next;
     const double low = entries->value, span = last->value - low;
     const double scale = span != 0 ? (newMaximum - newMinimum) / span : 0.0;
     // The ends are set, not computed: no rounding moves them.
-    MapValues([=](const ClutEntry* e) {
+    MapValuesOnly([=](const ClutEntry* e) {
         if (e == last && span != 0) return newMaximum;
         if (e->value == low) return newMinimum;
         return newMinimum + (e->value - low) * scale;
     });
+    return true;
 }
 
 void Clut::AddRamp(float end, float start, float step) {
@@ -466,4 +476,13 @@ void Clut::ResetToSingle() {
     if (entry) Insert(entry);
     UpdateRange();
     Build();
+}
+
+Clut* Clut::NewFitted(double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high)) low = 0.0, high = 1.0;
+    if (high < low) std::swap(low, high);
+    if (high - low < 1e-3) high = low + 1.0;
+    Clut* clut = new (std::nothrow) Clut();
+    if (clut) clut->SpreadValues(low, high);
+    return clut;
 }

@@ -96,6 +96,12 @@ public:
     // One entry at 0, blue.
     void ResetToSingle();
 
+    // A new table of the built-in colours spread evenly from low to high
+    // (for an object coloured over its own range), not yet built, so no
+    // OpenGL context is needed; null when memory runs out.  A span of no
+    // width is widened to one unit.
+    static Clut* NewFitted(double low, double high);
+
     // Fills the texel buffer (allocating width texels when there is none)
     // from the entries without touching OpenGL; Build uses it.
     void FillTexels(int width);
@@ -110,6 +116,10 @@ private:
     // Every entry's value := map(entry), the table sorted again; then
     // UpdateRange and Build.
     void MapValues(const std::function<double(const ClutEntry*)>& map);
+    // The same without the Build.
+    void MapValuesOnly(const std::function<double(const ClutEntry*)>& map);
+    // MoveExtents without the Build; false when nothing was moved.
+    bool SpreadValues(double newMinimum, double newMaximum);
     void FreeEntries();
     // Unlinks entry from the list; false when it is not there.
     bool Unlink(ClutEntry* entry);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -374,4 +376,31 @@ TEST(TextureMap, ThresholdRedrawsEveryWindow) {
     EXPECT_EQ(TransparentBlendThreshold, 0.5f);
     EXPECT_EQ(redraw.count, 1);
     TextureMap::SetTransparentBlendThreshold(0.0f);
+}
+
+TEST(Clut, FittedTableSpreadsTheBuiltInColours) {
+    struct Case {
+        double low, high;
+        float min, max;
+    } cases[] = {
+        {-3200, -60, -3200, -60},   // depths: every value below the built-in 0
+        {-60, -3200, -3200, -60},   // given the wrong way round
+        {-5, -5, -5, -4},           // one height: widened to a unit
+        {NAN, 10, 0, 1},            // no usable range
+    };
+    const Clut builtIn;
+    for (const Case& c : cases) {
+        std::unique_ptr<Clut> clut(Clut::NewFitted(c.low, c.high));
+        ASSERT_TRUE(clut);
+        EXPECT_EQ(clut->GetMin(), c.min) << c.low;
+        EXPECT_EQ(clut->GetMax(), c.max) << c.low;
+        ASSERT_EQ(clut->EntryCount(), builtIn.EntryCount());
+        // Each entry keeps its colour, at the same share of the range.
+        for (int i = 0; i < builtIn.EntryCount(); ++i)
+            EXPECT_EQ(std::memcmp(clut->EntryColour(i), builtIn.EntryColour(i), 4), 0) << i;
+        const float mid = c.min + 0.45f * (c.max - c.min);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(clut->Lookup(mid, k), builtIn.Lookup(450, k)) << k;
+        // Made without a context: built at its first binding.
+        EXPECT_FALSE(clut->IsBuilt());
+    }
 }
