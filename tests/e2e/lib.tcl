@@ -60,3 +60,14 @@ proc afterRefined {ms script {deadline {}}} {
     }
     after 100 [list afterRefined 0 $script $deadline]
 }
+
+# Runs script once the condition (an expression) holds, or after 20 s,
+# without blocking: the event loop goes on meanwhile.
+proc whenTrue {condition script {deadline {}}} {
+    if {$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
+    if {[uplevel #0 [list expr $condition]] || [clock milliseconds] > $deadline} {
+        after 0 $script
+        return
+    }
+    after 20 [list whenTrue $condition $script $deadline]
+}

@@ -34,3 +34,13 @@ proc waitFor {script {ms 15000}} {
     }
     return 1
 }
+
+# A screenshot of the screen into $::shots/name.png once the windows have
+# drawn what the scene now holds; answers the file.
+proc shot {name} {
+    set ::shotDone 0
+    afterRefined 300 [list set ::shotDone 1]
+    vwait ::shotDone
+    snap $::shots/$name.png
+    return $::shots/$name.png
+}

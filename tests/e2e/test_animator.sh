@@ -19,15 +19,6 @@ proc bgerror {m} { puts \"bgerror: \$m\" }
 proc try {script} { set code [catch {uplevel 1 \$script} result]; return \"\$code <\$result>\" }
 proc x {pose} { return [lindex [kv posable get \$pose x] 0] }
 proc moving {} { return [kv tellObject Window.main continuousChange] }
-# Runs script once the condition holds, or after 20 s.
-proc waitFor {condition script {deadline {}}} {
-    if {\$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
-    if {[uplevel #0 [list expr \$condition]] || [clock milliseconds] > \$deadline} {
-        after 0 \$script
-        return
-    }
-    after 20 [list waitFor \$condition \$script \$deadline]
-}
 # Runs script after n passes of 20 ms.
 proc afterTicks {n script} {
     if {\$n <= 0} { after 0 \$script; return }
@@ -45,12 +36,12 @@ puts \"words=[try {kv tellObject .Animator.follow list}]\"
 puts \"list=[try {kv animator list}]\"
 puts \"badpose=[try {kv tellObject .Animator.follow base nowhere}]\"
 check held [expr {[moving] == 1}]
-waitFor {[x Window.main] > 0} {
+whenTrue {[x Window.main] > 0} {
     set x1 [x Window.main]
     check moving [expr {\$x1 > 0 && \$x1 < 100}] \$x1
     # Faster: the rest of the way in a tick or two.
     kv tellObject .Animator.follow speed 1000
-    waitFor {[near [x Window.main] 100 0.01]} {
+    whenTrue {[near [x Window.main] 100 0.01]} {
         check reached [near [x Window.main] 100 0.01] [x Window.main]
         puts \"delete=[try {kv animator delete follow}]\"
         puts \"listed=[try {kv animator list}]\"
@@ -73,11 +64,11 @@ proc surface {} {
     puts \"above=[try {kv tellObject .Animator.ride stayabove Object.flat_gutm 50}]\"
     puts \"notobject=[try {kv tellObject .Animator.ride stayabove target 50}]\"
     puts \"above2=[try {kv tellObject .Animator.ride stayabove Object.flat_gutm 50}]\"
-    waitFor {[lindex [kv posable get rider z] 0] > 0} {
+    whenTrue {[lindex [kv posable get rider z] 0] > 0} {
         set z [lindex [kv posable get rider z] 0]
         check clearance [expr {\$z >= 69.99}] \$z
         puts \"gone=[try {kv deleteobject Object.flat_gutm}]\"
-        waitFor {[lindex [kv posable get rider z] 0] < 1} {
+        whenTrue {[lindex [kv posable get rider z] 0] < 1} {
             set z [lindex [kv posable get rider z] 0]
             check surface-let-go [near \$z 0 0.01] \$z
             puts \"halfmade=[try {kv animator create .Animator half ImitatingAnimator rider nowhere}]\"

@@ -22,13 +22,6 @@ LOCAL_ORIGIN 0 0 0
 IMG
 kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc shot {name} {
-    set ::shotDone 0
-    afterRefined 300 [list set ::shotDone 1]
-    vwait ::shotDone
-    snap $::shots/$name.png
-    return $::shots/$name.png
-}
 # The colour (0..1) about the world point x y 0 in a new shot.
 proc colourAt {name x y} {
     set f [shot $name]

@@ -28,14 +28,6 @@ proc litAt {file x y z} {
     lassign [.glwindow plotPoint world $x $y $z] sx sy
     return [expr {[brightFraction $file [expr {int($sx) - 4}] [expr {int($sy) - 4}] 9 9] > 0}]
 }
-# A new shot, once the windows have drawn what the scene now holds.
-proc shot {name} {
-    set ::shotDone 0
-    afterRefined 300 [list set ::shotDone 1]
-    vwait ::shotDone
-    snap $::shots/$name.png
-    return $::shots/$name.png
-}
 
 kv posable create .Posable pa
 kv posable create .Posable pb

@@ -25,14 +25,6 @@ proc pointer {} {
     lassign [winfo pointerxy .] x y
     return [list [expr {\$x - \$ox}] [expr {\$y - \$oy}]]
 }
-proc waitFor {condition script {deadline {}}} {
-    if {\$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
-    if {[uplevel #0 [list expr \$condition]] || [clock milliseconds] > \$deadline} {
-        after 0 \$script
-        return
-    }
-    after 20 [list waitFor \$condition \$script \$deadline]
-}
 afterRefined 300 {
     set code [catch {.glwindow recorder play [list $KV_TMP/given.tcl]} m]
     check given-ends [expr {\$code == 0 && \$::recordingState == 0}] \"\$code <\$m> \$::recordingState\"
@@ -50,9 +42,9 @@ afterRefined 300 {
     # (which takes the focus) and the key is typed.
     lassign [glOrigin] ox oy
     exec xdotool mousemove [expr {\$ox + 300}] [expr {\$oy - 20}] mousemove [expr {\$ox + 300}] [expr {\$oy + 200}] &
-    waitFor {[pointer] eq {300 200} && [focus] eq {.glwindow}} {
+    whenTrue {[pointer] eq {300 200} && [focus] eq {.glwindow}} {
         exec xdotool key greater &
-        waitFor {[info exists ::keyed] && \$::recordingState == 0} {
+        whenTrue {[info exists ::keyed] && \$::recordingState == 0} {
             check key-plays [expr {[info exists ::keyed] && \$::recordingState == 0}] \$::recordingState
             # The tool has left: the next '>' would start it again.
             after 300 {

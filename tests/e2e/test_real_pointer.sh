@@ -30,15 +30,6 @@ proc onScreen {xy} {
 # xdotool runs beside the viewer, as a user's hand would: nothing here
 # waits for it, and Tk reads its events from the X server.
 proc xdo {args} { exec xdotool {*}\$args & }
-# Runs script once the condition holds, or after 20 s.
-proc waitFor {condition script {deadline {}}} {
-    if {\$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
-    if {[uplevel #0 [list expr \$condition]] || [clock milliseconds] > \$deadline} {
-        after 0 \$script
-        return
-    }
-    after 20 [list waitFor \$condition \$script \$deadline]
-}
 # The indicator's handle, with the view level: the overlay's fixed screen
 # model (eyes 1,600 units before the screen, the shorter side 1,100 units).
 proc handle {} {
@@ -56,11 +47,11 @@ afterRefined 2500 {
     set ::s0 [pose s]
     lassign [onScreen [list [expr {[winfo width .glwindow] / 2}] [expr {[winfo height .glwindow] / 2}]]] x y
     xdo mousemove \$x \$y mousedown 2 mousemove \$x [expr {\$y - 10}] mousemove \$x [expr {\$y - 20}] mousemove \$x [expr {\$y - 30}]
-    waitFor {[pose s] > 2 * \$::s0} {
+    whenTrue {[pose s] > 2 * \$::s0} {
         set held [pose s]
         check zoom-while-held [expr {\$held > 2 * \$::s0}] \"\$::s0 -> \$held\"
         xdo mouseup 2
-        waitFor {[moving] == 0} {
+        whenTrue {[moving] == 0} {
             check zoom-released [expr {[moving] == 0}]
             kv posable set Window.main xyzphs 18000 14000 900 0 20 0.028
             afterRefined 300 headingDrag
@@ -76,7 +67,7 @@ proc headingDrag {} {
     set ::h0 [pose h]
     lassign [onScreen [handle]] ::hx ::hy
     xdo mousemove \$::hx \$::hy mousedown 1 mousemove [expr {\$::hx - 5}] \$::hy mousemove [expr {\$::hx - 10}] \$::hy
-    waitFor {abs([pose h] - \$::h0) > 1.0} {
+    whenTrue {abs([pose h] - \$::h0) > 1.0} {
         set turned [pose h]
         check heading-while-held [expr {abs(\$turned - \$::h0) > 1.0}] \"\$::h0 -> \$turned\"
         xdo mousemove [expr {\$::hx - 5}] \$::hy mousemove \$::hx \$::hy
@@ -84,7 +75,7 @@ proc headingDrag {} {
         steady {
             check heading-stops-while-held [expr {\$::steady}] \"\$::h0 -> \$::last\"
             xdo mouseup 1
-            waitFor {[moving] == 0} {
+            whenTrue {[moving] == 0} {
                 check heading-released [expr {[moving] == 0}]
                 animated
             }
@@ -114,7 +105,7 @@ proc animated {} {
     kv posable set far xyz 60000 14000 900
     kv animator create .Animator slow ImitatingAnimator Window.main far
     kv tellObject .Animator.slow speed 0.001
-    waitFor {[moving] == 1} {
+    whenTrue {[moving] == 1} {
         check animating [expr {[moving] == 1}]
         update
         puts UPDATE-RETURNED

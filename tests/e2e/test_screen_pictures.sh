@@ -41,13 +41,6 @@ kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
 proc userEvent {args} { lappend ::events [lindex $args 2] }
 set ::events {}
-proc shot {name} {
-    set ::shotDone 0
-    afterRefined 300 [list set ::shotDone 1]
-    vwait ::shotDone
-    snap $::shots/$name.png
-    return $::shots/$name.png
-}
 # The colour (0..255) about the drawn place of the world point x 0 z.
 proc colourAt {file x z} {
     lassign [.glwindow plotPoint world $x 0 $z] sx sy
