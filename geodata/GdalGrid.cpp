@@ -65,6 +65,8 @@ int GdalGrid::Load(FILE* stream) {
     GdalRaster raster;
     std::string reason;
     if (!raster.Open(GetFullPath(), &reason)) return Refuse("cannot be read through GDAL: " + reason);
+    if (!raster.SubdatasetName().empty())
+        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), raster.SubdatasetName().c_str());
     return LoadRaster(raster);
 }
 

@@ -64,6 +64,7 @@ void GdalRaster::Close() {
         GDALClose(Handle(dataset));
         dataset = nullptr;
     }
+    subdataset.clear();
     if (!memoryName.empty()) {
         VSIUnlink(memoryName.c_str());
         memoryName.clear();
@@ -84,9 +85,34 @@ bool GdalRaster::Open(const std::string& path, std::string* reason, bool interna
     Close();
     QuietGdal quiet;
     const char* internal[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
-    return Finish(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
-                             internalGeoreference ? internal : nullptr, nullptr),
-                  reason);
+    const char* const* options = internalGeoreference ? internal : nullptr;
+    if (!Finish(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, options, nullptr), reason))
+        return false;
+    if (BandCount() > 0 || OpenFirstSingleBandSubdataset(options)) return true;
+    if (reason) *reason = "it holds no raster of one band";
+    Close();
+    return false;
+}
+
+bool GdalRaster::OpenFirstSingleBandSubdataset(const char* const* options) {
+    // GDAL lists them as SUBDATASET_<n>_NAME=<name>, n from 1; a file names
+    // only so many before this gives up.
+    char** list = GDALGetMetadata(Handle(dataset), "SUBDATASETS");
+    const int maxTried = 64;
+    for (int n = 1; list && n <= maxTried; ++n) {
+        const char* name = CSLFetchNameValue(list, ("SUBDATASET_" + std::to_string(n) + "_NAME").c_str());
+        if (!name) break;
+        GDALDatasetH part = GDALOpenEx(name, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, options, nullptr);
+        if (part && GDALGetRasterCount(part) == 1) {
+            const std::string chosen = name;
+            GDALClose(Handle(dataset));
+            dataset = part;
+            subdataset = chosen;
+            return true;
+        }
+        if (part) GDALClose(part);
+    }
+    return false;
 }
 
 bool GdalRaster::OpenMemory(const uint8_t* data, size_t size, const std::string& name,

@@ -26,7 +26,9 @@ public:
     // Opens path as a raster, read-only.  False, with GDAL's reason in
     // *reason, when no raster driver takes it.  internalGeoreference: a
     // GeoTIFF's placement comes from the file itself only, never from a
-    // world file beside it.
+    // world file beside it.  A container of several rasters and no bands
+    // of its own (a NetCDF of several variables) opens as its first
+    // subdataset of one band; SubdatasetName then names it.
     bool Open(const std::string& path, std::string* reason = nullptr, bool internalGeoreference = false);
     // Opens size bytes at data (which must outlive the raster) as if they
     // were a file called name; only the drivers listed (GDAL's short names)
@@ -43,6 +45,9 @@ public:
     bool BandIsByte(int band) const;
     // The driver's short name ("GTiff", "netCDF", ...).
     std::string DriverName() const;
+    // The subdataset Open chose in a container (GDAL's description of it,
+    // e.g. NETCDF:"f.nc":elevation); empty for a plain raster.
+    const std::string& SubdatasetName() const { return subdataset; }
 
     // GDAL's geotransform (pixel-is-area: gt[0], gt[3] are the outer corner
     // of the top-left pixel; x = gt[0] + column * gt[1] + row * gt[2],
@@ -82,7 +87,11 @@ public:
 
 private:
     bool Finish(void* opened, std::string* reason);
+    // In a container with no bands of its own: opens instead the first
+    // subdataset that has one band; false when none has.
+    bool OpenFirstSingleBandSubdataset(const char* const* options);
     void* dataset = nullptr;  // GDALDatasetH
+    std::string subdataset;   // the subdataset opened, if any
     std::string memoryName;   // the /vsimem/ file to remove on Close
 };
 

@@ -121,6 +121,24 @@ TEST(GdalGrid, SouthernUtmGridLiesInTheSceneFrame) {
     EXPECT_EQ(NoScene::adopted, UtmZoneTable[19]);
 }
 
+// A NetCDF of several variables has no band of its own: its first variable
+// of one band is the grid (gdal_translate wrote the depths twice, as Band1
+// and Band2).
+TEST(GdalGrid, NetcdfOfSeveralVariablesIsReadFromItsFirst) {
+    NoScene scene;
+    GdalGrid grid;
+    grid.SetFilePath(DataFile("gdal/depths_two_variables.nc").c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = grid.Read();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << err;
+    ExpectTheProjectedGrid(grid);
+    EXPECT_NE(out.find("holds several rasters; reading NETCDF:"), std::string::npos) << out;
+    EXPECT_NE(out.find(":Band1"), std::string::npos) << out;
+}
+
 TEST(GdalGrid, EsriAsciiWithoutReferenceIsTakenAsMetres) {
     NoScene scene;
     GdalGrid grid;
