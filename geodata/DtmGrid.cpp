@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "core/CoordinateText.h"
 #include "geodata/CellTriangles.h"
 
 namespace {
@@ -173,8 +174,8 @@ int DtmGrid::ReadTypeARecord(const std::string& text, const std::string& fileNam
             return Fail(fileName, "type A record: corner coordinate %ld is not a number", i + 1);
     }
     const double swX = corner[0], swY = corner[1], neX = corner[4], neY = corner[5];
-    std::fprintf(stderr, "Long:  %g  %g\n", swX, neX);
-    std::fprintf(stderr, "Lat:   %g  %g\n", swY, neY);
+    std::fprintf(stderr, "Long:  %s  %s\n", CoordinateText(swX).c_str(), CoordinateText(neX).c_str());
+    std::fprintf(stderr, "Lat:   %s  %s\n", CoordinateText(swY).c_str(), CoordinateText(neY).c_str());
     std::fflush(stderr);
     cornerX = swX;
     cornerY = swY;

@@ -56,7 +56,7 @@ int PlaceGeographic(DtmGrid& grid, ProjectionSpec* projection, double geoRef[3],
             double px = 0, py = 0;
             const long status = projection->Forward(lon, lat, &px, &py);
             if (status != 0 || !std::isfinite(px) || !std::isfinite(py)) {
-                std::fprintf(stderr, "%s: projection %s cannot place the node at longitude %g, latitude %g: %s.\n",
+                std::fprintf(stderr, "%s: projection %s cannot place the node at longitude %.9f, latitude %.9f: %s.\n",
                              fileName.c_str(), projection->AddressName(), lon, lat,
                              ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
                 return 1;
@@ -96,7 +96,7 @@ ProjectionSpec* DtmPlacement::ChooseProjection(const DtmGrid& grid, ProjectionSp
     if (sceneProjection) return sceneProjection;
     const double centre = Degrees(grid, (grid.FileX(0) + grid.FileX(grid.Columns() - 1)) / 2.0);
     ProjectionSpec* spec = UtmZoneForLongitude(centre);
-    if (!spec) std::fprintf(stderr, "%s: no UTM zone for longitude %g.\n", fileName.c_str(), centre);
+    if (!spec) std::fprintf(stderr, "%s: no UTM zone for longitude %.9f.\n", fileName.c_str(), centre);
     return spec;
 }
 
