@@ -13,8 +13,6 @@
 
 namespace {
 
-const double UtmSouthFalseNorthing = 10000000.0;
-
 // Degrees of a geographic DEM's file coordinate (arc-seconds or radians).
 double Degrees(const DtmGrid& grid, double fileValue) { return fileValue * grid.planarUnit / 3600.0; }
 

@@ -6,6 +6,11 @@
 
 class ProjectionSpec;
 
+// The zones' projections count northings from the equator, a southern
+// zone's grid from this far south of it: a southern grid moves north by this
+// much into the zones' frame.
+const double UtmSouthFalseNorthing = 10000000.0;
+
 // Entry k is PROJECTION.UTM.ZONE<k>; entry 0 stays null.
 extern ProjectionSpec* UtmZoneTable[61];
 
