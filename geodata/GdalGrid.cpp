@@ -18,10 +18,6 @@
 
 namespace {
 
-// A southern UTM zone counts northings from 10 000 km south of the equator;
-// the scene's zones count them from the equator.
-const double SouthernFalseNorthing = 10000000.0;
-
 // Metres per degree of latitude, and of longitude at the equator (WGS 84,
 // near enough to choose an output spacing).
 const double MetresPerDegreeLatitude = 110574.0;
@@ -91,7 +87,7 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
                 status = TakeWarped(raster);
                 break;
             }
-            status = TakeProjected(raster, south ? -SouthernFalseNorthing : 0.0);
+            status = TakeProjected(raster, south ? -UtmSouthFalseNorthing : 0.0);
             if (status == 0) SceneAdoptsZone(zone);
             break;
         }
@@ -286,7 +282,7 @@ int GdalGrid::TakeWarped(const GdalRaster& raster) {
 
 float GdalGrid::HeightAt(float x, float y, float z) {
     double P[3];
-    PosePosition(P);
+    GetPosePosition(P);
     if (Grid().TouchesHole(x, y, P)) return GutmGrid::NoHeight;
     return Gutm::HeightAt(x, y, z);
 }

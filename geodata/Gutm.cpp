@@ -177,18 +177,14 @@ void Gutm::SetLocalBounds(const double bounds[6]) {
 
 // ---- pose ----
 
-void Gutm::PosePosition(double out[3]) { GetPosePosition(out); }
-
-double Gutm::PoseScale() { return GetPoseScale(); }
-
 // ---- holes and heights ----
 
 void Gutm::Fuse(Object* other) {
     Gutm* finer = dynamic_cast<Gutm*>(other);
     if (!finer || finer == this) return;
     double P[3], Q[3];
-    PosePosition(P);
-    finer->PosePosition(Q);
+    GetPosePosition(P);
+    finer->GetPosePosition(Q);
     grid.Fuse(finer->grid, P, Q);
 }
 
@@ -200,8 +196,8 @@ void Gutm::Restore() {
 float Gutm::HeightAt(float x, float y, float z) {
     (void)z;
     double P[3];
-    PosePosition(P);
-    return grid.HeightAt(x, y, P, PoseScale());
+    GetPosePosition(P);
+    return grid.HeightAt(x, y, P, GetPoseScale());
 }
 
 void Gutm::SetVerticalScale(float value) {
@@ -309,7 +305,7 @@ void Gutm::DrawInteractive(float factor, const DrawContext& context) {
     GutmLodView view;
     if (ViewOf(context, view)) {
         double P[3];
-        PosePosition(P);
+        GetPosePosition(P);
         DrawWithView(factor, view, P, context.host);
     } else {
         DrawWithoutView(factor);
@@ -330,7 +326,7 @@ bool Gutm::DrawProgressive(int eye, const DrawContext& context) {
     glShadeModel(GL_SMOOTH);
     BindTexture(false);
     double P[3];
-    PosePosition(P);
+    GetPosePosition(P);
     GutmGlStrips strips(grid, [this](float value, uint8_t rgba[4]) { ColourOfValue(value, rgba); });
     bool done = lods[context.host].DrawProgressive(grid, strips, view, P, eye, context.dominantEye, InteractivityHint,
                                     HighResFlag);

@@ -70,9 +70,6 @@ public:
     // Sets the object's local bounds (order y max, y min, x max, x min,
     // z max, z min) and GeoRef; for the conversion methods and the remote fill.
     void SetLocalBounds(const double bounds[6]);
-    // The current pose position (0 without a state) and scale (1 for 0).
-    void PosePosition(double out[3]);
-    double PoseScale();
     // Whether a PROJECT ... CENTER point gave the GeoRef.
     bool CenterGiven() const { return centerGiven; }
 

@@ -147,14 +147,18 @@ void Object::SetGeoRef(const double in[3]) {
 
 void Object::GetWorldBounds(double out[6]) {
     GetLocalBounds(out);
+    MoveBoundsToPosition(out);
+}
+
+void Object::MoveBoundsToPosition(double bounds[6]) {
     const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
     if (!p) return;
-    out[0] += p[1];
-    out[1] += p[1];
-    out[2] += p[0];
-    out[3] += p[0];
-    out[4] += p[2];
-    out[5] += p[2];
+    bounds[0] += p[1];
+    bounds[1] += p[1];
+    bounds[2] += p[0];
+    bounds[3] += p[0];
+    bounds[4] += p[2];
+    bounds[5] += p[2];
 }
 
 void Object::GetPosePosition(double out[3]) {
@@ -176,12 +180,7 @@ bool Object::GetExtent(double out[6]) {
 
 bool Object::GetWorldExtent(double out[6]) {
     if (!GetExtent(out)) return false;
-    const float* p = state ? state->GetPosition(PoseCurrentPosition) : nullptr;
-    for (int axis = 0; p && axis < 3; ++axis) {
-        const int slot = axis == 0 ? 2 : axis == 1 ? 0 : 4;  // y, x, z pairs
-        out[slot] += p[axis];
-        out[slot + 1] += p[axis];
-    }
+    MoveBoundsToPosition(out);
     return true;
 }
 

@@ -124,6 +124,8 @@ public:
     double GetPoseScale();
     // GetExtent plus the current position; false as GetExtent.
     bool GetWorldExtent(double out[6]);
+    // Moves a bounds array (local-bounds order) by the current position.
+    void MoveBoundsToPosition(double bounds[6]);
     // SetFilePath(path), then Save with no directory.
     int SaveAs(const char* path);
     // Writes the object to its file, or to a new name in dir; 0 or 1.
