@@ -406,11 +406,6 @@ void Clut::UpdateEditor(Tcl_Interp* interp, float low, float high, const char* w
 // ---- editing operations --------------------------------------------------
 
 void Clut::MapValues(const std::function<double(const ClutEntry*)>& map) {
-    MapValuesOnly(map);
-    Build();
-}
-
-void Clut::MapValuesOnly(const std::function<double(const ClutEntry*)>& map) {
     // Insert again from scratch: a negative or zero scale would otherwise
     // leave the values out of order or equal.
     ClutEntry* list = entries;
@@ -428,6 +423,7 @@ void Clut::MapValuesOnly(const std::function<double(const ClutEntry*)>& map) {
 void Clut::Rescale(float scale, float offset) {
     if (!std::isfinite(scale) || !std::isfinite(offset)) return;
     MapValues([scale, offset](const ClutEntry* e) { return scale * e->value + offset; });
+    Build();
 }
 
 void Clut::MoveExtents(double newMinimum, double newMaximum) {
@@ -441,7 +437,7 @@ bool Clut::SpreadValues(double newMinimum, double newMaximum) {
     const double low = entries->value, span = last->value - low;
     const double scale = span != 0 ? (newMaximum - newMinimum) / span : 0.0;
     // The ends are set, not computed: no rounding moves them.
-    MapValuesOnly([=](const ClutEntry* e) {
+    MapValues([=](const ClutEntry* e) {
         if (e == last && span != 0) return newMaximum;
         if (e->value == low) return newMinimum;
         return newMinimum + (e->value - low) * scale;

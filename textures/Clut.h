@@ -113,11 +113,9 @@ public:
     static void StripLineEnd(char* line);
 
 private:
-    // Every entry's value := map(entry), the table sorted again; then
-    // UpdateRange and Build.
+    // Every entry's value := map(entry), the table sorted again and its
+    // range updated; the texture is not built again.
     void MapValues(const std::function<double(const ClutEntry*)>& map);
-    // The same without the Build.
-    void MapValuesOnly(const std::function<double(const ClutEntry*)>& map);
     // MoveExtents without the Build; false when nothing was moved.
     bool SpreadValues(double newMinimum, double newMaximum);
     void FreeEntries();

@@ -291,8 +291,6 @@ void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
     // the level above falls only on the edge of the next, which is cleared.
     // While this thread hands a level to OpenGL, the other cores already
     // average the next one from it; both only read the level above.
-    std::unique_ptr<uint8_t[]> above = std::move(level0);
-    int aboveWidth = textureWidth, aboveHeight = textureHeight;
     auto levelSize = [this](int level, int& w, int& h) {
         w = std::max(1, textureWidth >> level);
         h = std::max(1, textureHeight >> level);
@@ -300,7 +298,8 @@ void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
     int w = 0, h = 0;
     levelSize(1, w, h);
     std::unique_ptr<uint8_t[]> current =
-        mipLevels >= 1 ? ScaledLevel(above.get(), aboveWidth, aboveHeight, w, h) : nullptr;
+        mipLevels >= 1 ? ScaledLevel(level0.get(), textureWidth, textureHeight, w, h) : nullptr;
+    level0.reset();
     for (int level = 1; level <= mipLevels; ++level) {
         if (!current) {
             OutOfMemory();
