@@ -51,9 +51,6 @@ int LongWork::ServiceEvents() {
 }
 
 void LongWork::Notice(const std::string& text) {
-    Tcl_Interp* interp = TclHost::Interp;
-    if (!interp) return;
     // Called only where the script defines it, as userEvent is.
-    if (!Tcl_FindCommand(interp, "progressNotice", nullptr, TCL_GLOBAL_ONLY)) return;
-    EvalTclWords({"progressNotice", text});
+    EvalTclWordsIfDefined({"progressNotice", text});
 }

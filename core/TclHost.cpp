@@ -59,3 +59,10 @@ int EvalTclWords(const std::vector<std::string>& words, std::string* out) {
     for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
     return ReportEval(code, out);
 }
+
+int EvalTclWordsIfDefined(const std::vector<std::string>& words) {
+    Tcl_Interp* interp = TclHost::Interp;
+    if (!interp || words.empty()) return 0;
+    if (!Tcl_FindCommand(interp, words[0].c_str(), nullptr, TCL_GLOBAL_ONLY)) return 0;
+    return EvalTclWords(words);
+}

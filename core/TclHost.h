@@ -36,5 +36,8 @@ public:
 int EvalTcl(const std::string& script, std::string* out = nullptr);
 // Evaluates a command built as a list of words (safe for any word content).
 int EvalTclWords(const std::vector<std::string>& words, std::string* out = nullptr);
+// The same for a procedure the script may leave out: nothing (and 0) when
+// no command words[0] is defined.
+int EvalTclWordsIfDefined(const std::vector<std::string>& words);
 
 #endif

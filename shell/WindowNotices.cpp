@@ -12,13 +12,6 @@
 
 namespace {
 
-// Calls the script procedure words[0] with the other words, when defined.
-void CallIfDefined(const std::vector<std::string>& words) {
-    if (!TclHost::Interp || words.empty()) return;
-    if (!Tcl_FindCommand(TclHost::Interp, words[0].c_str(), nullptr, TCL_GLOBAL_ONLY)) return;
-    EvalTclWords(words);
-}
-
 // The reasons as one Tcl list, each "file: reason".
 std::string ReasonList(const std::vector<LoadFailures::Failure>& failures) {
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
@@ -35,13 +28,13 @@ std::string ReasonList(const std::vector<LoadFailures::Failure>& failures) {
 
 }  // namespace
 
-void WindowNotices::Status(const std::string& text) { CallIfDefined({"statusMessage", text}); }
+void WindowNotices::Status(const std::string& text) { EvalTclWordsIfDefined({"statusMessage", text}); }
 
 Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     const size_t mark = scene.Failures().Mark();
     Object* object = scene.LoadObject(file, interp, nullptr);
     std::vector<LoadFailures::Failure> failures = scene.Failures().Take(mark);
-    if (!failures.empty()) CallIfDefined({"loadFailed", file ? file : "", ReasonList(failures)});
+    if (!failures.empty()) EvalTclWordsIfDefined({"loadFailed", file ? file : "", ReasonList(failures)});
     return object;
 }
 
