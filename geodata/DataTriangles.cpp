@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/PackedNormal.h"
 #include "core/TclWords.h"
 #include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
@@ -27,12 +28,7 @@ constexpr int kMaxInit = 1 << 22;
 // A sum of count unit vectors scaled to 16 bits, as the mean times 32767.
 void PackSum(const float sum[3], int count, int16_t out[3]) {
     const float scale = count == 3 ? 10922.3f : count == 2 ? 16383.5f : 32767.0f;
-    for (int c = 0; c < 3; ++c) {
-        float v = sum[c] * scale;
-        if (!(v >= -32767.0f)) v = std::isnan(v) ? 0.0f : -32767.0f;
-        if (v > 32767.0f) v = 32767.0f;
-        out[c] = int16_t(v);
-    }
+    for (int c = 0; c < 3; ++c) out[c] = PackScaled(sum[c] * scale);
 }
 }  // namespace
 

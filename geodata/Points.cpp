@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/PackedNormal.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/Scene3D.h"

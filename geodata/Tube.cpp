@@ -12,7 +12,8 @@
 #include <new>
 
 #include "core/DrawContext.h"
-#include "geodata/FaceNormal.h"
+#include "core/PackedNormal.h"
+#include "core/Vec3.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/CubicSpline.h"
 #include "scene/Extent.h"
@@ -34,13 +35,8 @@ bool ParseLong(const char* text, long low, long high, long& out) {
     return true;
 }
 
-void Cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Length(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+using vec3::Cross;
+using vec3::Length;
 
 // A unit vector across t, from the axis t leans on least.
 void AnyPerpendicular(const double t[3], double out[3]) {

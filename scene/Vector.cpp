@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/PackedNormal.h"
 #include "scene/PoseState.h"
 
 namespace {
@@ -24,8 +25,6 @@ bool FiniteNumber(const char* text, float& out) {
     out = float(v);
     return true;
 }
-
-int16_t Short(double v) { return int16_t(v * 32767.0); }
 
 }  // namespace
 
@@ -154,7 +153,7 @@ void Vector::BuildArrows(const std::vector<Sample>& samples) {
             for (int c = 0; c < 3; ++c) {
                 const double n = std::cos(angle) * p[c] + std::sin(angle) * q[c];
                 a.ring[k][c] = float(s.position[c] + r * n);
-                a.normals[k][c] = Short(n);
+                a.normals[k][c] = PackUnit(n);
             }
         }
         arrows.push_back(a);
