@@ -74,7 +74,7 @@ Object* CoordinateGrid::Create() { return new (std::nothrow) CoordinateGrid(); }
 int CoordinateGrid::ReadFromPath(const char* path) { return ReadFreshObject<CoordinateGrid>(path); }
 
 const ObjectTypeRecord* CoordinateGrid::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("CoordinateGrid");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::CoordinateGrid);
     return record;
 }
 

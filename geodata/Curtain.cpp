@@ -68,7 +68,7 @@ Object* Curtain::Create() { return new (std::nothrow) Curtain(); }
 int Curtain::ReadFromPath(const char* path) { return ReadFreshObject<Curtain>(path); }
 
 const ObjectTypeRecord* Curtain::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Curtain");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Curtain);
     return record;
 }
 

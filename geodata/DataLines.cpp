@@ -54,7 +54,7 @@ DataLines::~DataLines() = default;
 Object* DataLines::Create() { return new (std::nothrow) DataLines(); }
 
 const ObjectTypeRecord* DataLines::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataLines");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::DataLines);
     return record;
 }
 

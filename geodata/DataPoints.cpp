@@ -39,7 +39,7 @@ DataPoints::~DataPoints() = default;
 Object* DataPoints::Create() { return new (std::nothrow) DataPoints(); }
 
 const ObjectTypeRecord* DataPoints::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataPoints");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::DataPoints);
     return record;
 }
 

@@ -39,7 +39,7 @@ DataTriangles::~DataTriangles() = default;
 Object* DataTriangles::Create() { return new (std::nothrow) DataTriangles(); }
 
 const ObjectTypeRecord* DataTriangles::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataTriangles");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::DataTriangles);
     return record;
 }
 

@@ -42,7 +42,7 @@ Gutm::~Gutm() = default;
 Object* Gutm::Create() { return new (std::nothrow) Gutm(); }
 
 const ObjectTypeRecord* Gutm::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Gutm");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Gutm);
     return record;
 }
 

@@ -37,7 +37,7 @@ Object* Points::Create() { return new (std::nothrow) Points(); }
 int Points::ReadFromPath(const char* path) { return ReadFreshObject<Points>(path); }
 
 const ObjectTypeRecord* Points::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Points");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Points);
     return record;
 }
 

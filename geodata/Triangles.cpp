@@ -25,7 +25,7 @@ Object* Triangles::Create() { return new (std::nothrow) Triangles(); }
 int Triangles::ReadFromPath(const char* path) { return ReadFreshObject<Triangles>(path); }
 
 const ObjectTypeRecord* Triangles::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Triangles");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Triangles);
     return record;
 }
 

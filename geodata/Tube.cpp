@@ -67,7 +67,7 @@ Object* Tube::Create() { return new (std::nothrow) Tube(); }
 int Tube::ReadFromPath(const char* path) { return ReadFreshObject<Tube>(path); }
 
 const ObjectTypeRecord* Tube::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Tube");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Tube);
     return record;
 }
 

@@ -30,7 +30,7 @@ Aircraft::~Aircraft() { joystick.Remove(this, -1); }
 Object* Aircraft::Create() { return new (std::nothrow) Aircraft(JoystickMediator()); }
 
 const ObjectTypeRecord* Aircraft::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Aircraft");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Aircraft);
     return record;
 }
 

@@ -26,7 +26,7 @@ AveragingOverview::AveragingOverview() : CompositeObject(0x10051500, 0x10051515)
 Object* AveragingOverview::Create() { return new (std::nothrow) AveragingOverview(); }
 
 const ObjectTypeRecord* AveragingOverview::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("AveragingOverview");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::AveragingOverview);
     return record;
 }
 

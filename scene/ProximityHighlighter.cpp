@@ -25,7 +25,7 @@ ProximityHighlighter::ProximityHighlighter() : CompositeObject(0x10001500, 0x100
 Object* ProximityHighlighter::Create() { return new (std::nothrow) ProximityHighlighter(); }
 
 const ObjectTypeRecord* ProximityHighlighter::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("ProximityHighlighter");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::ProximityHighlighter);
     return record;
 }
 

@@ -317,7 +317,7 @@ std::unique_ptr<TextureCollection> TextureCollection::ReadFile(const char* path)
 }
 
 const ObjectTypeRecord* TextureCollection::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("TextureCollection");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::TextureCollection);
     return record;
 }
 

@@ -54,7 +54,7 @@ std::unique_ptr<TextureScreen> TextureScreen::ReadFile(const char* path) {
 }
 
 const ObjectTypeRecord* TextureScreen::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("TextureScreen");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::TextureScreen);
     return record;
 }
 

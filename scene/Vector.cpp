@@ -37,7 +37,7 @@ Vector::Vector() : Object(false, 0x221) {
 Object* Vector::Create() { return new (std::nothrow) Vector(); }
 
 const ObjectTypeRecord* Vector::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Vector");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Vector);
     return record;
 }
 
