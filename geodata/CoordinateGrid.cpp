@@ -18,11 +18,7 @@
 namespace {
 
 // The keyword table, in the file format's order (25 words).
-const char* const kTable[] = {
-    "PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "DIMENSIONS", "REFERENCE", "BACKGROUND", "BGCOLOR", "LINECOLOR",
-    "BACKGROUND_OFFSET", "LINES", "TICKS", "LABELS", "TICKS_LABELS", "GRID", "LOCAL", "GLOBAL", "MIN",
-    "THROUGH", "MAX", "MIN_MAX", "SPACING_EVEN", "SPACING_DYNAMIC", "SPACING_XYZ", "FRAGILE", "TRANSIENT",
-    nullptr};
+const char* const kTable[] = {KV_COORDINATE_GRID_WORDS(KV_KEYWORD_WORD) nullptr};
 
 const char* const kFormats[] = {"%.2f m", "%.0f m", "%.1f km", "%.0f km"};
 

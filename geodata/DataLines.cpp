@@ -18,7 +18,8 @@
 #include "geodata/ColourCode.h"
 #include "geodata/GeoDataWords.h"
 
-const char* const DataLines::Keywords[] = {KV_GEODATA_SHARED_WORDS, "LINE", "TUBE", "FACETS", "FACETS_NTH", ""};
+const char* const DataLines::Keywords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)
+                                           KV_DATA_LINES_WORDS(KV_KEYWORD_WORD) ""};
 
 namespace {
 // Segments drawn per progressive step.
@@ -44,7 +45,7 @@ const UnitCircle& Circle() {
 
 }  // namespace
 
-DataLines::DataLines() : GeoData(14, "DATA_LINES", Keywords) {
+DataLines::DataLines() : GeoData(SharedSlotCount, "DATA_LINES", Keywords) {
     degradation = KwFacetsNth;
     Circle();
 }

@@ -18,8 +18,8 @@
 #include "geodata/GeoDataWords.h"
 #include "scene/VerticalScale.h"
 
-const char* const DataTriangles::Keywords[] = {KV_GEODATA_SHARED_WORDS, "FILL", "NORMALS",
-                                               "RIGHT_HANDED", "LEFT_HANDED", "UP", "DOWN", "FAN", ""};
+const char* const DataTriangles::Keywords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)
+                                               KV_DATA_TRIANGLES_WORDS(KV_KEYWORD_WORD) ""};
 
 namespace {
 constexpr int kProgressiveBatch = 5;
@@ -32,7 +32,7 @@ void PackSum(const float sum[3], int count, int16_t out[3]) {
 }
 }  // namespace
 
-DataTriangles::DataTriangles() : GeoData(17, "DATA_TRIANGLES", Keywords) { degradation = KwOff; }
+DataTriangles::DataTriangles() : GeoData(SlotNormalZ + 1, "DATA_TRIANGLES", Keywords) { degradation = KwOff; }
 
 DataTriangles::~DataTriangles() = default;
 

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
 #include "core/PackedNormal.h"
 #include "core/Vec3.h"
 #include "geodata/FreeFormatScanner.h"
@@ -20,9 +21,16 @@
 
 namespace {
 
-const char* const kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
-                                 "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
-enum { kNRecords = 3, kSpline, kNoSpline, kDia, kColor, kXyz };
+constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
+                                     "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
+enum {
+    kNRecords = KeywordIndex(kKeywords, "N_RECORDS"),
+    kSpline = KeywordIndex(kKeywords, "SPLINE"),
+    kNoSpline = KeywordIndex(kKeywords, "NO_SPLINE"),
+    kDia = KeywordIndex(kKeywords, "DIA"),
+    kColor = KeywordIndex(kKeywords, "COLOR"),
+    kXyz = KeywordIndex(kKeywords, "XYZ")
+};
 
 // A whole field as an integer within [low, high].
 bool ParseLong(const char* text, long low, long high, long& out) {

@@ -11,14 +11,22 @@
 
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
+#include "core/KeywordTable.h"
 #include "scene/PoseState.h"
 #include "textures/TextureMap.h"
 
 namespace {
 
-const char* const ScreenKeywords[] = {"PROJECT",     "LOCAL_ORIGIN", "REVERSED_XY", "POSITION",
-                                      "SCREEN_NORMAL", "SCREEN_UP",  "PIXEL_SIZE",  nullptr};
-enum { KeyProject, KeyLocalOrigin, KeyReversedXY, KeyPosition, KeyNormal, KeyUp, KeyPixelSize };
+#define SCREEN_KEYWORDS(ROW)             \
+    ROW(KeyProject, "PROJECT")           \
+    ROW(KeyLocalOrigin, "LOCAL_ORIGIN")  \
+    ROW(KeyReversedXY, "REVERSED_XY")    \
+    ROW(KeyPosition, "POSITION")         \
+    ROW(KeyNormal, "SCREEN_NORMAL")      \
+    ROW(KeyUp, "SCREEN_UP")              \
+    ROW(KeyPixelSize, "PIXEL_SIZE")
+const char* const ScreenKeywords[] = {SCREEN_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+enum { SCREEN_KEYWORDS(KV_KEYWORD_NAME) };
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 

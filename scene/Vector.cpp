@@ -8,13 +8,19 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
 #include "core/PackedNormal.h"
 #include "scene/PoseState.h"
 
 namespace {
 
-const char* const VectorKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "UTM", "LATLONG",
-                                      "STATIC",  "DYNAMIC",      "SCALE",       nullptr};
+constexpr const char* VectorKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "UTM", "LATLONG",
+                                          "STATIC",  "DYNAMIC",      "SCALE",       nullptr};
+enum {
+    kStatic = KeywordIndex(VectorKeywords, "STATIC"),
+    kDynamic = KeywordIndex(VectorKeywords, "DYNAMIC"),
+    kScale = KeywordIndex(VectorKeywords, "SCALE")
+};
 
 // A whole field as a finite number.
 bool FiniteNumber(const char* text, float& out) {
@@ -43,12 +49,12 @@ const ObjectTypeRecord* Vector::GetTypeRecord() {
 
 int Vector::HandleKeyword(int index, char** fields) {
     switch (index) {
-        case 5:  // STATIC
+        case kStatic:
             return 0;
-        case 6:  // DYNAMIC
+        case kDynamic:
             dynamic = 1;
             return 0;
-        case 7: {  // SCALE s
+        case kScale: {  // SCALE s
             float s = 0;
             if (FieldCount() < 2 || !FiniteNumber(fields[1], s)) {
                 std::fprintf(stderr, "SCALE needs one finite number\n");
