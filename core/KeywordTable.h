@@ -31,4 +31,12 @@ constexpr int KeywordIndex(const char* const (&table)[N], const char* word) {
     throw std::logic_error("no such word in this keyword table");
 }
 
+// Whether table opens with the three words every object reads itself, at
+// the indices its base reads them (PROJECT, LOCAL_ORIGIN, REVERSED_XY).
+template <std::size_t N>
+constexpr bool OpensWithObjectWords(const char* const (&table)[N]) {
+    return N > 3 && table[0] && table[1] && table[2] && keyword_table::SameWord(table[0], "PROJECT") &&
+           keyword_table::SameWord(table[1], "LOCAL_ORIGIN") && keyword_table::SameWord(table[2], "REVERSED_XY");
+}
+
 #endif

@@ -18,7 +18,8 @@
 namespace {
 
 // The keyword table, in the file format's order (25 words).
-const char* const kTable[] = {KV_COORDINATE_GRID_WORDS(KV_KEYWORD_WORD) nullptr};
+constexpr const char* kTable[] = {KV_COORDINATE_GRID_WORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(kTable), "the object's own words first");
 
 const char* const kFormats[] = {"%.2f m", "%.0f m", "%.1f km", "%.0f km"};
 

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "CLUT", "RGB", "RGBA",
                                      "USE_LIGHTING", "XY_ONLY", "NCOLS", "Z_STEP", nullptr};
+static_assert(OpensWithObjectWords(kKeywords), "the object's own words first");
 enum {
     kClutWord = KeywordIndex(kKeywords, "CLUT"),
     kRgbWord = KeywordIndex(kKeywords, "RGB"),

@@ -12,6 +12,10 @@
 #include "scene/Scene3D.h"
 
 const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)};
+namespace {
+constexpr const char* kSharedWords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(kSharedWords), "the object's own words first");
+}  // namespace
 
 namespace {
 // Arrays are reserved for at most this many records before any is read: a

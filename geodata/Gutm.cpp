@@ -35,6 +35,7 @@ enum {
     kShape = KeywordIndex(Gutm::Keywords, "SHAPE"),
     kUseAlternateData = KeywordIndex(Gutm::Keywords, "USE_ALTERNATE_DATA")
 };
+static_assert(OpensWithObjectWords(Gutm::Keywords), "the object's own words first");
 // A SHAPE word's index is the grid's shape.
 static_assert(KeywordIndex(Gutm::Keywords, "FULLGRID") == GutmGrid::FullGrid &&
                   KeywordIndex(Gutm::Keywords, "PARTIAL") == GutmGrid::Partial,

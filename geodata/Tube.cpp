@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
                                      "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
+static_assert(OpensWithObjectWords(kKeywords), "the object's own words first");
 enum {
     kNRecords = KeywordIndex(kKeywords, "N_RECORDS"),
     kSpline = KeywordIndex(kKeywords, "SPLINE"),

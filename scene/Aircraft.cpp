@@ -17,6 +17,7 @@
 namespace {
 constexpr const char* AircraftKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "AIRSPEED",
                                             "MAX_THRUST", "PITCH", "ROLL", "YAW", "X", "Y", "Z", nullptr};
+static_assert(OpensWithObjectWords(AircraftKeywords), "the object's own words first");
 // The value words, from AIRSPEED on, in the order of the values.
 constexpr int kFirstValue = KeywordIndex(AircraftKeywords, "AIRSPEED");
 }

@@ -13,6 +13,7 @@
 namespace {
 constexpr const char* OverviewKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "TRACKING",
                                             "AVERAGE", "MEAN", "MIN_MAX", nullptr};
+static_assert(OpensWithObjectWords(OverviewKeywords), "the object's own words first");
 enum {
     kTracking = KeywordIndex(OverviewKeywords, "TRACKING"),
     kAverage = KeywordIndex(OverviewKeywords, "AVERAGE"),

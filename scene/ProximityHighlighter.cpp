@@ -16,6 +16,7 @@
 namespace {
 constexpr const char* ProximityKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "THRESHOLD",
                                              "TRACKING", "ON", "OFF", nullptr};
+static_assert(OpensWithObjectWords(ProximityKeywords), "the object's own words first");
 enum {
     kThreshold = KeywordIndex(ProximityKeywords, "THRESHOLD"),
     kTracking = KeywordIndex(ProximityKeywords, "TRACKING"),

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* CollectionKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "ROV",    "BILLBOARD",
                                               "HOVER",   "DISTANCE",     "WIDTH",       "HEIGHT", nullptr};
+static_assert(OpensWithObjectWords(CollectionKeywords), "the object's own words first");
 enum {
     kRov = KeywordIndex(CollectionKeywords, "ROV"),
     kBillboard = KeywordIndex(CollectionKeywords, "BILLBOARD"),

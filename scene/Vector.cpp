@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* VectorKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "UTM", "LATLONG",
                                           "STATIC",  "DYNAMIC",      "SCALE",       nullptr};
+static_assert(OpensWithObjectWords(VectorKeywords), "the object's own words first");
 enum {
     kStatic = KeywordIndex(VectorKeywords, "STATIC"),
     kDynamic = KeywordIndex(VectorKeywords, "DYNAMIC"),
