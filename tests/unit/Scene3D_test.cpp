@@ -548,6 +548,9 @@ TEST_F(ScriptFixture, TheBuiltInColourTableIsListedByWhatItIs) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Log(), "{addtexture {" + std::to_string(table->GetSerialId()) + " - (built-in colour table)}}");
     EXPECT_TRUE(table->GetName() == nullptr || *table->GetName() == 0);
+    // The scene lists its textures; their owner deletes them.
+    EXPECT_EQ(scene->RemoveTexture(table->GetSerialId()), 0);
+    delete table;
 }
 
 TEST_F(ScriptFixture, TexturesAreListedOnceByName) {
