@@ -2,6 +2,7 @@
 // the value records in every layout, then transposition, row inversion and
 // valid bounds.
 #include "geodata/ConversionGrid.h"
+#include "core/NumberReaders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -453,9 +454,9 @@ bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, si
     int first = 0, end = records.length;
     if (records.partial) {
         if (!Take()) return false;
-        first = Persistence::LeadingInt(token.c_str());
+        first = LeadingFileInteger(token.c_str());
         if (!Take()) return false;
-        end = Persistence::LeadingInt(token.c_str());
+        end = LeadingFileInteger(token.c_str());
         if (first < 0) first = 0;
         if (end > records.length) end = records.length;
     }

@@ -1,8 +1,10 @@
 // The object base class: keyword loop, naming, placement, projection choice,
 // saving, picking and the shared text commands.  The texture operations are
 // in ObjectTexture.cpp.
+#include "core/TclWords.h"
 #include "scene/Object.h"
 
+#include <climits>
 #include <GL/gl.h>
 #include <sys/stat.h>
 
@@ -85,8 +87,7 @@ int Object::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (word == "wireframe") {
         if (argc > 1) {
             int n = 0;
-            if (Tcl_GetIntFromObj(nullptr, argv[1], &n) != TCL_OK)
-                n = Persistence::LeadingInt(Tcl_GetString(argv[1]));
+            if (!TclWholeNumber(interp, argc, argv, 1, 0, 255, "?<mode>?", n)) return TCL_ERROR;
             wireframe = static_cast<unsigned char>(n);
             windows.PostEvent(EventCode::SceneChanged());
         }
