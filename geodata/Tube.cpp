@@ -1,5 +1,6 @@
 // The tube object; see Tube.h.
 #include "geodata/Tube.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -22,17 +23,6 @@ namespace {
 const char* const kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
                                  "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
 enum { kNRecords = 3, kSpline, kNoSpline, kDia, kColor, kXyz };
-
-// A whole field as an integer within [low, high].
-bool ParseLong(const char* text, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
-}
 
 void Cross(const double a[3], const double b[3], double out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -81,7 +71,7 @@ int Tube::HandleKeyword(int index, char** fields) {
     int i = 1;
     switch (index) {
         case kNRecords:
-            if (!ParseLong(Field(1), 0, kMaxRecords, recordCount)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxRecords, recordCount)) {
                 std::fprintf(stderr, "N_RECORDS must be a whole number from 0 to %ld, not %s\n", kMaxRecords,
                              Field(1) ? Field(1) : "nothing");
                 return 1;
@@ -107,7 +97,7 @@ int Tube::HandleKeyword(int index, char** fields) {
             NextFloat3(colourB, i, false);
             return 0;
         case kXyz:
-            if (!ParseLong(Field(1), 0, kMaxExtraColumns, extraColumns)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxExtraColumns, extraColumns)) {
                 std::fprintf(stderr, "XYZ must be a whole number from 0 to %ld, not %s\n", kMaxExtraColumns,
                              Field(1) ? Field(1) : "nothing");
                 return 1;
