@@ -40,7 +40,7 @@ bool LooksNumeric(const std::string& token) {
 // A numeric token's value; missing for anything that is not a finite number.
 float ValueOf(const std::string& token) {
     if (!LooksNumeric(token)) return NoDataValue;
-    double v = std::strtod(token.c_str(), nullptr);
+    double v = LeadingFileNumber(token.c_str());
     if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return NoDataValue;
     return static_cast<float>(v);
 }
@@ -282,7 +282,7 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
                 std::fprintf(stderr, "Unexpected token: %s\n", token.c_str());
                 return false;
             }
-            out.push_back(static_cast<float>(std::strtod(token.c_str(), nullptr)));
+            out.push_back(static_cast<float>(LeadingFileNumber(token.c_str())));
         }
         return true;
     }
@@ -303,7 +303,7 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
             Error("Can't allocate conversion grid!\n");
             return false;
         }
-        out.push_back(static_cast<float>(std::strtod(token.c_str(), nullptr)));
+        out.push_back(static_cast<float>(LeadingFileNumber(token.c_str())));
     }
     *count = static_cast<int>(out.size());
     return true;
@@ -427,7 +427,7 @@ int ConversionGrid::ReadRecords(Records& records) {
         if (perRecord) {
             Take();
             if (across.size() <= r) across.resize(r + 1, 0.0f);
-            across[r] = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            across[r] = static_cast<float>(LeadingFileNumber(token.c_str()));
         }
         // A record cut short (by the end of the file or the delimiter)
         // would leave cells, and for implicit grids coordinates, never read.
@@ -463,9 +463,9 @@ bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, si
     for (int c = first; c < end; ++c) {
         if (implicit) {
             if (!Take()) return false;
-            float x = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            float x = static_cast<float>(LeadingFileNumber(token.c_str()));
             if (!Take()) return false;
-            float y = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            float y = static_cast<float>(LeadingFileNumber(token.c_str()));
             float a = records.byColumns ? y : x, b = records.byColumns ? x : y;
             if (c == first) across[r] = b;
             if (r == 0) {
