@@ -527,8 +527,7 @@ void Object::TextureChanged(TextureMap* texture) { (void)texture; }
 
 int Object::AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     double x = 0, y = 0;
-    if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
-        Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
+    if (argc < 3 || !ReadFiniteDecimal(Tcl_GetString(argv[1]), x) || !ReadFiniteDecimal(Tcl_GetString(argv[2]), y)) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
         return TCL_ERROR;
     }

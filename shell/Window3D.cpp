@@ -2,6 +2,7 @@
 // window's own sub-commands.
 #include "shell/Window3D.h"
 
+#include <climits>
 #include <GL/gl.h>
 #include <algorithm>
 #include <cfloat>
@@ -766,7 +767,7 @@ int Window3D::GetEyepointCommand(int, Tcl_Obj* const*) {
 
 int Window3D::WheelCommand(int objc, Tcl_Obj* const* objv) {
     int steps = 0;
-    if (objc != 3 || Tcl_GetIntFromObj(nullptr, objv[2], &steps) != TCL_OK) {
+    if (objc != 3 || !ReadWholeNumber(TclWord(objc, objv, 2), INT_MIN, INT_MAX, steps)) {
         SetTclResult(Interp, std::string("usage: ") + TclWord(objc, objv, 0) + " wheel <steps>");
         return TCL_ERROR;
     }
@@ -796,7 +797,7 @@ int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
     // No value asks (-2); a value must be a finite number.
     double value = -2.0;
     if (objc > 4) {
-        if (Tcl_GetDoubleFromObj(nullptr, objv[4], &value) != TCL_OK || !std::isfinite(value)) {
+        if (!ReadFiniteDecimal(TclWord(objc, objv, 4), value)) {
             SetTclResult(interp, "expected a number for " + object + " " + action + " but got \"" +
                                      TclWord(objc, objv, 4) + "\"");
             return TCL_ERROR;

@@ -48,6 +48,9 @@ foreach {command words message} [list \
     {.glwindow limitScale} {nan 2abc} "expected $value but got \"%s\"\nusage: .glwindow limitScale ?<minimum>? ?<maximum>?" \
     {.glwindow distanceToFarPlane} {nan abc} "expected a finite decimal number but got \"%s\"\nusage: .glwindow distanceToFarPlane ?<distance>?" \
     {kv setTransparentBlendThreshold} {nan 0x1 2} "Argument expected between 0.0 and 1.0" \
+    {.glwindow plotPoint world 0 0} {nan abc} "expected a finite decimal number but got \"%s\"\nusage: .glwindow plotPoint {world|screen} <x> <y> {<z>|<depth>}" \
+    {.glwindow wheel} {0x3 1.5 abc} "usage: .glwindow wheel <steps>" \
+    {.glwindow recordBookmark mark} {abc 1x} "expected a whole number but got \"%s\"\nusage: .glwindow recordBookmark <name> ?<level>?" \
 ] {
     foreach word $words {
         set failed [catch {{*}$command $word} m]
@@ -96,7 +99,7 @@ set sample [list $KV_TEST_DATA/scene/first.sample]
 set clut [list $KV_TEST_DATA/scene/ocean.clut]
 source [list $KV_TMP/test.tcl]"
 expect_rc 0
-expect_checks 67
+expect_checks 74
 expect_line DONE
 expect_no_out "bgerror"
 kv_grep_check no "no sanitizer report" "$KV_ERR" F "runtime error"
