@@ -148,3 +148,7 @@ bool ReadFileNumber(const char* field, double& out) {
     out = value;
     return true;
 }
+
+CNumbersScope::CNumbersScope() : previous(uselocale(CLocale())) {}
+
+CNumbersScope::~CNumbersScope() { uselocale(static_cast<locale_t>(previous)); }

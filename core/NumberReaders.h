@@ -42,4 +42,18 @@ double LeadingFileNumber(const char* field);
 // LeadingFileNumber reads it; false, out unchanged, otherwise.
 bool ReadFileNumber(const char* field, double& out);
 
+// While one lives, this thread reads and writes numbers in the "C" locale,
+// whatever LC_NUMERIC says: for the scan formats ("%f", "%lf") that some
+// file formats are specified by.
+class CNumbersScope {
+public:
+    CNumbersScope();
+    ~CNumbersScope();
+    CNumbersScope(const CNumbersScope&) = delete;
+    CNumbersScope& operator=(const CNumbersScope&) = delete;
+
+private:
+    void* previous;  // the thread's locale_t before
+};
+
 #endif

@@ -1,10 +1,12 @@
 // Reading and applying world files.
 #include "textures/WorldFile.h"
+#include "core/NumberReaders.h"
 
 #include <cmath>
 #include <cstring>
 
 int WorldFile::Read(FILE* in, const char* name) {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     float v[6];
     if (std::fscanf(in, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return 1;
     if (v[1] != 0 || v[2] != 0) return 1;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -133,6 +134,17 @@ TEST(NumberReaders, NoLocaleChangesThePoint) {
     EXPECT_EQ(2.75, LeadingFileNumber("2.75"));
     EXPECT_TRUE(ReadFileNumber("-0.5", d));
     EXPECT_EQ(-0.5, d);
+    // Scan formats read '.' while the scope lives, and the locale's own
+    // point again after it.
+    {
+        const CNumbersScope c;
+        EXPECT_EQ(1, std::sscanf("2.75", "%lf", &d));
+        EXPECT_EQ(2.75, d);
+    }
+    EXPECT_EQ(1, std::sscanf("2.75", "%lf", &d));
+    if (comma) {
+        EXPECT_EQ(2.0, d);
+    }
     std::setlocale(LC_NUMERIC, saved.c_str());
     if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
