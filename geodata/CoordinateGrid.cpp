@@ -175,7 +175,7 @@ int CoordinateGrid::HandleBackground() {
 // ---- the elements ----
 
 int CoordinateGrid::Load(FILE* stream) {
-    if (Object::Load(stream) != 0) return 1;
+    if (Object::Load(stream) != 0 || RefuseCutHeader()) return 1;
     if (!ReadElements()) return 1;
     BuildPlanes();
     RestartDraw();

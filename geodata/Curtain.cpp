@@ -109,7 +109,7 @@ int Curtain::HandleKeyword(int index, char** fields) {
 }
 
 int Curtain::Load(FILE* stream) {
-    if (Object::Load(stream) != 0) return 1;
+    if (Object::Load(stream) != 0 || RefuseCutHeader()) return 1;
     for (int k = 0; k < 3; ++k) lowest[k] = highest[k] = geoRef[k];
     SetBounds(nullptr);
     if (!CheckHeader() || !ReadColumns()) return 1;

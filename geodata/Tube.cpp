@@ -114,7 +114,7 @@ int Tube::HandleKeyword(int index, char** fields) {
 }
 
 int Tube::Load(FILE* stream) {
-    if (Object::Load(stream) != 0) return 1;
+    if (Object::Load(stream) != 0 || RefuseCutHeader()) return 1;
     // A fixed box from the GeoRef, whatever the records.
     localBounds[0] = geoRef[1] + 100.0;
     localBounds[1] = geoRef[1];

@@ -71,7 +71,7 @@ int Vector::HandleKeyword(int index, char** fields) {
 
 int Vector::Load(FILE* stream) {
     (void)stream;
-    if (Object::Load(input) != 0) return 1;
+    if (Object::Load(input) != 0 || RefuseCutHeader()) return 1;
     std::vector<Sample> samples;
     ReadSamples(samples);
     if (ProjectSamples(samples) != 0) return 1;
