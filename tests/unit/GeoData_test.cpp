@@ -29,6 +29,7 @@
 #include "scene/Scene3D.h"
 #include "textures/Clut.h"
 #include "GlTestContext.h"
+#include "UiStubs.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
         TclHost::Interp = interp;
-        Tcl_Eval(interp, "set ::info {}\nproc appendObjectInfo {text} { append ::info $text }\n"
-                         "proc clearObjectInfo {} { set ::info {} }\nproc bgerror {m} {}\n");
+        DefineUiStubs(interp);
         scene = new Scene3D();
     }
     void TearDown() override {

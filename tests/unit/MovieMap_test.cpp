@@ -20,15 +20,15 @@
 #include "TestFiles.h"
 #include "textures/MovieMap.h"
 #include "textures/MpegSource.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 
 namespace {
 
-class MovieMapGl : public ::testing::Test {
+class MovieMapGl : public GlSuite<32> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        gl = new GlTestContext(32);
+        GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();
         // 352 x 240 at 25 frames a second: 1.2 s of pictures, and a second
@@ -54,13 +54,13 @@ protected:
                                      .c_str()) == 0;
     }
     static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
+        GlSuite::TearDownTestSuite();
         delete scratch;
         scratch = nullptr;
     }
     void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         if (!haveMovies) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
@@ -74,13 +74,11 @@ protected:
         return result;
     }
 
-    static GlTestContext* gl;
     static ScratchDir* scratch;
     static std::string dir;
     static bool haveMovies;
     std::string err;
 };
-GlTestContext* MovieMapGl::gl = nullptr;
 ScratchDir* MovieMapGl::scratch = nullptr;
 std::string MovieMapGl::dir;
 bool MovieMapGl::haveMovies = false;

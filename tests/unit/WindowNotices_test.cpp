@@ -21,6 +21,7 @@
 #include "shell/ToglWindow.h"
 #include "shell/WindowNotices.h"
 #include "TestFiles.h"
+#include "UiStubs.h"
 
 TEST(ConsoleCapture, CatchesBothStreamsAndPassesThemOn) {
     testing::internal::CaptureStderr();
@@ -86,9 +87,9 @@ protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
         ToglWindow::Interp = interp;
+        DefineUiStubs(interp);
         Tcl_Eval(interp,
                  "set ::reports {}\n"
-                 "proc addobj {entry} {}\nproc removeobj {id} {}\nproc addtexture {entry} {}\n"
                  "proc bgerror {m} { lappend ::reports [list bgerror $m] }\n"
                  "proc loadFailed {file reasons} { lappend ::reports [list $file $reasons] }\n");
         InstallSceneFileGlue();
