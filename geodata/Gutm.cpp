@@ -32,7 +32,7 @@ namespace {
 enum { kProject = 0, kColsRows = 3, kCellSize = 4, kShape = 5, kUseAlternateData = 8 };
 }  // namespace
 
-Gutm::Gutm() : Object(true, 0x221) {
+Gutm::Gutm() : Object(true, ObjectPickMask) {
     SetFileType("GUTM", 1, 1);
     SetKeywords(Keywords);
 }

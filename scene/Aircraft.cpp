@@ -18,7 +18,7 @@ const char* const AircraftKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY"
                                         "MAX_THRUST", "PITCH", "ROLL", "YAW", "X", "Y", "Z", nullptr};
 }
 
-Aircraft::Aircraft(Joystick& joystick) : Object(false, 0x221), joystick(joystick) {
+Aircraft::Aircraft(Joystick& joystick) : Object(false, ObjectPickMask), joystick(joystick) {
     SetFileType("AIRCRAFT", 1, 0);
     SetKeywords(AircraftKeywords);
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);

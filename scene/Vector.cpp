@@ -29,7 +29,7 @@ int16_t Short(double v) { return int16_t(v * 32767.0); }
 
 }  // namespace
 
-Vector::Vector() : Object(false, 0x221) {
+Vector::Vector() : Object(false, ObjectPickMask) {
     SetFileType("VECTOR", 1, 0);
     SetKeywords(VectorKeywords);
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);

@@ -1,5 +1,5 @@
 // kv projection: the script's access to the named map projections.
-#include "shell/KvProjection.h"
+#include "shell/KvSubcommands.h"
 
 #include <cctype>
 #include <cmath>
@@ -15,6 +15,10 @@
 #include "shell/KvCommand.h"
 
 namespace {
+
+// The leading decimal number of a word (digits, an optional point and
+// exponent, after an optional sign); 0.0 when the word has none.
+double KvLeadingDouble(const char* word) { return LeadingDouble(word); }
 
 const char* const ProjectionUsage =
     "Incorrect use of projection subcommand.  Usage options:\n"
@@ -112,8 +116,6 @@ int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
 }
 
 }  // namespace
-
-double KvLeadingDouble(const char* word) { return LeadingDouble(word); }
 
 int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     (void)kv;
