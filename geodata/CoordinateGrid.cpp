@@ -50,7 +50,7 @@ double AxisValue(const CoordinateSpec& spec, int entry, int k) { return spec.fro
 
 }  // namespace
 
-CoordinateGrid::CoordinateGrid() : Object(true, 0x221) {
+CoordinateGrid::CoordinateGrid() : Object(true, ObjectPickMask) {
     SetFileType("COORD", 1, 0);
     SetKeywords(kTable);
 }

@@ -44,7 +44,7 @@ static_assert(sizeof kBytesPerSample / sizeof kBytesPerSample[0] == Curtain::kRg
 
 }  // namespace
 
-Curtain::Curtain() : Object(true, 0x221), colourTable(256 * 4, 0) {
+Curtain::Curtain() : Object(true, ObjectPickMask), colourTable(256 * 4, 0) {
     SetFileType("CURTAIN", 1, 0);
     SetKeywords(kKeywords);
     for (int i = 0; i < 256; ++i) colourTable[4 * i + 3] = 255;

@@ -54,7 +54,7 @@ void AnyPerpendicular(const double t[3], double out[3]) {
 
 }  // namespace
 
-Tube::Tube() : Object(true, 0x221) {
+Tube::Tube() : Object(true, ObjectPickMask) {
     SetFileType("TUBE", 1, 0);
     SetKeywords(kKeywords);
 }

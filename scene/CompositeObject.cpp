@@ -19,7 +19,7 @@
 #include "scene/Scene3D.h"
 
 CompositeObject::CompositeObject(PoseMask forward, PoseMask reverse)
-    : PosableStateRelationship(nullptr), Object(false, 0x221), forwardMask(forward), reverseMask(reverse) {
+    : PosableStateRelationship(nullptr), Object(false, ObjectPickMask), forwardMask(forward), reverseMask(reverse) {
     owner = static_cast<Object*>(this);
     // The own state always takes part, so the manager never counts a
     // composite below its minimum and never deletes what the scene owns:

@@ -565,18 +565,18 @@ void Object::MarkForDeletion() { deletionMark = 1; }
 bool Object::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) {
     (void)hitIndex;
     switch (kind) {
-        case 1:
+        case PickOnButton(1, PickSingleClick):
             Explain(hits ? hits + 1 : nullptr, hits ? static_cast<int>(hits[0]) : 0);
             UserEventMediator().PostEvent(EventCode::ObjectSelected(),
                                           reinterpret_cast<intptr_t>(this), -1);
             return true;
-        case 32: {
+        case PickOnButton(2, PickPress): {
             PickHost* host = event ? dynamic_cast<PickHost*>(event->source) : nullptr;
             if (!host) return false;
             host->LockViewTo(this);
             return true;
         }
-        case 512:
+        case PickOnButton(3, PickPress):
             SelectedObject = this;
             return true;
         default:

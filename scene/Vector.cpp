@@ -35,7 +35,7 @@ bool FiniteNumber(const char* text, float& out) {
 
 }  // namespace
 
-Vector::Vector() : Object(false, 0x221) {
+Vector::Vector() : Object(false, ObjectPickMask) {
     SetFileType("VECTOR", 1, 0);
     SetKeywords(VectorKeywords);
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);

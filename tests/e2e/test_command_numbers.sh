@@ -8,7 +8,6 @@
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 cat >"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 kv loadobject $sample
 .cluted.gl loadtexture $clut
 set object [lindex [lindex [.side.objects get 0 end] end] 0]

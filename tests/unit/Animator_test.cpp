@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "UiStubs.h"
 #include "geodata/Gutm.h"
 #include "scene/AddressGroups.h"
 #include "scene/AnimatorType.h"
@@ -446,7 +447,7 @@ protected:
     void SetUp() override {
         AnimatorFixture::SetUp();
         ToglWindow::Interp = interp;
-        Tcl_Eval(interp, "proc addobj {entry} {}\nproc removeobj {id} {}\n");
+        DefineUiStubs(interp);
         scene = new Scene3D();
         VerticalScale = 1.0f;
         std::string text = "BEGIN GUTM 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n";

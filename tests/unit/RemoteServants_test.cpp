@@ -24,6 +24,7 @@
 #include "shell/ToglWindow.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
+#include "UiStubs.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class RemoteServantsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
-        Tcl_Eval(interp, "proc addobj {args} {}; proc removeobj {args} {}; proc bgerror {m} {}");
+        DefineUiStubs(interp);
         savedInterp = ToglWindow::Interp;
         ToglWindow::Interp = interp;
         CorbaLink::Settings settings;
