@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under an Xvfb display
 # of its own: first the normal build, then the build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and last a smoke run of every fuzz target
-# (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
+# UndefinedBehaviorSanitizer (and the running viewer of that build under
+# random commands, fuzz/viewer_fuzz.py), and last a smoke run of every fuzz
+# target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
 # JOBS=N in the environment) bounds the builds' jobs and the tests run at
 # once; by default every core is used.
 set -uo pipefail
@@ -72,6 +73,13 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -LE e2e &&
      ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L e2e) || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
+  if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
+    # Random kv and widget sub-commands into the running sanitizer viewer,
+    # from a fixed seed (KV_VIEWER_FUZZ_SEED picks another).
+    echo "== the viewer under random commands =="
+    /usr/bin/python3 "$root/fuzz/viewer_fuzz.py" --viewer "$root/build-asan/korvel3d" \
+      --seconds "${KV_VIEWER_FUZZ_SECONDS:-20}" --seed "${KV_VIEWER_FUZZ_SEED:-1}" || status=1
+  fi
 fi
 if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz targets, a few seconds each =="
