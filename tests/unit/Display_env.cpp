@@ -7,10 +7,12 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -18,7 +20,9 @@
 
 namespace {
 
-// True when the display named by DISPLAY opens.  Xlib keeps tables past
+// True when the display named by DISPLAY opens.  An Xvfb started without
+// -noreset refuses connections while it resets after its last client left,
+// so a refusal is tried again a few times.  Xlib keeps tables past
 // XCloseDisplay that the leak checker would count as ours.
 bool DisplayOpens() {
     const char* name = std::getenv("DISPLAY");
@@ -26,10 +30,14 @@ bool DisplayOpens() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler keepOut;
 #endif
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XCloseDisplay(display);
-    return true;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (::Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 class DisplayRequired : public ::testing::Environment {
