@@ -74,11 +74,13 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
      ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L e2e) || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
   if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
-    # Random kv and widget sub-commands into the running sanitizer viewer,
-    # from a fixed seed (KV_VIEWER_FUZZ_SEED picks another).
+    # Random kv and widget sub-commands into the running sanitizer viewer:
+    # the same batches from a fixed seed each run (KV_VIEWER_FUZZ_SEED picks
+    # another), for at most KV_VIEWER_FUZZ_SECONDS.
     echo "== the viewer under random commands =="
     /usr/bin/python3 "$root/fuzz/viewer_fuzz.py" --viewer "$root/build-asan/korvel3d" \
-      --seconds "${KV_VIEWER_FUZZ_SECONDS:-20}" --seed "${KV_VIEWER_FUZZ_SEED:-1}" || status=1
+      --batches "${KV_VIEWER_FUZZ_BATCHES:-25}" --seconds "${KV_VIEWER_FUZZ_SECONDS:-60}" \
+      --seed "${KV_VIEWER_FUZZ_SEED:-1}" || status=1
   fi
 fi
 if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then

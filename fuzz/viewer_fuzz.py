@@ -5,7 +5,8 @@ sanitizer build by default) and checks after every batch that it is still
 alive and answering: each batch ends with a sentinel `puts` that must come
 back.
 
-  fuzz/viewer_fuzz.py [--seconds N] [--seed S] [--batches N] [--viewer PATH]
+  fuzz/viewer_fuzz.py [--seconds N] [--batches N] [--seed S] [--viewer PATH]
+      (stops after N seconds, or N batches, whichever comes first)
   fuzz/viewer_fuzz.py --replay FILE      (pipes a kept session once more)
 
 Seeded and reproducible: the seed is printed first, and the same seed sends
@@ -274,7 +275,7 @@ def fixture_files(files_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=60)
-    parser.add_argument("--batches", type=int, default=0, help="stop after this many batches (0: by time)")
+    parser.add_argument("--batches", type=int, default=0, help="stop after this many batches too (0: by time only)")
     parser.add_argument("--batch-size", type=int, default=25)
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--viewer", default=os.path.join(ROOT, "build-asan", "korvel3d"))
@@ -282,6 +283,7 @@ def main():
     parser.add_argument("--keep", default=None, help="folder for the kept session (default: the work folder)")
     parser.add_argument("--replay", default=None)
     options = parser.parse_args()
+    options.viewer = os.path.abspath(options.viewer)
     if not os.access(options.viewer, os.X_OK):
         print("viewer_fuzz: no viewer at %s (build it first)" % options.viewer, file=sys.stderr)
         return 2
@@ -310,9 +312,7 @@ def main():
                     break
                 lines = batches_text
             else:
-                if options.batches and batches >= options.batches:
-                    break
-                if not options.batches and time.time() >= deadline:
+                if (options.batches and batches >= options.batches) or time.time() >= deadline:
                     break
                 lines = generator.batch(options.batch_size)
             sentinel = "FUZZ-ALIVE %d" % batches
