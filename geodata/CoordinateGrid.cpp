@@ -1,5 +1,6 @@
 // The coordinate grid object; see CoordinateGrid.h.
 #include "geodata/CoordinateGrid.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -18,11 +19,8 @@
 namespace {
 
 // The keyword table, in the file format's order (25 words).
-const char* const kTable[] = {
-    "PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "DIMENSIONS", "REFERENCE", "BACKGROUND", "BGCOLOR", "LINECOLOR",
-    "BACKGROUND_OFFSET", "LINES", "TICKS", "LABELS", "TICKS_LABELS", "GRID", "LOCAL", "GLOBAL", "MIN",
-    "THROUGH", "MAX", "MIN_MAX", "SPACING_EVEN", "SPACING_DYNAMIC", "SPACING_XYZ", "FRAGILE", "TRANSIENT",
-    nullptr};
+constexpr const char* kTable[] = {KV_COORDINATE_GRID_WORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(kTable), "the object's own words first");
 
 const char* const kFormats[] = {"%.2f m", "%.0f m", "%.1f km", "%.0f km"};
 
@@ -32,16 +30,6 @@ int WordIndex(const char* word) {
     for (int i = 0; kTable[i]; ++i)
         if (std::strcmp(kTable[i], word) == 0) return i;
     return -1;
-}
-
-// A whole field as a finite number.
-bool ParseDouble(const char* text, double& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
 }
 
 // The number of positions from, from + step, ... not past to.
@@ -74,7 +62,7 @@ Object* CoordinateGrid::Create() { return new (std::nothrow) CoordinateGrid(); }
 int CoordinateGrid::ReadFromPath(const char* path) { return ReadFreshObject<CoordinateGrid>(path); }
 
 const ObjectTypeRecord* CoordinateGrid::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("CoordinateGrid");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::CoordinateGrid);
     return record;
 }
 
@@ -124,7 +112,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
                     dimensionAxes |= 0x10 << axis;
                 }
                 double size = 0.0;
-                if (!ParseDouble(Field(i), size) || size < 0.0) {
+                if (!ReadFileNumber(Field(i), size) || size < 0.0) {
                     std::fprintf(stderr, "DIMENSIONS needs a size of 0 or more for each axis of %s.\n", axesWord);
                     return 1;
                 }
@@ -164,7 +152,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
 // BACKGROUND n plane...: each plane word names the two axes it spans, then
 // MIN for the minimum face of the third axis (else the maximum face).
 int CoordinateGrid::HandleBackground() {
-    long n = std::strtol(Field(1) ? Field(1) : "0", nullptr, 10);
+    long n = LeadingFileInteger(Field(1));
     if (n < 0) n = 0;
     const long found = std::max(0, FieldCount() - 2);
     if (n > found) {
@@ -297,7 +285,7 @@ int CoordinateGrid::ReadElement() {
     }
 
     double number = 0.0;
-    if (ticksOrLabels && ParseDouble(Field(i), number)) {
+    if (ticksOrLabels && ReadFileNumber(Field(i), number)) {
         pattern.size = static_cast<float>(number);
         ++i;
     }
@@ -305,10 +293,10 @@ int CoordinateGrid::ReadElement() {
     bool hasSpacing = false;
     const int spacingWord = WordIndex(Field(i));
     if (spacingWord == kSpacingXyz) {
-        for (int a = 0; a < 3; ++a) ParseDouble(Field(i + 1 + a), spacing[a]);
+        for (int a = 0; a < 3; ++a) ReadFileNumber(Field(i + 1 + a), spacing[a]);
         hasSpacing = true;
     } else if (spacingWord == kSpacingEven || spacingWord == kSpacingDynamic) {
-        ParseDouble(Field(i + 1), spacing[0]);
+        ReadFileNumber(Field(i + 1), spacing[0]);
         if (spacingWord == kSpacingDynamic) {
             pattern.dynamic = true;
             if (!(spacing[0] > 1.0)) spacing[0] = 10.0;

@@ -1,5 +1,6 @@
 // The curtain object; see Curtain.h.
 #include "geodata/Curtain.h"
+#include "core/NumberReaders.h"
 
 #include <GL/glu.h>
 
@@ -15,40 +16,31 @@
 
 #include "core/CoordinateText.h"
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
 namespace {
 
-const char* const kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "CLUT", "RGB", "RGBA",
-                                 "USE_LIGHTING", "XY_ONLY", "NCOLS", "Z_STEP", nullptr};
-enum { kClutWord = 3, kRgbWord, kRgbaWord, kUseLighting, kXyOnly, kNcols, kZStep };
+constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "CLUT", "RGB", "RGBA",
+                                     "USE_LIGHTING", "XY_ONLY", "NCOLS", "Z_STEP", nullptr};
+static_assert(OpensWithObjectWords(kKeywords), "the object's own words first");
+enum {
+    kClutWord = KeywordIndex(kKeywords, "CLUT"),
+    kRgbWord = KeywordIndex(kKeywords, "RGB"),
+    kRgbaWord = KeywordIndex(kKeywords, "RGBA"),
+    kUseLighting = KeywordIndex(kKeywords, "USE_LIGHTING"),
+    kXyOnly = KeywordIndex(kKeywords, "XY_ONLY"),
+    kNcols = KeywordIndex(kKeywords, "NCOLS"),
+    kZStep = KeywordIndex(kKeywords, "Z_STEP")
+};
+// The colour words name the colour modes in their order.
+static_assert(kRgbWord - kClutWord == Curtain::kRgb && kRgbaWord - kClutWord == Curtain::kRgba,
+              "colour words in the order of the colour modes");
 
 const int kBytesPerSample[] = {1, 3, 4};
-const char* const kModeNames[] = {"CLUT", "RGB", "RGBA"};
-
-// A whole field as a finite number; false for anything else.
-bool ParseDouble(const char* text, double& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-// A whole field as an integer within [low, high]; false for anything else.
-bool ParseLong(const char* text, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
-}
+static_assert(sizeof kBytesPerSample / sizeof kBytesPerSample[0] == Curtain::kRgba + 1, "one size for each mode");
 
 }  // namespace
 
@@ -68,7 +60,7 @@ Object* Curtain::Create() { return new (std::nothrow) Curtain(); }
 int Curtain::ReadFromPath(const char* path) { return ReadFreshObject<Curtain>(path); }
 
 const ObjectTypeRecord* Curtain::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Curtain");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Curtain);
     return record;
 }
 
@@ -97,7 +89,7 @@ int Curtain::HandleKeyword(int index, char** fields) {
             xyOnly = true;
             return 0;
         case kNcols:
-            if (!ParseLong(Field(1), 0, kMaxColumnCount, n)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxColumnCount, n)) {
                 std::fprintf(stderr, "NCOLS must be a whole number from 0 to %d, not %s\n",
                              kMaxColumnCount, Field(1) ? Field(1) : "nothing");
                 return 1;
@@ -105,7 +97,7 @@ int Curtain::HandleKeyword(int index, char** fields) {
             ncols = n;
             return 0;
         case kZStep:
-            if (!ParseDouble(Field(1), d)) {
+            if (!ReadFileNumber(Field(1), d)) {
                 std::fprintf(stderr, "Z_STEP must be a number, not %s\n", Field(1) ? Field(1) : "nothing");
                 return 1;
             }
@@ -186,11 +178,11 @@ bool Curtain::ReadColumn(int k, double extremes[6]) {
     }
     double x = 0, y = 0, z = 0;
     long count = 0;
-    if (!ParseDouble(Field(0), x) || !ParseDouble(Field(1), y) || (!xyOnly && !ParseDouble(Field(2), z))) {
+    if (!ReadFileNumber(Field(0), x) || !ReadFileNumber(Field(1), y) || (!xyOnly && !ReadFileNumber(Field(2), z))) {
         std::fprintf(stderr, "Curtain column %d has a position that is not a number!\n", k + 1);
         return false;
     }
-    if (!ParseLong(Field(base - 1), 0, 1000000, count)) {
+    if (!ReadWholeNumber(Field(base - 1), 0, 1000000, count)) {
         std::fprintf(stderr, "Curtain column %d has an invalid number of samples %s!\n", k + 1,
                      Field(base - 1));
         return false;
@@ -404,8 +396,8 @@ void Curtain::FillPanelTexture(CurtainPanel& panel) {
 
 void Curtain::PrintSummary() {
     std::printf("Curtain: %s\n", GetName() ? GetName() : "");
-    std::printf("  data type %s, %d columns, depth interval =  %s\n", kModeNames[colourMode], ColumnCount(),
-                CoordinateText(zStep).c_str());
+    std::printf("  data type %s, %d columns, depth interval =  %s\n", kKeywords[kClutWord + colourMode],
+                ColumnCount(), CoordinateText(zStep).c_str());
     std::printf("  path length = %s mean horizontal interval = %s\n", CoordinateText(pathLength).c_str(),
                 CoordinateText(meanInterval).c_str());
     std::printf("  local origin = [%s]\n", CoordinateList(geoRef, 3).c_str());

@@ -1,5 +1,6 @@
 // The shared part of the tabular data sets; see GeoData.h.
 #include "geodata/GeoData.h"
+#include "core/NumberReaders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,11 @@
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
 
-const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_WORDS};
+const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)};
+namespace {
+constexpr const char* kSharedWords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(kSharedWords), "the object's own words first");
+}  // namespace
 
 namespace {
 // Arrays are reserved for at most this many records before any is read: a
@@ -91,7 +96,7 @@ int GeoData::WordAt(char** fields, int i, bool verbose) {
 
 int GeoData::ColumnAt(int i, const char* keyword) {
     const char* field = Field(i);
-    const int column = field ? LeadingInt(field) : 0;
+    const int column = field ? LeadingFileInteger(field) : 0;
     if (column < 1 || column > kMaxFields) {
         std::fprintf(stderr, "Invalid column number %s on %s line.  Columns are numbered 1 to %d.\n",
                      field ? field : "(missing)", keyword, kMaxFields);
@@ -102,7 +107,7 @@ int GeoData::ColumnAt(int i, const char* keyword) {
 
 int GeoData::SetColumn(int slot, int i, const char* keyword) {
     const int column = ColumnAt(i, keyword);
-    if (column < 0) return 1;
+    if (column < 0 || slot < 0 || slot >= slotCount) return 1;
     columnMap[static_cast<size_t>(slot)] = column;
     return 0;
 }
@@ -116,7 +121,7 @@ int GeoData::HandleKeyword(int index, char** fields) {
         case KwNRecords:
         case KwNColumns: {
             const char* field = Field(1);
-            const double n = field ? LeadingDouble(field) : -1.0;
+            const double n = field ? LeadingFileNumber(field) : -1.0;
             if (!(n >= 0.0 && n <= kMaxCount)) {
                 std::fprintf(stderr, "Invalid %s %s.  Must be a count from 0 to %d.\n", fields[0],
                              field ? field : "(missing)", kMaxCount);
@@ -390,7 +395,7 @@ int GeoData::ReadRecordLine(int k) {
         return 0;
     }
     const char* field = Field(1);
-    const double n = field ? LeadingDouble(field) : 0.0;
+    const double n = field ? LeadingFileNumber(field) : 0.0;
     if (!(n >= 1.0)) {
         std::fprintf(stderr,
                      "Expected a number of points for the current record, but got a nonsense value of %s.  "
@@ -422,7 +427,7 @@ bool GeoData::ReadDataLine() { return ReadLine(true, false) != nullptr; }
 double GeoData::SlotNumber(int slot) const {
     const int column = ColumnOfSlot(slot);
     const char* field = column >= 0 ? Field(column) : nullptr;
-    return field ? LeadingDouble(field) : 0.0;
+    return field ? LeadingFileNumber(field) : 0.0;
 }
 
 char GeoData::SlotLetter(int slot) const {

@@ -1,5 +1,6 @@
 // The tube object; see Tube.h.
 #include "geodata/Tube.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -12,35 +13,29 @@
 #include <new>
 
 #include "core/DrawContext.h"
-#include "geodata/FaceNormal.h"
+#include "core/KeywordTable.h"
+#include "core/PackedNormal.h"
+#include "core/Vec3.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/CubicSpline.h"
 #include "scene/Extent.h"
 
 namespace {
 
-const char* const kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
-                                 "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
-enum { kNRecords = 3, kSpline, kNoSpline, kDia, kColor, kXyz };
+constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
+                                     "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
+static_assert(OpensWithObjectWords(kKeywords), "the object's own words first");
+enum {
+    kNRecords = KeywordIndex(kKeywords, "N_RECORDS"),
+    kSpline = KeywordIndex(kKeywords, "SPLINE"),
+    kNoSpline = KeywordIndex(kKeywords, "NO_SPLINE"),
+    kDia = KeywordIndex(kKeywords, "DIA"),
+    kColor = KeywordIndex(kKeywords, "COLOR"),
+    kXyz = KeywordIndex(kKeywords, "XYZ")
+};
 
-// A whole field as an integer within [low, high].
-bool ParseLong(const char* text, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Length(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+using vec3::Cross;
+using vec3::Length;
 
 // A unit vector across t, from the axis t leans on least.
 void AnyPerpendicular(const double t[3], double out[3]) {
@@ -71,7 +66,7 @@ Object* Tube::Create() { return new (std::nothrow) Tube(); }
 int Tube::ReadFromPath(const char* path) { return ReadFreshObject<Tube>(path); }
 
 const ObjectTypeRecord* Tube::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Tube");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Tube);
     return record;
 }
 
@@ -81,7 +76,7 @@ int Tube::HandleKeyword(int index, char** fields) {
     int i = 1;
     switch (index) {
         case kNRecords:
-            if (!ParseLong(Field(1), 0, kMaxRecords, recordCount)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxRecords, recordCount)) {
                 std::fprintf(stderr, "N_RECORDS must be a whole number from 0 to %ld, not %s\n", kMaxRecords,
                              Field(1) ? Field(1) : "nothing");
                 return 1;
@@ -107,7 +102,7 @@ int Tube::HandleKeyword(int index, char** fields) {
             NextFloat3(colourB, i, false);
             return 0;
         case kXyz:
-            if (!ParseLong(Field(1), 0, kMaxExtraColumns, extraColumns)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxExtraColumns, extraColumns)) {
                 std::fprintf(stderr, "XYZ must be a whole number from 0 to %ld, not %s\n", kMaxExtraColumns,
                              Field(1) ? Field(1) : "nothing");
                 return 1;

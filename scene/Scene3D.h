@@ -61,7 +61,10 @@ public:
     Object* NextObject();
     Object* CurrentObject();
 
+    // Appends a texture and tells the script ("addtexture {id - name}"); an
+    // unnamed texture (the built-in colour table) is listed as BuiltInTableRow.
     int AddTexture(TextureMap* texture, Tcl_Interp* interp);
+    static const char* const BuiltInTableRow;
     int RemoveTexture(int id);
     TextureMap* GetTexture(int id);
     TextureMap* GetTextureAt(int index);
@@ -131,6 +134,11 @@ public:
     void CreateTclVariables(Tcl_Interp* interp, TclHost* linker = nullptr);
     int* WidgetsVisibleFlag() { return &widgetsVisible; }
     int WidgetsVisible() const { return widgetsVisible; }
+    // The flag is the user's to set from scripts: the widgets show while it
+    // is positive (the program writes 1, scripts write 0 or -1 to hide
+    // them), and the 'w' key flips between 1 and -1 from whatever it holds.
+    bool WidgetsShown() const { return widgetsVisible > 0; }
+    void ToggleWidgetsShown() { widgetsVisible = widgetsVisible > 0 ? -1 : 1; }
 
     // Asks for a sub-window of window (null: the main window) whose view
     // follows object, opened at the next idle pass.

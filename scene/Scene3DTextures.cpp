@@ -1,7 +1,9 @@
 // The scene's texture list: loading, lookup, the current texture, and the
 // script's texture list.
 #include "scene/Scene3D.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,6 +15,8 @@
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
+const char* const Scene3D::BuiltInTableRow = "(built-in colour table)";
+
 int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
     (void)interp;  // the script hears of every texture, whoever asks
     if (!texture) return 1;
@@ -21,7 +25,11 @@ int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
     for (TextureMap* t : textures)
         if (t == texture) return 1;
     textures.push_back(texture);
-    std::string entry = std::to_string(texture->GetSerialId()) + " - " + (name ? name : "");
+    // Only the built-in colour table comes without a name (every loaded
+    // texture is named after its file); the list says what it is.  It stays
+    // unnamed, so that a saved scene makes it anew rather than writing it.
+    const bool named = name && *name;
+    std::string entry = std::to_string(texture->GetSerialId()) + " - " + (named ? name : BuiltInTableRow);
     EvalTclWords({"addtexture", entry});
     return 0;
 }
@@ -67,7 +75,9 @@ void Scene3D::RefreshTextureUsers(TextureMap* texture) {
 }
 
 int Scene3D::SaveTexture(const char* path, const char* idText) {
-    TextureMap* t = GetTexture(idText ? std::atoi(idText) : -1);
+    int id = -1;
+    if (!ReadWholeNumber(idText, 0, INT_MAX, id)) return 1;
+    TextureMap* t = GetTexture(id);
     return t ? t->Save(path) : 1;
 }
 

@@ -1,7 +1,10 @@
 // Texture collections, their lists and their pictures; see
 // TextureCollection.h.
+#include "core/TclWords.h"
 #include "scene/TextureCollection.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "core/InputMediator.h"
 #include "scene/PosableStateBase.h"
@@ -19,8 +23,17 @@
 
 namespace {
 
-const char* const CollectionKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "ROV",    "BILLBOARD",
-                                          "HOVER",   "DISTANCE",     "WIDTH",       "HEIGHT", nullptr};
+constexpr const char* CollectionKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "ROV",    "BILLBOARD",
+                                              "HOVER",   "DISTANCE",     "WIDTH",       "HEIGHT", nullptr};
+static_assert(OpensWithObjectWords(CollectionKeywords), "the object's own words first");
+enum {
+    kRov = KeywordIndex(CollectionKeywords, "ROV"),
+    kBillboard = KeywordIndex(CollectionKeywords, "BILLBOARD"),
+    kHover = KeywordIndex(CollectionKeywords, "HOVER"),
+    kDistance = KeywordIndex(CollectionKeywords, "DISTANCE"),
+    kWidth = KeywordIndex(CollectionKeywords, "WIDTH"),
+    kHeight = KeywordIndex(CollectionKeywords, "HEIGHT")
+};
 
 const float QuadColours[3][3] = {{0.8f, 0.188f, 0.188f}, {0.8f, 0.0f, 0.8f}, {0.8f, 0.8f, 0.0f}};
 const float PyramidColours[2][3] = {{0.0f, 0.7f, 0.7f}, {1.0f, 0.647f, 0.0f}};
@@ -317,7 +330,7 @@ std::unique_ptr<TextureCollection> TextureCollection::ReadFile(const char* path)
 }
 
 const ObjectTypeRecord* TextureCollection::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("TextureCollection");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::TextureCollection);
     return record;
 }
 
@@ -329,24 +342,24 @@ void TextureCollection::SetPosableState(PosableStateBase* newState) {
 int TextureCollection::HandleKeyword(int index, char** fields) {
     int i = 1;
     switch (index) {
-        case 3:
+        case kRov:
             placementMode = PlacementRov;
             return 0;
-        case 4:
+        case kBillboard:
             placementMode = PlacementBillboard;
             return 0;
-        case 5:
+        case kHover:
             placementMode = PlacementHover;
             return 0;
-        case 6:
-        case 7:
-        case 8: {
+        case kDistance:
+        case kWidth:
+        case kHeight: {
             const double v = NextDouble(i);
             if (!std::isfinite(v) || v <= 0 || v > 1e7) {
                 std::fprintf(stderr, "%s: %s needs a positive size\n", GetFileName() ? GetFileName() : "", fields[0]);
                 return 1;
             }
-            (index == 6 ? frameDistance : index == 7 ? frameWidth : frameHeight) = static_cast<float>(v);
+            (index == kDistance ? frameDistance : index == kWidth ? frameWidth : frameHeight) = static_cast<float>(v);
             return 0;
         }
         default:
@@ -383,7 +396,7 @@ int TextureCollection::Load(FILE* stream) {
         if (!fields) return 0;
         if (first && projectData && !centerGiven) {
             const char* lon = Field(reversedXY ? 1 : 0);
-            if (SelectProjection(static_cast<float>(Persistence::LeadingDouble(lon ? lon : ""))) != 0) return 1;
+            if (SelectProjection(static_cast<float>(LeadingFileNumber(lon ? lon : ""))) != 0) return 1;
         }
         if (ReadDataLine(first)) first = false;
     }
@@ -532,8 +545,10 @@ bool TextureCollection::GetExtent(double out[6]) {
 
 int TextureCollection::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc < 1 || !argv || std::strcmp(Tcl_GetString(argv[0]), "image") != 0) return Object::Tell(argc, argv, interp);
-    const int index = argc >= 3 ? Persistence::LeadingInt(Tcl_GetString(argv[2])) : 0;
-    const std::string word = argc >= 2 ? Tcl_GetString(argv[1]) : "";
+    int index = 0;
+    // An index that is no whole number answers the usage.
+    const bool indexRead = argc < 3 || ReadWholeNumber(Tcl_GetString(argv[2]), INT_MIN, INT_MAX, index);
+    const std::string word = !indexRead ? "" : argc >= 2 ? Tcl_GetString(argv[1]) : "";
     TextureList* list = textures.get();
     auto answer = [&](bool ok, const char* message) {
         if (!ok && message) Tcl_SetResult(interp, const_cast<char*>(message), TCL_STATIC);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/NumberReaders.h"
 #include "core/Persistence.h"
 #include "TestFiles.h"
 
@@ -415,8 +416,13 @@ TEST(PersistenceFields, NumbersIgnoreTheLocale)
     } cases[] = {{"2.75", 2.75}, {"-0.5", -0.5}, {"1.5e2", 150.0}, {"2,75", 2.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(Persistence::LeadingDouble(c.text), c.value);
+        EXPECT_DOUBLE_EQ(LeadingFileNumber(c.text), c.value);
     }
+    // A whole field is a number with a '.', never with a ','.
+    double whole = 0.0;
+    EXPECT_TRUE(ReadFileNumber("2.75", whole));
+    EXPECT_DOUBLE_EQ(whole, 2.75);
+    EXPECT_FALSE(ReadFileNumber("2,75", whole));
     // The same through a tokenized line and the field readers.
     Persistence p;
     int status = 0;
