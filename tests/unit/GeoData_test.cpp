@@ -949,4 +949,29 @@ TEST_F(GeoDataTest, BoundsFollowTheDataAxes) {
     }
 }
 
+TEST_F(GeoDataTest, DropLinesAreFragileUnlessTheFileSaysOtherwise) {
+    const struct {
+        const char* line;  // the DROP_LINE line, or none
+        int dropLine;
+    } cases[] = {
+        {"", GeoData::KwFragile},
+        {"DROP_LINE FRAGILE\n", GeoData::KwFragile},
+        {"DROP_LINE ON\n", GeoData::KwOn},
+        {"DROP_LINE OFF\n", GeoData::KwOff},
+        {"DROP_LINE TRANSIENT\n", GeoData::KwTransient},
+    };
+    for (const auto& c : cases) {
+        DataPoints d;
+        ASSERT_EQ(Load(d, "d.gdp",
+                       std::string("BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR CONSTANT CODE W\n") + c.line +
+                           "LOCAL_ORIGIN 0 0 0\n1 2 3\n"),
+                  0)
+            << c.line << err;
+        EXPECT_EQ(d.DropLine(), c.dropLine) << c.line;
+    }
+    // A set built from nothing has them too.
+    DataPoints built;
+    EXPECT_EQ(built.DropLine(), int(GeoData::KwFragile));
+}
+
 }  // namespace
