@@ -365,4 +365,65 @@ TEST_F(GeoDataTest, HeightColoursFollowVerticalMoves) {
     raised.SetOwnTexture(nullptr);
 }
 
+// ---- bounds ----
+
+TEST_F(GeoDataTest, BoundsFollowTheDataAxes) {
+    // Sets far wider in x (100 ... 900) than in y (-20 ... 40), with z from
+    // -7 to 3: a swapped pair of axes shows in every box.
+    const struct {
+        const char* name;
+        std::function<Object*()> make;
+        const char* text;
+    } sets[] = {
+        {"b.gdl", [] { return new DataLines(); },
+         "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nLOCAL_ORIGIN 0 0 0\n"
+         "NEW 2\n100 -20 0\n500 10 3\nNEW 2\n300 40 -7\n900 0 1\n"},
+        {"b.gdt", [] { return new DataTriangles(); },
+         "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nXYZ\nCOLOR CONSTANT CODE W\nLOCAL_ORIGIN 0 0 0\n"
+         "NEW 3\n100 -20 0\n500 10 3\n300 0 1\nNEW 3\n300 40 -7\n900 0 1\n600 5 0\n"},
+        {"b.gdp", [] { return new DataPoints(); },
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 4\nXYZ\nCOLOR CODE 4\nLOCAL_ORIGIN 0 0 0\n"
+         "100 -20 0 W\n500 10 3 W\n300 40 -7 W\n900 0 1 W\n"},
+    };
+    for (const auto& set : sets) {
+        std::unique_ptr<Object> object(set.make());
+        ASSERT_EQ(Load(*object, set.name, set.text), 0) << set.name << err;
+        double b[6];
+        object->GetLocalBounds(b);
+        // The box is kept as y high, y low, x high, x low, z high, z low.
+        const double yHigh = b[0], yLow = b[1], xHigh = b[2], xLow = b[3], zHigh = b[4], zLow = b[5];
+        EXPECT_DOUBLE_EQ(xLow, 100) << set.name;
+        EXPECT_DOUBLE_EQ(xHigh, 900) << set.name;
+        EXPECT_DOUBLE_EQ(yLow, -20) << set.name;
+        EXPECT_DOUBLE_EQ(yHigh, 40) << set.name;
+        EXPECT_DOUBLE_EQ(zLow, -7) << set.name;
+        EXPECT_DOUBLE_EQ(zHigh, 3) << set.name;
+    }
+}
+
+TEST_F(GeoDataTest, DropLinesAreFragileUnlessTheFileSaysOtherwise) {
+    const struct {
+        const char* line;  // the DROP_LINE line, or none
+        int dropLine;
+    } cases[] = {
+        {"", GeoData::KwFragile},
+        {"DROP_LINE FRAGILE\n", GeoData::KwFragile},
+        {"DROP_LINE ON\n", GeoData::KwOn},
+        {"DROP_LINE OFF\n", GeoData::KwOff},
+        {"DROP_LINE TRANSIENT\n", GeoData::KwTransient},
+    };
+    for (const auto& c : cases) {
+        DataPoints d;
+        ASSERT_EQ(Load(d, "d.gdp",
+                       std::string("BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR CONSTANT CODE W\n") + c.line +
+                           "LOCAL_ORIGIN 0 0 0\n1 2 3\n"),
+                  0)
+            << c.line << err;
+        EXPECT_EQ(d.DropLine(), c.dropLine) << c.line;
+    }
+    // A set built from nothing has them too.
+    DataPoints built;
+    EXPECT_EQ(built.DropLine(), int(GeoData::KwFragile));
+}
+
 }  // namespace
