@@ -34,18 +34,37 @@ proc idOf {list name} {
     foreach entry [$list get 0 end] { if {[lindex $entry 2] eq $name} { return [lindex $entry 0] } }
     return -1
 }
-proc shot {name} {
-    set ::shotDone 0
-    afterRefined 1500 [list set ::shotDone 1]
-    vwait ::shotDone
-    snap $::shots/$name.png
-    return $::shots/$name.png
-}
 # The colour (0..1) of the terrain at x y in a shot.
 proc colourAt {file x y} {
     set z [kv tellObject seafloor getat $x $y]
     lassign [.glwindow plotPoint world $x $y $z] sx sy
     return [regionMean $file [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7]
+}
+proc coloursAt {file} {
+    set colours {}
+    foreach {x y} $::points { lappend colours [colourAt $file $x $y] }
+    return $colours
+}
+# A shot once the terrain has refined and two shots in a row agree at the
+# points: on a loaded machine refinement can still be going on when the
+# refining flag first drops.
+proc shot {name} {
+    set file $::shots/$name.png
+    set previous {}
+    for {set try 0} {$try < 10} {incr try} {
+        set ::shotDone 0
+        afterRefined 1500 [list set ::shotDone 1]
+        vwait ::shotDone
+        snap $file
+        set colours [coloursAt $file]
+        if {$previous ne {} && [same $colours $previous]} break
+        set previous $colours
+    }
+    return $file
+}
+proc same {a b} {
+    foreach u [concat {*}$a] v [concat {*}$b] { if {abs($u - $v) > 0.005} { return 0 } }
+    return 1
 }
 set points {24000 6000  28000 15000  33000 24000  22000 27000  30000 3000}
 
