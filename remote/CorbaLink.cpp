@@ -226,7 +226,7 @@ KVCorba::CommandResult* CorbaLink::SendCommand(const char* command) {
 }
 
 void CorbaLink::ExecutePending() {
-    queue.ServicePending();
+    queue.ServiceOnTick();
 }
 
 // Releases waiting callers first: a remote "exit" runs this on the Tk thread

@@ -78,7 +78,8 @@ public:
     // Tcl variable that names the file for the scene's reference.
     static const char* const SceneIorVariable;
     // Tk thread, every idle tick: runs the remote operation waiting in the
-    // mailbox, if any.
+    // mailbox, if any, and the posted batches unless the user interface is
+    // owed its turn.
     void ExecutePending();
 
     // Closes the mailbox, releases waiting callers, shuts the ORB down and

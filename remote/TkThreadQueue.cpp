@@ -3,6 +3,7 @@
 #include "remote/TkThreadQueue.h"
 
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 struct TkThreadQueue::Job {
@@ -125,7 +126,8 @@ TkThreadQueue::Outcome TkThreadQueue::Run(std::function<void()> job) {
     const unsigned long started = generation;
     changed.wait(guard, [&] { return !slot || generation != started; });
     if (generation != started) return Outcome::Refused;
-    entry->after = postedEver;
+    const auto mine = lastPostedBy.find(std::this_thread::get_id());
+    entry->after = mine == lastPostedBy.end() ? 0 : mine->second;
     slot = entry;
     Wake();
     changed.wait(guard, [&] { return entry->done || generation != started; });
@@ -152,7 +154,7 @@ bool TkThreadQueue::Post(std::function<void()> job, size_t bytes) {
     if (!open || generation != started) return false;
     posted.push_back(Posted{std::move(job), bytes});
     postedBytes += bytes;
-    ++postedEver;
+    lastPostedBy[std::this_thread::get_id()] = ++postedEver;
     // One wake event serves every job posted before the Tk thread takes them.
     if (!postedWakeQueued) {
         postedWakeQueued = true;
@@ -179,6 +181,8 @@ bool TkThreadQueue::RunPosted() {
         }
         postedBytes -= bytes;
         postedTaken += batch.size();
+        for (auto i = lastPostedBy.begin(); i != lastPostedBy.end();)
+            i = i->second <= postedTaken ? lastPostedBy.erase(i) : std::next(i);
         jobsRun += batch.size();
         if (!posted.empty()) {
             postedWakeQueued = true;
@@ -203,12 +207,21 @@ bool TkThreadQueue::RunPosted() {
 bool TkThreadQueue::ServicePending() {
     // What a caller posted before it handed over a job with Run runs first.
     const bool ranPosted = RunPosted();
+    return ServiceMailbox() || ranPosted;
+}
+
+bool TkThreadQueue::ServiceOnTick() {
+    const bool ranPosted = !breathOwed && RunPosted();
+    return ServiceMailbox() || ranPosted;
+}
+
+bool TkThreadQueue::ServiceMailbox() {
     std::shared_ptr<Job> entry;
     {
         std::lock_guard<std::mutex> guard(lock);
         // The mailbox waits while jobs posted before it are still queued
         // (a later service, woken for them, takes it).
-        if (!slot || slot->after > postedTaken) return ranPosted;
+        if (!slot || slot->after > postedTaken) return false;
         entry = std::move(slot);
         slot.reset();
         entry->taken = true;
@@ -240,6 +253,7 @@ void TkThreadQueue::Close() {
         posted.clear();
         postedBytes = 0;
         postedTaken = postedEver;
+        lastPostedBy.clear();
         ++generation;
     }
     changed.notify_all();

@@ -28,6 +28,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -81,9 +82,14 @@ public:
     void SetMaxPostedBytes(size_t bytes);
     size_t MaxPostedBytes() const;
 
-    // Tk thread: runs the posted jobs, then the job waiting in the mailbox,
-    // if any; true when one ran.  Safe to call from inside a running job.
+    // Tk thread: runs a slice of the posted jobs, then the job waiting in
+    // the mailbox, if any; true when one ran.  Safe to call from inside a
+    // running job.
     bool ServicePending();
+    // Tk thread, from the main window's idle tick: as ServicePending, but
+    // leaves the posted jobs to their wake events while the user interface
+    // is owed its turn.  True when a job ran.
+    bool ServiceOnTick();
 
     // Refuses new jobs and releases every waiting caller.  Jobs that are
     // running go on to their end on the Tk thread.
@@ -105,8 +111,12 @@ private:
     void OweBreath();
     static int IsWakeOf(Tcl_Event* event, ClientData queue);
     void Wake();
-    // Runs the jobs posted so far, in order; true when there were any.
+    // Runs a slice of the jobs posted so far, in order; true when there
+    // were any.
     bool RunPosted();
+    // Runs the job waiting in the mailbox once the jobs its caller posted
+    // before it have run; true when it ran.
+    bool ServiceMailbox();
 
     mutable std::mutex lock;
     std::condition_variable changed;
@@ -116,6 +126,9 @@ private:
     size_t maxPostedBytes = DefaultMaxPostedBytes;
     unsigned long postedEver = 0;  // jobs posted so far
     unsigned long postedTaken = 0; // of them, taken to run
+    // The number of the last job each worker thread posted and that is not
+    // taken yet: its job in the mailbox runs after it.
+    std::map<std::thread::id, unsigned long> lastPostedBy;
     bool postedWakeQueued = false;  // a wake event for the posted jobs waits
     // Tk thread only: a wake event ran jobs and the Tk thread has not been
     // idle since; the idle procedure that ends it is scheduled.
