@@ -123,7 +123,22 @@ objects_are 10
 flood create posable Hugin 2
 expect_flood "a vehicle past the object bound" "NO_RESOURCES 2"
 objects_are 10
-send "$IOR" 'update; after 200; update; expr 1'
+
+# 5. A class or handler name longer than any the viewer knows is refused
+# whole (never copied into the scene or printed); one of 256 bytes is only
+# unknown.
+send "$IOR" 'set corbaMaxObjects 20'
+flood longname 100000 0
+expect_flood "names of 100000 bytes" "class name: BAD_PARAM" "handler name: BAD_PARAM" "short handler name: answered"
+check "the long names were reported, not printed" \
+  grep -qxF "Scene3D::CreatePosable: a name of 100000 bytes is longer than the 256 a name may hold; the call is refused" "$KV_TMP/err"
+check "the long handler name was reported" \
+  grep -qxF "XYZStream Initialize: a name of 100000 bytes is longer than the 256 a name may hold; the call is refused" "$KV_TMP/err"
+check "no long name reached the error stream" test "$(wc -L <"$KV_TMP/err")" -lt 1000
+flood longname 256 0
+expect_flood "names of 256 bytes" "class name: answered" "handler name: answered" "short handler name: answered"
+send "$IOR" 'update; expr 1'
+expect_send 0 1
 stop_viewer
 expect_rc 0
 finish
