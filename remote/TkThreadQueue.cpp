@@ -61,6 +61,11 @@ bool TkThreadQueue::IsOpen() const {
     return open;
 }
 
+bool TkThreadQueue::MailboxFull() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return slot != nullptr;
+}
+
 unsigned long TkThreadQueue::JobsRun() const {
     std::lock_guard<std::mutex> guard(lock);
     return jobsRun;

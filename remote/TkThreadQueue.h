@@ -96,8 +96,10 @@ public:
     void Close();
     bool IsOpen() const;
 
-    // Jobs taken so far (for tests and diagnostics).
+    // Jobs taken so far, and whether a job waits in the mailbox (for tests
+    // and diagnostics).
     unsigned long JobsRun() const;
+    bool MailboxFull() const;
 
 private:
     struct Job;
