@@ -64,3 +64,7 @@ put("asc", "latlong.asc", "42.5 -70.25 0\n42.51 -70.24 -12.5\n42.52 -70.23 -13\n
 put("scene_file", "scene.zeb", "lead.sample\nend\ntextures\nocean.clut depths *\nobjects\na.sample a default\n"
     "b.gutm b depths\nend\nscript.tcl\n")
 put("scene_file", "short.zeb", "textures\nt.clut t\n")
+
+put("world_file", "chart.tfw", "25.0\n0.0\n0.0\n-25.0\n512000.0\n7018000.0\n")
+put("world_file", "tiles.jgw", "2 0 0 -2 1000 5000\nREPEAT\n")
+put("world_file", "crlf.mgw", "1.5\r\n0\r\n0\r\n-1.5\r\n0\r\n120\r\n")

@@ -17,11 +17,7 @@
 
 const float NoDataValue = -std::numeric_limits<float>::infinity();
 
-const char* const ConversionGrid::Keywords[] = {
-    "LAYOUT",   "COLS_ROWS", "CELLSIZE",     "GRID_ORIGIN", "SHAPE",      "VALID_DATA",
-    "END_HEADER", "FULLGRID", "PARTIAL",     "VARIABLE",    "LITERAL",    "ROW_MAJOR",
-    "COLUMN_MAJOR", "PER_RECORD", "IMPLICIT", "SECTION_DELIMITER", "LESS_THAN", "GREATER_THAN",
-    "BETWEEN",  "INVERTED_ROWS", ""};
+const char* const ConversionGrid::Keywords[] = {KV_CONVERSION_GRID_WORDS(KV_KEYWORD_WORD) ""};
 
 namespace {
 

@@ -8,19 +8,40 @@
 
 #include <string>
 #include <vector>
+
+#include "core/KeywordTable.h"
 #include "core/Persistence.h"
 
 // Marks a missing source value: negative infinity.
 extern const float NoDataValue;
 
+// The keyword table, index name and word on one row.
+#define KV_CONVERSION_GRID_WORDS(ROW)              \
+    ROW(K_LAYOUT, "LAYOUT")                        \
+    ROW(K_COLS_ROWS, "COLS_ROWS")                  \
+    ROW(K_CELLSIZE, "CELLSIZE")                    \
+    ROW(K_GRID_ORIGIN, "GRID_ORIGIN")              \
+    ROW(K_SHAPE, "SHAPE")                          \
+    ROW(K_VALID_DATA, "VALID_DATA")                \
+    ROW(K_END_HEADER, "END_HEADER")                \
+    ROW(K_FULLGRID, "FULLGRID")                    \
+    ROW(K_PARTIAL, "PARTIAL")                      \
+    ROW(K_VARIABLE, "VARIABLE")                    \
+    ROW(K_LITERAL, "LITERAL")                      \
+    ROW(K_ROW_MAJOR, "ROW_MAJOR")                  \
+    ROW(K_COLUMN_MAJOR, "COLUMN_MAJOR")            \
+    ROW(K_PER_RECORD, "PER_RECORD")                \
+    ROW(K_IMPLICIT, "IMPLICIT")                    \
+    ROW(K_SECTION_DELIMITER, "SECTION_DELIMITER")  \
+    ROW(K_LESS_THAN, "LESS_THAN")                  \
+    ROW(K_GREATER_THAN, "GREATER_THAN")            \
+    ROW(K_BETWEEN, "BETWEEN")                      \
+    ROW(K_INVERTED_ROWS, "INVERTED_ROWS")
+
 class ConversionGrid : public Persistence {
 public:
     // Keyword indices of the header table.
-    enum Keyword {
-        K_LAYOUT, K_COLS_ROWS, K_CELLSIZE, K_GRID_ORIGIN, K_SHAPE, K_VALID_DATA, K_END_HEADER,
-        K_FULLGRID, K_PARTIAL, K_VARIABLE, K_LITERAL, K_ROW_MAJOR, K_COLUMN_MAJOR, K_PER_RECORD,
-        K_IMPLICIT, K_SECTION_DELIMITER, K_LESS_THAN, K_GREATER_THAN, K_BETWEEN, K_INVERTED_ROWS
-    };
+    enum Keyword { KV_CONVERSION_GRID_WORDS(KV_KEYWORD_NAME) };
     static const char* const Keywords[];
 
     // A grid never holds more cells than this (counts come from files).

@@ -18,11 +18,8 @@
 namespace {
 
 // The keyword table, in the file format's order (25 words).
-const char* const kTable[] = {
-    "PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "DIMENSIONS", "REFERENCE", "BACKGROUND", "BGCOLOR", "LINECOLOR",
-    "BACKGROUND_OFFSET", "LINES", "TICKS", "LABELS", "TICKS_LABELS", "GRID", "LOCAL", "GLOBAL", "MIN",
-    "THROUGH", "MAX", "MIN_MAX", "SPACING_EVEN", "SPACING_DYNAMIC", "SPACING_XYZ", "FRAGILE", "TRANSIENT",
-    nullptr};
+constexpr const char* kTable[] = {KV_COORDINATE_GRID_WORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(kTable), "the object's own words first");
 
 const char* const kFormats[] = {"%.2f m", "%.0f m", "%.1f km", "%.0f km"};
 
@@ -74,7 +71,7 @@ Object* CoordinateGrid::Create() { return new (std::nothrow) CoordinateGrid(); }
 int CoordinateGrid::ReadFromPath(const char* path) { return ReadFreshObject<CoordinateGrid>(path); }
 
 const ObjectTypeRecord* CoordinateGrid::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("CoordinateGrid");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::CoordinateGrid);
     return record;
 }
 

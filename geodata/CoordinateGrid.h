@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KeywordTable.h"
 #include "scene/Object.h"
 
 // One running axis of an element line.
@@ -30,14 +31,38 @@ struct CoordinateSpec {
     int labelFormat = 0;  // "%.2f m", "%.0f m", "%.1f km", "%.0f km"
 };
 
+// The keyword table, index name and word on one row.
+#define KV_COORDINATE_GRID_WORDS(ROW)                \
+    ROW(kProject, "PROJECT")                     \
+    ROW(kLocalOrigin, "LOCAL_ORIGIN")            \
+    ROW(kReversedXY, "REVERSED_XY")              \
+    ROW(kDimensions, "DIMENSIONS")               \
+    ROW(kReference, "REFERENCE")                 \
+    ROW(kBackground, "BACKGROUND")               \
+    ROW(kBgColor, "BGCOLOR")                     \
+    ROW(kLineColor, "LINECOLOR")                 \
+    ROW(kBackgroundOffset, "BACKGROUND_OFFSET")  \
+    ROW(kLines, "LINES")                         \
+    ROW(kTicks, "TICKS")                         \
+    ROW(kLabels, "LABELS")                       \
+    ROW(kTicksLabels, "TICKS_LABELS")            \
+    ROW(kGrid, "GRID")                           \
+    ROW(kLocal, "LOCAL")                         \
+    ROW(kGlobal, "GLOBAL")                       \
+    ROW(kMin, "MIN")                             \
+    ROW(kThrough, "THROUGH")                     \
+    ROW(kMax, "MAX")                             \
+    ROW(kMinMax, "MIN_MAX")                      \
+    ROW(kSpacingEven, "SPACING_EVEN")            \
+    ROW(kSpacingDynamic, "SPACING_DYNAMIC")      \
+    ROW(kSpacingXyz, "SPACING_XYZ")              \
+    ROW(kFragile, "FRAGILE")                     \
+    ROW(kTransient, "TRANSIENT")
+
 class CoordinateGrid : public Object {
 public:
     // The keyword table's indices.
-    enum Word {
-        kProject, kLocalOrigin, kReversedXY, kDimensions, kReference, kBackground, kBgColor, kLineColor,
-        kBackgroundOffset, kLines, kTicks, kLabels, kTicksLabels, kGrid, kLocal, kGlobal, kMin, kThrough, kMax,
-        kMinMax, kSpacingEven, kSpacingDynamic, kSpacingXyz, kFragile, kTransient
-    };
+    enum Word { KV_COORDINATE_GRID_WORDS(KV_KEYWORD_NAME) };
     // Locations.
     static constexpr int kAtMin = 0x100, kAtMax = 0x200, kAtMinMax = 0x300, kAtThrough = 0x400;
     // An element may put at most this many positions on the box.

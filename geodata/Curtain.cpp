@@ -15,18 +15,31 @@
 
 #include "core/CoordinateText.h"
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
 namespace {
 
-const char* const kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "CLUT", "RGB", "RGBA",
-                                 "USE_LIGHTING", "XY_ONLY", "NCOLS", "Z_STEP", nullptr};
-enum { kClutWord = 3, kRgbWord, kRgbaWord, kUseLighting, kXyOnly, kNcols, kZStep };
+constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "CLUT", "RGB", "RGBA",
+                                     "USE_LIGHTING", "XY_ONLY", "NCOLS", "Z_STEP", nullptr};
+static_assert(OpensWithObjectWords(kKeywords), "the object's own words first");
+enum {
+    kClutWord = KeywordIndex(kKeywords, "CLUT"),
+    kRgbWord = KeywordIndex(kKeywords, "RGB"),
+    kRgbaWord = KeywordIndex(kKeywords, "RGBA"),
+    kUseLighting = KeywordIndex(kKeywords, "USE_LIGHTING"),
+    kXyOnly = KeywordIndex(kKeywords, "XY_ONLY"),
+    kNcols = KeywordIndex(kKeywords, "NCOLS"),
+    kZStep = KeywordIndex(kKeywords, "Z_STEP")
+};
+// The colour words name the colour modes in their order.
+static_assert(kRgbWord - kClutWord == Curtain::kRgb && kRgbaWord - kClutWord == Curtain::kRgba,
+              "colour words in the order of the colour modes");
 
 const int kBytesPerSample[] = {1, 3, 4};
-const char* const kModeNames[] = {"CLUT", "RGB", "RGBA"};
+static_assert(sizeof kBytesPerSample / sizeof kBytesPerSample[0] == Curtain::kRgba + 1, "one size for each mode");
 
 // A whole field as a finite number; false for anything else.
 bool ParseDouble(const char* text, double& out) {
@@ -68,7 +81,7 @@ Object* Curtain::Create() { return new (std::nothrow) Curtain(); }
 int Curtain::ReadFromPath(const char* path) { return ReadFreshObject<Curtain>(path); }
 
 const ObjectTypeRecord* Curtain::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Curtain");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Curtain);
     return record;
 }
 
@@ -404,8 +417,8 @@ void Curtain::FillPanelTexture(CurtainPanel& panel) {
 
 void Curtain::PrintSummary() {
     std::printf("Curtain: %s\n", GetName() ? GetName() : "");
-    std::printf("  data type %s, %d columns, depth interval =  %s\n", kModeNames[colourMode], ColumnCount(),
-                CoordinateText(zStep).c_str());
+    std::printf("  data type %s, %d columns, depth interval =  %s\n", kKeywords[kClutWord + colourMode],
+                ColumnCount(), CoordinateText(zStep).c_str());
     std::printf("  path length = %s mean horizontal interval = %s\n", CoordinateText(pathLength).c_str(),
                 CoordinateText(meanInterval).c_str());
     std::printf("  local origin = [%s]\n", CoordinateList(geoRef, 3).c_str());

@@ -13,11 +13,13 @@
 #include "core/DrawContext.h"
 #include "core/TclWords.h"
 #include "core/InputMediator.h"
+#include "core/PackedNormal.h"
+#include "core/Vec3.h"
 #include "geodata/ColourCode.h"
-#include "geodata/FaceNormal.h"
 #include "geodata/GeoDataWords.h"
 
-const char* const DataLines::Keywords[] = {KV_GEODATA_SHARED_WORDS, "LINE", "TUBE", "FACETS", "FACETS_NTH", ""};
+const char* const DataLines::Keywords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)
+                                           KV_DATA_LINES_WORDS(KV_KEYWORD_WORD) ""};
 
 namespace {
 // Segments drawn per progressive step.
@@ -41,19 +43,9 @@ const UnitCircle& Circle() {
     return circle;
 }
 
-void Cross(const float a[3], const float b[3], float out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-void NormaliseIfLong(float v[3]) {
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length >= 0.0001f)
-        for (int k = 0; k < 3; ++k) v[k] /= length;
-}
 }  // namespace
 
-DataLines::DataLines() : GeoData(14, "DATA_LINES", Keywords) {
+DataLines::DataLines() : GeoData(SharedSlotCount, "DATA_LINES", Keywords) {
     degradation = KwFacetsNth;
     Circle();
 }
@@ -63,7 +55,7 @@ DataLines::~DataLines() = default;
 Object* DataLines::Create() { return new (std::nothrow) DataLines(); }
 
 const ObjectTypeRecord* DataLines::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataLines");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::DataLines);
     return record;
 }
 
@@ -193,10 +185,10 @@ void DataLines::BuildRings(int r, int first, int last) {
         if (t[0] == 0.0f && t[1] == 0.0f && t[2] == 0.0f) t[0] = 1.0f;
         const float u[3] = {(t[0] >= -0.0001f && t[0] <= 0.0001f) ? 1.0f : 0.0f, 0.0f, 1.0f};
         float a[3], b[3];
-        Cross(t, u, a);
-        NormaliseIfLong(a);
-        Cross(a, t, b);
-        NormaliseIfLong(b);
+        vec3::Cross(t, u, a);
+        vec3::NormaliseIfLong(a, 0.0001f);
+        vec3::Cross(a, t, b);
+        vec3::NormaliseIfLong(b, 0.0001f);
         for (int k = 0; k < f; ++k) {
             const int e = k * (60 / f);
             float normal[3];

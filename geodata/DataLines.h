@@ -14,9 +14,17 @@
 #include "geodata/GeoData.h"
 #include "scene/PosableWrapperSupport.h"
 
+// The class's own keywords, index name and word on one row.
+#define KV_DATA_LINES_WORDS(ROW)    \
+    ROW(KwLine, "LINE")             \
+    ROW(KwTube, "TUBE")             \
+    ROW(KwFacets, "FACETS")         \
+    ROW(KwFacetsNth, "FACETS_NTH")
+
 class DataLines : public GeoData, public InterpolationSupport {
 public:
-    enum Keyword { KwLine = SharedKeywordCount, KwTube, KwFacets, KwFacetsNth };
+    // Own words from SharedKeywordCount on (KwBeforeOwn only places them).
+    enum Keyword { KwBeforeOwn = SharedKeywordCount - 1, KV_DATA_LINES_WORDS(KV_KEYWORD_NAME) };
     static const char* const Keywords[];
     // Facets of a tube: 3 to 60 (one table step of 6 degrees at least).
     static constexpr int kMaxFacets = 60;

@@ -19,9 +19,8 @@
 #include "geodata/Glyph.h"
 
 
-const char* const DataPoints::Keywords[] = {KV_GEODATA_SHARED_WORDS, "GLYPH", "DROP_LINE", "SIMPLIFY_GLYPH",
-                                            "POINT", "CON", "CUB", "CYL", "DIA", "INV", "SPH", "UCU", "UCY",
-                                            "USP", ""};
+const char* const DataPoints::Keywords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)
+                                            KV_DATA_POINTS_WORDS(KV_KEYWORD_WORD) ""};
 
 namespace {
 // The drop line runs this far below each point, in the point's frame.
@@ -32,14 +31,14 @@ constexpr int kProgressiveBatch = 10;
 constexpr int kMaxInit = 1 << 24;
 }  // namespace
 
-DataPoints::DataPoints() : GeoData(15, "DATA_POINTS", Keywords) { readsTextColumn = true; }
+DataPoints::DataPoints() : GeoData(SlotGlyph + 1, "DATA_POINTS", Keywords) { readsTextColumn = true; }
 
 DataPoints::~DataPoints() = default;
 
 Object* DataPoints::Create() { return new (std::nothrow) DataPoints(); }
 
 const ObjectTypeRecord* DataPoints::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataPoints");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::DataPoints);
     return record;
 }
 

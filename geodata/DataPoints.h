@@ -14,12 +14,26 @@
 
 class Glyph;
 
+// The class's own keywords, index name and word on one row.
+#define KV_DATA_POINTS_WORDS(ROW)           \
+    ROW(KwGlyph, "GLYPH")                   \
+    ROW(KwDropLine, "DROP_LINE")            \
+    ROW(KwSimplifyGlyph, "SIMPLIFY_GLYPH")  \
+    ROW(KwPoint, "POINT")                   \
+    ROW(KwCon, "CON")                       \
+    ROW(KwCub, "CUB")                       \
+    ROW(KwCyl, "CYL")                       \
+    ROW(KwDia, "DIA")                       \
+    ROW(KwInv, "INV")                       \
+    ROW(KwSph, "SPH")                       \
+    ROW(KwUcu, "UCU")                       \
+    ROW(KwUcy, "UCY")                       \
+    ROW(KwUsp, "USP")
+
 class DataPoints : public GeoData, public InterpolationSupport {
 public:
-    enum Keyword {
-        KwGlyph = SharedKeywordCount, KwDropLine, KwSimplifyGlyph, KwPoint, KwCon, KwCub, KwCyl, KwDia,
-        KwInv, KwSph, KwUcu, KwUcy, KwUsp
-    };
+    // Own words from SharedKeywordCount on (KwBeforeOwn only places them).
+    enum Keyword { KwBeforeOwn = SharedKeywordCount - 1, KV_DATA_POINTS_WORDS(KV_KEYWORD_NAME) };
     // The glyph setting for one glyph per record.
     static constexpr int GlyphPerRecord = KwColumn;
     static const char* const Keywords[];

@@ -11,14 +11,15 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/PackedNormal.h"
 #include "core/TclWords.h"
 #include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/GeoDataWords.h"
 #include "scene/VerticalScale.h"
 
-const char* const DataTriangles::Keywords[] = {KV_GEODATA_SHARED_WORDS, "FILL", "NORMALS",
-                                               "RIGHT_HANDED", "LEFT_HANDED", "UP", "DOWN", "FAN", ""};
+const char* const DataTriangles::Keywords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)
+                                               KV_DATA_TRIANGLES_WORDS(KV_KEYWORD_WORD) ""};
 
 namespace {
 constexpr int kProgressiveBatch = 5;
@@ -27,23 +28,18 @@ constexpr int kMaxInit = 1 << 22;
 // A sum of count unit vectors scaled to 16 bits, as the mean times 32767.
 void PackSum(const float sum[3], int count, int16_t out[3]) {
     const float scale = count == 3 ? 10922.3f : count == 2 ? 16383.5f : 32767.0f;
-    for (int c = 0; c < 3; ++c) {
-        float v = sum[c] * scale;
-        if (!(v >= -32767.0f)) v = std::isnan(v) ? 0.0f : -32767.0f;
-        if (v > 32767.0f) v = 32767.0f;
-        out[c] = int16_t(v);
-    }
+    for (int c = 0; c < 3; ++c) out[c] = PackScaled(sum[c] * scale);
 }
 }  // namespace
 
-DataTriangles::DataTriangles() : GeoData(17, "DATA_TRIANGLES", Keywords) { degradation = KwOff; }
+DataTriangles::DataTriangles() : GeoData(SlotNormalZ + 1, "DATA_TRIANGLES", Keywords) { degradation = KwOff; }
 
 DataTriangles::~DataTriangles() = default;
 
 Object* DataTriangles::Create() { return new (std::nothrow) DataTriangles(); }
 
 const ObjectTypeRecord* DataTriangles::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("DataTriangles");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::DataTriangles);
     return record;
 }
 

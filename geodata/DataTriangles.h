@@ -10,9 +10,20 @@
 
 #include "geodata/GeoData.h"
 
+// The class's own keywords, index name and word on one row.
+#define KV_DATA_TRIANGLES_WORDS(ROW)    \
+    ROW(KwFill, "FILL")                 \
+    ROW(KwNormals, "NORMALS")           \
+    ROW(KwRightHanded, "RIGHT_HANDED")  \
+    ROW(KwLeftHanded, "LEFT_HANDED")    \
+    ROW(KwUp, "UP")                     \
+    ROW(KwDown, "DOWN")                 \
+    ROW(KwFan, "FAN")
+
 class DataTriangles : public GeoData {
 public:
-    enum Keyword { KwFill = SharedKeywordCount, KwNormals, KwRightHanded, KwLeftHanded, KwUp, KwDown, KwFan };
+    // Own words from SharedKeywordCount on (KwBeforeOwn only places them).
+    enum Keyword { KwBeforeOwn = SharedKeywordCount - 1, KV_DATA_TRIANGLES_WORDS(KV_KEYWORD_NAME) };
     static const char* const Keywords[];
 
     // One strip or fan.

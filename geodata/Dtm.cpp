@@ -22,7 +22,7 @@ Dtm::~Dtm() = default;
 Object* Dtm::Create() { return new (std::nothrow) Dtm(); }
 
 const ObjectTypeRecord* Dtm::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Dtm");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Dtm);
     return record;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "core/CoordinateText.h"
+#include "core/PackedNormal.h"
+#include "core/Vec3.h"
 #include "geodata/CellTriangles.h"
 
 namespace {
@@ -450,9 +452,9 @@ void DtmGrid::ComputeNormals() {
     if (rows < 1 || cols < 1 || normals.size() != size_t(rows) * size_t(cols) * 3) return;
     auto set = [this](int r, int c, float x, float y, float z) {
         int16_t* n = &normals[Index(r, c) * 3];
-        n[0] = int16_t(x * 32767.0f);
-        n[1] = int16_t(y * 32767.0f);
-        n[2] = int16_t(z * 32767.0f);
+        n[0] = PackUnit(x);
+        n[1] = PackUnit(y);
+        n[2] = PackUnit(z);
     };
     auto copy = [this](int r, int c, int fr, int fc) {
         std::memcpy(&normals[Index(r, c) * 3], &normals[Index(fr, fc) * 3], 3 * sizeof(int16_t));
@@ -466,18 +468,17 @@ void DtmGrid::ComputeNormals() {
     for (int r = 0; r <= rows - 2; ++r) {
         for (int c = 0; c <= cols - 2; ++c) {
             // The cross product of the edges to the east and north neighbours.
-            const float ex = NodeX(r, c + 1) - NodeX(r, c), ey = NodeY(r, c + 1) - NodeY(r, c);
-            const float ez = Height(r, c + 1) - Height(r, c);
-            const float nx0 = NodeX(r + 1, c) - NodeX(r, c), ny0 = NodeY(r + 1, c) - NodeY(r, c);
-            const float nz0 = Height(r + 1, c) - Height(r, c);
-            const float x = ey * nz0 - ez * ny0;
-            const float y = ez * nx0 - ex * nz0;
-            const float z = ex * ny0 - ey * nx0;
-            const float len = std::sqrt(x * x + y * y + z * z);
+            const float east[3] = {NodeX(r, c + 1) - NodeX(r, c), NodeY(r, c + 1) - NodeY(r, c),
+                                   Height(r, c + 1) - Height(r, c)};
+            const float north[3] = {NodeX(r + 1, c) - NodeX(r, c), NodeY(r + 1, c) - NodeY(r, c),
+                                    Height(r + 1, c) - Height(r, c)};
+            float n[3];
+            vec3::Cross(east, north, n);
+            const float len = vec3::Length(n);
             // Heights too large for a float, or nodes on top of each other,
             // point straight up.
-            if (std::isfinite(len) && len > 0.0f && z > 0.0f)
-                set(r, c, x / len, y / len, z / len);
+            if (std::isfinite(len) && len > 0.0f && n[2] > 0.0f)
+                set(r, c, n[0] / len, n[1] / len, n[2] / len);
             else
                 set(r, c, 0.0f, 0.0f, 1.0f);
         }

@@ -37,7 +37,7 @@ Object* GdalGrid::Create() { return new (std::nothrow) GdalGrid(); }
 bool GdalGrid::HoldsGrid(const std::string& path) { return GdalRaster::HoldsGrid(path); }
 
 const ObjectTypeRecord* GdalGrid::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("GdalGrid");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::GdalGrid);
     return record;
 }
 

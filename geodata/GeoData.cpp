@@ -11,7 +11,11 @@
 #include "scene/PosableStateBase.h"
 #include "scene/Scene3D.h"
 
-const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_WORDS};
+const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)};
+namespace {
+constexpr const char* kSharedWords[] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(kSharedWords), "the object's own words first");
+}  // namespace
 
 namespace {
 // Arrays are reserved for at most this many records before any is read: a
@@ -102,7 +106,7 @@ int GeoData::ColumnAt(int i, const char* keyword) {
 
 int GeoData::SetColumn(int slot, int i, const char* keyword) {
     const int column = ColumnAt(i, keyword);
-    if (column < 0) return 1;
+    if (column < 0 || slot < 0 || slot >= slotCount) return 1;
     columnMap[static_cast<size_t>(slot)] = column;
     return 0;
 }

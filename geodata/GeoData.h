@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "geodata/GeoDataWords.h"
 #include "scene/Object.h"
 
 class GeoData : public Object {
 public:
     // Indices of the 29 shared keywords; each class's table goes on at 29.
-    enum Keyword {
-        KwProject = 0, KwLocalOrigin, KwReversedXY, KwNRecords, KwNColumns, KwXYZ, KwXYZColumns,
-        KwColor, KwSize, KwText, KwDegradation, KwNew, KwAttribute, KwAsHeight, KwRGBColumns,
-        KwCode, KwTexture, KwTextureColumns, KwRGB, KwColumn, KwColumns, KwPerRecord, KwConstant,
-        KwNone, KwOn, KwOff, KwFragile, KwTransient, KwNth, SharedKeywordCount
-    };
+    enum Keyword { KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_NAME) SharedKeywordCount };
     // Colour-mode flags.
     enum : int {
         ColourPerElement = 0x1, ColourPerRecord = 0x2, ColourConstant = 0x4,
@@ -36,11 +32,15 @@ public:
     enum : int { SizeFromColumn = 1, SizePerRecord = 2, SizeConstant = 4, SizePerAxis = 8 };
     // Text modes.
     enum : int { TextNone = 0, TextFromColumn = 1, TextPerRecord = 2 };
-    // Column slots.
+    // Column slots: the shared ones, then each class's own from
+    // SharedSlotCount on.  The glyph column of points and the normal columns
+    // of triangles both begin there, as no class has both; each class's
+    // slot count ends after its own.
     enum : int {
         SlotX = 0, SlotY, SlotZ, SlotRed, SlotGreen, SlotBlue, SlotAttribute, SlotSize,
-        SlotSizeX, SlotSizeY, SlotSizeZ, SlotText, SlotTextureS, SlotTextureT, SlotGlyph,
-        SlotNormalX = 14, SlotNormalY, SlotNormalZ
+        SlotSizeX, SlotSizeY, SlotSizeZ, SlotText, SlotTextureS, SlotTextureT, SharedSlotCount,
+        SlotGlyph = SharedSlotCount,
+        SlotNormalX = SharedSlotCount, SlotNormalY, SlotNormalZ
     };
 
     // The 29 shared words, in their index order (for the classes' tables).
@@ -209,7 +209,8 @@ protected:
     // no NEW lines), or else from each record's NEW line (lines, triangles).
     bool readsTextColumn = false;
 
-    // Slot := the checked column of field i; 0, or 1 with a message.
+    // Slot := the checked column of field i; 0, or 1 with a message (1 also
+    // for a slot beyond the class's own, which has no place to go).
     int SetColumn(int slot, int i, const char* keyword);
 
 private:

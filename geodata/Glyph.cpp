@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/PackedNormal.h"
 #include "geodata/FaceNormal.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core/CoordinateText.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
+#include "core/KeywordTable.h"
 #include "core/TclHost.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
@@ -25,11 +26,20 @@
 
 bool Gutm::HighResFlag = false;
 
-const char* const Gutm::Keywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "COLS_ROWS", "CELLSIZE",
-                                      "SHAPE", "FULLGRID", "PARTIAL", "USE_ALTERNATE_DATA", nullptr};
 
 namespace {
-enum { kProject = 0, kColsRows = 3, kCellSize = 4, kShape = 5, kUseAlternateData = 8 };
+enum {
+    kProject = KeywordIndex(Gutm::Keywords, "PROJECT"),
+    kColsRows = KeywordIndex(Gutm::Keywords, "COLS_ROWS"),
+    kCellSize = KeywordIndex(Gutm::Keywords, "CELLSIZE"),
+    kShape = KeywordIndex(Gutm::Keywords, "SHAPE"),
+    kUseAlternateData = KeywordIndex(Gutm::Keywords, "USE_ALTERNATE_DATA")
+};
+static_assert(OpensWithObjectWords(Gutm::Keywords), "the object's own words first");
+// A SHAPE word's index is the grid's shape.
+static_assert(KeywordIndex(Gutm::Keywords, "FULLGRID") == GutmGrid::FullGrid &&
+                  KeywordIndex(Gutm::Keywords, "PARTIAL") == GutmGrid::Partial,
+              "shape words at the shapes' indices");
 }  // namespace
 
 Gutm::Gutm() : Object(true, 0x221) {
@@ -42,7 +52,7 @@ Gutm::~Gutm() = default;
 Object* Gutm::Create() { return new (std::nothrow) Gutm(); }
 
 const ObjectTypeRecord* Gutm::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Gutm");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Gutm);
     return record;
 }
 

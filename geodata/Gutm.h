@@ -73,7 +73,9 @@ public:
     // Whether a PROJECT ... CENTER point gave the GeoRef.
     bool CenterGiven() const { return centerGiven; }
 
-    static const char* const Keywords[];
+    static constexpr const char* Keywords[] = {"PROJECT",  "LOCAL_ORIGIN", "REVERSED_XY", "COLS_ROWS",
+                                               "CELLSIZE", "SHAPE",        "FULLGRID",    "PARTIAL",
+                                               "USE_ALTERNATE_DATA", nullptr};
 
 protected:
     // Local bounds from the filled grid (z from the lowest height when that

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/PackedNormal.h"
 #include "core/ParallelFor.h"
 #include "geodata/CellTriangles.h"
 #include "geodata/TextNumberBlock.h"
@@ -241,9 +242,9 @@ void GutmGrid::ComputeNormals(float v) {
     if (!HasHeights() || normals.size() != heights.size() * 3) return;
     auto setNormal = [this](int r, int c, float nx, float ny, float nz) {
         int16_t* n = &normals[(size_t(r) * cols + c) * 3];
-        n[0] = int16_t(nx * 32767.0f);
-        n[1] = int16_t(ny * 32767.0f);
-        n[2] = int16_t(nz * 32767.0f);
+        n[0] = PackUnit(nx);
+        n[1] = PackUnit(ny);
+        n[2] = PackUnit(nz);
     };
     auto copyNormal = [this](int r, int c, int fromR, int fromC) {
         const int16_t* s = &normals[(size_t(fromR) * cols + fromC) * 3];

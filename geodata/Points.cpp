@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/PackedNormal.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/Scene3D.h"
@@ -36,7 +37,7 @@ Object* Points::Create() { return new (std::nothrow) Points(); }
 int Points::ReadFromPath(const char* path) { return ReadFreshObject<Points>(path); }
 
 const ObjectTypeRecord* Points::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Points");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Points);
     return record;
 }
 

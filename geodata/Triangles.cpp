@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/PackedNormal.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
 
@@ -24,7 +25,7 @@ Object* Triangles::Create() { return new (std::nothrow) Triangles(); }
 int Triangles::ReadFromPath(const char* path) { return ReadFreshObject<Triangles>(path); }
 
 const ObjectTypeRecord* Triangles::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Triangles");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Triangles);
     return record;
 }
 

@@ -12,16 +12,26 @@
 #include <new>
 
 #include "core/DrawContext.h"
-#include "geodata/FaceNormal.h"
+#include "core/KeywordTable.h"
+#include "core/PackedNormal.h"
+#include "core/Vec3.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/CubicSpline.h"
 #include "scene/Extent.h"
 
 namespace {
 
-const char* const kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
-                                 "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
-enum { kNRecords = 3, kSpline, kNoSpline, kDia, kColor, kXyz };
+constexpr const char* kKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "SPLINE",
+                                     "NO_SPLINE", "DIA", "COLOR", "XYZ", nullptr};
+static_assert(OpensWithObjectWords(kKeywords), "the object's own words first");
+enum {
+    kNRecords = KeywordIndex(kKeywords, "N_RECORDS"),
+    kSpline = KeywordIndex(kKeywords, "SPLINE"),
+    kNoSpline = KeywordIndex(kKeywords, "NO_SPLINE"),
+    kDia = KeywordIndex(kKeywords, "DIA"),
+    kColor = KeywordIndex(kKeywords, "COLOR"),
+    kXyz = KeywordIndex(kKeywords, "XYZ")
+};
 
 // A whole field as an integer within [low, high].
 bool ParseLong(const char* text, long low, long high, long& out) {
@@ -34,13 +44,8 @@ bool ParseLong(const char* text, long low, long high, long& out) {
     return true;
 }
 
-void Cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Length(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+using vec3::Cross;
+using vec3::Length;
 
 // A unit vector across t, from the axis t leans on least.
 void AnyPerpendicular(const double t[3], double out[3]) {
@@ -71,7 +76,7 @@ Object* Tube::Create() { return new (std::nothrow) Tube(); }
 int Tube::ReadFromPath(const char* path) { return ReadFreshObject<Tube>(path); }
 
 const ObjectTypeRecord* Tube::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Tube");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Tube);
     return record;
 }
 

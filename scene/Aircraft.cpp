@@ -10,12 +10,16 @@
 
 #include "core/DrawContext.h"
 #include "core/Joystick.h"
+#include "core/KeywordTable.h"
 #include "scene/PoseState.h"
 #include "scene/Solids.h"
 
 namespace {
-const char* const AircraftKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "AIRSPEED",
-                                        "MAX_THRUST", "PITCH", "ROLL", "YAW", "X", "Y", "Z", nullptr};
+constexpr const char* AircraftKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "AIRSPEED",
+                                            "MAX_THRUST", "PITCH", "ROLL", "YAW", "X", "Y", "Z", nullptr};
+static_assert(OpensWithObjectWords(AircraftKeywords), "the object's own words first");
+// The value words, from AIRSPEED on, in the order of the values.
+constexpr int kFirstValue = KeywordIndex(AircraftKeywords, "AIRSPEED");
 }
 
 Aircraft::Aircraft(Joystick& joystick) : Object(false, 0x221), joystick(joystick) {
@@ -30,19 +34,22 @@ Aircraft::~Aircraft() { joystick.Remove(this, -1); }
 Object* Aircraft::Create() { return new (std::nothrow) Aircraft(JoystickMediator()); }
 
 const ObjectTypeRecord* Aircraft::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Aircraft");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Aircraft);
     return record;
 }
 
 int Aircraft::HandleKeyword(int index, char** fields) {
-    if (index < 3 || index >= 3 + Values_) return Object::HandleKeyword(index, fields);
+    static_assert(KeywordIndex(AircraftKeywords, "Z") - kFirstValue == Z_ &&
+                      sizeof AircraftKeywords / sizeof AircraftKeywords[0] == kFirstValue + Values_ + 1,
+                  "one value word for each value, in order");
+    if (index < kFirstValue || index >= kFirstValue + Values_) return Object::HandleKeyword(index, fields);
     char* end = nullptr;
     const double v = FieldCount() >= 2 ? std::strtod(fields[1], &end) : 0.0;
     if (FieldCount() < 2 || end == fields[1] || *end || !std::isfinite(v) || std::fabs(v) > 1.0e30) {
         std::fprintf(stderr, "%s needs one finite number\n", fields[0]);
         return 1;
     }
-    initial[index - 3] = float(v);
+    initial[index - kFirstValue] = float(v);
     return 0;
 }
 

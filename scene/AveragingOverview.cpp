@@ -7,11 +7,19 @@
 #include <cstring>
 #include <new>
 
+#include "core/KeywordTable.h"
 #include "scene/PosableStateBase.h"
 
 namespace {
-const char* const OverviewKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "TRACKING",
-                                        "AVERAGE", "MEAN", "MIN_MAX", nullptr};
+constexpr const char* OverviewKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "TRACKING",
+                                            "AVERAGE", "MEAN", "MIN_MAX", nullptr};
+static_assert(OpensWithObjectWords(OverviewKeywords), "the object's own words first");
+enum {
+    kTracking = KeywordIndex(OverviewKeywords, "TRACKING"),
+    kAverage = KeywordIndex(OverviewKeywords, "AVERAGE"),
+    kMean = KeywordIndex(OverviewKeywords, "MEAN"),
+    kMinMax = KeywordIndex(OverviewKeywords, "MIN_MAX")
+};
 const double Pi = 3.14159265358979323846;
 const PoseMask AxisBits[3] = {0x100, 0x400, 0x1000};
 const PoseMask AxisPairs[3] = {PoseX, PoseY, PoseZ};
@@ -26,7 +34,7 @@ AveragingOverview::AveragingOverview() : CompositeObject(0x10051500, 0x10051515)
 Object* AveragingOverview::Create() { return new (std::nothrow) AveragingOverview(); }
 
 const ObjectTypeRecord* AveragingOverview::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("AveragingOverview");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::AveragingOverview);
     return record;
 }
 
@@ -66,14 +74,14 @@ std::string AveragingOverview::TrackingLetters(PoseMask m) {
 
 int AveragingOverview::HandleKeyword(int index, char** fields) {
     switch (index) {
-        case 4:  // TRACKING letters
+        case kTracking:  // TRACKING letters
             reverseMask = TrackingMask(FieldCount() >= 2 ? fields[1] : "");
             return 0;
-        case 5:  // AVERAGE MEAN|MIN_MAX
+        case kAverage:  // AVERAGE MEAN|MIN_MAX
             mean = FieldCount() >= 2 && !std::strcmp(fields[1], "MEAN");
             return 0;
-        case 6:  // MEAN and MIN_MAX are values of AVERAGE
-        case 7:
+        case kMean:  // MEAN and MIN_MAX are values of AVERAGE
+        case kMinMax:
             return 0;
         default:
             return CompositeObject::HandleKeyword(index, fields);

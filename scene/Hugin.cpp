@@ -16,7 +16,7 @@ Hugin::Hugin() : Vehicle(30, 0.5f, 0, "Hugin") {
 Object* Hugin::Create() { return new (std::nothrow) Hugin(); }
 
 const ObjectTypeRecord* Hugin::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Hugin");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Hugin);
     return record;
 }
 

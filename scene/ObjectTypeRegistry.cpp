@@ -1,7 +1,7 @@
-// The object-type table and its lookups.  Every kind of scene object is listed
-// here once, in registration order.  The classes live in the layers above
-// this one, so the table holds no factories of its own: one registration
-// unit above every object folder fills them in with SetFactory, and a kind
+// The object-type table and its lookups.  The records are expanded from the
+// list in ObjectTypeList.h.  The classes live in the layers above this one,
+// so the table holds no factories of its own: one registration unit above
+// every object folder expands the same list into SetFactories, and a kind
 // without a factory stays unregistered.
 #include "scene/ObjectTypeRegistry.h"
 
@@ -12,40 +12,12 @@
 
 namespace {
 
-const char* const kHideMenu = "{{Hide} hide }";
-
-// The registration order is fixed: lookups take the first match, so a file
-// name ending in '.' selects Hugin before Ship.
 ObjectTypeRecord kTable[] = {
-    {"SampleObject", "sample", nullptr, kHideMenu},
-    {"ProximityHighlighter", "proximity", nullptr, kHideMenu},
-    {"AveragingOverview", "avov", nullptr, kHideMenu},
-    {"TextureScreen", "screen", nullptr, "{{Hide} hide {Play} play {Stop} stop {Pause} pause {Loop} loop }"},
-    {"Curtain", "ctn", nullptr, kHideMenu},
-    {"Dtm", "dem", nullptr, kHideMenu},
-    {"Gutm", "gutm", nullptr, "{{Hide} hide {Fuse} fuse {Restore holes} restore}"},
-    {"Points", "point", nullptr, kHideMenu},
-    {"Triangles", "strip", nullptr, kHideMenu},
-    {"Tube", "tube", nullptr, kHideMenu},
-    {"Reson", "pts", nullptr, kHideMenu},
-    {"xyz_LatLong", "asc", nullptr, kHideMenu},
-    {"XYZStream", "sss", nullptr,
-     "{{Hide} hide {Show Quadtree} showquad {Hide Quadtree} hidequad {Pause} pause {Unpause} unpause}"},
-    {"SwathStream", "sws", nullptr, kHideMenu},
-    {"Hugin", "", nullptr, kHideMenu},
-    {"Ship", "", nullptr, kHideMenu},
-    {"DataPoints", "gdp", nullptr, kHideMenu},
-    {"DataLines", "gdl", nullptr, kHideMenu},
-    {"DataTriangles", "gdt", nullptr, kHideMenu},
-    {"CoordinateGrid", "cga", nullptr, kHideMenu},
-    {"Vip", "vip", nullptr, kHideMenu},
-    {"Vector", "vector", nullptr, kHideMenu},
-    {"arm", "arm", nullptr, kHideMenu},
-    {"Aircraft", "aircraft", nullptr, kHideMenu},
-    {"RulerPost", "ruler", nullptr, kHideMenu},
-    {"TextureCollection", "img", nullptr, kHideMenu},
-    {"GdalGrid", "gdal", nullptr, kHideMenu},
+#define KV_OBJECT_RECORD(className, typeName, menuSpec) {#className, typeName, nullptr, menuSpec},
+    KV_OBJECT_TYPES(KV_OBJECT_RECORD)
+#undef KV_OBJECT_RECORD
 };
+static_assert(sizeof kTable / sizeof kTable[0] == size_t(kObjectKindCount), "one record for each kind");
 
 struct Registry {
     std::vector<const ObjectTypeRecord*> records;
@@ -98,15 +70,9 @@ const ObjectTypeRecord* ObjectTypeRegistry::Register(const char* className, cons
     return &reg.added.back();
 }
 
-bool ObjectTypeRegistry::SetFactory(const char* className, ObjectFactory factory) {
-    if (!className) return false;
-    for (ObjectTypeRecord& r : kTable)
-        if (std::strcmp(r.className, className) == 0) {
-            r.factory = factory;
-            TheRegistry().Rebuild();
-            return true;
-        }
-    return false;
+void ObjectTypeRegistry::SetFactories(const ObjectFactory (&factories)[kObjectKindCount]) {
+    for (int k = 0; k < kObjectKindCount; ++k) kTable[k].factory = factories[k];
+    TheRegistry().Rebuild();
 }
 
 bool ObjectTypeRegistry::SetFileTest(const char* className, ObjectFileTest test) {
@@ -159,6 +125,11 @@ const ObjectTypeRecord* ObjectTypeRegistry::TableRecord(const char* className) {
     for (const ObjectTypeRecord& r : TheRegistry().added)
         if (r.className && std::strcmp(r.className, className) == 0) return &r;
     return nullptr;
+}
+
+const ObjectTypeRecord* ObjectTypeRegistry::TableRecord(ObjectKind kind) {
+    const int k = static_cast<int>(kind);
+    return k >= 0 && k < kObjectKindCount ? &kTable[k] : nullptr;
 }
 
 std::string ObjectTypeRegistry::ClassNames() { return JoinNames(false); }

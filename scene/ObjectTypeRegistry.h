@@ -7,7 +7,19 @@
 
 #include <string>
 
+#include "scene/ObjectTypeList.h"
+
 class Object;
+
+// One kind of object for each row of the list, in its order.
+enum class ObjectKind : int {
+#define KV_OBJECT_KIND(className, typeName, menuSpec) className,
+    KV_OBJECT_TYPES(KV_OBJECT_KIND)
+#undef KV_OBJECT_KIND
+};
+#define KV_OBJECT_COUNT(className, typeName, menuSpec) +1
+constexpr int kObjectKindCount = 0 KV_OBJECT_TYPES(KV_OBJECT_COUNT);
+#undef KV_OBJECT_COUNT
 
 using ObjectFactory = Object* (*)();
 // Whether the file at a path holds what a class reads (a look at its
@@ -32,9 +44,10 @@ public:
     static const ObjectTypeRecord* Register(const char* className, const char* typeName,
                                             ObjectFactory factory, const char* menuSpec);
 
-    // Gives the table's row of className its factory, which registers the
-    // row in its table place; false when the table has no such row.
-    static bool SetFactory(const char* className, ObjectFactory factory);
+    // Gives every row of the table its factory, one for each kind in the
+    // kinds' order, and registers the rows in table order; harmless twice.
+    // A kind whose factory is null stays unregistered.
+    static void SetFactories(const ObjectFactory (&factories)[kObjectKindCount]);
 
     // Gives a class a test of its files' content: an extension two kinds of
     // file share (".asc", ".tif") goes to the class only when the test
@@ -57,6 +70,7 @@ public:
     // The table's own record of a class, registered or not; classes answer
     // it from GetTypeRecord.
     static const ObjectTypeRecord* TableRecord(const char* className);
+    static const ObjectTypeRecord* TableRecord(ObjectKind kind);
 
     // The class names, or the type names ("{}" for an empty one), of every
     // registered record, separated by one blank.

@@ -158,6 +158,10 @@ void PosableStateLock::Configure(CouplingFlags newFlags, PosableStateBase* newSe
         if (newSecond && second) AddState(newSecond);
         return;
     }
+    ConfigureShared(newFlags, newSecond);
+}
+
+void PosableStateLock::ConfigureShared(CouplingFlags newFlags, PosableStateBase* newSecond) {
     const float s1 = CurrentScale(first);
     float p1[3], a1[3];
     CurrentPosition(first, p1);
@@ -167,34 +171,55 @@ void PosableStateLock::Configure(CouplingFlags newFlags, PosableStateBase* newSe
     flags = Merge(flags, newFlags);
 
     // Relative baselines need both states.
+    const Baselines take = BaselinesFor(newFlags);
     if (second) {
-        if ((newFlags & CoupleScaleRelative) || (newFlags & CoupleLocalized)) {
+        if (take.scale) {
             scaleRatio = UsableScale(s1) / UsableScale(CurrentScale(second));
             firstScaleAtConfigure = UsableScale(s1);
         } else if (!(flags & CoupleScaleRelative)) {
             scaleRatio = firstScaleAtConfigure = 1.0f;
         }
-        if ((newFlags & CoupleTranslateRelative) || (newFlags & CoupleLocalized)) {
+        if (take.position) {
             float p2[3];
             CurrentPosition(second, p2);
             for (int i = 0; i < 3; ++i) positionOffset[i] = p1[i] - p2[i];
         }
-        if ((newFlags & CoupleOrientationRelative) || (flags & CoupleLocalized)) {
+        if (take.angles) {
             float a2[3];
             CurrentAngles(second, a2);
-            const bool localized = (flags & CoupleLocalized) != 0;
             for (int i : {1, 0, 2})  // heading, pitch, roll
-                if (localized || (flags & angleRelative[i])) angleOffsets[i] = a1[i] - a2[i];
-            if (localized) IntoFrame(a1, positionOffset);
+                if (take.allAngles || (flags & angleRelative[i])) angleOffsets[i] = a1[i] - a2[i];
+            if (take.frame == FirstFrame) {
+                IntoFrame(a1, positionOffset);
+            } else if (take.frame == SecondFrameRelativeAngles) {
+                // Kept in the second view's frame, for the angles coupled
+                // relatively; every such configuration turns it again.
+                IntoFrame(a2, positionOffset, (flags & PosePitchRelative) != 0,
+                          (flags & PoseHeadingRelative) != 0, (flags & PoseRollRelative) != 0);
+            }
         }
     } else if (!(flags & CoupleScaleRelative)) {
         scaleRatio = firstScaleAtConfigure = 1.0f;
     }
 
     if (newFlags & CoupleAbsoluteBits) {
-        if (flags & CoupleReverse) Propagate(second, newFlags, false);
-        else if (flags & CoupleForward) Propagate(first, newFlags, false);
+        if (flags & CoupleReverse) PropagateConfigured(second, newFlags);
+        else if (flags & CoupleForward) PropagateConfigured(first, newFlags);
     }
+}
+
+// A localized coupling takes every baseline and keeps the offset in the
+// first state's frame.
+PosableStateLock::Baselines PosableStateLock::BaselinesFor(CouplingFlags newFlags) const {
+    const bool localized = (newFlags & CoupleLocalized) != 0;
+    const bool localizedNow = (flags & CoupleLocalized) != 0;
+    return Baselines{(newFlags & CoupleScaleRelative) || localized, (newFlags & CoupleTranslateRelative) || localized,
+                     (newFlags & CoupleOrientationRelative) || localizedNow, localizedNow,
+                     localizedNow ? FirstFrame : NoFrame};
+}
+
+void PosableStateLock::PropagateConfigured(PosableStateBase* source, PoseMask mask) {
+    Propagate(source, mask, false);
 }
 
 void PosableStateLock::Propagate(PosableStateBase* source, PoseMask mask, bool force) {
@@ -206,22 +231,28 @@ void PosableStateLock::Propagate(PosableStateBase* source, PoseMask mask, bool f
         mask &= flags;
     }
     if (!mask) return;
+    const bool localized = (flags & CoupleLocalized) != 0;
+    Carry(source, mask,
+          Carriage{(mask & CoupleScaleRelative) || localized, (mask & PoseOrientation) || localized,
+                   (mask & PosePosition) || localized, (mask & CoupleTranslateRelative) || localized,
+                   (flags & PoseScale) || localized, localized ? FirstFrame : NoFrame});
+}
+
+void PosableStateLock::Carry(PosableStateBase* source, PoseMask mask, const Carriage& how) {
     PosableStateBase* target = source == first ? second : first;
     const float d = source == first ? -1.0f : 1.0f;
     if (!target) return;
-    const bool localized = (flags & CoupleLocalized) != 0;
 
     target->BeginChange();
     if (mask & PoseScale) {
         float s = CurrentScale(source);
         // A source without a scale gives none to copy.
         if (s != 0.0f) {
-            if ((mask & CoupleScaleRelative) || localized)
-                s = d > 0 ? s * scaleRatio : s / UsableScale(scaleRatio);
+            if (how.scaleRelative) s = d > 0 ? s * scaleRatio : s / UsableScale(scaleRatio);
             target->SetScale(s, PoseCurrentScale);
         }
     }
-    if ((mask & PoseOrientation) || localized) {
+    if (how.orientation) {
         if (const Orientation* o = source->GetOrientation(PoseCurrentOrientation)) {
             const Orientation copy = *o;
             target->SetOrientation(&copy, mask | PoseCurrent);
@@ -232,7 +263,7 @@ void PosableStateLock::Propagate(PosableStateBase* source, PoseMask mask, bool f
             target->Rotate(delta[0], delta[1], delta[2], mask | PoseCurrent);
         }
     }
-    if ((mask & PosePosition) || localized) {
+    if (how.position) {
         float p[3];
         CurrentPosition(source, p);
         target->SetPositionVector(p, PoseCurrentPosition);
@@ -242,15 +273,19 @@ void PosableStateLock::Propagate(PosableStateBase* source, PoseMask mask, bool f
             target->EndChange();
             return;
         }
-        if ((mask & CoupleTranslateRelative) || localized) {
+        if (how.translateRelative) {
             float factor = d;
-            if ((flags & PoseScale) || localized)
-                factor = d * firstScaleAtConfigure / UsableScale(CurrentScale(source));
+            if (how.scaledOffset) factor = d * firstScaleAtConfigure / UsableScale(CurrentScale(source));
             float offset[3] = {positionOffset[0], positionOffset[1], positionOffset[2]};
-            if (localized) {
+            if (how.frame == FirstFrame) {
                 float a1[3];
                 CurrentAngles(first, a1);
                 OutOfFrame(a1, positionOffset, offset);
+            } else if (how.frame == SecondFrameRelativeAngles) {
+                float a2[3];
+                CurrentAngles(second, a2);
+                OutOfFrame(a2, positionOffset, offset, (flags & anglePairs[0]) != 0,
+                           (flags & anglePairs[1]) != 0, (flags & anglePairs[2]) != 0);
             }
             target->Translate(offset[0] * factor, offset[1] * factor, offset[2] * factor,
                               PoseCurrentPosition);
@@ -341,105 +376,29 @@ WindowLock::~WindowLock() = default;
 
 void WindowLock::Configure(CouplingFlags newFlags, PosableStateBase* newSecond) {
     if (!first) return;
-    const float s1 = CurrentScale(first);
-    float p1[3], a1[3];
-    CurrentPosition(first, p1);
-    CurrentAngles(first, a1);
-    if (newSecond && newSecond != second) AddState(newSecond);
-
-    flags = Merge(flags, newFlags);
-
-    if (second) {
-        if ((newFlags & CoupleScaleRelative) ||
-            ((newFlags & CoupleTranslateRelative) && (flags & CoupleScaleRelative))) {
-            scaleRatio = UsableScale(s1) / UsableScale(CurrentScale(second));
-            firstScaleAtConfigure = UsableScale(s1);
-        } else if (!(flags & CoupleScaleRelative)) {
-            scaleRatio = firstScaleAtConfigure = 1.0f;
-        }
-        if ((newFlags & CoupleTranslateRelative) ||
-            ((newFlags & CoupleScaleRelative) && (flags & CoupleTranslateRelative))) {
-            float p2[3];
-            CurrentPosition(second, p2);
-            for (int i = 0; i < 3; ++i) positionOffset[i] = p1[i] - p2[i];
-        }
-        if (newFlags & CoupleOrientationRelative) {
-            float a2[3];
-            CurrentAngles(second, a2);
-            for (int i : {1, 0, 2})
-                if (flags & angleRelative[i]) angleOffsets[i] = a1[i] - a2[i];
-            // The offset is kept in the second view's frame, for the angles
-            // coupled relatively; every such configuration turns it again.
-            IntoFrame(a2, positionOffset, (flags & PosePitchRelative) != 0,
-                      (flags & PoseHeadingRelative) != 0, (flags & PoseRollRelative) != 0);
-        }
-    } else if (!(flags & CoupleScaleRelative)) {
-        scaleRatio = firstScaleAtConfigure = 1.0f;
-    }
-
-    if (newFlags & CoupleAbsoluteBits) {
-        if (flags & CoupleReverse) PropagateWindow(second, newFlags);
-        else if (flags & CoupleForward) PropagateWindow(first, newFlags);
-    }
+    ConfigureShared(newFlags, newSecond);
 }
 
-void WindowLock::PropagateWindow(PosableStateBase* source, PoseMask mask) {
+PosableStateLock::Baselines WindowLock::BaselinesFor(CouplingFlags newFlags) const {
+    return Baselines{
+        (newFlags & CoupleScaleRelative) || ((newFlags & CoupleTranslateRelative) && (flags & CoupleScaleRelative)),
+        (newFlags & CoupleTranslateRelative) || ((newFlags & CoupleScaleRelative) && (flags & CoupleTranslateRelative)),
+        (newFlags & CoupleOrientationRelative) != 0, false, SecondFrameRelativeAngles};
+}
+
+void WindowLock::PropagateConfigured(PosableStateBase* source, PoseMask mask) {
     if (!source || (source != first && source != second) || busy) return;
     if (source == first && !(flags & CoupleForward)) return;
     if (source == second && !(flags & CoupleReverse)) return;
     mask &= flags;
     if (!mask) return;
-    PosableStateBase* target = source == first ? second : first;
-    const float d = source == first ? -1.0f : 1.0f;
-    if (!target) return;
     const bool translationAndTurn =
         (flags & CoupleTranslateRelative) && (flags & CoupleOrientationRelative);
-
-    target->BeginChange();
-    if (mask & PoseScale) {
-        float s = CurrentScale(source);
-        if (s != 0.0f) {
-            if (mask & CoupleScaleRelative) s = d > 0 ? s * scaleRatio : s / UsableScale(scaleRatio);
-            target->SetScale(s, PoseCurrentScale);
-        }
-    }
-    if (mask & PoseOrientation) {
-        if (const Orientation* o = source->GetOrientation(PoseCurrentOrientation)) {
-            const Orientation copy = *o;
-            target->SetOrientation(&copy, mask | PoseCurrent);
-        }
-        if (mask & CoupleOrientationRelative) {
-            float delta[3];
-            for (int i = 0; i < 3; ++i) delta[i] = (mask & angleRelative[i]) ? d * angleOffsets[i] : 0.0f;
-            target->Rotate(delta[0], delta[1], delta[2], mask | PoseCurrent);
-        }
-    }
-    if ((mask & PosePosition) || translationAndTurn) {
-        float p[3];
-        CurrentPosition(source, p);
-        target->SetPositionVector(p, PoseCurrentPosition);
-        if ((flags & CoupleTranslateRelative) && (mask & CoupleTranslate)) {
-            Configure(CoupleTranslate, nullptr);
-            target->EndChange();
-            return;
-        }
-        if ((mask & CoupleTranslateRelative) || translationAndTurn) {
-            float factor = d;
-            if (flags & PoseScale) factor = d * firstScaleAtConfigure / UsableScale(CurrentScale(source));
-            float offset[3] = {positionOffset[0], positionOffset[1], positionOffset[2]};
-            if (flags & CoupleOrientationRelative) {
-                float a2[3];
-                CurrentAngles(second, a2);
-                OutOfFrame(a2, positionOffset, offset, (flags & anglePairs[0]) != 0,
-                           (flags & anglePairs[1]) != 0, (flags & anglePairs[2]) != 0);
-            }
-            target->Translate(offset[0] * factor, offset[1] * factor, offset[2] * factor,
-                              PoseCurrentPosition);
-        }
-    }
-    busy = true;
-    target->EndChange();
-    busy = false;
+    const OffsetFrame frame = (flags & CoupleOrientationRelative) ? SecondFrameRelativeAngles : NoFrame;
+    Carry(source, mask,
+          Carriage{(mask & CoupleScaleRelative) != 0, (mask & PoseOrientation) != 0,
+                   (mask & PosePosition) || translationAndTurn,
+                   (mask & CoupleTranslateRelative) || translationAndTurn, (flags & PoseScale) != 0, frame});
 }
 
 void WindowLock::Suspend(CouplingFlags mask) {

@@ -70,6 +70,37 @@ protected:
     // busy and direction tests.
     void Propagate(PosableStateBase* source, PoseMask mask, bool force);
 
+    // Which baselines a configuration takes, and in which frame the
+    // position offset is kept: the kinds of coupling decide (BaselinesFor),
+    // the maths is shared (ConfigureShared).  The offset is kept as it is,
+    // in the first state's frame, or in the second's for the angles coupled
+    // relatively.
+    enum OffsetFrame { NoFrame, FirstFrame, SecondFrameRelativeAngles };
+    struct Baselines {
+        bool scale, position, angles;
+        bool allAngles;  // every angle, not only those coupled relatively
+        OffsetFrame frame;
+    };
+    // The configuration both kinds share (with a first state): the first
+    // state's values before the second is added, the merged flags, the
+    // baselines BaselinesFor names, and the first propagation of absolute
+    // components through PropagateConfigured.
+    void ConfigureShared(CouplingFlags newFlags, PosableStateBase* newSecond);
+    // The baselines a configuration with newFlags takes (flags merged).
+    virtual Baselines BaselinesFor(CouplingFlags newFlags) const;
+    virtual void PropagateConfigured(PosableStateBase* source, PoseMask mask);
+
+    // What a propagation carries to the target: the relative scale, the
+    // orientation, the position, the relative offset (scaled by the source's
+    // scale change or not, turned out of a frame or not).  Carry moves the
+    // other state so for both kinds of coupling; it leaves the tests of
+    // direction and busy to its callers.
+    struct Carriage {
+        bool scaleRelative, orientation, position, translateRelative, scaledOffset;
+        OffsetFrame frame;
+    };
+    void Carry(PosableStateBase* source, PoseMask mask, const Carriage& how);
+
     PosableStateBase* first = nullptr;
     PosableStateBase* second = nullptr;
     CouplingFlags flags = 0;
@@ -93,8 +124,12 @@ public:
     // Drops mask from the flags and re-configures (saved flags untouched).
     void Suspend(CouplingFlags mask) override;
 
-private:
-    void PropagateWindow(PosableStateBase* source, PoseMask mask);
+protected:
+    // Relative scale and translation take both baselines together; the
+    // offset follows the second view's relative angles.
+    Baselines BaselinesFor(CouplingFlags newFlags) const override;
+    // The window rules' propagation (the change notices take the lock's).
+    void PropagateConfigured(PosableStateBase* source, PoseMask mask) override;
 };
 
 #endif

@@ -10,11 +10,19 @@
 #include <new>
 
 #include "core/InputMediator.h"
+#include "core/KeywordTable.h"
 #include "scene/PosableStateBase.h"
 
 namespace {
-const char* const ProximityKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "THRESHOLD",
-                                         "TRACKING", "ON", "OFF", nullptr};
+constexpr const char* ProximityKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "THRESHOLD",
+                                             "TRACKING", "ON", "OFF", nullptr};
+static_assert(OpensWithObjectWords(ProximityKeywords), "the object's own words first");
+enum {
+    kThreshold = KeywordIndex(ProximityKeywords, "THRESHOLD"),
+    kTracking = KeywordIndex(ProximityKeywords, "TRACKING"),
+    kOn = KeywordIndex(ProximityKeywords, "ON"),
+    kOff = KeywordIndex(ProximityKeywords, "OFF")
+};
 }
 
 ProximityHighlighter::ProximityHighlighter() : CompositeObject(0x10001500, 0x10001515) {
@@ -25,13 +33,13 @@ ProximityHighlighter::ProximityHighlighter() : CompositeObject(0x10001500, 0x100
 Object* ProximityHighlighter::Create() { return new (std::nothrow) ProximityHighlighter(); }
 
 const ObjectTypeRecord* ProximityHighlighter::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("ProximityHighlighter");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::ProximityHighlighter);
     return record;
 }
 
 int ProximityHighlighter::HandleKeyword(int index, char** fields) {
     switch (index) {
-        case 4: {  // THRESHOLD t
+        case kThreshold: {  // THRESHOLD t
             char* end = nullptr;
             const double t = FieldCount() >= 2 ? std::strtod(fields[1], &end) : -1.0;
             if (FieldCount() < 2 || end == fields[1] || *end || !std::isfinite(t) || t < 0 || t > 1.0e30) {
@@ -41,7 +49,7 @@ int ProximityHighlighter::HandleKeyword(int index, char** fields) {
             threshold = float(t);
             return 0;
         }
-        case 5:  // TRACKING ON|OFF
+        case kTracking:  // TRACKING ON|OFF
             if (FieldCount() >= 2 && !std::strcmp(fields[1], "OFF")) {
                 reverseMask &= ~PoseMask(0x1500);
                 visible = 0;
@@ -49,8 +57,8 @@ int ProximityHighlighter::HandleKeyword(int index, char** fields) {
                 reverseMask |= 0x1500;
             }
             return 0;
-        case 6:  // ON and OFF are values of TRACKING
-        case 7:
+        case kOn:  // ON and OFF are values of TRACKING
+        case kOff:
             return 0;
         default:
             return CompositeObject::HandleKeyword(index, fields);

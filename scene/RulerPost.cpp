@@ -29,7 +29,7 @@ RulerPost::RulerPost(const double origin[3], double dx, double dy, double dz) : 
 Object* RulerPost::Create() { return new (std::nothrow) RulerPost(); }
 
 const ObjectTypeRecord* RulerPost::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("RulerPost");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::RulerPost);
     return record;
 }
 

@@ -34,7 +34,7 @@ SampleObject::~SampleObject() = default;
 Object* SampleObject::Create() { return new (std::nothrow) SampleObject(); }
 
 const ObjectTypeRecord* SampleObject::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("SampleObject");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::SampleObject);
     return record;
 }
 

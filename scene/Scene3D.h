@@ -61,7 +61,10 @@ public:
     Object* NextObject();
     Object* CurrentObject();
 
+    // Appends a texture and tells the script ("addtexture {id - name}"); an
+    // unnamed texture (the built-in colour table) is listed as BuiltInTableRow.
     int AddTexture(TextureMap* texture, Tcl_Interp* interp);
+    static const char* const BuiltInTableRow;
     int RemoveTexture(int id);
     TextureMap* GetTexture(int id);
     TextureMap* GetTextureAt(int index);

@@ -13,6 +13,8 @@
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
+const char* const Scene3D::BuiltInTableRow = "(built-in colour table)";
+
 int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
     (void)interp;  // the script hears of every texture, whoever asks
     if (!texture) return 1;
@@ -21,7 +23,11 @@ int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
     for (TextureMap* t : textures)
         if (t == texture) return 1;
     textures.push_back(texture);
-    std::string entry = std::to_string(texture->GetSerialId()) + " - " + (name ? name : "");
+    // Only the built-in colour table comes without a name (every loaded
+    // texture is named after its file); the list says what it is.  It stays
+    // unnamed, so that a saved scene makes it anew rather than writing it.
+    const bool named = name && *name;
+    std::string entry = std::to_string(texture->GetSerialId()) + " - " + (named ? name : BuiltInTableRow);
     EvalTclWords({"addtexture", entry});
     return 0;
 }

@@ -23,7 +23,7 @@ Ship::Ship() : Vehicle(60, 2.0f, 0, "Ship") {
 Object* Ship::Create() { return new (std::nothrow) Ship(); }
 
 const ObjectTypeRecord* Ship::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Ship");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Ship);
     return record;
 }
 

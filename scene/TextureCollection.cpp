@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "core/InputMediator.h"
 #include "scene/PosableStateBase.h"
@@ -19,8 +20,17 @@
 
 namespace {
 
-const char* const CollectionKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "ROV",    "BILLBOARD",
-                                          "HOVER",   "DISTANCE",     "WIDTH",       "HEIGHT", nullptr};
+constexpr const char* CollectionKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "ROV",    "BILLBOARD",
+                                              "HOVER",   "DISTANCE",     "WIDTH",       "HEIGHT", nullptr};
+static_assert(OpensWithObjectWords(CollectionKeywords), "the object's own words first");
+enum {
+    kRov = KeywordIndex(CollectionKeywords, "ROV"),
+    kBillboard = KeywordIndex(CollectionKeywords, "BILLBOARD"),
+    kHover = KeywordIndex(CollectionKeywords, "HOVER"),
+    kDistance = KeywordIndex(CollectionKeywords, "DISTANCE"),
+    kWidth = KeywordIndex(CollectionKeywords, "WIDTH"),
+    kHeight = KeywordIndex(CollectionKeywords, "HEIGHT")
+};
 
 const float QuadColours[3][3] = {{0.8f, 0.188f, 0.188f}, {0.8f, 0.0f, 0.8f}, {0.8f, 0.8f, 0.0f}};
 const float PyramidColours[2][3] = {{0.0f, 0.7f, 0.7f}, {1.0f, 0.647f, 0.0f}};
@@ -317,7 +327,7 @@ std::unique_ptr<TextureCollection> TextureCollection::ReadFile(const char* path)
 }
 
 const ObjectTypeRecord* TextureCollection::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("TextureCollection");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::TextureCollection);
     return record;
 }
 
@@ -329,24 +339,24 @@ void TextureCollection::SetPosableState(PosableStateBase* newState) {
 int TextureCollection::HandleKeyword(int index, char** fields) {
     int i = 1;
     switch (index) {
-        case 3:
+        case kRov:
             placementMode = PlacementRov;
             return 0;
-        case 4:
+        case kBillboard:
             placementMode = PlacementBillboard;
             return 0;
-        case 5:
+        case kHover:
             placementMode = PlacementHover;
             return 0;
-        case 6:
-        case 7:
-        case 8: {
+        case kDistance:
+        case kWidth:
+        case kHeight: {
             const double v = NextDouble(i);
             if (!std::isfinite(v) || v <= 0 || v > 1e7) {
                 std::fprintf(stderr, "%s: %s needs a positive size\n", GetFileName() ? GetFileName() : "", fields[0]);
                 return 1;
             }
-            (index == 6 ? frameDistance : index == 7 ? frameWidth : frameHeight) = static_cast<float>(v);
+            (index == kDistance ? frameDistance : index == kWidth ? frameWidth : frameHeight) = static_cast<float>(v);
             return 0;
         }
         default:

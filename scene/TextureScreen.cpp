@@ -11,16 +11,24 @@
 
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
+#include "core/KeywordTable.h"
+#include "core/Vec3.h"
 #include "scene/PoseState.h"
 #include "textures/TextureMap.h"
 
 namespace {
 
-const char* const ScreenKeywords[] = {"PROJECT",     "LOCAL_ORIGIN", "REVERSED_XY", "POSITION",
-                                      "SCREEN_NORMAL", "SCREEN_UP",  "PIXEL_SIZE",  nullptr};
-enum { KeyProject, KeyLocalOrigin, KeyReversedXY, KeyPosition, KeyNormal, KeyUp, KeyPixelSize };
-
-double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+#define SCREEN_KEYWORDS(ROW)             \
+    ROW(KeyProject, "PROJECT")           \
+    ROW(KeyLocalOrigin, "LOCAL_ORIGIN")  \
+    ROW(KeyReversedXY, "REVERSED_XY")    \
+    ROW(KeyPosition, "POSITION")         \
+    ROW(KeyNormal, "SCREEN_NORMAL")      \
+    ROW(KeyUp, "SCREEN_UP")              \
+    ROW(KeyPixelSize, "PIXEL_SIZE")
+constexpr const char* ScreenKeywords[] = {SCREEN_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+static_assert(OpensWithObjectWords(ScreenKeywords), "the object's own words first");
+enum { SCREEN_KEYWORDS(KV_KEYWORD_NAME) };
 
 bool Finite(const double v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
@@ -54,22 +62,23 @@ std::unique_ptr<TextureScreen> TextureScreen::ReadFile(const char* path) {
 }
 
 const ObjectTypeRecord* TextureScreen::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("TextureScreen");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::TextureScreen);
     return record;
 }
 
 bool TextureScreen::ComputeCorners(const double position[3], const double normal[3], const double up[3],
                                    double pixelSize, int width, int height, double out[4][3]) {
     if (!Finite(position) || !Finite(normal) || !Finite(up) || !std::isfinite(pixelSize)) return false;
-    const double ln = Length(normal), lu = Length(up);
+    const double ln = vec3::Length(normal), lu = vec3::Length(up);
     if (!(ln > 0) || !(lu > 0)) return false;
     double n[3], u[3];
     for (int k = 0; k < 3; ++k) {
         n[k] = normal[k] / ln;
         u[k] = up[k] / lu;
     }
-    double a[3] = {u[1] * n[2] - u[2] * n[1], u[2] * n[0] - u[0] * n[2], u[0] * n[1] - u[1] * n[0]};
-    const double la = Length(a);
+    double a[3];
+    vec3::Cross(u, n, a);
+    const double la = vec3::Length(a);
     // Parallel (or nearly) vectors leave the screen's x axis undefined.
     if (!(la > 1e-9)) return false;
     for (double& c : a) c /= la;

@@ -5,35 +5,20 @@
 #include <cmath>
 #include <GL/gl.h>
 
+#include "core/PackedNormal.h"
+#include "core/Vec3.h"
+
 namespace {
 
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    out[0] = r[0];
-    out[1] = r[1];
-    out[2] = r[2];
-}
-
-// Normalises v unless it is shorter than 1e-5 (a degenerate frame).
+// Normalises v unless it is shorter than 1e-5 (a degenerate frame), in
+// double precision.
 void Unit(float v[3])
 {
-    double length = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
-                              static_cast<double>(v[2]) * v[2]);
-    if (length < 1e-5)
+    double d[3] = {v[0], v[1], v[2]};
+    if (!vec3::NormaliseIfLong(d, 1e-5))
         return;
     for (int c = 0; c < 3; ++c)
-        v[c] = static_cast<float>(v[c] / length);
-}
-
-int16_t ToShort(float v)
-{
-    float scaled = v * 32767.0f;
-    if (!(scaled > -32767.0f))
-        scaled = std::isnan(scaled) ? 0.0f : -32767.0f;
-    if (scaled > 32767.0f)
-        scaled = 32767.0f;
-    return static_cast<int16_t>(scaled);
+        v[c] = static_cast<float>(d[c]);
 }
 
 }  // namespace
@@ -94,9 +79,9 @@ bool Trail::BuildRing(const float p[3])
         for (int c = 0; c < 3; ++c)
             direction[c] = p[c] - previous[c];
     }
-    Cross(direction, up, side);
+    vec3::Cross(direction, up, side);
     Unit(side);
-    Cross(side, direction, up);
+    vec3::Cross(side, direction, up);
     Unit(up);
     float* ring = &positions[static_cast<size_t>(head) * kRingPoints * 3];
     int16_t* ringNormals = &normals[static_cast<size_t>(head) * kRingPoints * 3];
@@ -104,7 +89,7 @@ bool Trail::BuildRing(const float p[3])
         for (int c = 0; c < 3; ++c) {
             float n = cosine[j] * side[c] + sine[j] * up[c];
             ring[3 * j + c] = p[c] + radius * n;
-            ringNormals[3 * j + c] = ToShort(n);
+            ringNormals[3 * j + c] = PackUnit(n);
         }
     }
     for (int c = 0; c < 3; ++c) {

@@ -8,12 +8,20 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/KeywordTable.h"
+#include "core/PackedNormal.h"
 #include "scene/PoseState.h"
 
 namespace {
 
-const char* const VectorKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "UTM", "LATLONG",
-                                      "STATIC",  "DYNAMIC",      "SCALE",       nullptr};
+constexpr const char* VectorKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "UTM", "LATLONG",
+                                          "STATIC",  "DYNAMIC",      "SCALE",       nullptr};
+static_assert(OpensWithObjectWords(VectorKeywords), "the object's own words first");
+enum {
+    kStatic = KeywordIndex(VectorKeywords, "STATIC"),
+    kDynamic = KeywordIndex(VectorKeywords, "DYNAMIC"),
+    kScale = KeywordIndex(VectorKeywords, "SCALE")
+};
 
 // A whole field as a finite number.
 bool FiniteNumber(const char* text, float& out) {
@@ -24,8 +32,6 @@ bool FiniteNumber(const char* text, float& out) {
     out = float(v);
     return true;
 }
-
-int16_t Short(double v) { return int16_t(v * 32767.0); }
 
 }  // namespace
 
@@ -38,18 +44,18 @@ Vector::Vector() : Object(false, 0x221) {
 Object* Vector::Create() { return new (std::nothrow) Vector(); }
 
 const ObjectTypeRecord* Vector::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Vector");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Vector);
     return record;
 }
 
 int Vector::HandleKeyword(int index, char** fields) {
     switch (index) {
-        case 5:  // STATIC
+        case kStatic:
             return 0;
-        case 6:  // DYNAMIC
+        case kDynamic:
             dynamic = 1;
             return 0;
-        case 7: {  // SCALE s
+        case kScale: {  // SCALE s
             float s = 0;
             if (FieldCount() < 2 || !FiniteNumber(fields[1], s)) {
                 std::fprintf(stderr, "SCALE needs one finite number\n");
@@ -154,7 +160,7 @@ void Vector::BuildArrows(const std::vector<Sample>& samples) {
             for (int c = 0; c < 3; ++c) {
                 const double n = std::cos(angle) * p[c] + std::sin(angle) * q[c];
                 a.ring[k][c] = float(s.position[c] + r * n);
-                a.normals[k][c] = Short(n);
+                a.normals[k][c] = PackUnit(n);
             }
         }
         arrows.push_back(a);

@@ -17,7 +17,7 @@ Vip::Vip() : Vehicle(60, 0.5f, 0x221, nullptr) {
 Object* Vip::Create() { return new (std::nothrow) Vip(); }
 
 const ObjectTypeRecord* Vip::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Vip");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Vip);
     return record;
 }
 

@@ -27,7 +27,7 @@ arm::~arm() { joystick.Remove(this, -1); }
 Object* arm::Create() { return new (std::nothrow) arm(JoystickMediator()); }
 
 const ObjectTypeRecord* arm::GetTypeRecord() {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("arm");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::arm);
     return record;
 }
 

@@ -8,6 +8,7 @@
 #include "shell/LongWorkInput.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
+#include "shell/WidgetWords.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ const char configurationSearch[] =
     "}\n"
     "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n";
 
-const char* const widgetSubcommands[] = {"keyboard", "mouse", "motion", "idleCallBack", "bgcolor",
-                                         "setPointerForRetrieval", "recordCommand", "recordTimestamp",
-                                         "recorder", "recordBookmark"};
 
 }  // namespace
 
@@ -52,7 +50,7 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
                                      &ToglWindow::OnToglDisplay, &ToglWindow::OnToglReshape,
                                      &ToglWindow::DispatchSubcommand};
     if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
-    for (const char* word : widgetSubcommands) ToglAdapter::RegisterSubcommand(word);
+    for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
     RecordingFilter = &Recorder::FilterWidgetCommand;
     InstallLongWorkInput();
 

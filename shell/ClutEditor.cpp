@@ -12,6 +12,7 @@
 #include "core/TclWords.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglAdapter.h"
+#include "textures/ClutEditLayout.h"
 
 ClutEditor* ClutEditor::Current = nullptr;
 
@@ -291,6 +292,10 @@ void ClutEditor::Display() {
     ToglAdapter::SwapBuffers(togl);
 }
 
+// Where the hit areas lie is the model's layout; the swatches, the button
+// arrows and the marks are drawn about them here.
+namespace L = ClutEditLayout;
+
 void ClutEditor::DrawStrips() {
     const Clut& clut = *model.GetClut();
     const float W = static_cast<float>(width), H = static_cast<float>(height);
@@ -298,23 +303,23 @@ void ClutEditor::DrawStrips() {
     const float low = model.ViewLow(), high = model.ViewHigh();
     // One pixel row at a time, integer vertices.
     for (int y = 0; y < height; ++y) {
-        const float v = minValue - 0.1f * range + y / H * 1.2f * range;
+        const float v = minValue - L::OverviewMargin * range + y / H * L::OverviewSpan * range;
         glColor4ub(clut.Lookup(v, 0), clut.Lookup(v, 1), clut.Lookup(v, 2), clut.Lookup(v, 3));
-        glRecti(0, y, static_cast<int>(0.1f * W), y + 1);
+        glRecti(0, y, static_cast<int>(L::OverviewRight * W), y + 1);
         const float z = low + y / H * (high - low);
         glColor3ub(clut.Lookup(z, 0), clut.Lookup(z, 1), clut.Lookup(z, 2));
-        glRecti(static_cast<int>(0.2f * W), y, static_cast<int>(0.3f * W), y + 1);
+        glRecti(static_cast<int>(L::ZoomedLeft * W), y, static_cast<int>(L::ZoomedRight * W), y + 1);
     }
     // A table of one value has no margin to place the view in.
     if (range == 0) return;
-    const int yLow = static_cast<int>((0.1f * range + low - minValue) / (1.2f * range) * H);
-    const int yHigh = static_cast<int>((0.1f * range + high - minValue) / (1.2f * range) * H);
+    const int yLow = static_cast<int>((L::OverviewMargin * range + low - minValue) / (L::OverviewSpan * range) * H);
+    const int yHigh = static_cast<int>((L::OverviewMargin * range + high - minValue) / (L::OverviewSpan * range) * H);
     glColor3ub(200, 200, 200);
     glBegin(GL_LINES);
-    glVertex2i(static_cast<int>(0.1f * W), yLow);
-    glVertex2i(static_cast<int>(0.2f * W), 0);
-    glVertex2i(static_cast<int>(0.1f * W), yHigh);
-    glVertex2i(static_cast<int>(0.2f * W), static_cast<int>(H));
+    glVertex2i(static_cast<int>(L::OverviewRight * W), yLow);
+    glVertex2i(static_cast<int>(L::ZoomedLeft * W), 0);
+    glVertex2i(static_cast<int>(L::OverviewRight * W), yHigh);
+    glVertex2i(static_cast<int>(L::ZoomedLeft * W), static_cast<int>(H));
     glEnd();
 }
 
@@ -329,7 +334,7 @@ void ClutEditor::DrawControls() {
         const float ySel = (model.SelectedValue() - low) * H / (high - low);
         glColor3ub(255, 255, 255);
         glBegin(GL_LINES);
-        glVertex2f(0.3f * W, ySel);
+        glVertex2f(L::ZoomedRight * W, ySel);
         glVertex2f(0.4f * W, 0.3f * H);
         glEnd();
     }
@@ -348,10 +353,9 @@ void ClutEditor::DrawControls() {
         Triangle(x1, y, x1 + 0.0125f * W, y - 0.0125f * H, x1 + 0.0125f * W, y + 0.0125f * H);
     };
     // The component swatches and sliders.
-    const float x0s[3] = {0.4f, 0.475f, 0.55f};
     glShadeModel(GL_SMOOTH);
     for (int k = 0; k < 3; ++k) {
-        const float x0 = x0s[k] * W, x1 = (x0s[k] + 0.05f) * W;
+        const float x0 = L::ChannelLeft[k] * W, x1 = L::ChannelRight[k] * W;
         uint8_t full[3] = {0, 0, 0};
         full[k] = c[k];
         glColor4ub(full[0], full[1], full[2], 0);
@@ -361,50 +365,50 @@ void ClutEditor::DrawControls() {
         top[k] = 255;
         glBegin(GL_QUADS);
         glColor3ub(0, 0, 0);
-        glVertex2f(x0, 0.45f * H);
-        glVertex2f(x1, 0.45f * H);
+        glVertex2f(x0, L::SliderBottom * H);
+        glVertex2f(x1, L::SliderBottom * H);
         glColor3ubv(top);
-        glVertex2f(x1, 0.95f * H);
-        glVertex2f(x0, 0.95f * H);
+        glVertex2f(x1, L::SliderTop * H);
+        glVertex2f(x0, L::SliderTop * H);
         glEnd();
-        Outline(x0, 0.45f * H, x1, 0.95f * H);
-        marks(x0, x1, (0.45f + 0.5f * c[k] / 255.0f) * H);
+        Outline(x0, L::SliderBottom * H, x1, L::SliderTop * H);
+        marks(x0, x1, (L::SliderBottom + L::SliderHeight * c[k] / 255.0f) * H);
     }
     // The copy, swap and take buttons.
     glColor3ub(255, 255, 255);
-    Outline(0.625f * W, 0.1f * H, 0.675f * W, 0.15f * H);
+    Outline(L::ButtonLeft * W, L::CopyBottom * H, L::ButtonRight * W, L::CopyTop * H);
     Triangle(0.67f * W, 0.125f * H, 0.655f * W, 0.145f * H, 0.655f * W, 0.105f * H);
-    Outline(0.625f * W, 0.175f * H, 0.675f * W, 0.225f * H);
+    Outline(L::ButtonLeft * W, L::SwapBottom * H, L::ButtonRight * W, L::SwapTop * H);
     Triangle(0.63f * W, 0.2f * H, 0.645f * W, 0.22f * H, 0.645f * W, 0.18f * H);
     Triangle(0.67f * W, 0.2f * H, 0.655f * W, 0.22f * H, 0.655f * W, 0.18f * H);
-    Outline(0.625f * W, 0.25f * H, 0.675f * W, 0.3f * H);
+    Outline(L::ButtonLeft * W, L::TakeBottom * H, L::ButtonRight * W, L::TakeTop * H);
     Triangle(0.63f * W, 0.275f * H, 0.645f * W, 0.295f * H, 0.645f * W, 0.255f * H);
 
     // The hue-saturation field: rows from the grey of the value to full
     // saturation at the row's hue.
     const float value = hsv.value;
     const uint8_t grey = static_cast<uint8_t>(value * 255);
-    for (int i = 0; i < 0.5f * H; ++i) {
+    for (int i = 0; i < L::SliderHeight * H; ++i) {
         uint8_t lowRow[3] = {0, 0, 0}, highRow[3] = {0, 0, 0};
-        HSVtoRGB(360.0f * i / (0.5f * H), 1, value, lowRow);
-        HSVtoRGB(360.0f * (i + 1) / (0.5f * H), 1, value, highRow);
+        HSVtoRGB(360.0f * i / (L::SliderHeight * H), 1, value, lowRow);
+        HSVtoRGB(360.0f * (i + 1) / (L::SliderHeight * H), 1, value, highRow);
         glBegin(GL_QUADS);
         glColor3ub(grey, grey, grey);
-        glVertex2f(0.65f * W, 0.45f * H + i);
+        glVertex2f(L::HueSaturationLeft * W, L::SliderBottom * H + i);
         glColor3ubv(lowRow);
-        glVertex2f(0.85f * W, 0.45f * H + i);
+        glVertex2f(L::HueSaturationRight * W, L::SliderBottom * H + i);
         glColor3ubv(highRow);
-        glVertex2f(0.85f * W, 0.45f * H + i + 1);
+        glVertex2f(L::HueSaturationRight * W, L::SliderBottom * H + i + 1);
         glColor3ub(grey, grey, grey);
-        glVertex2f(0.65f * W, 0.45f * H + i + 1);
+        glVertex2f(L::HueSaturationLeft * W, L::SliderBottom * H + i + 1);
         glEnd();
     }
     glColor3ub(255, 255, 255);
     glBegin(GL_LINES);
-    const float yHue = 0.45f * H + hsv.hue * 0.5f * H / 360;
+    const float yHue = L::SliderBottom * H + hsv.hue * L::SliderHeight * H / 360;
     glVertex2f(0.625f * W, yHue);
     glVertex2f(0.875f * W, yHue);
-    const float xSat = 0.65f * W + hsv.saturation * 0.2f * W;
+    const float xSat = L::HueSaturationLeft * W + hsv.saturation * L::HueSaturationWidth * W;
     glVertex2f(xSat, 0.425f * H);
     glVertex2f(xSat, 0.975f * H);
     glEnd();
@@ -415,13 +419,13 @@ void ClutEditor::DrawControls() {
     HSVtoRGB(hsv.hue, hsv.saturation, 1, bright);
     glBegin(GL_QUADS);
     glColor3ubv(dark);
-    glVertex2f(0.9f * W, 0.45f * H);
-    glVertex2f(0.95f * W, 0.45f * H);
+    glVertex2f(L::ValueLeft * W, L::SliderBottom * H);
+    glVertex2f(L::ValueRight * W, L::SliderBottom * H);
     glColor3ubv(bright);
-    glVertex2f(0.95f * W, 0.95f * H);
-    glVertex2f(0.9f * W, 0.95f * H);
+    glVertex2f(L::ValueRight * W, L::SliderTop * H);
+    glVertex2f(L::ValueLeft * W, L::SliderTop * H);
     glEnd();
     glShadeModel(GL_FLAT);
-    Outline(0.9f * W, 0.45f * H, 0.95f * W, 0.95f * H);
-    marks(0.9f * W, 0.95f * W, (0.45f + 0.5f * value) * H);
+    Outline(L::ValueLeft * W, L::SliderBottom * H, L::ValueRight * W, L::SliderTop * H);
+    marks(L::ValueLeft * W, L::ValueRight * W, (L::SliderBottom + L::SliderHeight * value) * H);
 }

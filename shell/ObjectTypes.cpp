@@ -1,5 +1,6 @@
-// The factories of every object class, one line each, for the object-type
-// table; see ObjectTypes.h.  A new object class adds its line here.
+// The factories of every object class for the object-type table, expanded
+// from the list of kinds; see ObjectTypes.h.  A new object class adds its
+// row to scene/ObjectTypeList.h and its header here.
 #include "shell/ObjectTypes.h"
 
 #include "geodata/CoordinateGrid.h"
@@ -32,40 +33,14 @@
 #include "soundings/xyz_LatLong.h"
 
 void RegisterObjectTypes() {
-    struct Entry {
-        const char* className;
-        ObjectFactory factory;
+    // One factory for each row of the list: a class the list names must
+    // exist with its Create, or this does not compile.
+    static const ObjectFactory factories[] = {
+#define KV_OBJECT_FACTORY(className, typeName, menuSpec) &className::Create,
+        KV_OBJECT_TYPES(KV_OBJECT_FACTORY)
+#undef KV_OBJECT_FACTORY
     };
-    static const Entry entries[] = {
-        {"SampleObject", &SampleObject::Create},
-        {"Curtain", &Curtain::Create},
-        {"TextureScreen", &TextureScreen::Create},
-        {"TextureCollection", &TextureCollection::Create},
-        {"Dtm", &Dtm::Create},
-        {"Gutm", &Gutm::Create},
-        {"Points", &Points::Create},
-        {"Triangles", &Triangles::Create},
-        {"Tube", &Tube::Create},
-        {"CoordinateGrid", &CoordinateGrid::Create},
-        {"DataPoints", &DataPoints::Create},
-        {"DataLines", &DataLines::Create},
-        {"DataTriangles", &DataTriangles::Create},
-        {"Reson", &Reson::Create},
-        {"xyz_LatLong", &xyz_LatLong::Create},
-        {"XYZStream", &XYZStream::Create},
-        {"SwathStream", &SwathStream::Create},
-        {"Hugin", &Hugin::Create},
-        {"Ship", &Ship::Create},
-        {"Vip", &Vip::Create},
-        {"Vector", &Vector::Create},
-        {"arm", &arm::Create},
-        {"Aircraft", &Aircraft::Create},
-        {"ProximityHighlighter", &ProximityHighlighter::Create},
-        {"AveragingOverview", &AveragingOverview::Create},
-        {"RulerPost", &RulerPost::Create},
-        {"GdalGrid", &GdalGrid::Create},
-    };
-    for (const Entry& e : entries) ObjectTypeRegistry::SetFactory(e.className, e.factory);
+    ObjectTypeRegistry::SetFactories(factories);
 
     // What a file holds decides for the extensions two kinds of file share:
     // an ".asc" of soundings stays a sounding file, and what its reader

@@ -10,6 +10,7 @@
 
 #include "core/LongWork.h"
 #include "shell/ToglAdapter.h"
+#include "shell/WidgetWords.h"
 
 ToglWindow* ToglWindow::PendingWindow = nullptr;
 int ToglWindow::MainProcessId = 0;
@@ -102,8 +103,8 @@ void ToglWindow::OnToglReshape(Togl* widget) {
 // refused with the busy message.  Answers TCL_OK or TCL_ERROR.
 static int RefuseWhileBusy(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const char* word = objc > 1 ? Tcl_GetString(objv[1]) : "";
-    for (const char* quiet : {"idleCallBack", "keyboard", "mouse", "motion"})
-        if (!std::strcmp(word, quiet)) return TCL_OK;
+    const WidgetWordRow* row = FindWidgetWord(word);
+    if (row && row->goesOnWhileBusy) return TCL_OK;
     Tcl_SetObjResult(interp, Tcl_NewStringObj(LongWork::BusyMessage().c_str(), -1));
     return TCL_ERROR;
 }

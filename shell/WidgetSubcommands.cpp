@@ -12,6 +12,7 @@
 #include "core/TclWords.h"
 #include "shell/ToglWindow.h"
 #include "shell/WidgetRecorderHooks.h"
+#include "shell/WidgetWords.h"
 
 float ToglWindow::BackgroundColour[3] = {0.0f, 0.0f, 0.0f};
 
@@ -64,69 +65,73 @@ const char* const MotionUsage = "motion <x> <y> <state> <crossing>";
 int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
     Tcl_Interp* interp = ToglAdapter::Interp(togl) ? ToglAdapter::Interp(togl) : Interp;
     const char* word = TclWord(objc, objv, 1);
-
-    if (!std::strcmp(word, "idleCallBack")) {
-        InteractionEvent tick(IdleTick);
-        tick.source = this;
-        WindowEventMediator().PostEvent(IdlePassBegin);
-        RelationshipManager::Instance().FlushChanges();
-        WindowEventMediator().HandleEvent(IdleTick, &tick);
-        WindowEventMediator().PostEvent(FrameTick, reinterpret_cast<intptr_t>(interp), 0);
-        return TCL_OK;
-    }
-    if (!std::strcmp(word, "keyboard")) {
-        // x y state release keysym; the text word is read for its first character.
-        long n[7];
-        if (!ReadInts(interp, objc, objv, 2, 3, n, KeyboardUsage) ||
-            !ReadInts(interp, objc, objv, 6, 2, n + 4, KeyboardUsage))
-            return TCL_ERROR;
-        uint32_t code = n[4] == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
-        MakeCurrent(togl);
-        long keysym = n[5];
-        intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(TclWord(objc, objv, 5)[0]);
-        Dispatch(this, code, n[0], n[1], key, n[2]);
-        return TCL_OK;
-    }
-    if (!std::strcmp(word, "motion")) {
-        long n[4];  // x y state crossing
-        if (!ReadInts(interp, objc, objv, 2, 4, n, MotionUsage)) return TCL_ERROR;
-        MakeCurrent(togl);
-        uint32_t code = EV_MOTION | EV_INPUT;
-        if (n[3] == -1) code |= EV_LEAVE;
-        if (n[3] == 1) code |= EV_ENTER;
-        Dispatch(this, code, n[0], n[1], 0, n[2]);
-        return TCL_OK;
-    }
-    if (!std::strcmp(word, "mouse")) {
-        long n[5];  // x y state button release
-        if (!ReadInts(interp, objc, objv, 2, 5, n, MouseUsage)) return TCL_ERROR;
-        MakeCurrent(togl);
-        long button = n[3];
-        uint32_t code = EV_INPUT;
-        if (button >= 1 && button <= 3) code |= 0x20u << button;
-        code |= n[4] == 1 ? EV_RELEASE : EV_PRESS;
-        Dispatch(this, code, n[0], n[1], button, n[2]);
-        return TCL_OK;
-    }
-    if (!std::strcmp(word, "bgcolor")) {
-        const char* colour = TclWord(objc, objv, 2);
-        char* end = nullptr;
-        if (colour[0] != '#' || !colour[1]) return TCL_OK;  // no #rrggbb: keep the colour
-        unsigned long rgb = std::strtoul(colour + 1, &end, 16);
-        if (end == colour + 1 || *end) return TCL_OK;  // not hexadecimal: keep the colour
-        MakeCurrent(togl);
-        BackgroundColour[0] = ((rgb >> 16) & 0xff) / 255.0f;
-        BackgroundColour[1] = ((rgb >> 8) & 0xff) / 255.0f;
-        BackgroundColour[2] = (rgb & 0xff) / 255.0f;
-        if (LastMakeCurrentOk())
-            glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
-        return TCL_OK;
-    }
-    if (!std::strcmp(word, "setPointerForRetrieval")) return TCL_OK;
-    if (!std::strncmp(word, "record", 6)) {
-        if (!std::strcmp(word, "recordCommand") || !std::strcmp(word, "recordTimestamp") ||
-            !std::strcmp(word, "recordBookmark") || !std::strcmp(word, "recorder"))
-            return WidgetRecorderCommand(this, interp, objc, objv);
+    if (const WidgetWordRow* row = FindWidgetWord(word)) {
+        switch (row->id) {
+            case WidgetWord::IdleCallBack: {
+                InteractionEvent tick(IdleTick);
+                tick.source = this;
+                WindowEventMediator().PostEvent(IdlePassBegin);
+                RelationshipManager::Instance().FlushChanges();
+                WindowEventMediator().HandleEvent(IdleTick, &tick);
+                WindowEventMediator().PostEvent(FrameTick, reinterpret_cast<intptr_t>(interp), 0);
+                return TCL_OK;
+            }
+            case WidgetWord::Keyboard: {
+                // x y state release keysym; the text word is read for its first character.
+                long n[7];
+                if (!ReadInts(interp, objc, objv, 2, 3, n, KeyboardUsage) ||
+                    !ReadInts(interp, objc, objv, 6, 2, n + 4, KeyboardUsage))
+                    return TCL_ERROR;
+                uint32_t code = n[4] == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
+                MakeCurrent(togl);
+                long keysym = n[5];
+                intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(TclWord(objc, objv, 5)[0]);
+                Dispatch(this, code, n[0], n[1], key, n[2]);
+                return TCL_OK;
+            }
+            case WidgetWord::Motion: {
+                long n[4];  // x y state crossing
+                if (!ReadInts(interp, objc, objv, 2, 4, n, MotionUsage)) return TCL_ERROR;
+                MakeCurrent(togl);
+                uint32_t code = EV_MOTION | EV_INPUT;
+                if (n[3] == -1) code |= EV_LEAVE;
+                if (n[3] == 1) code |= EV_ENTER;
+                Dispatch(this, code, n[0], n[1], 0, n[2]);
+                return TCL_OK;
+            }
+            case WidgetWord::Mouse: {
+                long n[5];  // x y state button release
+                if (!ReadInts(interp, objc, objv, 2, 5, n, MouseUsage)) return TCL_ERROR;
+                MakeCurrent(togl);
+                long button = n[3];
+                uint32_t code = EV_INPUT;
+                if (button >= 1 && button <= 3) code |= 0x20u << button;
+                code |= n[4] == 1 ? EV_RELEASE : EV_PRESS;
+                Dispatch(this, code, n[0], n[1], button, n[2]);
+                return TCL_OK;
+            }
+            case WidgetWord::BgColor: {
+                const char* colour = TclWord(objc, objv, 2);
+                char* end = nullptr;
+                if (colour[0] != '#' || !colour[1]) return TCL_OK;  // no #rrggbb: keep the colour
+                unsigned long rgb = std::strtoul(colour + 1, &end, 16);
+                if (end == colour + 1 || *end) return TCL_OK;  // not hexadecimal: keep the colour
+                MakeCurrent(togl);
+                BackgroundColour[0] = ((rgb >> 16) & 0xff) / 255.0f;
+                BackgroundColour[1] = ((rgb >> 8) & 0xff) / 255.0f;
+                BackgroundColour[2] = (rgb & 0xff) / 255.0f;
+                if (LastMakeCurrentOk())
+                    glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
+                return TCL_OK;
+            }
+            case WidgetWord::SetPointerForRetrieval:
+                return TCL_OK;
+            case WidgetWord::RecordCommand:
+            case WidgetWord::RecordTimestamp:
+            case WidgetWord::Recorder:
+            case WidgetWord::RecordBookmark:
+                return WidgetRecorderCommand(this, interp, objc, objv);
+        }
     }
     std::string msg = std::string("Togl: Unknown option: ") + word + "\n" + TclWord(objc, objv, 0) +
                       " (an instance of " + ClassName() + ") does not support this option.";

@@ -18,7 +18,7 @@ Object* Reson::Create() { return new Reson(); }
 
 const ObjectTypeRecord* Reson::GetTypeRecord()
 {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("Reson");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Reson);
     return record;
 }
 

@@ -60,7 +60,7 @@ void SwathStream::ResetSharedForTests()
 
 const ObjectTypeRecord* SwathStream::GetTypeRecord()
 {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("SwathStream");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::SwathStream);
     return record;
 }
 

@@ -50,7 +50,7 @@ void XYZStream::ResetSharedForTests()
 
 const ObjectTypeRecord* XYZStream::GetTypeRecord()
 {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("XYZStream");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::XYZStream);
     return record;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/PackedNormal.h"
 #include "soundings/ZEB_Data.h"
 
 namespace {
@@ -536,18 +537,15 @@ inline void ZEB_QuadTree::ComputeNormal(QuadNode* node)
     const QuadNode* south = South(node);
     const QuadNode* east = East(node);
     if (!south || !east) {
-        node->normal[0] = 0;
-        node->normal[1] = 0;
-        node->normal[2] = 32767;
+        PackUp(node->normal);
         return;
     }
     const double s = halfSizes[node->level];
     const double a = node->value - east->value;
     const double b = south->value - node->value;
     const double d = std::sqrt(s * s + a * a + b * b);
-    node->normal[0] = static_cast<int16_t>(a / d * 32767.0);
-    node->normal[1] = static_cast<int16_t>(b / d * 32767.0);
-    node->normal[2] = static_cast<int16_t>(s / d * 32767.0);
+    const double n[3] = {a / d, b / d, s / d};
+    PackNormal(n, node->normal);
 }
 
 QuadNode* ZEB_QuadTree::Root()

@@ -39,7 +39,7 @@ void xyz_LatLong::ResetSharedForTests()
 
 const ObjectTypeRecord* xyz_LatLong::GetTypeRecord()
 {
-    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord("xyz_LatLong");
+    static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::xyz_LatLong);
     return record;
 }
 

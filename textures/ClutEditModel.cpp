@@ -6,6 +6,10 @@
 #include <cmath>
 #include <new>
 
+#include "textures/ClutEditLayout.h"
+
+namespace L = ClutEditLayout;
+
 namespace {
 
 uint8_t Byte(double v) {
@@ -78,7 +82,8 @@ void ClutEditModel::EditClut(Clut* table) {
     // margins: the zoomed strip shows this table's colours, and the
     // selection pointer points into it.
     const float half = 0.1f * range;
-    const float centre = std::clamp(selectedValue, minValue - 0.1f * range + half, maxValue + 0.1f * range - half);
+    const float centre = std::clamp(selectedValue, minValue - L::OverviewMargin * range + half,
+                                    maxValue + L::OverviewMargin * range - half);
     viewLow = centre - half;
     viewHigh = centre + half;
 }
@@ -124,7 +129,7 @@ bool ClutEditModel::AnyDrag() const {
 }
 
 float ClutEditModel::OverviewValue(float y, float height) const {
-    return y / height * 1.2f * range + minValue - 0.1f * range;
+    return y / height * L::OverviewSpan * range + minValue - L::OverviewMargin * range;
 }
 
 ClutEditModel::Outcome ClutEditModel::Press() {
@@ -136,53 +141,54 @@ ClutEditModel::Outcome ClutEditModel::Release(float x, float y, float W, float H
     if (!(W > 0) || !(H > 0)) return NOTHING;
     KeepSelectionValid();
     auto between = [](float q, float low, float high) { return low < q && q < high; };
-    const bool sliderHeight = between(y, 0.45f * H, 0.95f * H);
-    if (between(x, 0, 0.1f * W)) {
+    const bool sliderHeight = between(y, L::SliderBottom * H, L::SliderTop * H);
+    if (between(x, 0, L::OverviewRight * W)) {
         viewLow = viewHigh = OverviewValue(y, H);
         dragAnchorY = dragCurrentY = static_cast<int32_t>(y);
         drags[OVERVIEW] = 1;
         return REDISPLAY;
     }
-    if (between(x, 0.2f * W, 0.3f * W)) {
+    if (between(x, L::ZoomedLeft * W, L::ZoomedRight * W)) {
         Select(clut ? clut->FindEntryAtOrAbove(y / H * (viewHigh - viewLow) + viewLow) : nullptr);
         HsvFromSelected();
         return REDISPLAY;
     }
     if (!selected) return NOTHING;
-    const int component = between(x, 0.4f * W, 0.45f * W) ? 0 : between(x, 0.475f * W, 0.525f * W) ? 1
-                          : between(x, 0.55f * W, 0.6f * W) ? 2 : -1;
+    int component = -1;
+    for (int k = 0; k < 3 && component < 0; ++k)
+        if (between(x, L::ChannelLeft[k] * W, L::ChannelRight[k] * W)) component = k;
     if (component >= 0 && sliderHeight) {
-        selected->rgba[component] = Byte((y - 0.45f * H) * 255 / (0.5f * H));
+        selected->rgba[component] = Byte((y - L::SliderBottom * H) * 255 / (L::SliderHeight * H));
         HsvFromSelected();
         drags[RED + component] = 1;
         return COMMIT;
     }
-    if (between(x, 0.625f * W, 0.675f * W)) {
-        if (between(y, 0.1f * H, 0.15f * H)) {
+    if (between(x, L::ButtonLeft * W, L::ButtonRight * W)) {
+        if (between(y, L::CopyBottom * H, L::CopyTop * H)) {
             for (int k = 0; k < 3; ++k) newColour[k] = selected->rgba[k];
             return REDISPLAY;
         }
-        if (between(y, 0.175f * H, 0.225f * H)) {
+        if (between(y, L::SwapBottom * H, L::SwapTop * H)) {
             for (int k = 0; k < 3; ++k) std::swap(newColour[k], selected->rgba[k]);
             HsvFromSelected();
             return COMMIT;
         }
-        if (between(y, 0.25f * H, 0.3f * H)) {
+        if (between(y, L::TakeBottom * H, L::TakeTop * H)) {
             for (int k = 0; k < 3; ++k) selected->rgba[k] = newColour[k];
             HsvFromSelected();
             return COMMIT;
         }
     }
-    if (between(x, 0.65f * W, 0.85f * W) && sliderHeight) {
-        hsv.hue = (y - 0.45f * H) * 360 / (0.5f * H);
-        hsv.saturation = (x - 0.65f * W) / (0.2f * W);
+    if (between(x, L::HueSaturationLeft * W, L::HueSaturationRight * W) && sliderHeight) {
+        hsv.hue = (y - L::SliderBottom * H) * 360 / (L::SliderHeight * H);
+        hsv.saturation = (x - L::HueSaturationLeft * W) / (L::HueSaturationWidth * W);
         if (hsv.saturation == 0) hsv.hue = -1;
         SelectedFromHsv();
         drags[HUE_SATURATION] = 1;
         return COMMIT;
     }
-    if (between(x, 0.9f * W, 0.95f * W) && sliderHeight) {
-        hsv.value = (y - 0.45f * H) / (0.5f * H);
+    if (between(x, L::ValueLeft * W, L::ValueRight * W) && sliderHeight) {
+        hsv.value = (y - L::SliderBottom * H) / (L::SliderHeight * H);
         SelectedFromHsv();
         drags[VALUE] = 1;
         return COMMIT;
@@ -201,16 +207,16 @@ ClutEditModel::Outcome ClutEditModel::Drag(float x, float y, float W, float H) {
     }
     if (!selected) return NOTHING;
     if (drags[RED] || drags[GREEN] || drags[BLUE]) {
-        const double n = (y - 0.45f * H) * 255 / (0.5f * H);
+        const double n = (y - L::SliderBottom * H) * 255 / (L::SliderHeight * H);
         for (int k = 0; k < 3; ++k)
             if (drags[RED + k]) selected->rgba[k] = Byte(n);
         HsvFromSelected();
         return COMMIT;
     }
     if (drags[HUE_SATURATION]) {
-        hsv.hue = (y - 0.45f * H) * 360 / (0.5f * H);
+        hsv.hue = (y - L::SliderBottom * H) * 360 / (L::SliderHeight * H);
         if (!(hsv.hue >= 0 && hsv.hue < 360)) hsv.hue = 0;
-        hsv.saturation = (x - 0.65f * W) / (0.2f * W);
+        hsv.saturation = (x - L::HueSaturationLeft * W) / (L::HueSaturationWidth * W);
         if (hsv.saturation <= 0) {
             hsv.saturation = 0;
             hsv.hue = -1;
@@ -218,7 +224,7 @@ ClutEditModel::Outcome ClutEditModel::Drag(float x, float y, float W, float H) {
             hsv.saturation = 1;
         }
     }
-    if (drags[VALUE]) hsv.value = std::min(1.0f, std::max(0.0f, (y - 0.45f * H) / (0.5f * H)));
+    if (drags[VALUE]) hsv.value = std::min(1.0f, std::max(0.0f, (y - L::SliderBottom * H) / (L::SliderHeight * H)));
     SelectedFromHsv();
     return COMMIT;
 }

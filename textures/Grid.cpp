@@ -8,13 +8,26 @@
 #include <iostream>
 #include <new>
 
+#include "core/KeywordTable.h"
+
 namespace {
 
-const char* const Keywords[] = {"IMAGE", "MAINGRID", "SUBGRID", "WIDTH", "HEIGHT", "HSIZE",
-                                "VSIZE", "LINEWIDTH", "COLOR",  "HDIVS", "VDIVS", nullptr};
+#define GRID_KEYWORDS(ROW)         \
+    ROW(K_IMAGE, "IMAGE")          \
+    ROW(K_MAINGRID, "MAINGRID")    \
+    ROW(K_SUBGRID, "SUBGRID")      \
+    ROW(K_WIDTH, "WIDTH")          \
+    ROW(K_HEIGHT, "HEIGHT")        \
+    ROW(K_HSIZE, "HSIZE")          \
+    ROW(K_VSIZE, "VSIZE")          \
+    ROW(K_LINEWIDTH, "LINEWIDTH")  \
+    ROW(K_COLOR, "COLOR")          \
+    ROW(K_HDIVS, "HDIVS")          \
+    ROW(K_VDIVS, "VDIVS")
 
-enum Keyword { K_IMAGE, K_MAINGRID, K_SUBGRID, K_WIDTH, K_HEIGHT, K_HSIZE, K_VSIZE, K_LINEWIDTH, K_COLOR,
-               K_HDIVS, K_VDIVS };
+const char* const Keywords[] = {GRID_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+
+enum Keyword { GRID_KEYWORDS(KV_KEYWORD_NAME) };
 
 const uint8_t MainGridColour[4] = {76, 76, 229, 178};
 

@@ -187,6 +187,16 @@ bool ImageMap::FittedPictureSize(int imageW, int imageH, int border, int texture
     return true;
 }
 
+bool ImageMap::FittedSize(int border, int& newW, int& newH) const {
+    if (!repeat) return FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH);
+    // A repeating picture fills its power-of-two texture exactly, stretched
+    // or shrunk to it, so that its tiles meet edge to edge: a picture of
+    // 40 x 40 would otherwise fill a corner of its 64 x 64 tile.
+    newW = textureWidth;
+    newH = textureHeight;
+    return imageWidth != textureWidth || imageHeight != textureHeight;
+}
+
 bool ImageMap::ProxyAccepts(int width, int height) {
     glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLint w = 0, h = 0;
@@ -200,9 +210,11 @@ bool ImageMap::FitAndUploadLevel0(int border, uint8_t* level0) {
     // bottom, in transparent black.
     const int offset = PictureInset();
     int newW = 0, newH = 0;
-    if (!FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH)) {
+    if (!FittedSize(border, newW, newH)) {
+        // Every texel the picture leaves is cleared: with repeat, too, no
+        // texel that was never written may reach the screen.
         AssembleLevel0(texels.get(), imageWidth, imageHeight, level0, textureWidth, textureHeight, offset, offset,
-                       !repeat);
+                       true);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0);
         return true;
     }
@@ -234,7 +246,7 @@ bool ImageMap::FitAndUploadLevel0(int border, uint8_t* level0) {
         const int fromRow = std::max(0, first - offset);
         AssembleLevel0(scaled.get() + static_cast<size_t>(fromRow) * newW * 4, newW, newH - fromRow,
                        level0 + first * row, textureWidth, edge(b + 1) - first, offset, std::max(0, offset - first),
-                       !repeat);
+                       true);
     };
     // The bands are made one after the other on a thread of their own (on
     // every core) while this one has OpenGL make the texture's store, which

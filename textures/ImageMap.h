@@ -82,6 +82,10 @@ private:
     // file's, not a world file's beside it); any other TIFF keeps world's
     // placement of one world unit a pixel at the origin.
     static void TakeOwnGeoreference(const std::string& path, struct WorldFile& world);
+    // The size to rescale the picture to (answers true), or false when it
+    // fits as it is: FittedPictureSize without repeat; with repeat the
+    // texture's whole size whenever the picture's differs.
+    bool FittedSize(int border, int& newWidth, int& newHeight) const;
     // Rescales the picture when it does not fit the texture, and fills and
     // uploads level 0 (level0, textureWidth x textureHeight texels) from the
     // picture.  A fitted picture is made in bands of rows on every core while

@@ -10,23 +10,42 @@
 #include <iostream>
 #include <new>
 
+#include "core/KeywordTable.h"
 #include "textures/OffscreenTarget.h"
 #include "textures/RandomNumbers.h"
 #include "textures/TextureFilter.h"
 
 namespace {
 
-const char* const Keywords[] = {"IMAGE",    "LATTICE",  "WIDTH",   "HEIGHT",  "HSIZE",       "VSIZE",
-                                "COLOR",    "FILTER",   "NOFILTER", "GAUSS",  "BOX",         "ROWS",
-                                "COLS",     "PROBABILITY", "HJITTER", "VJITTER", "RJITTER",  "CONSTANT",
-                                "NORMAL",   "UNIFORM",  "STYLE",   "LINE",    "DOT",         "GABOR",
-                                nullptr};
+#define LAT_KEYWORDS(ROW)              \
+    ROW(K_IMAGE, "IMAGE")              \
+    ROW(K_LATTICE, "LATTICE")          \
+    ROW(K_WIDTH, "WIDTH")              \
+    ROW(K_HEIGHT, "HEIGHT")            \
+    ROW(K_HSIZE, "HSIZE")              \
+    ROW(K_VSIZE, "VSIZE")              \
+    ROW(K_COLOR, "COLOR")              \
+    ROW(K_FILTER, "FILTER")            \
+    ROW(K_NOFILTER, "NOFILTER")        \
+    ROW(K_GAUSS, "GAUSS")              \
+    ROW(K_BOX, "BOX")                  \
+    ROW(K_ROWS, "ROWS")                \
+    ROW(K_COLS, "COLS")                \
+    ROW(K_PROBABILITY, "PROBABILITY")  \
+    ROW(K_HJITTER, "HJITTER")          \
+    ROW(K_VJITTER, "VJITTER")          \
+    ROW(K_RJITTER, "RJITTER")          \
+    ROW(K_CONSTANT, "CONSTANT")        \
+    ROW(K_NORMAL, "NORMAL")            \
+    ROW(K_UNIFORM, "UNIFORM")          \
+    ROW(K_STYLE, "STYLE")              \
+    ROW(K_LINE, "LINE")                \
+    ROW(K_DOT, "DOT")                  \
+    ROW(K_GABOR, "GABOR")
 
-enum Keyword {
-    K_IMAGE, K_LATTICE, K_WIDTH, K_HEIGHT, K_HSIZE, K_VSIZE, K_COLOR, K_FILTER, K_NOFILTER, K_GAUSS,
-    K_BOX, K_ROWS, K_COLS, K_PROBABILITY, K_HJITTER, K_VJITTER, K_RJITTER, K_CONSTANT, K_NORMAL,
-    K_UNIFORM, K_STYLE, K_LINE, K_DOT, K_GABOR
-};
+const char* const Keywords[] = {LAT_KEYWORDS(KV_KEYWORD_WORD) nullptr};
+
+enum Keyword { LAT_KEYWORDS(KV_KEYWORD_NAME) };
 
 const double Pi = 3.1415926536;
 // The seed of the first normal jitter of a run.

@@ -5,16 +5,35 @@
 #include <cstring>
 
 int WorldFile::Read(FILE* in, const char* name) {
+    if (!name) name = "";
     float v[6];
-    if (std::fscanf(in, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return 1;
-    if (v[1] != 0 || v[2] != 0) return 1;
+    int count = 0;
+    while (count < 6 && std::fscanf(in, " %f", &v[count]) == 1) ++count;
+    if (count < 6) {
+        // Say where the reading stopped: a note after a number is the usual
+        // slip, and the picture would otherwise vanish without a word.
+        char word[33] = "";
+        if (std::fscanf(in, " %32s", word) == 1)
+            std::fprintf(stderr,
+                         "World file %s: expected six numbers, one a line, and nothing else; found \"%s\" after "
+                         "%d of them\n",
+                         name, word, count);
+        else
+            std::fprintf(stderr, "World file %s: expected six numbers, one a line; it ends after %d of them\n", name,
+                         count);
+        return 1;
+    }
+    if (v[1] != 0 || v[2] != 0) {
+        std::fprintf(stderr, "World file %s: the second and third numbers (rotation terms) must be 0\n", name);
+        return 1;
+    }
     for (float x : v)
         if (!std::isfinite(x)) {
-            std::fprintf(stderr, "World file %s holds a number that is not finite\n", name ? name : "");
+            std::fprintf(stderr, "World file %s holds a number that is not finite\n", name);
             return 1;
         }
     if (v[0] == 0 || v[3] == 0) {
-        std::fprintf(stderr, "World file %s gives a pixel size of 0\n", name ? name : "");
+        std::fprintf(stderr, "World file %s gives a pixel size of 0\n", name);
         return 1;
     }
     pixelX = v[0], rotation1 = v[1], rotation2 = v[2], pixelY = v[3], cornerX = v[4], cornerY = v[5];

@@ -17,9 +17,10 @@ struct WorldFile {
     bool repeat = false;
 
     // Reads the six numbers and the optional REPEAT from an open file.  0, or
-    // 1 for fewer than six numbers or a rotation term not 0 (silently), and
-    // for a number that is not finite or a pixel size of 0 (with a message
-    // naming the file: such a picture has no place in the world).
+    // 1 with a message naming the file on the error stream (which the window
+    // shows for a failed load): for fewer than six numbers (and the word
+    // where the reading stopped), a rotation term not 0, a number that is not
+    // finite or a pixel size of 0.
     int Read(FILE* in, const char* name);
 
     // The world size of a picture of width x height pixels and its lower-left

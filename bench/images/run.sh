@@ -52,4 +52,17 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-"$build/bench/image_bench" "$work"
+# Every figure of one run goes to RESULTS.md beside this script (and to the
+# terminal), so that what is quoted has its source.
+results="$here/RESULTS.md"
+{
+    echo "# Image and movie benchmark results"
+    echo
+    echo "One run of bench/images/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
+    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmark printed them."
+    echo
+    echo '```'
+    "$build/bench/image_bench" "$work"
+    echo '```'
+} | tee "$results.tmp"
+mv "$results.tmp" "$results"

@@ -25,7 +25,20 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=$display
     sleep 1
 fi
-"$build/bench/gutm_bench" "$work" "$@"
-# Conversion-grid resampling beside gdalwarp -multi on the same grid;
-# KV_BENCH_SINGLE=1 times one thread of each too.
-"$build/bench/resample_bench" "$work/resample" ${KV_BENCH_SINGLE:+single}
+# Every figure of one run goes to RESULTS.md beside this script (and to the
+# terminal), so that what is quoted has its source.
+results="$here/RESULTS.md"
+{
+    echo "# Terrain benchmark results"
+    echo
+    echo "One run of bench/terrain/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
+    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them."
+    echo
+    echo '```'
+    "$build/bench/gutm_bench" "$work" "$@"
+    # Conversion-grid resampling beside gdalwarp -multi on the same grid;
+    # KV_BENCH_SINGLE=1 times one thread of each too.
+    "$build/bench/resample_bench" "$work/resample" ${KV_BENCH_SINGLE:+single}
+    echo '```'
+} | tee "$results.tmp"
+mv "$results.tmp" "$results"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "textures/ClutEditLayout.h"
 #include "textures/ClutEditModel.h"
 
 namespace {
@@ -194,4 +195,46 @@ TEST(ClutEditModel, ClearedTableStaysFinite) {
     m.AddElement(100);
     EXPECT_EQ(Values(clut), (std::vector<double>{100, 300}));
     for (float v : {100.0f, 150.0f, 300.0f}) EXPECT_NE(clut.TexelFor(v), nullptr) << v;
+}
+
+// A click just inside each edge of every control, as the editor draws it,
+// reaches that control; a click between two sliders reaches none.
+TEST(ClutEditModel, EachControlAnswersWhereItIsDrawn) {
+    namespace L = ClutEditLayout;
+    using M = ClutEditModel;
+    const float sliderY = (L::SliderBottom + L::SliderHeight / 2) * H;
+    const float buttonX = (L::ButtonLeft + L::ButtonRight) / 2 * W;
+    struct Case {
+        const char* name;
+        float x, y;
+        M::Outcome outcome;
+        int drag;  // the control grabbed, or -1
+    };
+    std::vector<Case> cases = {
+        {"overview", L::OverviewRight * W - 0.5f, H / 2, M::REDISPLAY, M::OVERVIEW},
+        {"zoomed left", L::ZoomedLeft * W + 0.5f, H / 2, M::REDISPLAY, -1},
+        {"zoomed right", L::ZoomedRight * W - 0.5f, H / 2, M::REDISPLAY, -1},
+        {"hue-saturation left", L::HueSaturationLeft * W + 0.5f, sliderY, M::COMMIT, M::HUE_SATURATION},
+        {"hue-saturation right", L::HueSaturationRight * W - 0.5f, sliderY, M::COMMIT, M::HUE_SATURATION},
+        {"value left", L::ValueLeft * W + 0.5f, sliderY, M::COMMIT, M::VALUE},
+        {"value right", L::ValueRight * W - 0.5f, sliderY, M::COMMIT, M::VALUE},
+        {"copy", buttonX, (L::CopyBottom + L::CopyTop) / 2 * H, M::REDISPLAY, -1},
+        {"swap", buttonX, (L::SwapBottom + L::SwapTop) / 2 * H, M::COMMIT, -1},
+        {"take", buttonX, (L::TakeBottom + L::TakeTop) / 2 * H, M::COMMIT, -1},
+        {"between red and green", (L::ChannelRight[0] + L::ChannelLeft[1]) / 2 * W, sliderY, M::NOTHING, -1},
+    };
+    const char* const channels[3] = {"red", "green", "blue"};
+    for (int k = 0; k < 3; ++k) {
+        cases.push_back({channels[k], L::ChannelLeft[k] * W + 0.5f, sliderY, M::COMMIT, M::RED + k});
+        cases.push_back({channels[k], L::ChannelRight[k] * W - 0.5f, sliderY, M::COMMIT, M::RED + k});
+    }
+    for (const Case& c : cases) {
+        Clut clut;
+        ClutEditModel m(&clut);
+        ASSERT_NE(m.Selected(), nullptr);
+        m.Press();
+        EXPECT_EQ(m.Release(c.x, c.y, W, H), c.outcome) << c.name;
+        for (int d = 0; d < M::CONTROL_COUNT; ++d)
+            EXPECT_EQ(m.Dragging(M::Control(d)), d == c.drag) << c.name << " control " << d;
+    }
 }

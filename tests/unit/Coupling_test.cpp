@@ -155,6 +155,30 @@ TEST(Coupling, WindowLockKeepsOffsetInParentFrame) {
     EXPECT_STREQ(lock.RelationshipClass(), "WindowLock");
 }
 
+// An absolute heading added to a window lock whose translation and pitch
+// are relative carries at once by the window rules: the heading copied,
+// the pitch kept at its offset, and the position carried with the offset
+// kept in the parent's pitch frame (the values the window rules give).
+TEST(Coupling, WindowLockCarriesAnAddedAbsoluteComponentAtOnce) {
+    State sub(nullptr, nullptr), parent(nullptr, nullptr);
+    Place(parent, 10, 0, 0);
+    parent.SetPitchHeading(30, 20, PoseCurrent | PosePitch | PoseHeading);
+    Place(sub, 1, 2, 3);
+    sub.SetPitchHeading(5, 7, PoseCurrent | PosePitch | PoseHeading);
+    WindowLock lock(nullptr, &sub, &parent, CouplingFlags(Parse("tp")));
+    EXPECT_NEAR(lock.PositionOffset()[0], -9, 1e-4);
+    EXPECT_NEAR(lock.PositionOffset()[1], 0.232051, 1e-4);
+    EXPECT_NEAR(lock.PositionOffset()[2], 3.598076, 1e-4);
+    lock.Configure(CouplingFlags(Parse("H")), nullptr);
+    const float* a = parent.GetAngles(PoseCurrentOrientation);
+    EXPECT_NEAR(a[0], 30, 1e-4);
+    EXPECT_NEAR(a[1], 7, 1e-4);
+    ExpectAt(parent, {9.68918f, -1.08192f, 0}, "carried by the window rules");
+    // Later moves of the child follow the coupling's change notices.
+    Place(sub, 4, 5, 6);
+    ExpectAt(parent, {13, 4.76795f, 2.40192f}, "moved with the child");
+}
+
 TEST(Coupling, TranslatableStatesCoupleWithoutScales) {
     TranslatableState first(nullptr, nullptr), second(nullptr, nullptr);
     Place(first, 2, 0, 0);

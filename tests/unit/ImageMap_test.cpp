@@ -219,12 +219,50 @@ TEST_F(ImageMapGl, RepeatLeavesNoBorder) {
     glBindTexture(GL_TEXTURE_2D, image.GetTextureName());
     EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
     EXPECT_EQ(TextureParameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
-    EXPECT_EQ(Texel(Level(image, 0), 512, 0, 0), (std::vector<uint8_t>{0, 0, 255, 191}));
-    // Without a border the picture starts at the texture's corner.
+    // Without a border the picture fills the whole texture, stretched to its
+    // power-of-two sides, so that its tiles meet edge to edge.
+    const std::vector<uint8_t> level0 = Level(image, 0);
+    EXPECT_EQ(Texel(level0, 512, 0, 0), (std::vector<uint8_t>{0, 0, 255, 191}));
+    EXPECT_EQ(Texel(level0, 512, 511, 255), (std::vector<uint8_t>{0, 255, 0, 191}));
+    EXPECT_EQ(Texel(level0, 512, 0, 255), (std::vector<uint8_t>{255, 0, 0, 191}));
     EXPECT_DOUBLE_EQ(image.TexCoordS(0), 0);
-    EXPECT_DOUBLE_EQ(image.TexCoordS(1), 300.0 / 512);
-    EXPECT_DOUBLE_EQ(image.TexCoordT(0), 200.0 / 256);
+    EXPECT_DOUBLE_EQ(image.TexCoordS(1), 1);
+    EXPECT_DOUBLE_EQ(image.TexCoordT(0), 1);
     EXPECT_DOUBLE_EQ(image.TexCoordT(1), 0);
+    // The world keeps the picture's size: one tile every 600 x 400 units.
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 600);
+    EXPECT_FLOAT_EQ(image.GetWorldHeight(), 400);
+}
+
+// A repeating picture whose sides are not powers of two (40 x 40, in a
+// 64 x 64 texture) fills every texel of every level with its own colours:
+// none is left as the memory held it.
+TEST_F(ImageMapGl, RepeatFillsEveryTexelOfAPictureOfAnySize) {
+    Make("convert -size 20x40 xc:red xc:blue +append -type truecolor tiff:small.tif");
+    Write("small.tfw", "1 0 0 -1 0 40\nREPEAT\n");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "small.tfw"), 0) << err;
+    image.Bind();
+    image.Unbind();
+    ASSERT_EQ(image.GetTextureWidth(), 64);
+    ASSERT_EQ(image.GetTextureHeight(), 64);
+    for (int level = 0; level <= image.GetMipLevels(); ++level) {
+        const int side = 64 >> level;
+        const std::vector<uint8_t> texels = Level(image, level);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::vector<uint8_t> t = Texel(texels, side, x, y);
+                ASSERT_EQ(t[1], 0) << "level " << level << " at " << x << "," << y;
+                ASSERT_NEAR(t[0] + t[2], 255, 2) << "level " << level << " at " << x << "," << y;
+                ASSERT_EQ(t[3], 191) << "level " << level << " at " << x << "," << y;
+            }
+    }
+    // Red on the left half, blue on the right, edge to edge.
+    const std::vector<uint8_t> level0 = Level(image, 0);
+    EXPECT_EQ(Texel(level0, 64, 0, 0), (std::vector<uint8_t>{255, 0, 0, 191}));
+    EXPECT_EQ(Texel(level0, 64, 63, 63), (std::vector<uint8_t>{0, 0, 255, 191}));
+    EXPECT_DOUBLE_EQ(image.TexCoordS(1), 1);
+    EXPECT_FLOAT_EQ(image.GetWorldWidth(), 40);
 }
 
 TEST_F(ImageMapGl, BadWorldFilesAreRefused) {
@@ -232,9 +270,13 @@ TEST_F(ImageMapGl, BadWorldFilesAreRefused) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"2.0 0.5 0 -2.0 1000 5000\n", ""},  // a rotation term
-        {"2.0 0 0.5 -2.0 1000 5000\n", ""},
-        {"2.0 0 0 -2.0 1000\n", ""},        // five numbers
+        {"2.0 0.5 0 -2.0 1000 5000\n", "World file chart.tfw: the second and third numbers (rotation terms) must be 0\n"},
+        {"2.0 0 0.5 -2.0 1000 5000\n", "World file chart.tfw: the second and third numbers (rotation terms) must be 0\n"},
+        {"2.0 0 0 -2.0 1000\n", "World file chart.tfw: expected six numbers, one a line; it ends after 5 of them\n"},
+        {"", "World file chart.tfw: expected six numbers, one a line; it ends after 0 of them\n"},
+        // A note after each number, as one might annotate the file.
+        {"25.0    size of a pixel in x\n0.0\n0.0\n-25.0\n512000.0\n7018000.0\n",
+         "World file chart.tfw: expected six numbers, one a line, and nothing else; found \"size\" after 1 of them\n"},
         {"0 0 0 -2.0 1000 5000\n", "World file chart.tfw gives a pixel size of 0\n"},
         {"2.0 0 0 nan 1000 5000\n", "World file chart.tfw holds a number that is not finite\n"},
     };

@@ -540,6 +540,19 @@ TEST_F(ScriptFixture, FuseJoinsOverlappingGridsOnly) {
     EXPECT_TRUE(b->fusedWith.empty());
 }
 
+// The built-in colour table has no file and no name: the list names it for
+// what it is, and it stays unnamed (a saved scene makes it anew).
+TEST_F(ScriptFixture, TheBuiltInColourTableIsListedByWhatItIs) {
+    scene->CreateDefaultClut(interp);
+    TextureMap* table = scene->GetTextureAt(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Log(), "{addtexture {" + std::to_string(table->GetSerialId()) + " - (built-in colour table)}}");
+    EXPECT_TRUE(table->GetName() == nullptr || *table->GetName() == 0);
+    // The scene lists its textures; their owner deletes them.
+    EXPECT_EQ(scene->RemoveTexture(table->GetSerialId()), 0);
+    delete table;
+}
+
 TEST_F(ScriptFixture, TexturesAreListedOnceByName) {
     auto* first = new Clut();
     first->SetName("heights.clut");

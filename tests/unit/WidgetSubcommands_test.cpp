@@ -7,6 +7,7 @@
 
 #include "core/InputMediator.h"
 #include "shell/ToglWindow.h"
+#include "shell/WidgetWords.h"
 
 namespace {
 
@@ -112,6 +113,36 @@ TEST_F(WidgetSubcommandTest, UnknownWordsAreRefused) {
                  "Togl: Unknown option: spin\n.w (an instance of ToglWindow) does not support this option.");
     EXPECT_EQ(Run({".w", "recordSomething"}), TCL_ERROR);
     EXPECT_EQ(Run({".w", "setPointerForRetrieval"}), TCL_OK);
+}
+
+// Every word of the program's list has its handler, Togl's own words are
+// not in the list, and only the idle pass and forwarded input go on while
+// long work runs.
+TEST_F(WidgetSubcommandTest, EveryListedWordHasItsHandler) {
+    const std::string unknown = "Togl: Unknown option";
+    for (const WidgetWordRow& row : WidgetWordRows) {
+        Tcl_ResetResult(interp);
+        Run({".w", row.word});
+        EXPECT_NE(std::string(Tcl_GetStringResult(interp)).rfind(unknown, 0), 0u) << row.word;
+        EXPECT_EQ(FindWidgetWord(row.word), &row) << row.word;
+    }
+    struct Case {
+        const char* word;
+        bool listed, goesOnWhileBusy;
+    };
+    const Case cases[] = {
+        {"idleCallBack", true, true}, {"keyboard", true, true},  {"mouse", true, true},
+        {"motion", true, true},       {"bgcolor", true, false},  {"recorder", true, false},
+        {"recordCommand", true, false}, {"cget", false, false},  {"configure", false, false},
+        {"makecurrent", false, false},  {"Mouse", false, false}, {"", false, false},
+    };
+    for (const Case& c : cases) {
+        const WidgetWordRow* row = FindWidgetWord(c.word);
+        ASSERT_EQ(row != nullptr, c.listed) << c.word;
+        if (row) {
+            EXPECT_EQ(row->goesOnWhileBusy, c.goesOnWhileBusy) << c.word;
+        }
+    }
 }
 
 }  // namespace

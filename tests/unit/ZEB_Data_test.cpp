@@ -14,7 +14,6 @@
 #include "soundings/HalfFloat.h"
 
 #include "soundings/PointRing.h"
-#include "soundings/TriangleNormal.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 
@@ -315,23 +314,6 @@ TEST(PointRing, KeepsLastPointsFromSlotOne)
     EXPECT_FLOAT_EQ(ring.Slot(2)[0], 2);
     EXPECT_FLOAT_EQ(ring.Slot(0)[0], 3);
     EXPECT_FLOAT_EQ(ring.Slot(1)[0], 4);
-}
-
-TEST(TriangleNormal, CrossOfSecondByFirstEdge)
-{
-    const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
-    float n[3];
-    TriangleNormal(p0, p1, p2, n, 1.0f);
-    EXPECT_FLOAT_EQ(n[0], 0);
-    EXPECT_FLOAT_EQ(n[1], 0);
-    EXPECT_FLOAT_EQ(n[2], -1);
-    // A slope in x, exaggerated by 2: a = (1, 0, 2), b = (0, 1, 0).
-    const float q1[3] = {1, 0, 1};
-    TriangleNormal(p0, q1, p2, n, 2.0f);
-    const float len = std::sqrt(5.0f);
-    EXPECT_NEAR(n[0], 2 / len, 1e-6);
-    EXPECT_NEAR(n[1], 0, 1e-6);
-    EXPECT_NEAR(n[2], -1 / len, 1e-6);
 }
 
 }  // namespace
