@@ -1,7 +1,9 @@
 // The session recorder: recording widget commands, pose changes and script
 // text into a session file, and playing such a file back at its pace.
 #include "core/SessionRecorder.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +78,10 @@ void Recorder::LinkVariables(Tcl_Interp* tclInterp) {
             std::fprintf(stdout, "%s\n", Tcl_GetStringResult(interp));
             continue;
         }
+        // After the link: Tcl runs the newest trace first, so the guard
+        // sees the write before the link copies it into the state.
+        if (addresses[i] == &recordingState)
+            Tcl_TraceVar(interp, names[i], TCL_TRACE_WRITES | TCL_GLOBAL_ONLY, &Recorder::GuardState, this);
         Tcl_Obj* words[3] = {Tcl_NewStringObj("lappend", -1),
                              Tcl_NewStringObj("globalVariables", -1),
                              Tcl_NewStringObj(names[i], -1)};
@@ -85,6 +91,24 @@ void Recorder::LinkVariables(Tcl_Interp* tclInterp) {
         Tcl_DecrRefCount(cmd);
     }
     Tcl_ResetResult(interp);
+}
+
+char* Recorder::GuardState(ClientData data, Tcl_Interp* interp, const char* name1, const char* name2, int) {
+    Recorder* recorder = static_cast<Recorder*>(data);
+    const int state = recorder->recordingState;
+    Tcl_Obj* value = Tcl_GetVar2Ex(interp, name1, name2, TCL_GLOBAL_ONLY);
+    int wanted = -1;
+    if (value && Tcl_GetIntFromObj(nullptr, value, &wanted) == TCL_OK &&
+        (wanted == state || (state == Playing && wanted == PlayingPaused) ||
+         (state == PlayingPaused && wanted == Playing)))
+        return nullptr;
+    // Put the recorder's state back: the link's own trace is not run after
+    // a refusal.
+    Tcl_SetVar2Ex(interp, name1, name2, Tcl_NewIntObj(state), TCL_GLOBAL_ONLY);
+    static char refusal[] =
+        "recordingState is the recorder's: a script may only pause (6) or resume (2) a playback; "
+        "\"recorder record|play|pause|stop\" change it";
+    return refusal;
 }
 
 int Recorder::Eval(const char* script) {
@@ -444,7 +468,13 @@ int RecordTimestampWidgetCommand(TclHost*, Tcl_Interp* interp, int objc,
 }
 
 int RecordBookmarkWidgetCommand(TclHost*, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    long level = objc > 3 ? std::strtol(Tcl_GetString(objv[3]), nullptr, 10) : 0;
+    // Levels run 0 to 9; any whole number is held to them.
+    long long level = 0;
+    if (objc > 3 && !ReadWholeNumber(Tcl_GetString(objv[3]), LLONG_MIN, LLONG_MAX, level)) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("expected a whole number but got \"%s\"\nusage: %s recordBookmark "
+                                               "<name> ?<level>?", Tcl_GetString(objv[3]), Tcl_GetString(objv[0])));
+        return TCL_ERROR;
+    }
     level = level < 0 ? 0 : level > 9 ? 9 : level;
     RecorderFor(interp).RecordBookmark(objc > 2 ? Tcl_GetString(objv[2]) : nullptr, int(level));
     return TCL_OK;

@@ -1,6 +1,7 @@
 // CorbaLink: ORB start, the IOR file, and the hand-off of each remote command
 // to the Tk thread.
 #include "remote/CorbaLink.h"
+#include "core/NumberReaders.h"
 #include "remote/Scene3DServant.h"
 
 #include <cerrno>
@@ -25,11 +26,9 @@ const char* const CorbaLink::MaxQueuedVariable = "corbaMaxQueuedBytes";
 unsigned long CorbaLink::ChooseSize(const char* variable, const std::string& configured, unsigned long fallback,
                                     unsigned long least, unsigned long most) {
     if (configured.empty()) return fallback;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(configured.c_str(), &end, 10);
-    const bool whole = end != configured.c_str() && *end == '\0' && configured[0] != '-' && errno != ERANGE;
-    if (whole && value >= least && value <= most) return static_cast<unsigned long>(value);
+    long long value = 0;
+    if (ReadWholeNumber(configured.c_str(), static_cast<long long>(least), static_cast<long long>(most), value))
+        return static_cast<unsigned long>(value);
     std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number of bytes from %lu to %lu; using %lu\n", variable,
                  configured.c_str(), least, most, fallback);
     return fallback;

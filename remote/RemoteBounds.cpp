@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/NumberReaders.h"
+
 const RemoteBounds::Bound RemoteBounds::Table[KindCount] = {
     {Objects, "corbaMaxObjects", 64, "objects"},
     {Windows, "corbaMaxWindows", 4, "objects with a following window"},
@@ -15,9 +17,8 @@ unsigned RemoteBounds::Limit(Kind kind, Tcl_Interp* interp) {
     const Bound& bound = Table[kind];
     Tcl_Obj* value = interp ? Tcl_GetVar2Ex(interp, bound.variable, nullptr, TCL_GLOBAL_ONLY) : nullptr;
     if (!value) return bound.defaultLimit;
-    Tcl_WideInt n = 0;
-    if (Tcl_GetWideIntFromObj(nullptr, value, &n) == TCL_OK && n >= 0 && n <= Tcl_WideInt(MaxLimit))
-        return unsigned(n);
+    long long n = 0;
+    if (ReadWholeNumber(Tcl_GetString(value), 0LL, static_cast<long long>(MaxLimit), n)) return unsigned(n);
     std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number from 0 to %u; using %u\n", bound.variable,
                  Tcl_GetString(value), MaxLimit, bound.defaultLimit);
     return bound.defaultLimit;

@@ -1,8 +1,10 @@
 // The object base class: keyword loop, naming, placement, projection choice,
 // saving, picking and the shared text commands.  The texture operations are
 // in ObjectTexture.cpp.
+#include "core/TclWords.h"
 #include "scene/Object.h"
 
+#include <climits>
 #include <GL/gl.h>
 #include <sys/stat.h>
 
@@ -85,8 +87,7 @@ int Object::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (word == "wireframe") {
         if (argc > 1) {
             int n = 0;
-            if (Tcl_GetIntFromObj(nullptr, argv[1], &n) != TCL_OK)
-                n = Persistence::LeadingInt(Tcl_GetString(argv[1]));
+            if (!TclWholeNumber(interp, argc, argv, 1, 0, 255, "?<mode>?", n)) return TCL_ERROR;
             wireframe = static_cast<unsigned char>(n);
             windows.PostEvent(EventCode::SceneChanged());
         }
@@ -206,9 +207,13 @@ int Object::Load(FILE* stream) {
     (void)stream;
     std::printf("Loading %s ... \n", GetFileName() ? GetFileName() : "");
     std::fflush(stdout);
+    endedInHeader = false;
     for (;;) {
         char** fields = ReadLine(true, true);
-        if (!fields) return 0;
+        if (!fields) {
+            endedInHeader = true;
+            return 0;
+        }
         int index = LookupKeyword(fields[0], true);
         if (index < 0) {
             std::fprintf(stderr, "Unexpected keyword %s.\n", fields[0]);
@@ -218,6 +223,12 @@ int Object::Load(FILE* stream) {
         if (r == -1) return 0;
         if (r == 1) return 1;
     }
+}
+
+int Object::RefuseCutHeader() {
+    if (!endedInHeader) return 0;
+    std::fprintf(stderr, "%s holds no object: the file ends in its header.\n", GetFileName() ? GetFileName() : "");
+    return 1;
 }
 
 int Object::Write(FILE* stream) {
@@ -291,6 +302,10 @@ int Object::HandleKeyword(int index, char** fields) {
             return 0;
         case 1: {  // LOCAL_ORIGIN x y [z] [IN projection]
             int i = 1;
+            if (n < 3) {
+                std::fprintf(stderr, "%s: LOCAL_ORIGIN needs x and y.\n", GetFileName() ? GetFileName() : "");
+                return 1;
+            }
             if (!ReadOriginPoint(i, "LOCAL_ORIGIN")) return 1;
             if (n >= 6 && std::strcmp(fields[4], "IN") == 0) {
                 ProjectionSpec* spec = FindProjection(fields[5]);
@@ -526,8 +541,7 @@ void Object::TextureChanged(TextureMap* texture) { (void)texture; }
 
 int Object::AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     double x = 0, y = 0;
-    if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
-        Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
+    if (argc < 3 || !ReadFiniteDecimal(Tcl_GetString(argv[1]), x) || !ReadFiniteDecimal(Tcl_GetString(argv[2]), y)) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
         return TCL_ERROR;
     }

@@ -2,6 +2,7 @@
 // texture with height-driven coordinate generation, and the editing
 // operations of the colour-table editor.
 #include "textures/Clut.h"
+#include "core/NumberReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,7 @@ void Clut::StripLineEnd(char* line) {
 }
 
 int Clut::Load() {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (OpenForLoad(nullptr)) return 1;
     Destroy();
     char line[1000];
@@ -90,6 +92,7 @@ int Clut::Load() {
     }
     // The table ends at a line holding "done", or at the end of the file
     // with the entries read so far.
+    bool closed = false;
     while (std::fgets(line, sizeof line, input)) {
         // Lines hold at most 999 characters: the rest of a longer one is no
         // line of its own.
@@ -97,7 +100,10 @@ int Clut::Load() {
         if (!whole)
             for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
             }
-        if (std::strstr(line, "done")) break;
+        if (std::strstr(line, "done")) {
+            closed = true;
+            break;
+        }
         double value = 0;
         int r = 0, g = 0, b = 0, a = 0;
         // A line without a value and four components adds nothing.
@@ -115,6 +121,12 @@ int Clut::Load() {
     }
     UpdateRange();
     CloseInput();
+    // A header alone is a file cut short; an empty table the editor
+    // saved ends with "done".
+    if (!entries && !closed) {
+        std::fprintf(stderr, "Colour table %s holds no entries.\n", GetFileName() ? GetFileName() : "");
+        return 1;
+    }
     return 0;
 }
 

@@ -320,7 +320,7 @@ TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
     } refused[] = {
         {"start.mpg", " is cut short or damaged: it has no complete sequence header\n"},
         {"cut.mgw", " is cut short or damaged: it holds no complete picture\n"},
-        {"cutvideo.mpg", ": no picture of this movie could be decoded\n"},
+        {"cutvideo.mpg", " is cut short or damaged: it holds no complete picture\n"},
     };
     for (const auto& c : refused) {
         MovieMap movie;
@@ -374,11 +374,11 @@ std::string ViewOf(const MpegSource& source) {
 
 TEST(MpegSource, SystemHeadersAreShownAsPaddingAndACutPacketIsLeftOut) {
     // A pack, a system header, one video packet holding a sequence header,
-    // a picture and a slice, then a packet cut short.
+    // a picture and its slices and the end code, then a packet cut short.
     const std::string pack("\0\0\1\xBA\x21\0\1\0\1\x80\0\1", 12);
     const std::string system("\0\0\1\xBB\0\3\x80\0\1", 9);
     const std::string es = std::string("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12) +
-                           std::string("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22", 13);
+                           std::string("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22\0\0\1\xB7", 17);
     const std::string packet = std::string("\0\0\1\xE0\0", 5) + char(1 + es.size()) + "\x0F" + es;
     const std::string cut = std::string("\0\0\1\xE0\0\x40\x0F", 7) + "abc";
     const std::string file = pack + system + packet + cut;
@@ -405,7 +405,8 @@ TEST(MpegSource, VideoStreamCutInAHeaderEndsBeforeItWithAnEndCode) {
         std::string file;
         std::string view;
     } cases[] = {
-        {start, start},                                          // ends in a slice: whole
+        // cut in the slices of its second picture: that picture is left out
+        {start + std::string("\0\0\1\0\0\x4F\xFF\xF8\0\0\1\1\x44\x55", 14), start + std::string("\0\0\1\xB7", 4)},
         {start + std::string("\0\0\1\0\1", 5), start + std::string("\0\0\1\xB7", 4)},  // in a picture header
         {start + std::string("\0\0\1\xB3\x0B", 5), start + std::string("\0\0\1\xB7", 4)},
         {start + std::string("\0\0\1\xB7", 4), start + std::string("\0\0\1\xB7", 4)},  // its own end code
@@ -428,6 +429,7 @@ TEST(MpegSource, DamagedStartsAreRefused) {
         {std::string("\0\0\1\xB3", 4), "cut short or damaged: it has no complete sequence header"},
         {header, "cut short or damaged: it holds no complete picture"},
         {header + std::string("\0\0\1\0\0\x0F", 6), "cut short or damaged: it holds no complete picture"},
+        {header + picture, "cut short or damaged: it holds no complete picture"},  // its slices cut
         {std::string("\0\0\1\xB3\0\0\0\x13\xFF\xFF\xE0\x18", 12) + picture, "frames of 0 x 0"},
         {std::string("\0\0\1\xB3\x0B\0\x90\x1F\xFF\xFF\xE0\x18", 12) + picture, "rate code 15"},
         {header + std::string("\0\0\1\xB5\x14", 5) + picture, "is MPEG-2 video"},
