@@ -21,16 +21,26 @@
 const char* const CorbaLink::LoopbackEndPoint = "giop:tcp:127.0.0.1:";
 const char* const CorbaLink::EndPointVariable = "corbaEndPoint";
 const char* const CorbaLink::MaxMessageVariable = "corbaMaxMessageSize";
+const char* const CorbaLink::MaxQueuedVariable = "corbaMaxQueuedBytes";
+
+unsigned long CorbaLink::ChooseSize(const char* variable, const std::string& configured, unsigned long fallback,
+                                    unsigned long least, unsigned long most) {
+    if (configured.empty()) return fallback;
+    long long value = 0;
+    if (ReadWholeNumber(configured.c_str(), static_cast<long long>(least), static_cast<long long>(most), value))
+        return static_cast<unsigned long>(value);
+    std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number of bytes from %lu to %lu; using %lu\n", variable,
+                 configured.c_str(), least, most, fallback);
+    return fallback;
+}
 
 unsigned long CorbaLink::ChooseMaxMessageSize(const std::string& configured) {
-    if (configured.empty()) return DefaultMaxMessageSize;
-    long long value = 0;
-    if (ReadWholeNumber(configured.c_str(), static_cast<long long>(MinMaxMessageSize),
-                        static_cast<long long>(MaxMaxMessageSize), value))
-        return static_cast<unsigned long>(value);
-    std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number of bytes from %lu to %lu; using %lu\n",
-                 MaxMessageVariable, configured.c_str(), MinMaxMessageSize, MaxMaxMessageSize, DefaultMaxMessageSize);
-    return DefaultMaxMessageSize;
+    return ChooseSize(MaxMessageVariable, configured, DefaultMaxMessageSize, MinMaxMessageSize, MaxMaxMessageSize);
+}
+
+unsigned long CorbaLink::ChooseMaxQueuedBytes(const std::string& configured) {
+    return ChooseSize(MaxQueuedVariable, configured, TkThreadQueue::DefaultMaxPostedBytes, MinMaxQueuedBytes,
+                      MaxMaxQueuedBytes);
 }
 
 namespace {
@@ -110,6 +120,8 @@ CorbaLink::CorbaLink(int& argc, char** argv, const std::string& iorFilename) : q
         if (value) settings.endPoint = value;
         value = Tcl_GetVar(TclHost::Interp, MaxMessageVariable, TCL_GLOBAL_ONLY);
         if (value) settings.maxMessageSize = value;
+        value = Tcl_GetVar(TclHost::Interp, MaxQueuedVariable, TCL_GLOBAL_ONLY);
+        if (value) settings.maxQueuedBytes = value;
     }
     settings.iorFilename = iorFilename;
     Start(argc, argv, settings);
@@ -138,6 +150,7 @@ void CorbaLink::Start(int& argc, char** argv, const Settings& settings) {
         // error, so a batch that is too large is mostly told so.
         const unsigned long maxMessageSize = ChooseMaxMessageSize(settings.maxMessageSize);
         RemoteServants::Instance().SetBatchLimit(maxMessageSize / 2);
+        queue.SetMaxPostedBytes(ChooseMaxQueuedBytes(settings.maxQueuedBytes));
         const std::string maxMessage = std::to_string(maxMessageSize);
         const char* options[][2] = {
             {"endPoint", listen.c_str()}, {"giopMaxMsgSize", maxMessage.c_str()}, {nullptr, nullptr}};
@@ -212,7 +225,7 @@ KVCorba::CommandResult* CorbaLink::SendCommand(const char* command) {
 }
 
 void CorbaLink::ExecutePending() {
-    queue.ServicePending();
+    queue.ServiceOnTick();
 }
 
 // Releases waiting callers first: a remote "exit" runs this on the Tk thread

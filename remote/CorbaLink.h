@@ -27,6 +27,7 @@ public:
         std::string endPoint;     // ORB end point; "" is LoopbackEndPoint
         Evaluator evaluate;       // empty: EvalTcl in the windows' interpreter
         std::string maxMessageSize;  // bytes, as configured; "" is DefaultMaxMessageSize
+        std::string maxQueuedBytes;  // bytes, as configured; "" is the queue's default
     };
 
     // The largest GIOP message the ORB takes or sends, by default 64 MiB:
@@ -44,6 +45,14 @@ public:
     // whole number when it lies in range; otherwise a message on the error
     // stream and the default.
     static unsigned long ChooseMaxMessageSize(const std::string& configured);
+
+    // The bytes of soundings that swaths queued for the Tk thread may hold
+    // together (TkThreadQueue::DefaultMaxPostedBytes unless configured): a
+    // client sending faster than the viewer takes them waits past it.
+    static const char* const MaxQueuedVariable;
+    static const unsigned long MinMaxQueuedBytes = 1ul << 20;
+    static const unsigned long MaxMaxQueuedBytes = 1ul << 30;
+    static unsigned long ChooseMaxQueuedBytes(const std::string& configured);
 
     // The end point used unless the configuration opens the link.
     static const char* const LoopbackEndPoint;
@@ -69,7 +78,8 @@ public:
     // Tcl variable that names the file for the scene's reference.
     static const char* const SceneIorVariable;
     // Tk thread, every idle tick: runs the remote operation waiting in the
-    // mailbox, if any.
+    // mailbox, if any, and the posted batches unless the user interface is
+    // owed its turn.
     void ExecutePending();
 
     // Closes the mailbox, releases waiting callers, shuts the ORB down and
@@ -87,6 +97,11 @@ public:
     CorbaLink& operator=(const CorbaLink&) = delete;
 
 private:
+    // A configured size in bytes: fallback for "", else the whole number
+    // when it lies from least to most; otherwise a message naming variable
+    // on the error stream and fallback.
+    static unsigned long ChooseSize(const char* variable, const std::string& configured, unsigned long fallback,
+                                    unsigned long least, unsigned long most);
     void Start(int& argc, char** argv, const Settings& settings);
     static void ExitHandler(ClientData link);
 

@@ -146,7 +146,7 @@ TERN_LAB::XYZStreamBase_ptr XYZStreamServant::ReferenceOf(Object* stream) {
 }
 
 void XYZStreamServant::Initialize(CORBA::Float resolution, const char* handler) {
-    std::string name = handler ? handler : "";
+    const std::string name = RemoteServants::CheckName("XYZStream Initialize", handler);
     float res = resolution;
     OnTkThread([this, name, res] {
         RequireTarget();
@@ -182,7 +182,7 @@ TERN_LAB::SwathStreamBase_ptr SwathStreamServant::ReferenceOf(Object* stream) {
 }
 
 void SwathStreamServant::Initialize(CORBA::Float resolution, const char* handler) {
-    std::string name = handler ? handler : "";
+    const std::string name = RemoteServants::CheckName("SwathStream Initialize", handler);
     float res = resolution;
     OnTkThread([this, name, res] {
         RequireTarget();
@@ -204,5 +204,5 @@ void SwathStreamServant::SendSwath(const TERN_LAB::SwathData& swath) {
     PostOnTkThread([this, copy, count, e, n, roll, pitch, heading, heave] {
         Stream<SwathStream>(target)->SendSwath(AsTriples(*copy), copy->size() / 3, count, e, n, roll, pitch,
                                                heading, heave);
-    });
+    }, copy->size() * sizeof(float));
 }

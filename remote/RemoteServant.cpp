@@ -3,6 +3,7 @@
 #include "remote/RemoteServant.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "core/InputMediator.h"
@@ -19,7 +20,7 @@ void RemoteServant::OnTkThread(std::function<void()> job) {
     if (outcome == TkThreadQueue::Outcome::Abandoned) throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
 }
 
-void RemoteServant::PostOnTkThread(std::function<void()> job) {
+void RemoteServant::PostOnTkThread(std::function<void()> job, size_t bytes) {
     if (!alive) throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
     PortableServer::ServantBase* self = AsServant();
     self->_add_ref();
@@ -27,7 +28,7 @@ void RemoteServant::PostOnTkThread(std::function<void()> job) {
     RemoteServant* servant = this;
     if (!TkThreadQueue::Shared().Post([hold, servant, job] {
             if (servant->alive) job();
-        }))
+        }, bytes))
         throw CORBA::TRANSIENT(0, CORBA::COMPLETED_NO);
 }
 
@@ -46,6 +47,15 @@ void RemoteServants::CheckBatch(const char* who, unsigned long count) const {
     std::fprintf(stderr, "%s: a batch of %lu soundings (%llu bytes) is more than the %lu bytes a batch may hold "
                  "(half of corbaMaxMessageSize); the batch is refused\n", who, count, bytes, batchLimit);
     throw CORBA::IMP_LIMIT(0, CORBA::COMPLETED_NO);
+}
+
+std::string RemoteServants::CheckName(const char* who, const char* name) {
+    if (!name) return "";
+    const size_t length = std::strlen(name);
+    if (length <= MaxNameBytes) return std::string(name, length);
+    std::fprintf(stderr, "%s: a name of %zu bytes is longer than the %zu a name may hold; the call is refused\n",
+                 who, length, MaxNameBytes);
+    throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
 }
 
 RemoteServant* RemoteServants::Find(const void* target, RemoteServant::Kind kind) const {
@@ -87,6 +97,7 @@ CORBA::Object_ptr RemoteServants::Activate(RemoteServant* servant) {
 int RemoteServants::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code != EventCode::PosableStateDestroyed() || !event || !event->datum1) return 0;
     PosableStateBase* dying = reinterpret_cast<PosableStateBase*>(event->datum1);
+    bounds.Forget(dying);
     for (size_t i = 0; i < entries.size();) {
         if (!dying || entries[i].servant->Key() != dying) {
             ++i;

@@ -16,10 +16,12 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "TERN_LAB.hh"
 #include "core/Interactor.h"
+#include "remote/RemoteBounds.h"
 
 class PosableStateBase;
 
@@ -51,11 +53,11 @@ protected:
     // meanwhile.  A closed queue answers TRANSIENT (not run) or COMM_FAILURE
     // (ran perhaps); an exception from the job reaches the caller.
     void OnTkThread(std::function<void()> job);
-    // Queues job for the Tk thread without waiting (TkThreadQueue::Post),
-    // keeping this servant alive until it has run.  A target already gone
+    // Queues job, holding bytes of data, for the Tk thread without waiting
+    // (TkThreadQueue::Post), keeping this servant alive until it has run.  A target already gone
     // answers OBJECT_NOT_EXIST, a closed queue TRANSIENT; a job whose target
     // goes before it runs does nothing.
-    void PostOnTkThread(std::function<void()> job);
+    void PostOnTkThread(std::function<void()> job, size_t bytes);
     // Inside a job: throws OBJECT_NOT_EXIST once the target has gone.
     void RequireTarget() const;
 
@@ -80,7 +82,12 @@ public:
     // The registered servant of target and kind, or null.
     RemoteServant* Find(const void* target, RemoteServant::Kind kind) const;
     // Forgets every servant; the ORB's destruction has released them.
-    void Clear() { entries.clear(); }
+    void Clear() {
+        entries.clear();
+        bounds = RemoteBounds();
+    }
+    // What clients have made and may make (Tk thread).
+    RemoteBounds& Bounds() { return bounds; }
     // The largest batch, in bytes of its soundings, a stream takes in one
     // call (half of corbaMaxMessageSize).
     void SetBatchLimit(unsigned long bytes) { batchLimit = bytes; }
@@ -88,8 +95,15 @@ public:
     // batch of count soundings over the limit.
     void CheckBatch(const char* who, unsigned long count) const;
     int Count() const { return static_cast<int>(entries.size()); }
+    // The longest class or handler name a client may send, in bytes: every
+    // name the viewer knows is far shorter, and each is copied and printed.
+    static constexpr size_t MaxNameBytes = 256;
+    // Throws BAD_PARAM, after a message naming who, for a name longer than
+    // MaxNameBytes; answers the name otherwise ("" for none).  Any thread.
+    static std::string CheckName(const char* who, const char* name);
 
-    // PosableStateDestroyed: drops and deactivates the servants of the state.
+    // PosableStateDestroyed: drops and deactivates the servants of the state
+    // and frees the slots of its object.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
 
 private:
@@ -100,6 +114,7 @@ private:
         PortableServer::ObjectId_var id;
     };
     std::vector<Entry> entries;
+    RemoteBounds bounds;
     bool listening = false;
     unsigned long batchLimit = 64ul << 20;  // half the default message size
 };

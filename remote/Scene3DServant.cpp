@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "core/StatusLine.h"
 #include "core/TclHost.h"
 #include "remote/ObjectServants.h"
 #include "remote/PosableStateServant.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/Scene3D.h"
+#include "soundings/SwathStream.h"
+#include "soundings/XYZStream.h"
 
 Scene3DServant::Scene3DServant(Scene3D* scene) : RemoteServant(Kind::Scene, scene, nullptr), scene(scene) {}
 
@@ -33,6 +36,15 @@ static const char* RequiredClass(RemoteServant::Kind kind) {
     }
 }
 
+// Says why a request met its bound, in the status line and on the error
+// stream, and answers the client NO_RESOURCES.
+[[noreturn]] static void Refuse(RemoteBounds::Kind full, unsigned limit, const std::string& className) {
+    const std::string text = RemoteBounds::RefusalText(full, limit, className);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    StatusLine::Show(text);
+    throw CORBA::NO_RESOURCES(0, CORBA::COMPLETED_NO);
+}
+
 Object* Scene3DServant::Create(RemoteServant::Kind kind, const std::string& className, const double geoRef[3]) {
     RequireTarget();
     if (kind == Kind::PosableState) std::cerr << "Scene3D::CreatePosable\n";
@@ -47,18 +59,36 @@ Object* Scene3DServant::Create(RemoteServant::Kind kind, const std::string& clas
             std::cerr << "Not creating a " << className << ": its GeoRef must be three finite numbers\n";
             return nullptr;
         }
+    RemoteBounds& bounds = RemoteServants::Instance().Bounds();
+    RemoteBounds::Kind full = RemoteBounds::Objects;
+    unsigned limit = 0;
+    if (!bounds.Admits(false, false, TclHost::Interp, &full, &limit)) Refuse(full, limit, className);
+    // Made first and looked at: what it is and whether it asked for a window
+    // decide the slots it takes.  Refused, it goes before anyone has seen it.
+    Object* object = record->factory();
+    if (!object) return nullptr;
+    const bool stream = dynamic_cast<XYZStream*>(object) || dynamic_cast<SwathStream*>(object);
+    const bool window = scene->HasFollowRequest(object);
+    if (!bounds.Admits(stream, window, TclHost::Interp, &full, &limit)) {
+        scene->DropFollowRequests(object);
+        delete object;
+        Refuse(full, limit, className);
+    }
     if (kind == Kind::XYZStream || kind == Kind::SwathStream) std::cerr << "Object created\n";
     if (kind != Kind::Gutm) {
         std::fprintf(stderr, "Setting the object's GeoRef: %f %f %f\n", geoRef[0], geoRef[1], geoRef[2]);
         std::cerr << "Ready to add object\n";
     }
-    // The scene's own creation by class name: factory, texture slot, GeoRef,
-    // AddObject (with the script's addobj), Show and the origin rule.
-    return scene->NewObject(className.c_str(), TclHost::Interp, nullptr, geoRef[0], geoRef[1], geoRef[2]);
+    // The scene's own placing: texture slot, GeoRef, AddObject (with the
+    // script's addobj), Show and the origin rule.
+    scene->AddMadeObject(object, TclHost::Interp, nullptr, geoRef[0], geoRef[1], geoRef[2]);
+    const void* key = object->GetPosableState();
+    bounds.Note(key ? key : object, stream, window);
+    return object;
 }
 
 TERN_LAB::PosableState_ptr Scene3DServant::CreatePosable(const char* className, const TERN_LAB::Vec3d geoRef) {
-    std::string name = className ? className : "";
+    const std::string name = RemoteServants::CheckName("Scene3D::CreatePosable", className);
     double g[3] = {geoRef[0], geoRef[1], geoRef[2]};
     auto answer = std::make_shared<TERN_LAB::PosableState_var>();
     OnTkThread([this, name, g, answer] {
@@ -72,7 +102,7 @@ TERN_LAB::PosableState_ptr Scene3DServant::CreatePosable(const char* className, 
 }
 
 TERN_LAB::GutmExtern_ptr Scene3DServant::CreateGutm(const char* className, const TERN_LAB::Vec3d geoRef) {
-    std::string name = className ? className : "";
+    const std::string name = RemoteServants::CheckName("Scene3D::CreateGutm", className);
     double g[3] = {geoRef[0], geoRef[1], geoRef[2]};
     auto answer = std::make_shared<TERN_LAB::GutmExtern_var>();
     OnTkThread([this, name, g, answer] {
@@ -84,7 +114,7 @@ TERN_LAB::GutmExtern_ptr Scene3DServant::CreateGutm(const char* className, const
 }
 
 TERN_LAB::XYZStreamBase_ptr Scene3DServant::CreateXYZStream(const char* className, const TERN_LAB::Vec3d geoRef) {
-    std::string name = className ? className : "";
+    const std::string name = RemoteServants::CheckName("Scene3D::CreateXYZStream", className);
     double g[3] = {geoRef[0], geoRef[1], geoRef[2]};
     auto answer = std::make_shared<TERN_LAB::XYZStreamBase_var>();
     OnTkThread([this, name, g, answer] {
@@ -97,12 +127,14 @@ TERN_LAB::XYZStreamBase_ptr Scene3DServant::CreateXYZStream(const char* classNam
 
 TERN_LAB::SwathStreamBase_ptr Scene3DServant::CreateSwathStream(const char* className,
                                                                 const TERN_LAB::Vec3d geoRef) {
-    std::string name = className ? className : "";
+    const std::string name = RemoteServants::CheckName("Scene3D::CreateSwathStream", className);
     double g[3] = {geoRef[0], geoRef[1], geoRef[2]};
     auto answer = std::make_shared<TERN_LAB::SwathStreamBase_var>();
     OnTkThread([this, name, g, answer] {
+        // A refusal at the bound reaches the client; a failure to serve
+        // the stream made is reported here.
+        Object* object = Create(Kind::SwathStream, name, g);
         try {
-            Object* object = Create(Kind::SwathStream, name, g);
             if (object) *answer = SwathStreamServant::ReferenceOf(object);
         } catch (const CORBA::Exception&) {
             std::cerr << "Uncaught CORBA exception in Scene3D::CreateSwathStream" << std::endl;

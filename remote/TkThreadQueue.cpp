@@ -3,9 +3,12 @@
 #include "remote/TkThreadQueue.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 struct TkThreadQueue::Job {
     std::function<void()> fn;
+    unsigned long after = 0;  // posted jobs that must be taken before it
     bool taken = false;  // left the mailbox for the Tk thread
     bool done = false;   // fn returned (or threw)
     std::exception_ptr error;
@@ -32,7 +35,10 @@ int TkThreadQueue::IsWakeOf(Tcl_Event* event, ClientData queue) {
 }
 
 TkThreadQueue::~TkThreadQueue() {
-    if (attached && tkThread == std::this_thread::get_id()) Tcl_DeleteEvents(&TkThreadQueue::IsWakeOf, this);
+    if (attached && tkThread == std::this_thread::get_id()) {
+        Tcl_DeleteEvents(&TkThreadQueue::IsWakeOf, this);
+        if (breathOwed) Tcl_CancelIdleCall(&TkThreadQueue::BreathProc, this);
+    }
 }
 
 // Records the calling thread as the Tk thread and opens the queue.
@@ -55,6 +61,11 @@ bool TkThreadQueue::IsOpen() const {
     return open;
 }
 
+bool TkThreadQueue::MailboxFull() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return slot != nullptr;
+}
+
 unsigned long TkThreadQueue::JobsRun() const {
     std::lock_guard<std::mutex> guard(lock);
     return jobsRun;
@@ -62,11 +73,37 @@ unsigned long TkThreadQueue::JobsRun() const {
 
 // Runs the waiting job when the Tk thread services its event queue.  Only
 // full event servicing takes it (not "update idletasks"), so drawing code
-// that flushes idle work is never interrupted by a remote operation.
+// that flushes idle work is never interrupted by a remote operation.  While
+// a breath is owed the event stays queued (answering 0), so the window
+// events behind it and the idle pass come first.
 int TkThreadQueue::WakeProc(Tcl_Event* event, int flags) {
     if (!(flags & TCL_FILE_EVENTS)) return 0;
-    reinterpret_cast<WakeEvent*>(event)->queue->ServicePending();
+    TkThreadQueue* queue = reinterpret_cast<WakeEvent*>(event)->queue;
+    if (queue->breathOwed) return 0;
+    if (queue->ServicePending()) queue->OweBreath();
     return 1;
+}
+
+// Ends the breath: the Tk thread has been idle.
+void TkThreadQueue::BreathProc(ClientData queue) { static_cast<TkThreadQueue*>(queue)->breathOwed = false; }
+
+void TkThreadQueue::OweBreath() {
+    if (breathOwed) return;
+    breathOwed = true;
+    Tcl_DoWhenIdle(&TkThreadQueue::BreathProc, this);
+}
+
+void TkThreadQueue::SetMaxPostedBytes(size_t bytes) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        maxPostedBytes = bytes > 0 ? bytes : 1;
+    }
+    changed.notify_all();
+}
+
+size_t TkThreadQueue::MaxPostedBytes() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return maxPostedBytes;
 }
 
 // Queues a wake event for the Tk thread; called with the lock held so that
@@ -94,6 +131,8 @@ TkThreadQueue::Outcome TkThreadQueue::Run(std::function<void()> job) {
     const unsigned long started = generation;
     changed.wait(guard, [&] { return !slot || generation != started; });
     if (generation != started) return Outcome::Refused;
+    const auto mine = lastPostedBy.find(std::this_thread::get_id());
+    entry->after = mine == lastPostedBy.end() ? 0 : mine->second;
     slot = entry;
     Wake();
     changed.wait(guard, [&] { return entry->done || generation != started; });
@@ -106,16 +145,21 @@ TkThreadQueue::Outcome TkThreadQueue::Run(std::function<void()> job) {
     return Outcome::Done;
 }
 
-bool TkThreadQueue::Post(std::function<void()> job) {
+bool TkThreadQueue::Post(std::function<void()> job, size_t bytes) {
     if (OnTkThread()) {
         job();
         return true;
     }
     std::unique_lock<std::mutex> guard(lock);
     const unsigned long started = generation;
-    changed.wait(guard, [&] { return !open || posted.size() < MaxPosted || generation != started; });
+    changed.wait(guard, [&] {
+        return !open || generation != started || posted.empty() ||
+               (posted.size() < MaxPosted && postedBytes + bytes <= maxPostedBytes);
+    });
     if (!open || generation != started) return false;
-    posted.push_back(std::move(job));
+    posted.push_back(Posted{std::move(job), bytes});
+    postedBytes += bytes;
+    lastPostedBy[std::this_thread::get_id()] = ++postedEver;
     // One wake event serves every job posted before the Tk thread takes them.
     if (!postedWakeQueued) {
         postedWakeQueued = true;
@@ -124,21 +168,36 @@ bool TkThreadQueue::Post(std::function<void()> job) {
     return true;
 }
 
-// Takes the whole list at once, so jobs posted while these run wait for the
-// next service, and the posting callers held back may go on.
+// Takes one slice from the head of the list at once, so jobs posted while
+// these run wait for a later service, and the posting callers held back may
+// go on.  What is left gets a wake event of its own.
 bool TkThreadQueue::RunPosted() {
-    std::deque<std::function<void()>> batch;
+    std::vector<Posted> batch;
     {
         std::lock_guard<std::mutex> guard(lock);
         postedWakeQueued = false;
         if (posted.empty()) return false;
-        batch.swap(posted);
+        size_t bytes = 0;
+        while (!posted.empty() && (batch.empty() || (batch.size() < PostSliceJobs &&
+                                                     bytes + posted.front().bytes <= PostSliceBytes))) {
+            bytes += posted.front().bytes;
+            batch.push_back(std::move(posted.front()));
+            posted.pop_front();
+        }
+        postedBytes -= bytes;
+        postedTaken += batch.size();
+        for (auto i = lastPostedBy.begin(); i != lastPostedBy.end();)
+            i = i->second <= postedTaken ? lastPostedBy.erase(i) : std::next(i);
         jobsRun += batch.size();
+        if (!posted.empty()) {
+            postedWakeQueued = true;
+            Wake();
+        }
     }
     changed.notify_all();
-    for (std::function<void()>& job : batch) {
+    for (Posted& job : batch) {
         try {
-            job();
+            job.fn();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "A remote operation failed: %s\n", e.what());
         } catch (...) {
@@ -153,10 +212,21 @@ bool TkThreadQueue::RunPosted() {
 bool TkThreadQueue::ServicePending() {
     // What a caller posted before it handed over a job with Run runs first.
     const bool ranPosted = RunPosted();
+    return ServiceMailbox() || ranPosted;
+}
+
+bool TkThreadQueue::ServiceOnTick() {
+    const bool ranPosted = !breathOwed && RunPosted();
+    return ServiceMailbox() || ranPosted;
+}
+
+bool TkThreadQueue::ServiceMailbox() {
     std::shared_ptr<Job> entry;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!slot) return ranPosted;
+        // The mailbox waits while jobs posted before it are still queued
+        // (a later service, woken for them, takes it).
+        if (!slot || slot->after > postedTaken) return false;
         entry = std::move(slot);
         slot.reset();
         entry->taken = true;
@@ -186,6 +256,9 @@ void TkThreadQueue::Close() {
         open = false;
         slot.reset();
         posted.clear();
+        postedBytes = 0;
+        postedTaken = postedEver;
+        lastPostedBy.clear();
         ++generation;
     }
     changed.notify_all();

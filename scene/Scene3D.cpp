@@ -145,6 +145,11 @@ void Scene3D::DeleteRetired() {
     }
 }
 
+bool Scene3D::HasFollowRequest(const Object* object) const {
+    return std::any_of(followRequests.begin(), followRequests.end(),
+                       [object](const FollowRequest& r) { return r.object == object; });
+}
+
 void Scene3D::DropFollowRequests(const Object* object) {
     followRequests.erase(std::remove_if(followRequests.begin(), followRequests.end(),
                                         [object](const FollowRequest& r) { return r.object == object; }),
@@ -309,6 +314,11 @@ Object* Scene3D::NewObject(const char* type, Tcl_Interp* interp, const char* nam
         std::fprintf(stderr, "No object created!\n");
         return nullptr;
     }
+    return AddMadeObject(object, interp, name, x, y, z);
+}
+
+Object* Scene3D::AddMadeObject(Object* object, Tcl_Interp* interp, const char* name, double x, double y,
+                               double z) {
     if (name) object->SetName(name);
     object->SetSceneTextureSlot(&currentTexture);
     double g[3] = {x, y, z};

@@ -92,6 +92,10 @@ public:
     void GiveOwnColourTable(Object* object, Tcl_Interp* interp);
     Object* NewObject(const char* type, Tcl_Interp* interp, const char* name, double x, double y,
                       double z);
+    // The second half of NewObject, for an object its caller has made (and
+    // looked at) already: names it when name is given, places it at the
+    // GeoRef (x, y, z) and adds it to the scene.  Answers object.
+    Object* AddMadeObject(Object* object, Tcl_Interp* interp, const char* name, double x, double y, double z);
     TextureMap* LoadTexture(const char* file, Tcl_Interp* interp);
     // Reads a scene file through SceneFileLoader.
     void LoadScene(const char* file, Tcl_Interp* interp);
@@ -146,6 +150,9 @@ public:
     void OpenFollowingSubWindows();
     // Forgets the sub-window requests of an object that is being deleted.
     void DropFollowRequests(const Object* object);
+    // True when object has asked for a following sub-window that is not open
+    // yet.
+    bool HasFollowRequest(const Object* object) const;
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;

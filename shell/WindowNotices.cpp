@@ -7,6 +7,7 @@
 
 #include <tcl.h>
 
+#include "core/StatusLine.h"
 #include "core/TclHost.h"
 #include "scene/Scene3D.h"
 
@@ -28,7 +29,7 @@ std::string ReasonList(const std::vector<LoadFailures::Failure>& failures) {
 
 }  // namespace
 
-void WindowNotices::Status(const std::string& text) { EvalTclWordsIfDefined({"statusMessage", text}); }
+void WindowNotices::Status(const std::string& text) { StatusLine::Show(text); }
 
 Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     const size_t mark = scene.Failures().Mark();

@@ -113,6 +113,25 @@ TEST(CorbaLinkSettingsTest, MessageSizeFromTheConfiguration) {
     EXPECT_GE(CorbaLink::DefaultMaxMessageSize / 12, 5000000ul);
 }
 
+TEST(CorbaLinkSettingsTest, QueuedBytesFromTheConfiguration) {
+    const unsigned long fallback = TkThreadQueue::DefaultMaxPostedBytes;
+    const struct {
+        const char* word;
+        unsigned long size;
+    } cases[] = {
+        {"", fallback},        {"1048576", 1048576ul},   {"1073741824", 1073741824ul},
+        {"1048575", fallback}, {"1073741825", fallback}, {"-1048576", fallback},
+        {"64M", fallback},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.size, CorbaLink::ChooseMaxQueuedBytes(c.word)) << c.word;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const bool refused = *c.word && c.size == fallback;
+        EXPECT_EQ(refused, said.find("Ignoring corbaMaxQueuedBytes") != std::string::npos) << c.word << said;
+    }
+}
+
 TEST_F(CorbaLinkTest, PublishesOwnerOnlyIorWithoutLineEnd) {
     testing::internal::CaptureStderr();
     StartLink(ior);

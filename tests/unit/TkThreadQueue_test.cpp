@@ -171,3 +171,73 @@ TEST(TkThreadQueueTest, PostedJobsWakeTheTkThreadAndHoldBackAFastPoster) {
     late.join();
     EXPECT_EQ(ran, int(total));
 }
+
+// Posted jobs are bounded by the bytes they hold: a poster waits while the
+// queue holds too much, and a job alone is taken however large it is.
+TEST(TkThreadQueueTest, PostedBytesHoldBackAPoster) {
+    InitTcl();
+    TkThreadQueue queue;
+    queue.Attach();
+    queue.SetMaxPostedBytes(1000);
+    std::atomic<int> posted{0}, ran{0};
+    std::thread worker([&] {
+        queue.Post([&ran] { ++ran; }, 600);
+        ++posted;
+        queue.Post([&ran] { ++ran; }, 600);  // waits for the first to go
+        ++posted;
+        queue.Post([&ran] { ++ran; }, 5000);  // more than the bound, alone: taken
+        ++posted;
+    });
+    while (posted < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nobody services
+    EXPECT_EQ(posted, 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((posted < 3 || ran < 3) && std::chrono::steady_clock::now() < until) {
+        queue.ServicePending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(ran, 3);
+}
+
+// One service runs one slice of the posted jobs; a caller's job waits only
+// for what that caller posted before it, not for another caller's backlog.
+TEST(TkThreadQueueTest, ServiceRunsASliceAndKeepsOrderPerCaller) {
+    InitTcl();
+    TkThreadQueue queue;
+    queue.Attach();
+    std::atomic<int> ran{0};
+    std::atomic<bool> posted{false}, otherDone{false}, ownTurn{false}, ownDone{false};
+    const int jobs = int(TkThreadQueue::PostSliceJobs) + 5;
+    std::thread streamer([&] {
+        for (int i = 0; i < jobs; ++i) queue.Post([&ran] { ++ran; });
+        posted = true;
+        while (!ownTurn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int seen = -1;
+        queue.Run([&] { seen = ran; });  // after all of its own
+        EXPECT_EQ(seen, jobs);
+        ownDone = true;
+    });
+    while (!posted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread other([&] {
+        queue.Run([] {});
+        otherDone = true;
+    });
+    while (!queue.MailboxFull()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(queue.ServicePending());
+    EXPECT_EQ(ran, int(TkThreadQueue::PostSliceJobs));  // one slice only
+    // Its job ran in that one service: nothing else will run it now.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!otherDone && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(otherDone);
+    ownTurn = true;
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(ownDone && otherDone) && std::chrono::steady_clock::now() < until) {
+        queue.ServicePending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    other.join();
+    streamer.join();
+    EXPECT_EQ(ran, jobs);
+}
