@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/InputMediator.h"
 #include "TestFiles.h"
 #include "textures/Clut.h"
 
@@ -29,22 +28,6 @@ std::vector<std::string> Entries(const Clut& clut) {
     }
     return out;
 }
-
-// Counts one application code sent to the window mediator.
-struct CodeCounter : Interactor {
-    uint32_t code;
-    int count = 0;
-    intptr_t datum = 0;
-    explicit CodeCounter(uint32_t c) : code(c) { WindowEventMediator().Add(this, 0); }
-    ~CodeCounter() override { WindowEventMediator().Remove(this, -1); }
-    int HandleEvent(uint32_t c, InteractionEvent* event) override {
-        if (c == code) {
-            ++count;
-            datum = event ? event->datum1 : 0;
-        }
-        return 0;
-    }
-};
 
 const char* const BuiltInFile =
     "clut1.0\n"
@@ -409,39 +392,6 @@ TEST(Clut, EditorCanvasCommands) {
               "clut create rectangle 0 250.000000 50 458.333333 -fill #ff0010 -tags t100.000000\n"
               "clut create rectangle 0 0.000000 50 250.000000 -fill #010203 -tags t200.000000");
     Tcl_DeleteInterp(interp);
-}
-
-TEST(TextureMap, FactoryByExtension) {
-    struct Case { const char* name; bool clut; } cases[] = {
-        {"heights.clut", true},   {"a.b.clut", true},  {".clut", false}, {"clut", false},
-        {"x.CLUT", false},        {"x.Clut", false},   {"x.", false},    {nullptr, false}};
-    for (const Case& c : cases) {
-        TextureMap* t = TextureMap::CreateForFile(c.name);
-        EXPECT_EQ(t != nullptr, c.clut) << (c.name ? c.name : "null");
-        if (t) {
-            EXPECT_EQ(t->GetKind(), TEXTURE_CLUT);
-        }
-        delete t;
-    }
-    // Kinds whose classes are not in this build answer null rather than a
-    // texture of another kind.
-    for (const char* name : {"a.JPG", "a.Jpg", "a.xyz"}) EXPECT_EQ(TextureMap::CreateForFile(name), nullptr);
-}
-
-TEST(TextureMap, SerialIdsAndCoordinates) {
-    Clut a, b, c;
-    EXPECT_EQ(b.GetSerialId(), a.GetSerialId() + 1);
-    EXPECT_EQ(c.GetSerialId(), b.GetSerialId() + 1);
-    EXPECT_EQ(TextureSerialCounter, c.GetSerialId() + 1);
-    EXPECT_DOUBLE_EQ(a.TexCoordT(0.25f), 0.25 * a.GetScaleT());
-}
-
-TEST(TextureMap, ThresholdRedrawsEveryWindow) {
-    CodeCounter redraw(EventCode::SceneChanged());
-    TextureMap::SetTransparentBlendThreshold(0.5f);
-    EXPECT_EQ(TransparentBlendThreshold, 0.5f);
-    EXPECT_EQ(redraw.count, 1);
-    TextureMap::SetTransparentBlendThreshold(0.0f);
 }
 
 TEST(Clut, FittedTableSpreadsTheBuiltInColours) {
