@@ -1,6 +1,7 @@
 // Keyword text files: header check, line splitting, field readers, paths and
 // safe saving.
 #include "core/Persistence.h"
+#include "core/NumberReaders.h"
 
 #include <vector>
 
@@ -19,13 +20,6 @@ namespace {
 bool IsFieldSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// One "C" locale for every number we read, whatever LC_NUMERIC says.
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
 }
 
 }  // namespace
@@ -229,7 +223,7 @@ bool Persistence::VersionAccepted(const char* text, int acceptVersion, int accep
     }
     int minor = 0;
     if (dot && dot[1] != '\0')
-        minor = LeadingInt(dot + 1);
+        minor = LeadingFileInteger(dot + 1);
     return major < acceptVersion || (major == acceptVersion && minor <= acceptRevision);
 }
 
@@ -429,34 +423,13 @@ std::string Persistence::TakeField(int i)
     return result;
 }
 
-int Persistence::LeadingInt(const char* text)
-{
-    if (!text)
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
-double Persistence::LeadingDouble(const char* text)
-{
-    if (!text)
-        return 0.0;
-    return strtod_l(text, nullptr, CLocale());
-}
-
 int Persistence::NextInt(int& i)
 {
     const char* field = Field(i);
     if (!field)
         return 0;
     ++i;
-    return LeadingInt(field);
+    return LeadingFileInteger(field);
 }
 
 double Persistence::NextDouble(int& i)
@@ -465,12 +438,12 @@ double Persistence::NextDouble(int& i)
     if (!field)
         return 0.0;
     ++i;
-    return LeadingDouble(field);
+    return LeadingFileNumber(field);
 }
 
 double Persistence::FieldAsDouble(int i) const
 {
-    return LeadingDouble(Field(i));
+    return LeadingFileNumber(Field(i));
 }
 
 // "%lf" reads the same leading number as strtod does; done here without the
@@ -481,7 +454,7 @@ double Persistence::ScanDouble(int& i)
     if (!field)
         return 0.0;
     ++i;
-    return LeadingDouble(field);
+    return LeadingFileNumber(field);
 }
 
 void Persistence::NextFloat3(float out[3], int& i, bool swapXY)

@@ -129,12 +129,6 @@ public:
     FILE* GetInput() const { return input; }
     FILE* GetOutput() const { return output; }
 
-    // Locale-independent number readers shared by every reader of text:
-    // the leading decimal integer (0 without one, clamped to int) and the
-    // leading floating-point number (0.0 without one), as atoi/atof read
-    // them under the "C" locale.
-    static int LeadingInt(const char* text);
-    static double LeadingDouble(const char* text);
     // The text as one field that this reader gives back unchanged: plain when
     // it has no blank, '%' or leading quote, else in double quotes.  A quote
     // inside such text cannot be written in this format and becomes '\''.

@@ -1,7 +1,9 @@
 // The session recorder: recording widget commands, pose changes and script
 // text into a session file, and playing such a file back at its pace.
 #include "core/SessionRecorder.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -444,7 +446,13 @@ int RecordTimestampWidgetCommand(TclHost*, Tcl_Interp* interp, int objc,
 }
 
 int RecordBookmarkWidgetCommand(TclHost*, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    long level = objc > 3 ? std::strtol(Tcl_GetString(objv[3]), nullptr, 10) : 0;
+    // Levels run 0 to 9; any whole number is held to them.
+    long long level = 0;
+    if (objc > 3 && !ReadWholeNumber(Tcl_GetString(objv[3]), LLONG_MIN, LLONG_MAX, level)) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("expected a whole number but got \"%s\"\nusage: %s recordBookmark "
+                                               "<name> ?<level>?", Tcl_GetString(objv[3]), Tcl_GetString(objv[0])));
+        return TCL_ERROR;
+    }
     level = level < 0 ? 0 : level > 9 ? 9 : level;
     RecorderFor(interp).RecordBookmark(objc > 2 ? Tcl_GetString(objv[2]) : nullptr, int(level));
     return TCL_OK;

@@ -2,6 +2,7 @@
 // the value records in every layout, then transposition, row inversion and
 // valid bounds.
 #include "geodata/ConversionGrid.h"
+#include "core/NumberReaders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,7 +36,7 @@ bool LooksNumeric(const std::string& token) {
 // A numeric token's value; missing for anything that is not a finite number.
 float ValueOf(const std::string& token) {
     if (!LooksNumeric(token)) return NoDataValue;
-    double v = std::strtod(token.c_str(), nullptr);
+    double v = LeadingFileNumber(token.c_str());
     if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return NoDataValue;
     return static_cast<float>(v);
 }
@@ -277,7 +278,7 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
                 std::fprintf(stderr, "Unexpected token: %s\n", token.c_str());
                 return false;
             }
-            out.push_back(static_cast<float>(std::strtod(token.c_str(), nullptr)));
+            out.push_back(static_cast<float>(LeadingFileNumber(token.c_str())));
         }
         return true;
     }
@@ -298,7 +299,7 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
             Error("Can't allocate conversion grid!\n");
             return false;
         }
-        out.push_back(static_cast<float>(std::strtod(token.c_str(), nullptr)));
+        out.push_back(static_cast<float>(LeadingFileNumber(token.c_str())));
     }
     *count = static_cast<int>(out.size());
     return true;
@@ -422,7 +423,7 @@ int ConversionGrid::ReadRecords(Records& records) {
         if (perRecord) {
             Take();
             if (across.size() <= r) across.resize(r + 1, 0.0f);
-            across[r] = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            across[r] = static_cast<float>(LeadingFileNumber(token.c_str()));
         }
         // A record cut short (by the end of the file or the delimiter)
         // would leave cells, and for implicit grids coordinates, never read.
@@ -449,18 +450,18 @@ bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, si
     int first = 0, end = records.length;
     if (records.partial) {
         if (!Take()) return false;
-        first = Persistence::LeadingInt(token.c_str());
+        first = LeadingFileInteger(token.c_str());
         if (!Take()) return false;
-        end = Persistence::LeadingInt(token.c_str());
+        end = LeadingFileInteger(token.c_str());
         if (first < 0) first = 0;
         if (end > records.length) end = records.length;
     }
     for (int c = first; c < end; ++c) {
         if (implicit) {
             if (!Take()) return false;
-            float x = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            float x = static_cast<float>(LeadingFileNumber(token.c_str()));
             if (!Take()) return false;
-            float y = static_cast<float>(std::strtod(token.c_str(), nullptr));
+            float y = static_cast<float>(LeadingFileNumber(token.c_str()));
             float a = records.byColumns ? y : x, b = records.byColumns ? x : y;
             if (c == first) across[r] = b;
             if (r == 0) {

@@ -1,5 +1,6 @@
 // The coordinate grid object; see CoordinateGrid.h.
 #include "geodata/CoordinateGrid.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -29,16 +30,6 @@ int WordIndex(const char* word) {
     for (int i = 0; kTable[i]; ++i)
         if (std::strcmp(kTable[i], word) == 0) return i;
     return -1;
-}
-
-// A whole field as a finite number.
-bool ParseDouble(const char* text, double& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
 }
 
 // The number of positions from, from + step, ... not past to.
@@ -121,7 +112,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
                     dimensionAxes |= 0x10 << axis;
                 }
                 double size = 0.0;
-                if (!ParseDouble(Field(i), size) || size < 0.0) {
+                if (!ReadFileNumber(Field(i), size) || size < 0.0) {
                     std::fprintf(stderr, "DIMENSIONS needs a size of 0 or more for each axis of %s.\n", axesWord);
                     return 1;
                 }
@@ -161,7 +152,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
 // BACKGROUND n plane...: each plane word names the two axes it spans, then
 // MIN for the minimum face of the third axis (else the maximum face).
 int CoordinateGrid::HandleBackground() {
-    long n = std::strtol(Field(1) ? Field(1) : "0", nullptr, 10);
+    long n = LeadingFileInteger(Field(1));
     if (n < 0) n = 0;
     const long found = std::max(0, FieldCount() - 2);
     if (n > found) {
@@ -294,7 +285,7 @@ int CoordinateGrid::ReadElement() {
     }
 
     double number = 0.0;
-    if (ticksOrLabels && ParseDouble(Field(i), number)) {
+    if (ticksOrLabels && ReadFileNumber(Field(i), number)) {
         pattern.size = static_cast<float>(number);
         ++i;
     }
@@ -302,10 +293,10 @@ int CoordinateGrid::ReadElement() {
     bool hasSpacing = false;
     const int spacingWord = WordIndex(Field(i));
     if (spacingWord == kSpacingXyz) {
-        for (int a = 0; a < 3; ++a) ParseDouble(Field(i + 1 + a), spacing[a]);
+        for (int a = 0; a < 3; ++a) ReadFileNumber(Field(i + 1 + a), spacing[a]);
         hasSpacing = true;
     } else if (spacingWord == kSpacingEven || spacingWord == kSpacingDynamic) {
-        ParseDouble(Field(i + 1), spacing[0]);
+        ReadFileNumber(Field(i + 1), spacing[0]);
         if (spacingWord == kSpacingDynamic) {
             pattern.dynamic = true;
             if (!(spacing[0] > 1.0)) spacing[0] = 10.0;

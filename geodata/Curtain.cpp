@@ -1,5 +1,6 @@
 // The curtain object; see Curtain.h.
 #include "geodata/Curtain.h"
+#include "core/NumberReaders.h"
 
 #include <GL/glu.h>
 
@@ -40,28 +41,6 @@ static_assert(kRgbWord - kClutWord == Curtain::kRgb && kRgbaWord - kClutWord == 
 
 const int kBytesPerSample[] = {1, 3, 4};
 static_assert(sizeof kBytesPerSample / sizeof kBytesPerSample[0] == Curtain::kRgba + 1, "one size for each mode");
-
-// A whole field as a finite number; false for anything else.
-bool ParseDouble(const char* text, double& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-// A whole field as an integer within [low, high]; false for anything else.
-bool ParseLong(const char* text, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
-}
 
 }  // namespace
 
@@ -110,7 +89,7 @@ int Curtain::HandleKeyword(int index, char** fields) {
             xyOnly = true;
             return 0;
         case kNcols:
-            if (!ParseLong(Field(1), 0, kMaxColumnCount, n)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxColumnCount, n)) {
                 std::fprintf(stderr, "NCOLS must be a whole number from 0 to %d, not %s\n",
                              kMaxColumnCount, Field(1) ? Field(1) : "nothing");
                 return 1;
@@ -118,7 +97,7 @@ int Curtain::HandleKeyword(int index, char** fields) {
             ncols = n;
             return 0;
         case kZStep:
-            if (!ParseDouble(Field(1), d)) {
+            if (!ReadFileNumber(Field(1), d)) {
                 std::fprintf(stderr, "Z_STEP must be a number, not %s\n", Field(1) ? Field(1) : "nothing");
                 return 1;
             }
@@ -199,11 +178,11 @@ bool Curtain::ReadColumn(int k, double extremes[6]) {
     }
     double x = 0, y = 0, z = 0;
     long count = 0;
-    if (!ParseDouble(Field(0), x) || !ParseDouble(Field(1), y) || (!xyOnly && !ParseDouble(Field(2), z))) {
+    if (!ReadFileNumber(Field(0), x) || !ReadFileNumber(Field(1), y) || (!xyOnly && !ReadFileNumber(Field(2), z))) {
         std::fprintf(stderr, "Curtain column %d has a position that is not a number!\n", k + 1);
         return false;
     }
-    if (!ParseLong(Field(base - 1), 0, 1000000, count)) {
+    if (!ReadWholeNumber(Field(base - 1), 0, 1000000, count)) {
         std::fprintf(stderr, "Curtain column %d has an invalid number of samples %s!\n", k + 1,
                      Field(base - 1));
         return false;

@@ -1,6 +1,7 @@
 // Data lines: reading record blocks, tube rings, drawing with thinning,
 // colouring, text commands and the wrapper channels; see DataLines.h.
 #include "geodata/DataLines.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -74,7 +75,7 @@ int DataLines::HandleKeyword(int index, char** fields) {
         tubeMode = word;
         if (word != KwOff && Field(2) && std::strcmp(Field(2), "FACETS") == 0) {
             const char* count = Field(3) ? Field(3) : "";
-            const double n = Persistence::LeadingDouble(count);
+            const double n = LeadingFileNumber(count);
             // Beyond 60 every facet would lie at one angle of the table, and
             // the rings would only take memory.
             if (!(n >= 3.0 && n <= kMaxFacets)) {

@@ -1,5 +1,7 @@
 #include "geodata/DtmGrid.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,11 +37,7 @@ std::string FieldText(const std::string& rec, size_t off, size_t width) {
 bool IntField(const std::string& rec, size_t off, size_t width, int& value) {
     std::string t = FieldText(rec, off, width);
     if (t.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(t.c_str(), &end, 10);
-    if (*end != '\0') return false;
-    value = int(v);
-    return true;
+    return ReadWholeNumber(t.c_str(), INT_MIN, INT_MAX, value);
 }
 
 // A real field written with D (or E) exponents; false when blank or not a
@@ -49,11 +47,7 @@ bool RealField(const std::string& rec, size_t off, size_t width, double& value) 
     if (t.empty()) return false;
     for (char& c : t)
         if (c == 'D' || c == 'd') c = 'E';
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    value = v;
-    return true;
+    return ReadFileNumber(t.c_str(), value);
 }
 
 // Reads one "%6d" field at pos: blanks skipped, then at most six characters

@@ -1,5 +1,6 @@
 // Bounded scanning of free-format data files; see FreeFormatScanner.h.
 #include "geodata/FreeFormatScanner.h"
+#include "core/NumberReaders.h"
 
 #include <cctype>
 #include <cerrno>
@@ -24,9 +25,8 @@ bool FreeFormatScanner::Double(double& out) {
     std::string word;
     failed.clear();
     if (!Word(word)) return false;
-    char* end = nullptr;
-    double v = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) {
+    double v = 0.0;
+    if (!ReadFileNumber(word.c_str(), v)) {
         failed = word;
         return false;
     }
@@ -49,10 +49,8 @@ bool FreeFormatScanner::Int(long& out, long low, long high) {
     std::string word;
     failed.clear();
     if (!Word(word)) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || errno == ERANGE || v < low || v > high) {
+    long v = 0;
+    if (!ReadWholeNumber(word.c_str(), low, high, v)) {
         failed = word;
         return false;
     }

@@ -1,5 +1,6 @@
 // The shared part of the tabular data sets; see GeoData.h.
 #include "geodata/GeoData.h"
+#include "core/NumberReaders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,7 +96,7 @@ int GeoData::WordAt(char** fields, int i, bool verbose) {
 
 int GeoData::ColumnAt(int i, const char* keyword) {
     const char* field = Field(i);
-    const int column = field ? LeadingInt(field) : 0;
+    const int column = field ? LeadingFileInteger(field) : 0;
     if (column < 1 || column > kMaxFields) {
         std::fprintf(stderr, "Invalid column number %s on %s line.  Columns are numbered 1 to %d.\n",
                      field ? field : "(missing)", keyword, kMaxFields);
@@ -120,7 +121,7 @@ int GeoData::HandleKeyword(int index, char** fields) {
         case KwNRecords:
         case KwNColumns: {
             const char* field = Field(1);
-            const double n = field ? LeadingDouble(field) : -1.0;
+            const double n = field ? LeadingFileNumber(field) : -1.0;
             if (!(n >= 0.0 && n <= kMaxCount)) {
                 std::fprintf(stderr, "Invalid %s %s.  Must be a count from 0 to %d.\n", fields[0],
                              field ? field : "(missing)", kMaxCount);
@@ -394,7 +395,7 @@ int GeoData::ReadRecordLine(int k) {
         return 0;
     }
     const char* field = Field(1);
-    const double n = field ? LeadingDouble(field) : 0.0;
+    const double n = field ? LeadingFileNumber(field) : 0.0;
     if (!(n >= 1.0)) {
         std::fprintf(stderr,
                      "Expected a number of points for the current record, but got a nonsense value of %s.  "
@@ -426,7 +427,7 @@ bool GeoData::ReadDataLine() { return ReadLine(true, false) != nullptr; }
 double GeoData::SlotNumber(int slot) const {
     const int column = ColumnOfSlot(slot);
     const char* field = column >= 0 ? Field(column) : nullptr;
-    return field ? LeadingDouble(field) : 0.0;
+    return field ? LeadingFileNumber(field) : 0.0;
 }
 
 char GeoData::SlotLetter(int slot) const {

@@ -1,6 +1,8 @@
 // The GUTM terrain object; see Gutm.h.
 #include "geodata/Gutm.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <GL/gl.h>
 
 #include <cmath>
@@ -272,7 +274,7 @@ int Gutm::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
             HighResFlag = true;
         } else if (what == "off") {
             HighResFlag = false;
-        } else if (Tcl_GetIntFromObj(nullptr, argv[1], &n) == TCL_OK && n > 0) {
+        } else if (ReadWholeNumber(Tcl_GetString(argv[1]), 1, INT_MAX, n)) {
             grid.highResWindow = n;
             HighResFlag = true;
         } else {

@@ -1,5 +1,6 @@
 // The tube object; see Tube.h.
 #include "geodata/Tube.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -32,17 +33,6 @@ enum {
     kColor = KeywordIndex(kKeywords, "COLOR"),
     kXyz = KeywordIndex(kKeywords, "XYZ")
 };
-
-// A whole field as an integer within [low, high].
-bool ParseLong(const char* text, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
-}
 
 using vec3::Cross;
 using vec3::Length;
@@ -86,7 +76,7 @@ int Tube::HandleKeyword(int index, char** fields) {
     int i = 1;
     switch (index) {
         case kNRecords:
-            if (!ParseLong(Field(1), 0, kMaxRecords, recordCount)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxRecords, recordCount)) {
                 std::fprintf(stderr, "N_RECORDS must be a whole number from 0 to %ld, not %s\n", kMaxRecords,
                              Field(1) ? Field(1) : "nothing");
                 return 1;
@@ -112,7 +102,7 @@ int Tube::HandleKeyword(int index, char** fields) {
             NextFloat3(colourB, i, false);
             return 0;
         case kXyz:
-            if (!ParseLong(Field(1), 0, kMaxExtraColumns, extraColumns)) {
+            if (!ReadWholeNumber(Field(1), 0, kMaxExtraColumns, extraColumns)) {
                 std::fprintf(stderr, "XYZ must be a whole number from 0 to %ld, not %s\n", kMaxExtraColumns,
                              Field(1) ? Field(1) : "nothing");
                 return 1;

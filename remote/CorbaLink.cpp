@@ -1,6 +1,7 @@
 // CorbaLink: ORB start, the IOR file, and the hand-off of each remote command
 // to the Tk thread.
 #include "remote/CorbaLink.h"
+#include "core/NumberReaders.h"
 #include "remote/Scene3DServant.h"
 
 #include <cerrno>
@@ -23,11 +24,10 @@ const char* const CorbaLink::MaxMessageVariable = "corbaMaxMessageSize";
 
 unsigned long CorbaLink::ChooseMaxMessageSize(const std::string& configured) {
     if (configured.empty()) return DefaultMaxMessageSize;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(configured.c_str(), &end, 10);
-    const bool whole = end != configured.c_str() && *end == '\0' && configured[0] != '-' && errno != ERANGE;
-    if (whole && value >= MinMaxMessageSize && value <= MaxMaxMessageSize) return static_cast<unsigned long>(value);
+    long long value = 0;
+    if (ReadWholeNumber(configured.c_str(), static_cast<long long>(MinMaxMessageSize),
+                        static_cast<long long>(MaxMaxMessageSize), value))
+        return static_cast<unsigned long>(value);
     std::fprintf(stderr, "Ignoring %s \"%s\": not a whole number of bytes from %lu to %lu; using %lu\n",
                  MaxMessageVariable, configured.c_str(), MinMaxMessageSize, MaxMaxMessageSize, DefaultMaxMessageSize);
     return DefaultMaxMessageSize;

@@ -1,5 +1,6 @@
 // The aircraft; see Aircraft.h.
 #include "scene/Aircraft.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -43,9 +44,8 @@ int Aircraft::HandleKeyword(int index, char** fields) {
                       sizeof AircraftKeywords / sizeof AircraftKeywords[0] == kFirstValue + Values_ + 1,
                   "one value word for each value, in order");
     if (index < kFirstValue || index >= kFirstValue + Values_) return Object::HandleKeyword(index, fields);
-    char* end = nullptr;
-    const double v = FieldCount() >= 2 ? std::strtod(fields[1], &end) : 0.0;
-    if (FieldCount() < 2 || end == fields[1] || *end || !std::isfinite(v) || std::fabs(v) > 1.0e30) {
+    double v = 0.0;
+    if (FieldCount() < 2 || !ReadFileNumber(fields[1], v) || std::fabs(v) > 1.0e30) {
         std::fprintf(stderr, "%s needs one finite number\n", fields[0]);
         return 1;
     }

@@ -2,11 +2,13 @@
 // the target-pose rule.
 #include "scene/Animator.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "core/NumberReaders.h"
 #include "scene/AddressGroups.h"
-#include "scene/LeadingNumber.h"
 #include "scene/PosableLookup.h"
 #include "scene/PosableStateBase.h"
 
@@ -164,7 +166,8 @@ int Animator::TellOperand(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         // Without its index (or, for replace, its new pose) the form is
         // incomplete: nothing changes.
         if (argc < 4 || (replace && argc < 5)) return UsageError(interp, OperandUsage);
-        const int index = LeadingInteger(Tcl_GetString(argv[3]));
+        int index = 0;
+        if (!ReadWholeNumber(Tcl_GetString(argv[3]), INT_MIN, INT_MAX, index)) return UsageError(interp, OperandUsage);
         PosableStateBase* replacement = nullptr;
         if (replace && !(replacement = ResolvePose(argv[4], interp))) return TCL_ERROR;
         SetOperand(replacement, index);
@@ -222,10 +225,11 @@ PosableStateBase* Animator::ResolvePose(Tcl_Obj* word, Tcl_Interp* interp) {
 
 bool Animator::ReadSpeed(Tcl_Obj* word, Tcl_Interp* interp, float& speed) {
     const char* text = Tcl_GetString(word);
-    const double value = LeadingDouble(text);
-    // A speed beyond a float's range would make every later step infinite.
-    if (!std::isfinite(static_cast<float>(value))) {
-        Tcl_AppendResult(interp, "Invalid speed ", text, ": it must be a finite number.", nullptr);
+    // A speed beyond a float's range would make every later step infinite,
+    // and a negative one would step away from the target.
+    double value = 0.0;
+    if (!ReadDecimalInRange(text, 0.0, FLT_MAX, value)) {
+        Tcl_AppendResult(interp, "Invalid speed ", text, ": it must be a finite number from 0 to 3.40282e+38.", nullptr);
         return false;
     }
     speed = static_cast<float>(value);

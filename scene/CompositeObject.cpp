@@ -1,5 +1,6 @@
 // Composite objects; see CompositeObject.h.
 #include "scene/CompositeObject.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -95,10 +96,8 @@ int CompositeObject::HandleKeyword(int index, char** fields) {
     if (index != 3) return Object::HandleKeyword(index, fields);
     // N_RECORDS n: the operand table's size, checked before it is used.
     const char* text = FieldCount() >= 2 ? fields[1] : "";
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end || errno == ERANGE || n < 0 || n > kMaxRecords) {
+    long n = 0;
+    if (!ReadWholeNumber(text, 0L, static_cast<long>(kMaxRecords), n)) {
         std::fprintf(stderr, "N_RECORDS \"%s\" is not a count from 0 to %d\n", text, kMaxRecords);
         return 1;
     }

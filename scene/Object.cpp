@@ -1,8 +1,10 @@
 // The object base class: keyword loop, naming, placement, projection choice,
 // saving, picking and the shared text commands.  The texture operations are
 // in ObjectTexture.cpp.
+#include "core/TclWords.h"
 #include "scene/Object.h"
 
+#include <climits>
 #include <GL/gl.h>
 #include <sys/stat.h>
 
@@ -85,8 +87,7 @@ int Object::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (word == "wireframe") {
         if (argc > 1) {
             int n = 0;
-            if (Tcl_GetIntFromObj(nullptr, argv[1], &n) != TCL_OK)
-                n = Persistence::LeadingInt(Tcl_GetString(argv[1]));
+            if (!TclWholeNumber(interp, argc, argv, 1, 0, 255, "?<mode>?", n)) return TCL_ERROR;
             wireframe = static_cast<unsigned char>(n);
             windows.PostEvent(EventCode::SceneChanged());
         }
@@ -526,8 +527,7 @@ void Object::TextureChanged(TextureMap* texture) { (void)texture; }
 
 int Object::AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     double x = 0, y = 0;
-    if (argc < 3 || Tcl_GetDoubleFromObj(nullptr, argv[1], &x) != TCL_OK ||
-        Tcl_GetDoubleFromObj(nullptr, argv[2], &y) != TCL_OK) {
+    if (argc < 3 || !ReadFiniteDecimal(Tcl_GetString(argv[1]), x) || !ReadFiniteDecimal(Tcl_GetString(argv[2]), y)) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: getat <x> <y>", -1));
         return TCL_ERROR;
     }

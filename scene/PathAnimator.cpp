@@ -1,12 +1,14 @@
 // The path animator's step, joystick handling and words.
 #include "scene/PathAnimator.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "core/NumberReaders.h"
 #include "scene/AnimatorType.h"
-#include "scene/LeadingNumber.h"
 #include "scene/Object.h"
 #include "scene/PosableLookup.h"
 #include "scene/PosableStateBase.h"
@@ -114,7 +116,10 @@ int PathAnimator::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc >= 1 && Is(argv[0], "stayabove")) return TellStayAbove(argc, argv, interp);
     if (argc >= 1 && Is(argv[0], "keyboard")) {
         if (argc >= 2) {
-            keyboard = static_cast<unsigned char>(LeadingInteger(Tcl_GetString(argv[1])) & 0xFF);
+            int n = 0;
+            if (!ReadWholeNumber(Tcl_GetString(argv[1]), INT_MIN, INT_MAX, n))
+                return UsageError(interp, "Usage: keyboard [<n>]");
+            keyboard = static_cast<unsigned char>(n & 0xFF);
             return TCL_OK;
         }
         char text[16];
@@ -139,13 +144,13 @@ int PathAnimator::TellStayAbove(int argc, Tcl_Obj* const argv[], Tcl_Interp* int
         return TCL_ERROR;
     }
     const char* offsetWord = Tcl_GetString(argv[2]);
-    const float offset = static_cast<float>(LeadingDouble(offsetWord));
-    if (!std::isfinite(offset)) {
+    double offset = 0.0;
+    if (!ReadDecimalInRange(offsetWord, -FLT_MAX, FLT_MAX, offset)) {
         Tcl_AppendResult(interp, "Invalid z-offset ", offsetWord, ": it must be a finite number.", nullptr);
         return TCL_ERROR;
     }
     surfaceName = fullName;
-    clearance = offset;
+    clearance = static_cast<float>(offset);
     return TCL_OK;
 }
 

@@ -2,6 +2,7 @@
 // change notice with its bracket, the remote operations, and the recording
 // of pose changes into the session file.
 #include "scene/PosableStateBase.h"
+#include "core/NumberReaders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ PosableStateBase::~PosableStateBase() {
 // go to the owner, or to the default protocol without an owner.
 int PosableStateBase::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc > 0 && !std::strcmp(Tcl_GetString(argv[0]), "continuousChange")) {
-        if (argc > 1) setContinuousChange(std::atoi(Tcl_GetString(argv[1])) != 0);
+        if (argc > 1) setContinuousChange(ReadFlag(Tcl_GetString(argv[1])));
         char buf[16];
         std::snprintf(buf, sizeof buf, "%d", isInContinuousChange() ? 1 : 0);
         Tcl_SetObjResult(interp, Tcl_NewStringObj(buf, -1));

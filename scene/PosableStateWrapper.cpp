@@ -1,8 +1,10 @@
 // Pose-state wrappers: the index, the text commands and the change path
 // through the data object that supports the wrapper.
 #include "scene/PosableStateWrapper.h"
+#include "core/NumberReaders.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -60,7 +62,7 @@ int PosableStateWrapper::GetIndexInt(int i) const {
             // Truncated, within int: a float beyond it has no integer value.
             if (!(e.real > -2147483648.0f && e.real < 2147483648.0f)) return 0;
             return int(e.real);
-        case IndexEntry::String: return Persistence::LeadingInt(e.text.c_str());
+        case IndexEntry::String: return LeadingFileInteger(e.text.c_str());
         default: return 0;
     }
 }
@@ -72,7 +74,7 @@ float PosableStateWrapper::GetIndexFloat(int i) const {
         case IndexEntry::Integer: return float(e.integer);
         case IndexEntry::Pointer: return float(e.pointer);
         case IndexEntry::Float: return e.real;
-        case IndexEntry::String: return float(Persistence::LeadingDouble(e.text.c_str()));
+        case IndexEntry::String: return float(LeadingFileNumber(e.text.c_str()));
         default: return 0.0f;
     }
 }
@@ -276,7 +278,7 @@ int PosableStateWrapper::TellIndex(int argc, Tcl_Obj* const argv[], Tcl_Interp* 
     };
     int d = 0, at = 1;
     if (argc > 1 && std::isdigit(static_cast<unsigned char>(Tcl_GetString(argv[1])[0]))) {
-        d = Persistence::LeadingInt(Tcl_GetString(argv[1]));
+        if (!ReadWholeNumber(Tcl_GetString(argv[1]), 0, INT_MAX, d)) return fail(usage);
         at = 2;
     }
     if (argc <= at) return fail(usage);
@@ -286,8 +288,13 @@ int PosableStateWrapper::TellIndex(int argc, Tcl_Obj* const argv[], Tcl_Interp* 
             Tcl_SetObjResult(interp, Tcl_NewStringObj(std::to_string(index.size()).c_str(), -1));
             return TCL_OK;
         }
-        const int n = Persistence::LeadingInt(Tcl_GetString(argv[2]));
+        // An index this long is no pose's: the bound keeps a stray word from
+        // sizing the table.
+        const int kMaxDimensions = 65536;
+        int n = 0;
+        if (!ReadWholeNumber(Tcl_GetString(argv[2]), INT_MIN, INT_MAX, n)) return fail(usage);
         if (n < 1) return fail("Number of dimensions must be at least 1.\n");
+        if (n > kMaxDimensions) return fail("Number of dimensions must be at most 65536.\n");
         SetDimensions(n);
         Tcl_ResetResult(interp);
         return TCL_OK;
@@ -310,9 +317,11 @@ int PosableStateWrapper::TellIndex(int argc, Tcl_Obj* const argv[], Tcl_Interp* 
             if (std::strcmp(Tcl_GetString(argv[at + 2]), "as") != 0 || argc <= at + 3) return fail(usage);
             type = Tcl_GetString(argv[at + 3]);
         }
+        // Entry values are typed text, read as the stored entries are (a
+        // word that is no number stores 0), so recorded sessions replay.
         if (type == "String") SetIndexString(value, d);
-        else if (type == "Integer") SetIndexInt(Persistence::LeadingInt(value), d);
-        else if (type == "Float") SetIndexFloat(float(Persistence::LeadingDouble(value)), d);
+        else if (type == "Integer") SetIndexInt(LeadingFileInteger(value), d);
+        else if (type == "Float") SetIndexFloat(float(LeadingFileNumber(value)), d);
         else return fail("Unsupported index type.  Should be one of:\nString\nFloat\nInteger\n");
         Tcl_ResetResult(interp);
         return TCL_OK;

@@ -1,5 +1,6 @@
 // The proximity highlighter; see ProximityHighlighter.h.
 #include "scene/ProximityHighlighter.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -40,9 +41,8 @@ const ObjectTypeRecord* ProximityHighlighter::GetTypeRecord() {
 int ProximityHighlighter::HandleKeyword(int index, char** fields) {
     switch (index) {
         case kThreshold: {  // THRESHOLD t
-            char* end = nullptr;
-            const double t = FieldCount() >= 2 ? std::strtod(fields[1], &end) : -1.0;
-            if (FieldCount() < 2 || end == fields[1] || *end || !std::isfinite(t) || t < 0 || t > 1.0e30) {
+            double t = -1.0;
+            if (FieldCount() < 2 || !ReadFileNumber(fields[1], t) || t < 0 || t > 1.0e30) {
                 std::fprintf(stderr, "THRESHOLD needs one finite number of 0 or more\n");
                 return 1;
             }

@@ -1,5 +1,6 @@
 // The sample object; see SampleObject.h.
 #include "scene/SampleObject.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -45,6 +46,7 @@ int SampleObject::Load(FILE* stream) {
 }
 
 bool SampleObject::ReadFinitePoint(FILE* stream, float v[3]) {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     bool whole = true;
     for (int k = 0; k < 3; ++k) v[k] = 0.0f;
     for (int k = 0; k < 3 && whole; ++k)

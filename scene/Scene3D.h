@@ -134,6 +134,11 @@ public:
     void CreateTclVariables(Tcl_Interp* interp, TclHost* linker = nullptr);
     int* WidgetsVisibleFlag() { return &widgetsVisible; }
     int WidgetsVisible() const { return widgetsVisible; }
+    // The flag is the user's to set from scripts: the widgets show while it
+    // is positive (the program writes 1, scripts write 0 or -1 to hide
+    // them), and the 'w' key flips between 1 and -1 from whatever it holds.
+    bool WidgetsShown() const { return widgetsVisible > 0; }
+    void ToggleWidgetsShown() { widgetsVisible = widgetsVisible > 0 ? -1 : 1; }
 
     // Asks for a sub-window of window (null: the main window) whose view
     // follows object, opened at the next idle pass.

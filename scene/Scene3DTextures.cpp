@@ -1,7 +1,9 @@
 // The scene's texture list: loading, lookup, the current texture, and the
 // script's texture list.
 #include "scene/Scene3D.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -73,7 +75,9 @@ void Scene3D::RefreshTextureUsers(TextureMap* texture) {
 }
 
 int Scene3D::SaveTexture(const char* path, const char* idText) {
-    TextureMap* t = GetTexture(idText ? std::atoi(idText) : -1);
+    int id = -1;
+    if (!ReadWholeNumber(idText, 0, INT_MAX, id)) return 1;
+    TextureMap* t = GetTexture(id);
     return t ? t->Save(path) : 1;
 }
 

@@ -1,7 +1,10 @@
 // Texture collections, their lists and their pictures; see
 // TextureCollection.h.
+#include "core/TclWords.h"
 #include "scene/TextureCollection.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -393,7 +396,7 @@ int TextureCollection::Load(FILE* stream) {
         if (!fields) return 0;
         if (first && projectData && !centerGiven) {
             const char* lon = Field(reversedXY ? 1 : 0);
-            if (SelectProjection(static_cast<float>(Persistence::LeadingDouble(lon ? lon : ""))) != 0) return 1;
+            if (SelectProjection(static_cast<float>(LeadingFileNumber(lon ? lon : ""))) != 0) return 1;
         }
         if (ReadDataLine(first)) first = false;
     }
@@ -542,8 +545,10 @@ bool TextureCollection::GetExtent(double out[6]) {
 
 int TextureCollection::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc < 1 || !argv || std::strcmp(Tcl_GetString(argv[0]), "image") != 0) return Object::Tell(argc, argv, interp);
-    const int index = argc >= 3 ? Persistence::LeadingInt(Tcl_GetString(argv[2])) : 0;
-    const std::string word = argc >= 2 ? Tcl_GetString(argv[1]) : "";
+    int index = 0;
+    // An index that is no whole number answers the usage.
+    const bool indexRead = argc < 3 || ReadWholeNumber(Tcl_GetString(argv[2]), INT_MIN, INT_MAX, index);
+    const std::string word = !indexRead ? "" : argc >= 2 ? Tcl_GetString(argv[1]) : "";
     TextureList* list = textures.get();
     auto answer = [&](bool ok, const char* message) {
         if (!ok && message) Tcl_SetResult(interp, const_cast<char*>(message), TCL_STATIC);

@@ -1,6 +1,8 @@
 // Texture screens; see TextureScreen.h.
+#include "core/TclWords.h"
 #include "scene/TextureScreen.h"
 
+#include <climits>
 #include <GL/gl.h>
 
 #include <cerrno>
@@ -328,7 +330,8 @@ int TextureScreen::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
         ForEachMovie([](TextureMap* t) { t->Pause(); });
         announced = PauseWord;
     } else if (word == "loop") {
-        const int n = argc > 1 ? Persistence::LeadingInt(Tcl_GetString(argv[1])) : 1;
+        int n = 1;
+        if (argc > 1 && !TclWholeNumber(interp, argc, argv, 1, INT_MIN, INT_MAX, "?<on>?", n)) return TCL_ERROR;
         ForEachMovie([n](TextureMap* t) { t->SetLoop(n != 0); });
         return TCL_OK;
     } else {

@@ -1,5 +1,6 @@
 // The arrow field; see Vector.h.
 #include "scene/Vector.h"
+#include "core/NumberReaders.h"
 
 #include <GL/gl.h>
 
@@ -26,9 +27,8 @@ enum {
 // A whole field as a finite number.
 bool FiniteNumber(const char* text, float& out) {
     if (!text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 3.0e38) return false;
+    double v = 0.0;
+    if (!ReadFileNumber(text, v) || std::fabs(v) > 3.0e38) return false;
     out = float(v);
     return true;
 }

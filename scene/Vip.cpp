@@ -1,6 +1,8 @@
 // The instrument and platform marker; see Vip.h.
 #include "scene/Vip.h"
+#include "core/NumberReaders.h"
 
+#include <climits>
 #include <GL/gl.h>
 
 #include <cmath>
@@ -44,7 +46,7 @@ int Vip::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc < 1 || !argv || std::strcmp(Tcl_GetString(argv[0]), "truncateTail"))
         return Object::Tell(argc, argv, interp);
     int index = 0;
-    if (argc < 2 || Tcl_GetIntFromObj(nullptr, argv[1], &index) != TCL_OK) {
+    if (argc < 2 || !ReadWholeNumber(Tcl_GetString(argv[1]), INT_MIN, INT_MAX, index)) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: truncateTail <index>", -1));
         return TCL_ERROR;
     }

@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +33,6 @@ Clut* DefaultClut() {
     return clut;
 }
 
-int Id(int argc, Tcl_Obj* const* objv, int i) { return Persistence::LeadingInt(TclWord(argc, objv, i)); }
-float Number(int argc, Tcl_Obj* const* objv, int i) { return static_cast<float>(TclNumber(argc, objv, i)); }
-
 // Words each sub-command needs after its name, and how they read.
 struct Usage {
     const char* word;
@@ -54,6 +53,32 @@ const Usage Usages[] = {
     {"modifyclutextents", 2, "newMaximum newMinimum"},
     {"createclutrange", 3, "end start step"},
 };
+
+// The arguments of a sub-command as its usage names them.
+const char* UsageOf(const char* word) {
+    for (const Usage& u : Usages)
+        if (!std::strcmp(u.word, word)) return u.arguments;
+    return "";
+}
+
+// The sub-command and its arguments, as a refusal's usage line shows them.
+std::string UsageLine(const char* word) { return std::string(word) + " " + UsageOf(word); }
+
+// Word i as a texture or object id (a whole number from 0); false after the
+// refusal and the sub-command's usage.
+bool ReadId(Tcl_Interp* interp, const char* word, int argc, Tcl_Obj* const* objv, int i, int& id) {
+    return TclWholeNumber(interp, argc, objv, i, 0, INT_MAX, UsageLine(word).c_str(), id);
+}
+
+// Words first..first+count-1 as table values, finite decimal numbers within
+// a float's range (the table holds floats); false after a refusal.
+bool ReadValues(Tcl_Interp* interp, const char* word, int argc, Tcl_Obj* const* objv, int first, int count,
+                double* values) {
+    for (int i = 0; i < count; ++i)
+        if (!TclDecimal(interp, argc, objv, first + i, -FLT_MAX, FLT_MAX, UsageLine(word).c_str(), values[i]))
+            return false;
+    return true;
+}
 
 // TCL_OK when the words suffice, else TCL_ERROR with the usage.
 int CheckWords(Tcl_Interp* interp, const char* word, int argc, Tcl_Obj* const* objv) {
@@ -202,6 +227,7 @@ int ClutEditor::TextureCommand(const char* word, int argc, Tcl_Obj* const* objv,
     }
     // Textures are named and built in the main window's context.
     MakeMainCurrent();
+    int id = 0;
     if (!std::strcmp(word, "inittexture")) {
         scene->CreateDefaultClut(interp);
     } else if (!std::strcmp(word, "loadtexture")) {
@@ -213,26 +239,37 @@ int ClutEditor::TextureCommand(const char* word, int argc, Tcl_Obj* const* objv,
     } else if (!std::strcmp(word, "savetexture")) {
         const char* path = TclWord(argc, objv, 2);
         const char* id = TclWord(argc, objv, 3);
+        int number = 0;
+        if (!ReadId(interp, word, argc, objv, 3, number)) return TCL_ERROR;
         if (scene->SaveTexture(path, id) != 0) {
             SetTclResult(interp, std::string("Texture ") + id + " was not saved to " + path);
             return TCL_ERROR;
         }
     } else if (!std::strcmp(word, "deletetexture")) {
-        if (scene->RemoveTexture(Id(argc, objv, 2)) != 0) {
+        if (!ReadId(interp, word, argc, objv, 2, id)) return TCL_ERROR;
+        if (scene->RemoveTexture(id) != 0) {
             SetTclResult(interp, std::string("No texture ") + TclWord(argc, objv, 2) + " to delete");
             return TCL_ERROR;
         }
     } else if (!std::strcmp(word, "defaulttexture")) {
-        scene->SetCurrentTexture(Id(argc, objv, 2));
+        if (!ReadId(interp, word, argc, objv, 2, id)) return TCL_ERROR;
+        scene->SetCurrentTexture(id);
     } else if (!std::strcmp(word, "usedeftexture")) {
-        scene->ClearObjectTexture(Id(argc, objv, 2));
+        if (!ReadId(interp, word, argc, objv, 2, id)) return TCL_ERROR;
+        scene->ClearObjectTexture(id);
     } else if (!std::strcmp(word, "usecustomtexture")) {
-        scene->SetObjectTexture(Id(argc, objv, 2), Id(argc, objv, 3));
+        int texture = 0;
+        if (!ReadId(interp, word, argc, objv, 2, id) || !ReadId(interp, word, argc, objv, 3, texture))
+            return TCL_ERROR;
+        scene->SetObjectTexture(id, texture);
     } else if (!std::strcmp(word, "displaytexture")) {
-        scene->ShowClut(interp, Id(argc, objv, 2), Number(argc, objv, 3), Number(argc, objv, 4),
-                        TclWord(argc, objv, 5));
+        double range[2] = {0.0, 0.0};
+        if (!ReadId(interp, word, argc, objv, 2, id) || !ReadValues(interp, word, argc, objv, 3, 2, range))
+            return TCL_ERROR;
+        scene->ShowClut(interp, id, static_cast<float>(range[0]), static_cast<float>(range[1]), TclWord(argc, objv, 5));
     } else {  // editclut
-        TextureMap* texture = scene->GetTexture(Id(argc, objv, 2));
+        if (!ReadId(interp, word, argc, objv, 2, id)) return TCL_ERROR;
+        TextureMap* texture = scene->GetTexture(id);
         Clut* clut = texture && texture->GetKind() == TEXTURE_CLUT ? dynamic_cast<Clut*>(texture) : nullptr;
         if (!clut) {
             SetTclResult(interp, std::string("Texture ") + TclWord(argc, objv, 2) + " is no colour table");
@@ -246,19 +283,27 @@ int ClutEditor::TextureCommand(const char* word, int argc, Tcl_Obj* const* objv,
 }
 
 // The edits of the table's entries.
-int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp*) {
+int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp* interp) {
+    // Every value is read before anything changes: a refused word edits
+    // nothing.
+    const int count = !std::strcmp(word, "addclutelement") || !std::strcmp(word, "setclutelement") ? 1
+                      : !std::strcmp(word, "modifyclutextents")                                   ? 2
+                      : !std::strcmp(word, "createclutrange")                                     ? 3
+                                                                                                  : 0;
+    double v[3] = {0.0, 0.0, 0.0};
+    if (!ReadValues(interp, word, argc, objv, 2, count, v)) return TCL_ERROR;
     // Every edit rebuilds the table where the scene draws it.
     MakeMainCurrent();
     if (!std::strcmp(word, "addclutelement"))
-        model.AddElement(Number(argc, objv, 2));
+        model.AddElement(static_cast<float>(v[0]));
     else if (!std::strcmp(word, "setclutelement"))
-        model.SetElement(Number(argc, objv, 2));
+        model.SetElement(static_cast<float>(v[0]));
     else if (!std::strcmp(word, "deleteclutelement"))
         model.DeleteElement();
     else if (!std::strcmp(word, "modifyclutextents"))
-        model.ModifyExtents(TclNumber(argc, objv, 2), TclNumber(argc, objv, 3));
+        model.ModifyExtents(v[0], v[1]);
     else if (!std::strcmp(word, "createclutrange"))
-        model.CreateRange(Number(argc, objv, 2), Number(argc, objv, 3), Number(argc, objv, 4));
+        model.CreateRange(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
     else if (!std::strcmp(word, "clearclut"))
         model.Clear();
     Redisplay();

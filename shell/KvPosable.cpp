@@ -3,11 +3,13 @@
 // states in the naming tree, and couples two pose states.
 #include "shell/KvPosable.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/NumberReaders.h"
 #include "scene/Addressable.h"
 #include "scene/PosableStateBase.h"
 #include "scene/PosableStateLock.h"
@@ -54,36 +56,6 @@ int Usage(Tcl_Interp* interp) {
     return TCL_ERROR;
 }
 
-// The leading decimal number of a word ([sign] digits [. digits]
-// [exponent]), 0 for a word without one.  Hexadecimal forms, "inf" and
-// "nan" are not decimal numbers and read as 0.
-float LeadingNumber(const char* word) {
-    const char* p = word;
-    while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    bool any = p > digits;
-    if (*p == '.') {
-        ++p;
-        const char* fraction = p;
-        while (*p >= '0' && *p <= '9') ++p;
-        any = any || p > fraction;
-    }
-    if (!any) return 0.0f;
-    if (*p == 'e' || *p == 'E') {
-        const char* e = p + 1;
-        if (*e == '+' || *e == '-') ++e;
-        if (*e >= '0' && *e <= '9') {
-            p = e;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-    }
-    std::string number(start, p);
-    return float(std::strtod(number.c_str(), nullptr));
-}
-
 enum Operation { OpGet, OpSet, OpOffset, OpUnset };
 
 struct Component {
@@ -123,8 +95,17 @@ int ParseDescriptor(Tcl_Interp* interp, Operation op, int objc, Tcl_Obj* const o
     for (const char* c = Tcl_GetString(objv[4]); *c; ++c) {
         float value = 0.0f;
         if (takesValues) {
-            if (next < objc) value = LeadingNumber(Tcl_GetString(objv[next]));
-            else missing = true;
+            double number = 0.0;
+            if (next >= objc) {
+                missing = true;
+            } else if (ReadDecimalInRange(Tcl_GetString(objv[next]), -FLT_MAX, FLT_MAX, number)) {
+                value = static_cast<float>(number);
+            } else {
+                // A value word that is no number changes nothing.
+                Tcl_SetObjResult(interp, Tcl_ObjPrintf("expected a finite decimal number but got \"%s\"\n%s",
+                                                       Tcl_GetString(objv[next]), usageText));
+                return TCL_ERROR;
+            }
         }
         if (*c == ' ' || *c == '\t' || *c == '\n') continue;
         bool known = false;

@@ -10,7 +10,7 @@
 
 #include "scene/AddressGroups.h"
 #include "scene/ProjectionSpec.h"
-#include "scene/LeadingNumber.h"
+#include "core/NumberReaders.h"
 #include "shell/KvAddress.h"
 #include "shell/KvCommand.h"
 
@@ -83,9 +83,8 @@ int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
         Tcl_AppendResult(interp, "Invalid projection: ", Tcl_GetString(objv[3]), nullptr);
         return TCL_ERROR;
     }
-    double longitude = KvLeadingDouble(Tcl_GetString(objv[6]));
-    double latitude = KvLeadingDouble(Tcl_GetString(objv[7]));
-    if (!std::isfinite(longitude) || !std::isfinite(latitude)) {
+    double longitude = 0.0, latitude = 0.0;
+    if (!ReadFiniteDecimal(Tcl_GetString(objv[6]), longitude) || !ReadFiniteDecimal(Tcl_GetString(objv[7]), latitude)) {
         Tcl_ResetResult(interp);
         Tcl_AppendResult(interp, "Invalid centre ", Tcl_GetString(objv[6]), " ", Tcl_GetString(objv[7]),
                          ".  Longitude and latitude must be finite numbers.\n", nullptr);
@@ -112,8 +111,6 @@ int Create(Tcl_Interp* interp, Addressable* parent, Tcl_Obj* const objv[]) {
 }
 
 }  // namespace
-
-double KvLeadingDouble(const char* word) { return LeadingDouble(word); }
 
 int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     (void)kv;
@@ -153,8 +150,13 @@ int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     }
     if (apply || invert) {
         if (objc != 6) return Usage(interp);
-        double a = KvLeadingDouble(Tcl_GetString(objv[4]));
-        double b = KvLeadingDouble(Tcl_GetString(objv[5]));
+        double a = 0.0, b = 0.0;
+        if (!ReadFiniteDecimal(Tcl_GetString(objv[4]), a) || !ReadFiniteDecimal(Tcl_GetString(objv[5]), b)) {
+            Tcl_ResetResult(interp);
+            Tcl_AppendResult(interp, "Invalid point ", Tcl_GetString(objv[4]), " ", Tcl_GetString(objv[5]),
+                             ": the coordinates must be finite decimal numbers.", nullptr);
+            return TCL_ERROR;
+        }
         spec->Activate(false);
         double outA = 0, outB = 0;
         long status = apply ? spec->Forward(a, b, &outA, &outB) : spec->Inverse(a, b, &outA, &outB);

@@ -10,8 +10,4 @@ class KvCommand;
 // objv[0] is "kv", objv[1] "projection", objv[2] the operation.
 int KvProjection(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-// The leading decimal number of a word (digits, an optional point and
-// exponent, after an optional sign); 0.0 when the word has none.
-double KvLeadingDouble(const char* word);
-
 #endif

@@ -1,9 +1,12 @@
 // The scene sub-commands of "kv": load, create, save, hide, show, delete,
 // reload, explain, list, tell, origin and blend threshold.
 #include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "core/TclWords.h"
 
 #include "scene/AddressGroups.h"
 #include "scene/Addressable.h"
@@ -19,11 +22,12 @@
 
 namespace {
 
-// An object id: the leading decimal integer of its word (none reads 0).
-int ObjectId(Tcl_Obj* word) { return static_cast<int>(std::strtol(Tcl_GetString(word), nullptr, 10)); }
-
-// A number: the leading decimal floating-point number of its word.
-double Number(Tcl_Obj* word) { return std::strtod(Tcl_GetString(word), nullptr); }
+// The object id in word 2: a whole number from 0, or false after the
+// refusal and the sub-command's usage ("kv <word> <id> <rest>").
+bool ReadObjectId(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int& id, const char* rest = "") {
+    const std::string usage = std::string(Tcl_GetString(objv[1])) + " <id>" + rest;
+    return TclWholeNumber(interp, objc, objv, 2, 0, INT_MAX, usage.c_str(), id);
+}
 
 // Every sub-command that takes a required word answers this without it.
 int MissingArgument(Tcl_Interp* interp, Tcl_Obj* const objv[], const char* what) {
@@ -37,9 +41,11 @@ Scene3D* SceneOf(KvCommand& kv, Tcl_Interp* interp) {
 }
 
 // The object named by the id word objv[2], or null after a message.
-Object* ExistingObject(KvCommand& kv, Tcl_Interp* interp, Tcl_Obj* const objv[]) {
+Object* ExistingObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    int id = 0;
+    if (!ReadObjectId(interp, objc, objv, id)) return nullptr;
     Scene3D* scene = SceneOf(kv, interp);
-    Object* object = scene ? scene->GetObject(ObjectId(objv[2])) : nullptr;
+    Object* object = scene ? scene->GetObject(id) : nullptr;
     if (scene && !object) Tcl_AppendResult(interp, "Invalid object id: ", Tcl_GetString(objv[2]), nullptr);
     return object;
 }
@@ -48,7 +54,7 @@ Object* ExistingObject(KvCommand& kv, Tcl_Interp* interp, Tcl_Obj* const objv[])
 
 int KvExplainObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 3) return MissingArgument(interp, objv, "object id");
-    Object* object = ExistingObject(kv, interp, objv);
+    Object* object = ExistingObject(kv, interp, objc, objv);
     if (!object) return TCL_ERROR;
     object->Explain(nullptr, 0);
     return TCL_OK;
@@ -56,13 +62,17 @@ int KvExplainObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 int KvHideObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 3) return MissingArgument(interp, objv, "object id");
-    if (Scene3D* scene = SceneOf(kv, interp)) scene->HideObject(ObjectId(objv[2]));
+    int id = 0;
+    if (!ReadObjectId(interp, objc, objv, id)) return TCL_ERROR;
+    if (Scene3D* scene = SceneOf(kv, interp)) scene->HideObject(id);
     return kv.GetScene() ? TCL_OK : TCL_ERROR;
 }
 
 int KvShowObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 3) return MissingArgument(interp, objv, "object id");
-    if (Scene3D* scene = SceneOf(kv, interp)) scene->ShowObject(ObjectId(objv[2]));
+    int id = 0;
+    if (!ReadObjectId(interp, objc, objv, id)) return TCL_ERROR;
+    if (Scene3D* scene = SceneOf(kv, interp)) scene->ShowObject(id);
     return kv.GetScene() ? TCL_OK : TCL_ERROR;
 }
 
@@ -95,9 +105,11 @@ int KvNewObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
     }
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
-    double x = objc == 7 ? Number(objv[4]) : 0.0;
-    double y = objc == 7 ? Number(objv[5]) : 0.0;
-    double z = objc == 7 ? Number(objv[6]) : 0.0;
+    double at[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; objc == 7 && i < 3; ++i)
+        if (!TclDecimal(interp, objc, objv, 4 + i, -DBL_MAX, DBL_MAX, "newobject <type> <name> ?<x> <y> <z>?", at[i]))
+            return TCL_ERROR;
+    const double x = at[0], y = at[1], z = at[2];
     scene->NewObject(Tcl_GetString(objv[2]), KvCommand::KvInterp, Tcl_GetString(objv[3]), x, y, z);
     Tcl_ResetResult(interp);
     return TCL_OK;
@@ -107,13 +119,15 @@ int KvSaveObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (objc < 4) return MissingArgument(interp, objv, "object id and file name");
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
-    scene->SaveObject(ObjectId(objv[2]), Tcl_GetString(objv[3]));
+    int id = 0;
+    if (!ReadObjectId(interp, objc, objv, id, " <file>")) return TCL_ERROR;
+    scene->SaveObject(id, Tcl_GetString(objv[3]));
     return TCL_OK;
 }
 
 int KvDeleteObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 3) return MissingArgument(interp, objv, "object id");
-    Object* object = ExistingObject(kv, interp, objv);
+    Object* object = ExistingObject(kv, interp, objc, objv);
     if (!object) return TCL_ERROR;
     object->MarkForDeletion();
     return TCL_OK;
@@ -124,7 +138,9 @@ int KvReloadObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
     // An id that names no object passes none, which reloads every object.
-    scene->ReloadObject(scene->GetObject(ObjectId(objv[2])));
+    int id = 0;
+    if (!ReadObjectId(interp, objc, objv, id)) return TCL_ERROR;
+    scene->ReloadObject(scene->GetObject(id));
     return TCL_OK;
 }
 
@@ -172,7 +188,9 @@ int KvGetObjExt(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
     std::string extension;
-    scene->ObjectExtension(ObjectId(objv[2]), extension);
+    int id = 0;
+    if (!ReadObjectId(interp, objc, objv, id)) return TCL_ERROR;
+    scene->ObjectExtension(id, extension);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(extension.c_str(), -1));
     return TCL_OK;
 }
@@ -217,8 +235,8 @@ int KvGetOrigin(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
 }
 
 int KvSetTransparentBlendThreshold(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    double value = objc > 2 ? Number(objv[2]) : -1.0;
-    if (value < 0.0 || value > 1.0) {
+    double value = -1.0;
+    if (objc <= 2 || !ReadDecimalInRange(Tcl_GetString(objv[2]), 0.0, 1.0, value)) {
         Tcl_AppendResult(interp, "Argument expected between 0.0 and 1.0", nullptr);
         return TCL_ERROR;
     }

@@ -1,6 +1,7 @@
 // Sub-windows: their widget from the script, their view and light coupled to
 // the parent's, and their own commands.
 #include "shell/SubWindow.h"
+#include "core/NumberReaders.h"
 
 #include <cerrno>
 #include <climits>
@@ -126,10 +127,10 @@ int SubWindow::PositionUpdated(int objc, Tcl_Obj* const* objv) {
     long words[4] = {placedX, placedY, placedWidth, placedHeight};
     for (int i = 2; i < objc && i < 6; ++i) {
         const char* text = TclWord(objc, objv, i);
-        errno = 0;
-        long value = std::strtol(text, nullptr, 10);
-        if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
-            Tcl_SetObjResult(Interp, Tcl_ObjPrintf("number out of range: %s\nusage: %s positionUpdated <x> <y> "
+        long value = 0;
+        if (!ReadWholeNumber(text, long(INT_MIN), long(INT_MAX), value)) {
+            Tcl_SetObjResult(Interp, Tcl_ObjPrintf("expected a whole number from -2147483648 to 2147483647 but got "
+                                                   "\"%s\"\nusage: %s positionUpdated <x> <y> "
                                                    "?<width> ?<height>??", text, TclWord(objc, objv, 0)));
             return TCL_ERROR;
         }
@@ -163,7 +164,7 @@ int SubWindow::ScreenY(bool absolute) {
 
 int SubWindow::Lock(bool& stored, uint32_t bits, int objc, Tcl_Obj* const* objv) {
     if (objc < 3) return TCL_OK;  // a missing word is never read
-    bool on = std::strtol(TclWord(objc, objv, 2), nullptr, 10) != 0;  // any size of number, no overflow
+    const bool on = ReadFlag(TclWord(objc, objv, 2));  // any size of number, no overflow
     if (on == stored) return TCL_OK;
     if (on)
         viewManager->ParentLockAdd(bits);

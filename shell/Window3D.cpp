@@ -2,8 +2,10 @@
 // window's own sub-commands.
 #include "shell/Window3D.h"
 
+#include <climits>
 #include <GL/gl.h>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -417,7 +419,7 @@ void Window3D::Display() {
         light->Apply();
         if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
         EndView();
-        if (scene && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
+        if (scene && scene->WidgetsShown() && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
     frameState = 1;
@@ -499,7 +501,7 @@ void Window3D::IdleDisplay() {
             light->Apply();
             done = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && done;
             EndView();
-            if (firstStep && scene->WidgetsVisible() == 1 && widgets) widgets->Draw();
+            if (firstStep && scene->WidgetsShown() && widgets) widgets->Draw();
             if (done) DrawOverlays(buffers[i]);
         }
         firstStep = false;
@@ -581,7 +583,7 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
             return 1;
         }
         case 'w':
-            if (scene) *scene->WidgetsVisibleFlag() = -*scene->WidgetsVisibleFlag();
+            if (scene) scene->ToggleWidgetsShown();
             dirty = true;
             WindowEventMediator().PostEvent(EventCode::SceneChanged());
             return 1;
@@ -656,7 +658,11 @@ int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
         return TCL_ERROR;
     }
     std::string kind = TclWord(objc, objv, 2);
-    double in[3] = {TclNumber(objc, objv, 3), TclNumber(objc, objv, 4), TclNumber(objc, objv, 5)};
+    double in[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i)
+        if (!TclDecimal(interp, objc, objv, 3 + i, -DBL_MAX, DBL_MAX, "plotPoint {world|screen} <x> <y> {<z>|<depth>}",
+                        in[i]))
+            return TCL_ERROR;
     double out[3];
     bool ok;
     if (kind == "world") {
@@ -700,7 +706,9 @@ int Window3D::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
     const PoseMask limits[2] = {PoseMinimum | PoseScale, PoseMaximum | PoseScale};
     for (int i = 0; i < 2; ++i) {
         if (objc <= 2 + i) continue;
-        double value = TclNumber(objc, objv, 2 + i);
+        double value = 0.0;
+        if (!TclDecimal(Interp, objc, objv, 2 + i, -FLT_MAX, FLT_MAX, "limitScale ?<minimum>? ?<maximum>?", value))
+            return TCL_ERROR;
         if (value == 0.0)
             viewState->unsetPoseInfo(limits[i]);
         else
@@ -710,7 +718,8 @@ int Window3D::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
 }
 
 int Window3D::SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
-    double e = TclNumber(objc, objv, 2);
+    double e = 0.0;
+    if (!TclDecimal(Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "setHeightExaggeration <factor>", e)) return TCL_ERROR;
     if (e != 0.0) ViewManager::SetHeightExaggeration(static_cast<float>(e));
     return TCL_OK;
 }
@@ -721,7 +730,8 @@ int Window3D::GetHeightExaggerationCommand(int, Tcl_Obj* const*) {
 }
 
 int Window3D::UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
-    double e = TclNumber(objc, objv, 2);
+    double e = 0.0;
+    if (!TclDecimal(Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "useHeightExaggeration <factor>", e)) return TCL_ERROR;
     if (e != 0.0) {
         ViewManager::SetHeightExaggeration(static_cast<float>(e));
         if (scene) scene->SetVerticalScale(static_cast<float>(e));
@@ -738,7 +748,10 @@ int Window3D::CreateSubwindowCommand(int, Tcl_Obj* const*) {
 
 int Window3D::DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv) {
     if (objc > 2) {
-        viewManager->SetFarDistance(TclNumber(objc, objv, 2));
+        double distance = 0.0;
+        if (!TclDecimal(Interp, objc, objv, 2, -DBL_MAX, DBL_MAX, "distanceToFarPlane ?<distance>?", distance))
+            return TCL_ERROR;
+        viewManager->SetFarDistance(distance);
         WindowEventMediator().PostEvent(EventCode::SceneChanged());
     } else {
         SetTclResult(Interp, FormatNumbers("%f", viewManager->GetFarDistance()));
@@ -754,7 +767,7 @@ int Window3D::GetEyepointCommand(int, Tcl_Obj* const*) {
 
 int Window3D::WheelCommand(int objc, Tcl_Obj* const* objv) {
     int steps = 0;
-    if (objc != 3 || Tcl_GetIntFromObj(nullptr, objv[2], &steps) != TCL_OK) {
+    if (objc != 3 || !ReadWholeNumber(TclWord(objc, objv, 2), INT_MIN, INT_MAX, steps)) {
         SetTclResult(Interp, std::string("usage: ") + TclWord(objc, objv, 0) + " wheel <steps>");
         return TCL_ERROR;
     }
@@ -784,7 +797,7 @@ int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
     // No value asks (-2); a value must be a finite number.
     double value = -2.0;
     if (objc > 4) {
-        if (Tcl_GetDoubleFromObj(nullptr, objv[4], &value) != TCL_OK || !std::isfinite(value)) {
+        if (!ReadFiniteDecimal(TclWord(objc, objv, 4), value)) {
             SetTclResult(interp, "expected a number for " + object + " " + action + " but got \"" +
                                      TclWord(objc, objv, 4) + "\"");
             return TCL_ERROR;

@@ -1,9 +1,11 @@
 // Framing a window's view on the scene or one object: the Frame key, the
 // window's "frame" sub-command and the view of a file opened by itself.
+#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "core/TclWords.h"
+#include "core/NumberReaders.h"
 #include "scene/Object.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
@@ -42,9 +44,8 @@ int Window3D::FrameCommand(int objc, Tcl_Obj* const* objv) {
         Object::SelectedObject = nullptr;
         if (!only) return TCL_OK;
     } else if (!which.empty()) {
-        char* end = nullptr;
-        const long id = std::strtol(which.c_str(), &end, 10);
-        only = scene && end != which.c_str() && *end == '\0' ? scene->GetObject(static_cast<int>(id)) : nullptr;
+        int id = 0;
+        only = scene && ReadWholeNumber(which.c_str(), 0, INT_MAX, id) ? scene->GetObject(id) : nullptr;
         if (!only) {
             SetTclResult(Interp, "Invalid object id: " + which);
             return TCL_ERROR;

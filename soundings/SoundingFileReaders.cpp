@@ -1,5 +1,6 @@
 // Readers of the plain-text sounding formats.
 #include "soundings/SoundingFileReaders.h"
+#include "core/NumberReaders.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 bool ReadUtmXyzTriple(FILE* f, double out[3], bool* broken)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     const int got = f ? std::fscanf(f, "%lf %lf %lf ", &out[0], &out[1], &out[2]) : EOF;
     if (broken) *broken = got != 3 && got != EOF;
     return got == 3;
@@ -14,11 +16,13 @@ bool ReadUtmXyzTriple(FILE* f, double out[3], bool* broken)
 
 bool ReadSwathPosition(FILE* f, double& easting, double& northing)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     return f && std::fscanf(f, "Pos: (easting northing) %lf %lf ", &easting, &northing) == 2;
 }
 
 bool ReadSwathBlock(FILE* f, SwathBlock& block, bool* broken)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (broken) *broken = false;
     if (!f) return false;
     // Only a file that ends before a block's first word ends cleanly.
@@ -75,6 +79,7 @@ bool ResonExportReader::NextLine(char (&buf)[1000])
 
 bool ResonExportReader::FindOrigin(float& easting, float& northing)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     char buf[1000];
     badOrigin = false;
     while (NextLine(buf)) {
@@ -96,6 +101,7 @@ bool ResonExportReader::FindOrigin(float& easting, float& northing)
 
 bool ResonExportReader::ReadBlock(const Sink& sink)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (done) return false;
     char buf[1000];
     float x, y, z;
@@ -119,6 +125,7 @@ bool ResonExportReader::ReadBlock(const Sink& sink)
 
 bool LatLongReader::Open(const std::string& filePath, float first[3])
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     path = filePath;
     first[0] = first[1] = first[2] = 0.0f;
     badOrigin = false;
@@ -140,6 +147,7 @@ bool LatLongReader::Open(const std::string& filePath, float first[3])
 
 bool LatLongReader::HoldsSoundings(const std::string& filePath, std::string* why)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     FILE* f = std::fopen(filePath.c_str(), "r");
     if (!f) {
         if (why) *why = "it cannot be opened";
@@ -176,6 +184,7 @@ bool LatLongReader::HoldsSoundings(const std::string& filePath, std::string* why
 
 int LatLongReader::ReadPass(int maxLines, const Sink& sink)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (done) return 0;
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f || std::fseek(f, offset, SEEK_SET) != 0) {

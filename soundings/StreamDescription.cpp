@@ -1,5 +1,6 @@
 // StreamDescription: the keyword lines of the stream description files.
 #include "soundings/StreamDescription.h"
+#include "core/NumberReaders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ bool NextLine(FILE* f, char (&buf)[500], bool& ended)
 
 void StreamDescription::ParseLine(const char* line)
 {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     char text[500];
     double number;
     int integer;

@@ -2,6 +2,7 @@
 // texture with height-driven coordinate generation, and the editing
 // operations of the colour-table editor.
 #include "textures/Clut.h"
+#include "core/NumberReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,7 @@ void Clut::StripLineEnd(char* line) {
 }
 
 int Clut::Load() {
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (OpenForLoad(nullptr)) return 1;
     Destroy();
     char line[1000];

@@ -1,11 +1,13 @@
 // Reading and applying world files.
 #include "textures/WorldFile.h"
+#include "core/NumberReaders.h"
 
 #include <cmath>
 #include <cstring>
 
 int WorldFile::Read(FILE* in, const char* name) {
     if (!name) name = "";
+    const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     float v[6];
     int count = 0;
     while (count < 6 && std::fscanf(in, " %f", &v[count]) == 1) ++count;

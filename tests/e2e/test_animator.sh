@@ -67,7 +67,7 @@ proc surface {} {
     whenTrue {[lindex [kv posable get rider z] 0] > 0} {
         set z [lindex [kv posable get rider z] 0]
         check clearance [expr {\$z >= 69.99}] \$z
-        puts \"gone=[try {kv deleteobject Object.flat_gutm}]\"
+        puts \"gone=[try {kv deleteobject [lindex [lindex [.side.objects get 0 end] end] 0]}]\"
         whenTrue {[lindex [kv posable get rider z] 0] < 1} {
             set z [lindex [kv posable get rider z] 0]
             check surface-let-go [near \$z 0 0.01] \$z

@@ -96,6 +96,7 @@ proc recordedBy {script} {
 }
 
 # state descriptor values | read-back descriptor, its values | recorded lines
+# [| the command's code when it is refused: a value word that is no number]
 set rows {
     {free xyz {1 2 3} xyz {1.000000 2.000000 3.000000} {{kv posable set free xyz 1.000000 2.000000 3.000000}}}
     {free hx {90 10} xh {10.000000 90.000000} {{kv posable set free xh 10.000000 90.000000}}}
@@ -103,21 +104,22 @@ set rows {
     {free {Cx y} {4 5} xy {4.000000 5.000000} {{kv posable set free xy 4.000000 5.000000}}}
     {free s 2.5 s 2.500000 {{kv posable set free s 2.500000}}}
     {free prh {1 2 3} phr {1.000000 3.000000 2.000000} {{kv posable set free phr 1.000000 3.000000 2.000000}}}
-    {free x 3abc x 3.000000 {{kv posable set free x 3.000000}}}
+    {free x 3abc x 0.000000 {} 1}
     {free Hz 5 z 0.000000 {}}
     {Window.main Hz 5 Hz 5.000000 {{kv posable set Window.main Hz 5.000000}}}
     {Window.main Mx 700 Mx 700.000000 {{kv posable set Window.main Mx 700.000000}}}
     {Window.main mz -400 mz -400.000000 {{kv posable set Window.main mz -400.000000}}}
-    {Window.main x abc x 0.000000 {}}
+    {Window.main x abc x 0.000000 {} 1}
 }
 set n 0
 foreach row $rows {
-    lassign $row name descriptor values readBack expected lines
+    lassign $row name descriptor values readBack expected lines refused
+    if {$refused eq {}} { set refused 0 }
     incr n
     if {$name eq "free"} { kv posable create .Posable free }
     lassign [recordedBy [list kv posable set $name $descriptor {*}$values]] code commands
     set got [kv posable get $name $readBack]
-    check descriptor$n [expr {$code == 0 && $got eq $expected && $commands eq $lines}] "$row: $code {$got} {$commands}"
+    check descriptor$n [expr {$code == $refused && $got eq $expected && $commands eq $lines}] "$row: $code {$got} {$commands}"
     if {$name eq "free"} { kv posable delete free }
 }
 foreach {name descriptor} {Window.main Hz Window.main Mx Window.main mz} { kv posable unset $name $descriptor }

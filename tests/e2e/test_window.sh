@@ -48,7 +48,7 @@ check origin-none [expr {[catch {kv getOrigin} m] && \$m eq {Required argument m
 check blend-one [expr {[catch {kv setTransparentBlendThreshold 1.0}] == 0}]
 check blend-above [expr {[catch {kv setTransparentBlendThreshold 1.01} m] && \$m eq {Argument expected between 0.0 and 1.0}}] \$m
 check blend-below [expr {[catch {kv setTransparentBlendThreshold -0.1} m] && \$m eq {Argument expected between 0.0 and 1.0}}] \$m
-check blend-word [expr {[catch {kv setTransparentBlendThreshold abc}] == 0}]
+check blend-word [expr {[catch {kv setTransparentBlendThreshold abc} m] && \$m eq {Argument expected between 0.0 and 1.0}}] \$m
 check newobject-six [expr {[catch {kv newobject SampleObject probe 1 2} m] && \$m eq {}}] \$m
 check tell-missing [expr {[catch {kv tellObject nothing} m] && \$m eq {Invalid object: nothing}}] \$m
 check tell-selected [expr {[catch {kv tellSelectedObject hide}] == 0 && [catch {kv tellSelectedObject hide}] == 0}]

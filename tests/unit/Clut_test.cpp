@@ -3,6 +3,7 @@
 // through FillTexels, which Build also uses).
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,23 @@ TEST(Clut, ReaderAcceptsAndRefuses) {
     clut.SetFilePath(TempPath("bad.clut").c_str());
     EXPECT_EQ(clut.LoadOrCreateDefault(), 1);
     EXPECT_EQ(clut.EntryCount(), 11);
+}
+
+// A decimal-comma locale does not cut the values at their point.
+TEST(Clut, ValuesReadTheSameUnderADecimalCommaLocale) {
+    const std::string path = WriteFile(TempPath("comma.clut"), "clut1.0\n-2.75 1 2 3 255\n10.5 4 5 6 255\ndone\n");
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8");
+    Clut clut;
+    clut.Destroy();
+    ASSERT_EQ(clut.SetFilePath(path.c_str()), 0);
+    const int loaded = clut.Load();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_EQ(loaded, 0);
+    EXPECT_EQ(clut.GetMin(), -2.75f);
+    EXPECT_EQ(clut.GetMax(), 10.5f);
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 TEST(Clut, StripLineEnd) {

@@ -113,10 +113,8 @@ TEST_F(KvFixture, DescriptorsAgainstRecordNoticeAndRecordedLine) {
         {"mz", "-4", PoseMinimum | PoseZ, {0, 0, -4}, 0x3040, "mz -4.000000"},
         {"Mx", "7", PoseMaximum | PoseX, {7, 0, 0}, 0x0380, "Mx 7.000000"},
         {"Hx C y", "1 2", PoseCurrentPosition, {1, 2, 0}, 0x800F00, "xy 1.000000 2.000000"},
-        {"x", "3abc", PoseCurrentPosition, {3, 0, 0}, 0x800300, "x 3.000000"},
         // No value changed: a window state drops a notice without components.
-        {"x", "abc", PoseCurrentPosition, {0, 0, 0}, 0, nullptr},
-        {"x", "0x10", PoseCurrentPosition, {0, 0, 0}, 0, nullptr},
+        {"x", "0", PoseCurrentPosition, {0, 0, 0}, 0, nullptr},
         {"", "1", PoseCurrentPosition, {0, 0, 0}, 0, nullptr},
     };
     const std::string file = TempPath("table.tcl");
@@ -210,6 +208,26 @@ TEST_F(KvFixture, WholePoseCopiesReplayIntoCurrentAndUnlinkedStatesRecordNothing
     EXPECT_EQ(RunOk("kv posable get classesState x"), "4.000000");
     EXPECT_EQ(RunOk("kv posable get classesState Hxz"), "0.000000 9.000000");
     std::remove(file.c_str());
+}
+
+// A value word that is no finite decimal number is refused, and nothing
+// moves or is recorded.
+TEST_F(KvFixture, SetRefusesValuesThatAreNoNumbers) {
+    RunOk("kv posable create .Posable strictP");
+    RunOk("kv posable set strictP xyz 1 2 3");
+    const std::string file = TempPath("strict.tcl");
+    for (const char* word : {"3abc", "abc", "0x10", "inf", "nan", "1e400", "1e39", "{}", "{ 5x}"}) {
+        ASSERT_EQ(Recorder::Instance().Record(file.c_str()), 0);
+        for (const char* op : {"set", "offset"}) {
+            EXPECT_EQ(Run(std::string("kv posable ") + op + " strictP xz 7 " + word), TCL_ERROR) << op << word;
+            EXPECT_EQ(Result().rfind("expected a finite decimal number but got \"", 0), 0u) << Result();
+            EXPECT_NE(Result().find(usageText), std::string::npos) << Result();
+        }
+        Recorder::Instance().Stop();
+        EXPECT_EQ(RunOk("kv posable get strictP xyz"), "1.000000 2.000000 3.000000") << word;
+        for (const std::string& line : ReadLines(file)) EXPECT_TRUE(line.empty() || line[0] == '#') << line;
+    }
+    RunOk("kv posable delete strictP");
 }
 
 TEST_F(KvFixture, SetAndGetEdges) {

@@ -108,11 +108,12 @@ TEST_F(KvTree, ProjectionApplyAndInvert) {
 
     ASSERT_EQ(Run("kv projection apply .PROJECTION.IDENTITY 1.5 2.5"), TCL_OK);
     EXPECT_EQ(result, "1.500000 2.500000");
-    // Words without a leading number read as 0.
-    ASSERT_EQ(Run("kv projection apply IDENTITY abc 7x"), TCL_OK);
-    EXPECT_EQ(result, "0.000000 7.000000");
-    ASSERT_EQ(Run("kv projection apply IDENTITY nan inf"), TCL_OK);
-    EXPECT_EQ(result, "0.000000 0.000000");
+    // Words that are no finite decimal numbers are refused.
+    for (const char* words : {"abc 7x", "nan inf", "0x3 1", "1 1e400", "{} 1"}) {
+        ASSERT_EQ(Run(std::string("kv projection apply IDENTITY ") + words), TCL_ERROR) << words;
+        EXPECT_EQ(result.rfind("Invalid point ", 0), 0u) << result;
+        EXPECT_NE(result.find(": the coordinates must be finite decimal numbers."), std::string::npos) << result;
+    }
 }
 
 TEST_F(KvTree, ProjectionCreateAndDelete) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/NumberReaders.h"
 #include "core/Persistence.h"
 #include "TestFiles.h"
 
@@ -400,7 +401,7 @@ TEST(PersistenceFields, NumbersIgnoreTheLocale)
             comma = true;
             break;
         }
-    EXPECT_DOUBLE_EQ(Persistence::LeadingDouble("2.75"), 2.75);
+    EXPECT_DOUBLE_EQ(LeadingFileNumber("2.75"), 2.75);
     std::setlocale(LC_NUMERIC, saved.c_str());
     if (!comma)
         GTEST_SKIP() << "no locale with a decimal comma installed";
