@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under an Xvfb display
 # of its own: first the normal build, then the build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and last a smoke run of every fuzz target
-# (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
+# UndefinedBehaviorSanitizer (and the running viewer of that build under
+# random commands, fuzz/viewer_fuzz.py), and last a smoke run of every fuzz
+# target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
 # JOBS=N in the environment) bounds the builds' jobs and the tests run at
 # once; by default every core is used.
 set -uo pipefail
@@ -14,16 +15,42 @@ esac
 jobs=${JOBS:-$(nproc)}
 "$root/scripts/setup.sh" "$root/build" || exit 1
 
-# A display of our own, on the first free number from 90.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own, on a number Xvfb finds free.  -noreset: by default
+# Xvfb resets when its last client leaves, and a unit that connects during
+# the reset is refused (and would skip its drawing).
+display_file=$(mktemp)
+Xvfb -displayfd 7 -noreset -screen 0 1280x1024x24 -nolisten tcp 7>"$display_file" 2>/dev/null &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+trap 'kill $xvfb_pid 2>/dev/null; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+if [ ! -s "$display_file" ]; then
+  echo "test.sh: Xvfb did not start; the tests need a display" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
+# Mesa would keep compiled shaders under the home directory, and a thread
+# of its own for writing them.
+export MESA_SHADER_CACHE_DISABLE=true
+
+# Tests write only into their own temporary folders: what is untracked in
+# the source tree now (build folders aside) is noted, and so is each build's
+# folder that the tests start in, to be compared after the tests.
+untracked() {
+  git -C "$root" status --porcelain --untracked-files=all --ignored=matching 2>/dev/null |
+    grep -v -E '^!! build(-[^/]*)?/$' | sort
+}
+untracked_before=$(untracked)
+# untouched DIR WHAT: fails (with the list) when DIR holds anything.
+untouched() {
+  local left
+  left=$(find "$1" -mindepth 1 2>/dev/null)
+  [ -z "$left" ] && return 0
+  echo "$2 left files in the folder the tests start in ($1):"
+  echo "$left" | sed 's/^/  /'
+  return 1
+}
 
 status=0
 echo "== tests =="
@@ -31,20 +58,40 @@ echo "== tests =="
 # CTest runs each unit test in a process of its own; the whole binary in a
 # random order also proves that no test leans on what another left behind.
 echo "== unit tests in one process, shuffled =="
-"$root/build/tests/kv_unit" --gtest_shuffle --gtest_brief=1 || status=1
+(cd "$root/build/tests/test-cwd" && ../kv_unit --gtest_shuffle --gtest_brief=1) || status=1
+untouched "$root/build/tests/test-cwd" "The tests" || status=1
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
   "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
   # Mesa's driver leaks inside the process that opens a display; the display
   # tests run without leak detection, the units keep it.
-  # LeakSanitizer's tracer can crash at exit while llvmpipe's worker threads
-  # are leaving; with no worker threads the units that draw have none.
+  # LeakSanitizer's tracer can crash at exit while threads are leaving: the
+  # units end every thread before they exit (tests/unit/Threads_env.cpp),
+  # llvmpipe draws without worker threads, and the shader cache (above) is
+  # off, so there is no cache thread either.
   (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -LE e2e &&
      ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L e2e) || status=1
+  untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
+  if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
+    # Random kv and widget sub-commands into the running sanitizer viewer:
+    # the same batches from a fixed seed each run (KV_VIEWER_FUZZ_SEED picks
+    # another), for at most KV_VIEWER_FUZZ_SECONDS.
+    echo "== the viewer under random commands =="
+    /usr/bin/python3 "$root/fuzz/viewer_fuzz.py" --viewer "$root/build-asan/korvel3d" \
+      --batches "${KV_VIEWER_FUZZ_BATCHES:-25}" --seconds "${KV_VIEWER_FUZZ_SECONDS:-60}" \
+      --seed "${KV_VIEWER_FUZZ_SEED:-1}" || status=1
+  fi
 fi
 if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz targets, a few seconds each =="
   KV_JOBS=${KV_JOBS:-$jobs} "$root/fuzz/run.sh" "${KV_FUZZ_SECONDS:-5}" || status=1
+fi
+untracked_after=$(untracked)
+written=$(comm -13 <(echo "$untracked_before") <(echo "$untracked_after"))
+if [ -n "$written" ]; then
+  echo "The tests left files in the source tree:"
+  echo "$written" | sed 's/^/  /'
+  status=1
 fi
 exit $status

@@ -5,10 +5,7 @@
 #ifndef KV_CORE_DRAWCONTEXT_H
 #define KV_CORE_DRAWCONTEXT_H
 
-#include <functional>
-
 class TclHost;
-class Pickable;
 
 // The geometry of a window's view volume, in world units.
 struct ViewGeometry {
@@ -48,12 +45,6 @@ public:
 
     // True when this pass should advance a progressive refinement.
     bool AdvancesProgress() const { return eye == dominantEye || eye == 2; }
-    // Asks for a sub-window of this window whose view follows object, opened
-    // at the next idle pass.  Nothing without a window.
-    void RequestFollowingSubWindow(Pickable* object) const {
-        if (followingSubWindow) followingSubWindow(object);
-    }
-    std::function<void(Pickable*)> followingSubWindow;
 };
 
 // Starts GLUT (for its bitmap fonts) unless it runs already; the display

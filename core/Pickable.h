@@ -19,6 +19,15 @@ enum : PickMask {
     PickDoubleClick = 0x4
 };
 
+// The kinds of click in the nibble of button (1, 2 or 3).
+constexpr PickMask PickOnButton(int button, PickMask kinds) { return kinds << (4 * (button - 1)); }
+
+// What most objects take (0x221): a single click of button 1 explains the
+// object, a press of button 2 locks the view to it, and a press of button 3
+// selects it for its menu.
+constexpr PickMask ObjectPickMask =
+    PickOnButton(1, PickSingleClick) | PickOnButton(2, PickPress) | PickOnButton(3, PickPress);
+
 class Pickable {
 public:
     // Registers with PickInteractor::Instance under mask.

@@ -78,6 +78,10 @@ void Recorder::LinkVariables(Tcl_Interp* tclInterp) {
             std::fprintf(stdout, "%s\n", Tcl_GetStringResult(interp));
             continue;
         }
+        // After the link: Tcl runs the newest trace first, so the guard
+        // sees the write before the link copies it into the state.
+        if (addresses[i] == &recordingState)
+            Tcl_TraceVar(interp, names[i], TCL_TRACE_WRITES | TCL_GLOBAL_ONLY, &Recorder::GuardState, this);
         Tcl_Obj* words[3] = {Tcl_NewStringObj("lappend", -1),
                              Tcl_NewStringObj("globalVariables", -1),
                              Tcl_NewStringObj(names[i], -1)};
@@ -87,6 +91,24 @@ void Recorder::LinkVariables(Tcl_Interp* tclInterp) {
         Tcl_DecrRefCount(cmd);
     }
     Tcl_ResetResult(interp);
+}
+
+char* Recorder::GuardState(ClientData data, Tcl_Interp* interp, const char* name1, const char* name2, int) {
+    Recorder* recorder = static_cast<Recorder*>(data);
+    const int state = recorder->recordingState;
+    Tcl_Obj* value = Tcl_GetVar2Ex(interp, name1, name2, TCL_GLOBAL_ONLY);
+    int wanted = -1;
+    if (value && Tcl_GetIntFromObj(nullptr, value, &wanted) == TCL_OK &&
+        (wanted == state || (state == Playing && wanted == PlayingPaused) ||
+         (state == PlayingPaused && wanted == Playing)))
+        return nullptr;
+    // Put the recorder's state back: the link's own trace is not run after
+    // a refusal.
+    Tcl_SetVar2Ex(interp, name1, name2, Tcl_NewIntObj(state), TCL_GLOBAL_ONLY);
+    static char refusal[] =
+        "recordingState is the recorder's: a script may only pause (6) or resume (2) a playback; "
+        "\"recorder record|play|pause|stop\" change it";
+    return refusal;
 }
 
 int Recorder::Eval(const char* script) {

@@ -62,7 +62,9 @@ public:
     int RecordBookmark(const char* text, int level);
 
     // Links recordingState and recorderResolution as Tcl integers and makes
-    // interp the one the recorder evaluates its script calls in.
+    // interp the one the recorder evaluates its script calls in.  Scripts
+    // may write recordingState only to pause (6) or resume (2) a playback:
+    // any other write is refused and the recorder's own state stays.
     void LinkVariables(Tcl_Interp* interp);
     // The interpreter for beginRecord, endRecord, beginPlayback, endPlayback,
     // idle passes and updates (set by LinkVariables).
@@ -95,6 +97,8 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
 private:
+    // The write trace on recordingState: null, or why the write is refused.
+    static char* GuardState(ClientData data, Tcl_Interp* interp, const char* name1, const char* name2, int flags);
     void WriteLine(const std::string& line);
     void WriteTimeLine(const std::string& suffix);
     // Evaluates a script; an error goes to bgerror.  Answers 0 or 1.

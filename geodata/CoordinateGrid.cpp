@@ -50,7 +50,7 @@ double AxisValue(const CoordinateSpec& spec, int entry, int k) { return spec.fro
 
 }  // namespace
 
-CoordinateGrid::CoordinateGrid() : Object(true, 0x221) {
+CoordinateGrid::CoordinateGrid() : Object(true, ObjectPickMask) {
     SetFileType("COORD", 1, 0);
     SetKeywords(kTable);
 }
@@ -175,7 +175,7 @@ int CoordinateGrid::HandleBackground() {
 // ---- the elements ----
 
 int CoordinateGrid::Load(FILE* stream) {
-    if (Object::Load(stream) != 0) return 1;
+    if (Object::Load(stream) != 0 || RefuseCutHeader()) return 1;
     if (!ReadElements()) return 1;
     BuildPlanes();
     RestartDraw();

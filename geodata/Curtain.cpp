@@ -44,7 +44,7 @@ static_assert(sizeof kBytesPerSample / sizeof kBytesPerSample[0] == Curtain::kRg
 
 }  // namespace
 
-Curtain::Curtain() : Object(true, 0x221), colourTable(256 * 4, 0) {
+Curtain::Curtain() : Object(true, ObjectPickMask), colourTable(256 * 4, 0) {
     SetFileType("CURTAIN", 1, 0);
     SetKeywords(kKeywords);
     for (int i = 0; i < 256; ++i) colourTable[4 * i + 3] = 255;
@@ -109,7 +109,7 @@ int Curtain::HandleKeyword(int index, char** fields) {
 }
 
 int Curtain::Load(FILE* stream) {
-    if (Object::Load(stream) != 0) return 1;
+    if (Object::Load(stream) != 0 || RefuseCutHeader()) return 1;
     for (int k = 0; k < 3; ++k) lowest[k] = highest[k] = geoRef[k];
     SetBounds(nullptr);
     if (!CheckHeader() || !ReadColumns()) return 1;

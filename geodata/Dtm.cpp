@@ -12,7 +12,7 @@
 #include "geodata/DtmPlacement.h"
 #include "scene/Scene3D.h"
 
-Dtm::Dtm() : Object(true, 0x221) {
+Dtm::Dtm() : Object(true, ObjectPickMask) {
     // No keyword header: the file is the DEM itself.
     SetFileType(nullptr, 1, 0);
 }

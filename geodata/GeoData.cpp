@@ -25,7 +25,7 @@ constexpr int kReserveLimit = 1 << 20;
 }  // namespace
 
 GeoData::GeoData(int slots, const char* typeWord, const char* const* keywords)
-    : Object(true, 0x221), slotCount(slots), columnMap(static_cast<size_t>(slots), -1) {
+    : Object(true, ObjectPickMask), slotCount(slots), columnMap(static_cast<size_t>(slots), -1) {
     SetFileType(typeWord, 1, 0);
     SetKeywords(keywords);
 }
@@ -79,7 +79,7 @@ void GeoData::Explain(const uint32_t* names, int nameCount) {
 }
 
 bool GeoData::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) {
-    if (kind != 1) return Object::Picked(kind, event, hits, hitIndex);
+    if (kind != PickOnButton(1, PickSingleClick)) return Object::Picked(kind, event, hits, hitIndex);
     const int count = hits ? int(hits[0]) : 0;
     Explain(hits ? hits + 1 : nullptr, count);
     const intptr_t record = count != 0 ? intptr_t(hits[1]) : -1;

@@ -44,7 +44,7 @@ static_assert(KeywordIndex(Gutm::Keywords, "FULLGRID") == GutmGrid::FullGrid &&
               "shape words at the shapes' indices");
 }  // namespace
 
-Gutm::Gutm() : Object(true, 0x221) {
+Gutm::Gutm() : Object(true, ObjectPickMask) {
     SetFileType("GUTM", 1, 1);
     SetKeywords(Keywords);
 }

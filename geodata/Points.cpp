@@ -24,7 +24,7 @@ const float kMarkerColours[10][3] = {
 
 }  // namespace
 
-Points::Points() : Object(true, 0x221) {
+Points::Points() : Object(true, ObjectPickMask) {
     // No keyword header: the reader scans the file itself.
     SetFileType(nullptr, 1, 0);
     BuildGlyph();

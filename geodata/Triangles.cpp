@@ -13,7 +13,7 @@
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
 
-Triangles::Triangles() : Object(true, 0x221) {
+Triangles::Triangles() : Object(true, ObjectPickMask) {
     // No keyword header: the reader scans the file itself.
     SetFileType(nullptr, 1, 0);
 }

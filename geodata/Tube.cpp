@@ -54,7 +54,7 @@ void AnyPerpendicular(const double t[3], double out[3]) {
 
 }  // namespace
 
-Tube::Tube() : Object(true, 0x221) {
+Tube::Tube() : Object(true, ObjectPickMask) {
     SetFileType("TUBE", 1, 0);
     SetKeywords(kKeywords);
 }
@@ -114,7 +114,7 @@ int Tube::HandleKeyword(int index, char** fields) {
 }
 
 int Tube::Load(FILE* stream) {
-    if (Object::Load(stream) != 0) return 1;
+    if (Object::Load(stream) != 0 || RefuseCutHeader()) return 1;
     // A fixed box from the GeoRef, whatever the records.
     localBounds[0] = geoRef[1] + 100.0;
     localBounds[1] = geoRef[1];

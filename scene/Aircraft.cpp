@@ -23,7 +23,7 @@ static_assert(OpensWithObjectWords(AircraftKeywords), "the object's own words fi
 constexpr int kFirstValue = KeywordIndex(AircraftKeywords, "AIRSPEED");
 }
 
-Aircraft::Aircraft(Joystick& joystick) : Object(false, 0x221), joystick(joystick) {
+Aircraft::Aircraft(Joystick& joystick) : Object(false, ObjectPickMask), joystick(joystick) {
     SetFileType("AIRCRAFT", 1, 0);
     SetKeywords(AircraftKeywords);
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -18,7 +19,7 @@
 #include "scene/Scene3D.h"
 
 CompositeObject::CompositeObject(PoseMask forward, PoseMask reverse)
-    : PosableStateRelationship(nullptr), Object(false, 0x221), forwardMask(forward), reverseMask(reverse) {
+    : PosableStateRelationship(nullptr), Object(false, ObjectPickMask), forwardMask(forward), reverseMask(reverse) {
     owner = static_cast<Object*>(this);
     // The own state always takes part, so the manager never counts a
     // composite below its minimum and never deletes what the scene owns:
@@ -125,12 +126,14 @@ void CompositeObject::SetGeoRefOrigin(const double origin[3]) {
 }
 
 void CompositeObject::ReadOperands() {
-    while (int(operands.size()) < operandCapacity) {
+    namesRead.clear();
+    while (int(namesRead.size()) < operandCapacity) {
         char** fields = ReadLine(false, false);
         if (!fields) {
             std::fprintf(stderr, "Warning: missing operands\n");
             return;
         }
+        namesRead.push_back(fields[0]);
         PosableStateBase* found = FindPosableState(fields[0]);
         if (found && found != state)
             AddOperand(found);
@@ -146,18 +149,35 @@ void CompositeObject::ReadOperands() {
 int CompositeObject::Write(FILE* stream) {
     FILE* out = stream ? stream : output;
     if (!out || WriteHeader() != 0) return 1;
-    std::fprintf(out, "%s %d\n", "N_RECORDS", int(operands.size()));
+    // The names read (the full name of each that found its operand), then
+    // those of operands added since: a name that finds no posable yet is
+    // written as it was read.
+    auto fullName = [](PosableStateBase* operand) -> const char* {
+        DottedAddress* node = operand->GetAddress();
+        const char* name = node ? node->FullName() : nullptr;
+        return name && *name ? name : nullptr;
+    };
+    std::vector<std::string> names;
+    std::vector<PosableStateBase*> written;
+    for (const std::string& read : namesRead) {
+        PosableStateBase* found = FindPosableState(read.c_str());
+        const bool operand = found && std::find(operands.begin(), operands.end(), found) != operands.end();
+        names.push_back(operand && fullName(found) ? fullName(found) : read);
+        if (operand) written.push_back(found);
+    }
+    int nameless = 0;
+    for (size_t i = 0; i < operands.size(); ++i) {
+        if (!fullName(operands[i])) {
+            std::fprintf(stderr, "Warning: nameless operand (%d) not written to file\n", int(i) + 1);
+            ++nameless;
+        } else if (std::find(written.begin(), written.end(), operands[i]) == written.end()) {
+            names.push_back(fullName(operands[i]));
+        }
+    }
+    std::fprintf(out, "%s %d\n", "N_RECORDS", int(names.size()) + nameless);
     if (WriteKindKeywords(out) != 0) return 1;
     std::fprintf(out, "%s %.6f %.6f %.6f\n", "LOCAL_ORIGIN", geoRef[0], geoRef[1], geoRef[2]);
-    for (size_t i = 0; i < operands.size(); ++i) {
-        DottedAddress* node = operands[i]->GetAddress();
-        const char* name = node ? node->FullName() : nullptr;
-        if (!name || !*name) {
-            std::fprintf(stderr, "Warning: nameless operand (%d) not written to file\n", int(i) + 1);
-            continue;
-        }
-        std::fprintf(out, "%s\n", name);
-    }
+    for (const std::string& name : names) std::fprintf(out, "%s\n", name.c_str());
     return std::ferror(out) ? 1 : 0;
 }
 

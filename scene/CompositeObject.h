@@ -8,6 +8,7 @@
 #define KV_SCENE_COMPOSITEOBJECT_H
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "scene/Object.h"
@@ -82,6 +83,9 @@ protected:
 private:
     // Reads operand names until the table is full or the file ends.
     void ReadOperands();
+    // The operand names as the file gave them, found or not: a composite
+    // saved before its operands exist writes them all again.
+    std::vector<std::string> namesRead;
 };
 
 #endif

@@ -207,9 +207,13 @@ int Object::Load(FILE* stream) {
     (void)stream;
     std::printf("Loading %s ... \n", GetFileName() ? GetFileName() : "");
     std::fflush(stdout);
+    endedInHeader = false;
     for (;;) {
         char** fields = ReadLine(true, true);
-        if (!fields) return 0;
+        if (!fields) {
+            endedInHeader = true;
+            return 0;
+        }
         int index = LookupKeyword(fields[0], true);
         if (index < 0) {
             std::fprintf(stderr, "Unexpected keyword %s.\n", fields[0]);
@@ -219,6 +223,12 @@ int Object::Load(FILE* stream) {
         if (r == -1) return 0;
         if (r == 1) return 1;
     }
+}
+
+int Object::RefuseCutHeader() {
+    if (!endedInHeader) return 0;
+    std::fprintf(stderr, "%s holds no object: the file ends in its header.\n", GetFileName() ? GetFileName() : "");
+    return 1;
 }
 
 int Object::Write(FILE* stream) {
@@ -292,6 +302,10 @@ int Object::HandleKeyword(int index, char** fields) {
             return 0;
         case 1: {  // LOCAL_ORIGIN x y [z] [IN projection]
             int i = 1;
+            if (n < 3) {
+                std::fprintf(stderr, "%s: LOCAL_ORIGIN needs x and y.\n", GetFileName() ? GetFileName() : "");
+                return 1;
+            }
             if (!ReadOriginPoint(i, "LOCAL_ORIGIN")) return 1;
             if (n >= 6 && std::strcmp(fields[4], "IN") == 0) {
                 ProjectionSpec* spec = FindProjection(fields[5]);
@@ -551,18 +565,18 @@ void Object::MarkForDeletion() { deletionMark = 1; }
 bool Object::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) {
     (void)hitIndex;
     switch (kind) {
-        case 1:
+        case PickOnButton(1, PickSingleClick):
             Explain(hits ? hits + 1 : nullptr, hits ? static_cast<int>(hits[0]) : 0);
             UserEventMediator().PostEvent(EventCode::ObjectSelected(),
                                           reinterpret_cast<intptr_t>(this), -1);
             return true;
-        case 32: {
+        case PickOnButton(2, PickPress): {
             PickHost* host = event ? dynamic_cast<PickHost*>(event->source) : nullptr;
             if (!host) return false;
             host->LockViewTo(this);
             return true;
         }
-        case 512:
+        case PickOnButton(3, PickPress):
             SelectedObject = this;
             return true;
         default:

@@ -183,6 +183,9 @@ protected:
     // Three numbers from field i into geoRef; false (with a message) when one
     // is not finite.
     bool ReadOriginPoint(int& i, const char* keyword);
+    // For classes whose data follows the header: 1 after the message that
+    // the file, cut in its header, holds no object; else 0.
+    int RefuseCutHeader();
     // Keeps spec as the object's projection and the scene's when the scene
     // has none; warns on the error stream when the scene uses another.
     void AdoptProjection(ProjectionSpec* spec);
@@ -191,6 +194,8 @@ protected:
     int AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
 
     bool reversedXY = false;
+    // The last Load met the end of the file before the header's end.
+    bool endedInHeader = false;
     ProjectionSpec* projection = nullptr;
     bool projectData = false;
     bool centerGiven = false;

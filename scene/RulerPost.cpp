@@ -10,9 +10,9 @@
 #include "core/DrawContext.h"
 #include "scene/Scene3D.h"
 
-RulerPost::RulerPost() : Object(true, 0x221) {}
+RulerPost::RulerPost() : Object(true, ObjectPickMask) {}
 
-RulerPost::RulerPost(const double origin[3], double dx, double dy, double dz) : Object(true, 0x221) {
+RulerPost::RulerPost(const double origin[3], double dx, double dy, double dz) : Object(true, ObjectPickMask) {
     offset[0] = dx;
     offset[1] = dy;
     offset[2] = dz;

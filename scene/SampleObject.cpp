@@ -25,7 +25,7 @@ int DominantEye() {
 }
 }  // namespace
 
-SampleObject::SampleObject() : Object(false, 0x221), trail(30, 2.0f) {
+SampleObject::SampleObject() : Object(false, ObjectPickMask), trail(30, 2.0f) {
     for (auto& p : history) p[0] = p[1] = p[2] = 0.0f;
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);
 }

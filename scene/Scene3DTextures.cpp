@@ -3,6 +3,7 @@
 #include "scene/Scene3D.h"
 #include "core/NumberReaders.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -34,13 +35,25 @@ int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
     return 0;
 }
 
+// Takes the texture out of the scene: the objects that named it fall back
+// to the scene's current texture (as for a name a scene file does not
+// hold), a current texture gone gives way to the first one left, and the
+// script's list loses its row, so that lists and saved scenes name only
+// what exists.  The texture itself is kept: the colour-table editor may
+// still hold it.
 int Scene3D::RemoveTexture(int id) {
-    for (size_t i = 0; i < textures.size(); ++i)
-        if (textures[i]->GetSerialId() == id) {
-            textures.erase(textures.begin() + static_cast<long>(i));
-            return 0;
-        }
-    return 1;
+    TextureMap* gone = GetTexture(id);
+    if (!gone) return 1;
+    textures.erase(std::find(textures.begin(), textures.end(), gone));
+    for (Node* p = head; p; p = p->next)
+        if (p->object && p->object->GetOwnTexture() == gone) p->object->SetOwnTexture(nullptr);
+    if (currentTexture == gone) {
+        currentTexture = textures.empty() ? nullptr : textures.front();
+        for (Node* p = head; p; p = p->next)
+            if (p->object) p->object->ApplyTexture();
+    }
+    EvalTclWordsIfDefined({"removetexture", std::to_string(id)});
+    return 0;
 }
 
 TextureMap* Scene3D::GetTexture(int id) {

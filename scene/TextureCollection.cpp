@@ -314,7 +314,7 @@ void TextureList::SetState(PosableStateBase* state) {
 
 // ---- TextureCollection ----
 
-TextureCollection::TextureCollection() : Object(true, 0x221) {
+TextureCollection::TextureCollection() : Object(true, ObjectPickMask) {
     SetFileType("IMAGEFILE", 1, 1);
     SetKeywords(CollectionKeywords);
 }

@@ -49,7 +49,7 @@ const char* const TextureScreen::PlayWord = "play";
 const char* const TextureScreen::StopWord = "stop";
 const char* const TextureScreen::PauseWord = "pause";
 
-TextureScreen::TextureScreen() : Object(false, 0x221) {
+TextureScreen::TextureScreen() : Object(false, ObjectPickMask) {
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);
     SetFileType("SCREEN", 1, 0);
     SetKeywords(ScreenKeywords);

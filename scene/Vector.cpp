@@ -35,7 +35,7 @@ bool FiniteNumber(const char* text, float& out) {
 
 }  // namespace
 
-Vector::Vector() : Object(false, 0x221) {
+Vector::Vector() : Object(false, ObjectPickMask) {
     SetFileType("VECTOR", 1, 0);
     SetKeywords(VectorKeywords);
     state = new (std::nothrow) ObjectPoseState(this, nullptr, OrientationEuler);
@@ -71,7 +71,7 @@ int Vector::HandleKeyword(int index, char** fields) {
 
 int Vector::Load(FILE* stream) {
     (void)stream;
-    if (Object::Load(input) != 0) return 1;
+    if (Object::Load(input) != 0 || RefuseCutHeader()) return 1;
     std::vector<Sample> samples;
     ReadSamples(samples);
     if (ProjectSamples(samples) != 0) return 1;

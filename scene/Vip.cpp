@@ -12,7 +12,7 @@
 #include "scene/SampleObject.h"
 #include "scene/Solids.h"
 
-Vip::Vip() : Vehicle(60, 0.5f, 0x221, nullptr) {
+Vip::Vip() : Vehicle(60, 0.5f, ObjectPickMask, nullptr) {
     SetName(("Vip_" + std::to_string(GetId())).c_str());
 }
 

@@ -20,7 +20,7 @@ bool Down(const JoystickState& s, int button) {
 }
 }  // namespace
 
-arm::arm(Joystick& joystick) : Object(true, 0x221), joystick(joystick) { joystick.Add(this, -1); }
+arm::arm(Joystick& joystick) : Object(true, ObjectPickMask), joystick(joystick) { joystick.Add(this, -1); }
 
 arm::~arm() { joystick.Remove(this, -1); }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korvel3D needs when any is missing, then
-# configures and builds into build/ (or the directory given as $1 with the
-# CMake options that follow).
+# Installs the Debian packages Korvel3D needs when any is missing and the
+# decimal-comma locale its tests use, then configures and builds into build/
+# (or the directory given as $1 with the CMake options that follow).
 #   JOBS=N        build with N jobs (default: every core)
 #   KV_TARGET=T   build only target T (and what it needs), e.g. korvel3d
 #   KV_PACKAGES_ONLY=1  only the package check (one dpkg-query when nothing
@@ -22,6 +22,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick
   libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
+  locales
 )
 
 # One query for the whole list; a package dpkg does not know is missing.
@@ -37,6 +38,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A locale with a decimal comma, so the tests can show that numbers in files
+# and commands read the same whatever the user's locale.  locale-gen makes
+# every locale named in /etc/locale.gen, so ours is named there and survives
+# a later run of it.
+comma_locale=de_DE.UTF-8
+if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
+  echo "Generating the locale $comma_locale"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  if grep -q "^# *$comma_locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    $SUDO sed -i "s/^# *$comma_locale UTF-8/$comma_locale UTF-8/" /etc/locale.gen
+  elif ! grep -q "^$comma_locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "$comma_locale UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
 fi
 
 [ "${KV_PACKAGES_ONLY:-0}" = 1 ] && exit 0

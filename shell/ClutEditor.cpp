@@ -14,6 +14,7 @@
 #include "core/TclWords.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglAdapter.h"
+#include "textures/Clut.h"
 #include "textures/ClutEditLayout.h"
 
 ClutEditor* ClutEditor::Current = nullptr;
@@ -292,6 +293,15 @@ int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv,
                                                                                                   : 0;
     double v[3] = {0.0, 0.0, 0.0};
     if (!ReadValues(interp, word, argc, objv, 2, count, v)) return TCL_ERROR;
+    if (!std::strcmp(word, "createclutrange") &&
+        Clut::RampLength(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])) >
+            Clut::MaxRampEntries) {
+        SetTclResult(interp, std::string("A ramp from ") + TclWord(argc, objv, 3) + " to " + TclWord(argc, objv, 2) +
+                                 " by " + TclWord(argc, objv, 4) + " makes more than " +
+                                 std::to_string(Clut::MaxRampEntries) + " entries: take a larger step\nusage: " +
+                                 TclWord(argc, objv, 0) + " " + UsageLine(word));
+        return TCL_ERROR;
+    }
     // Every edit rebuilds the table where the scene draws it.
     MakeMainCurrent();
     if (!std::strcmp(word, "addclutelement"))

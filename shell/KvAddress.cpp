@@ -13,6 +13,7 @@
 #include "scene/Animator.h"
 #include "scene/PoseState.h"
 #include "shell/KvCommand.h"
+#include "shell/KvSubcommands.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ const char* const AddressUsage =
     "kv address removechild <parent-name> <child-name>\n"
     "kv address reparent <child-name> <parent-name>\n";
 
-// Things "kv address delete" may destroy besides user projections.
+// The plain addressables "kv address create" made: "kv address delete" may
+// destroy them.
 std::set<Addressable*>& Deletable() {
     static std::set<Addressable*>* things = new std::set<Addressable*>();
     return *things;
@@ -78,12 +80,30 @@ int Create(Tcl_Interp* interp, DottedAddress* parent, const char* name) {
     return TCL_OK;
 }
 
+// "kv address delete" destroys only things that nobody else owns: the plain
+// addressables it made itself, projections made by "kv projection create"
+// that are not in use, pose states without an owner (made by "kv posable
+// create") and animators.
+bool MayDelete(Addressable* thing) {
+    if (!thing) return false;
+    if (Deletable().count(thing)) return true;
+    // Animators belong to no one but the commands that made them; leaving
+    // every mediator is part of their destruction.
+    if (dynamic_cast<Animator*>(thing)) return true;
+    // A pose state that nothing owns was made by "kv posable create" (a
+    // window's view keeps its own state apart from any owner).
+    PosableStateBase* state = dynamic_cast<PosableStateBase*>(thing);
+    if (state) return !state->GetOwner() && !dynamic_cast<WindowPoseState*>(state);
+    ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing);
+    return spec && !spec->IsReadOnly() && !spec->InUse();
+}
+
 int Delete(Tcl_Interp* interp, DottedAddress* node, const char* name) {
     if (node->GetChildCount() > 0) return Fail(interp, "Cannot delete ", name, ".  Delete its children first.");
     Addressable* thing = node->GetObject();
     Tcl_ResetResult(interp);
     if (!thing) return TCL_OK;  // an unbound node is left as it is
-    if (!KvAddressDeletable(thing)) {
+    if (!MayDelete(thing)) {
         ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing);
         if (spec && !spec->IsReadOnly() && spec->InUse())
             return Fail(interp, "Cannot delete ", name, ".  It is in use.");
@@ -107,28 +127,6 @@ int KvListChildNames(Tcl_Interp* interp, DottedAddress* node) {
     }
     Tcl_SetObjResult(interp, Tcl_NewStringObj(names.c_str(), static_cast<int>(names.size())));
     return TCL_OK;
-}
-
-void KvAllowAddressDelete(Addressable* thing, bool allow) {
-    if (!thing) return;
-    if (allow)
-        Deletable().insert(thing);
-    else
-        Deletable().erase(thing);
-}
-
-bool KvAddressDeletable(Addressable* thing) {
-    if (!thing) return false;
-    if (Deletable().count(thing)) return true;
-    // Animators belong to no one but the commands that made them; leaving
-    // every mediator is part of their destruction.
-    if (dynamic_cast<Animator*>(thing)) return true;
-    // A pose state that nothing owns was made by "kv posable create" (a
-    // window's view keeps its own state apart from any owner).
-    PosableStateBase* state = dynamic_cast<PosableStateBase*>(thing);
-    if (state) return !state->GetOwner() && !dynamic_cast<WindowPoseState*>(state);
-    ProjectionSpec* spec = dynamic_cast<ProjectionSpec*>(thing);
-    return spec && !spec->IsReadOnly() && !spec->InUse();
 }
 
 int KvAddress(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

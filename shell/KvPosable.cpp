@@ -1,7 +1,7 @@
 // "kv posable": reads, sets, offsets and clears pose components through a
 // value descriptor, lists, types, creates, substitutes and deletes pose
 // states in the naming tree, and couples two pose states.
-#include "shell/KvPosable.h"
+#include "shell/KvSubcommands.h"
 
 #include <cfloat>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // kv projection: the script's access to the named map projections.
-#include "shell/KvProjection.h"
+#include "shell/KvSubcommands.h"
 
 #include <cctype>
 #include <cmath>

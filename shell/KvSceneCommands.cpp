@@ -149,6 +149,16 @@ int KvBuildScene(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
     const char* dir = Tcl_GetString(objv[2]);
+    // Without a channel to write to (called outside saveScene), the answer
+    // says so, once: each line's write would also report it in the
+    // background.
+    const char* channel = Tcl_GetVar(interp, "outfile", TCL_GLOBAL_ONLY);
+    int mode = 0;
+    if (!channel || !Tcl_GetChannel(interp, channel, &mode) || !(mode & TCL_WRITABLE)) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "kv buildscene: $outfile names no channel open for writing", nullptr);
+        return TCL_ERROR;
+    }
     // The listing stops at the first line that cannot be written and is
     // reported as failed, so that the script keeps the old scene file.
     const bool written = EvalTcl("puts $outfile textures") == 0 && WriteSceneTextures(*scene, dir) &&

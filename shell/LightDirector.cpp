@@ -24,7 +24,7 @@ void SolidSphere(double radius) {
 }  // namespace
 
 LightDirector::LightDirector(Window3D* w, float x, float y, float z)
-    : Interactor(1), Pickable(0x2), window(w), light(w->GetLight()), centre{x, y, z} {}
+    : Interactor(1), Pickable(PickOnButton(1, PickPress)), window(w), light(w->GetLight()), centre{x, y, z} {}
 
 void LightDirector::SetVisible(bool on) { flags = on ? (flags | 1) : (flags & ~1); }
 

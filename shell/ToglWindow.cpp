@@ -5,8 +5,12 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 #include <tk.h>
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
 #include <cstring>
+#include <string>
 
 #include "core/LongWork.h"
 #include "shell/ToglAdapter.h"
@@ -33,10 +37,27 @@ ToglWindow::~ToglWindow() {
 
 std::string ToglWindow::WidgetPath() const { return ToglAdapter::Path(togl); }
 
+// Before the first interpreter: Tcl takes its system encoding from the
+// locale here, and scripts, channels and file names follow it.  Without it
+// every name is read and written as Latin-1, so a UTF-8 file name typed or
+// piped in never opens and a saved scene writes it as single bytes.  The
+// plain C locale names no character set at all (Tcl would guess Latin-1):
+// file names are UTF-8 there, as everywhere else on this system.
+static void TakeSystemEncoding(const char* program) {
+    const std::string kept = setlocale(LC_CTYPE, nullptr);
+    Tcl_FindExecutable(program);
+    setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && !std::strcmp(codeset, "ANSI_X3.4-1968")) Tcl_SetSystemEncoding(nullptr, "utf-8");
+    // The rest of the program keeps the character classes it had.
+    setlocale(LC_CTYPE, kept.c_str());
+}
+
 void ToglWindow::Run(int argc, char** argv) {
     if (firstRun) {
         firstRun = false;
         tkThread = Tcl_GetCurrentThread();
+        TakeSystemEncoding(argc > 0 ? argv[0] : nullptr);
         Interp = Tcl_CreateInterp();
         Tk_MainEx(argc, argv, &ToglWindow::AppInit, Interp);
         return;  // not reached: Tk's main routine ends the process

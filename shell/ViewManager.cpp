@@ -9,11 +9,10 @@
 #include <cstdio>
 
 #include "core/InputMediator.h"
+#include "core/TclHost.h"
 #include "scene/Object.h"
 #include "scene/PosableStateLock.h"
 #include "scene/PoseState.h"
-#include "shell/ToglWindow.h"
-#include "shell/Window3D.h"
 
 ViewAnchor* (*ViewManager::AnchorFactory)(ViewManager*, ViewHost*) = nullptr;
 
@@ -175,7 +174,7 @@ FrustumSpec ViewManager::ComputeFrustum(double ex, double ey, double ez, int wid
 
 void ViewManager::Frustum(double ex, double ey, double ez, bool loadIdentity) {
     MoveWithWindow move;
-    if (Window3D::ViewMovesWithWindow && window) {
+    if (window && window->PerspectiveFollowsWindow()) {
         int mainW = 0, mainH = 0;
         window->MainWindowSize(mainW, mainH);
         move.enabled = true;
@@ -400,7 +399,7 @@ void ViewManager::SetHeightExaggeration(float value) {
     heightExaggeration = value;
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
-    if (ToglWindow::Interp) EvalTclWords({"set", "heightExaggeration", text});
+    if (TclHost::Interp) EvalTclWords({"set", "heightExaggeration", text});
     WindowEventMediator().PostEvent(EventCode::ViewGeometryChanged());
     WindowEventMediator().PostEvent(EventCode::SceneChanged());
 }

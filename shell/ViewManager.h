@@ -31,7 +31,8 @@ class WindowLock;
 class Object;
 
 // What the view manager and the picking code need of their 3-D window.
-// Window3D implements it; the view manager never names the window class.
+// Window3D implements it; the view manager never names the window class
+// (the interactors that need the window itself ask AsWindow3D).
 class ViewHost {
 public:
     virtual ~ViewHost() = default;
@@ -51,6 +52,10 @@ public:
     virtual void PreparePick(int kind) = 0;
     // The scene the window draws, or null.
     virtual Scene3D* ViewScene() = 0;
+    // True when the view's perspective follows the window's place on the
+    // screen, as if the screen were one window onto the world (the
+    // "Subwindow Perspective Tracking" option).
+    virtual bool PerspectiveFollowsWindow() { return false; }
     // Takes the view-state pointer again from the view manager, and lets
     // the widgets bind to it again (the view manager's refresh hook).
     virtual void RebindViewState() {}

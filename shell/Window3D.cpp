@@ -193,11 +193,6 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);
     c.pass += 1;
-    if (!c.followingSubWindow)
-        c.followingSubWindow = [this](Pickable* picked) {
-            if (Object* object = dynamic_cast<Object*>(picked))
-                if (scene) scene->QueueFollowingSubWindow(object, this);
-        };
     return c;
 }
 
@@ -422,7 +417,7 @@ void Window3D::Display() {
         if (scene && scene->WidgetsShown() && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
-    frameState = 1;
+    frameState = FrameJustDrawn;
     PresentBackBuffer();
     glDrawBuffer(GL_BACK);
     if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
@@ -469,8 +464,8 @@ void Window3D::IdleDisplay() {
         Display();
         return;
     }
-    if (frameState == 1) {
-        frameState = -2;
+    if (frameState == FrameJustDrawn) {
+        frameState = FrameWaited;
         return;
     }
     if (!scene) {
@@ -481,12 +476,12 @@ void Window3D::IdleDisplay() {
     MakeCurrent(togl);
     if (!LastMakeCurrentOk()) return;
     bool firstStep = false;
-    if (frameState != 0) {
+    if (frameState != FrameRefining) {
         glDrawBuffer(GL_FRONT);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDrawBuffer(GL_BACK);
         glClear(GL_DEPTH_BUFFER_BIT);
-        frameState = 0;
+        frameState = FrameRefining;
         firstStep = true;
         scene->RestartDraw();
     }

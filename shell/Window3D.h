@@ -65,7 +65,6 @@ public:
     // A full redraw at the next idle tick.
     void RequestRedraw() { dirty = true; }
     bool ProgressiveDone() const { return progressiveDone; }
-    int FrameState() const { return frameState; }
 
     // Sets the view to show the whole scene (only: that object) from the
     // south and above; asHome makes that the home view too.  False, with
@@ -95,6 +94,7 @@ public:
     void MainWindowSize(int& w, int& h) override;
     void PreparePick(int kind) override;
     Scene3D* ViewScene() override { return scene; }
+    bool PerspectiveFollowsWindow() override { return ViewMovesWithWindow != 0; }
     void RebindViewState() override;
 
     // PickHost.
@@ -154,7 +154,15 @@ protected:
     Zb_Widgets* widgets = nullptr;
     ZoomInteractor* zoom = nullptr;
     ViewNudger* nudger = nullptr;
-    int frameState = 0;
+    // Where the window stands between a full redraw and its progressive
+    // steps: the first idle tick after a full redraw only waits, the next
+    // clears the depth buffers and starts the steps.
+    enum FrameState : int {
+        FrameRefining = 0,   // progressive steps are running
+        FrameJustDrawn = 1,  // a full redraw has just been drawn
+        FrameWaited = -2     // one idle tick has passed since
+    };
+    FrameState frameState = FrameRefining;
     bool progressiveDone = false;
     bool dirty = false;
     ZEB_Light* light = nullptr;

@@ -10,7 +10,7 @@
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 
-Reson::Reson() : Object(true, 545), tree(new ZEB_QuadTree(0.5)) {}
+Reson::Reson() : Object(true, ObjectPickMask), tree(new ZEB_QuadTree(0.5)) {}
 
 Reson::~Reson() = default;
 

@@ -33,7 +33,7 @@ SharedSurfaceDraw& TheSurfaceDraw()
 }
 }  // namespace
 
-XYZStream::XYZStream() : Object(true, 545) {}
+XYZStream::XYZStream() : Object(true, ObjectPickMask) {}
 
 XYZStream::~XYZStream() = default;
 

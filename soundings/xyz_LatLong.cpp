@@ -15,7 +15,7 @@ ZEB_QuadTree*& TheTree()
 }
 }  // namespace
 
-xyz_LatLong::xyz_LatLong() : Object(true, 545)
+xyz_LatLong::xyz_LatLong() : Object(true, ObjectPickMask)
 {
     if (!TheTree()) TheTree() = new ZEB_QuadTree(7.5);
 }

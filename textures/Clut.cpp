@@ -29,9 +29,6 @@ const struct {
     {900, 255, 160, 160, 255}, {1000, 255, 160, 60, 255},
 };
 
-// A ramp never makes more entries than this, whatever its step.
-const int MaxRampEntries = 65536;
-
 // Evaluates one command given as words; the words are never re-parsed.
 void EvalWords(Tcl_Interp* interp, const std::vector<std::string>& words) {
     std::vector<Tcl_Obj*> objs;
@@ -92,6 +89,7 @@ int Clut::Load() {
     }
     // The table ends at a line holding "done", or at the end of the file
     // with the entries read so far.
+    bool closed = false;
     while (std::fgets(line, sizeof line, input)) {
         // Lines hold at most 999 characters: the rest of a longer one is no
         // line of its own.
@@ -99,7 +97,10 @@ int Clut::Load() {
         if (!whole)
             for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
             }
-        if (std::strstr(line, "done")) break;
+        if (std::strstr(line, "done")) {
+            closed = true;
+            break;
+        }
         double value = 0;
         int r = 0, g = 0, b = 0, a = 0;
         // A line without a value and four components adds nothing.
@@ -117,6 +118,12 @@ int Clut::Load() {
     }
     UpdateRange();
     CloseInput();
+    // A header alone is a file cut short; an empty table the editor
+    // saved ends with "done".
+    if (!entries && !closed) {
+        std::fprintf(stderr, "Colour table %s holds no entries.\n", GetFileName() ? GetFileName() : "");
+        return 1;
+    }
     return 0;
 }
 
@@ -447,25 +454,50 @@ bool Clut::SpreadValues(double newMinimum, double newMaximum) {
     return true;
 }
 
+int Clut::RampLength(float end, float start, float step) {
+    if (!std::isfinite(start) || !std::isfinite(end) || std::isnan(step)) return 0;
+    int count = 1;
+    for (float value = start; step > 0 && count <= MaxRampEntries; ++count) {
+        const float next = value + step;
+        if (!(next > value) || !(next <= end)) break;  // a step lost in rounding ends it too
+        value = next;
+    }
+    return count;
+}
+
 void Clut::AddRamp(float end, float start, float step) {
-    if (!std::isfinite(start) || !std::isfinite(end) || std::isnan(step)) return;
+    const int count = RampLength(end, start, step);
+    if (count < 1 || count > MaxRampEntries) return;
     std::vector<ClutEntry*> ramp;
     float value = start;
-    for (;;) {
+    for (int i = 0; i < count; ++i, value += step) {
         ClutEntry* entry = new (std::nothrow) ClutEntry();
         if (!entry) break;
         entry->value = value;
         for (int k = 0; k < 4; ++k) entry->rgba[k] = InterpolatedComponent(value, k);
-        if (!ramp.empty()) std::cerr << value << "\n";
+        if (i > 0) std::cerr << value << "\n";
         ramp.push_back(entry);
-        if (!(step > 0) || static_cast<int>(ramp.size()) >= MaxRampEntries) break;
-        float next = value + step;
-        if (!(next > value) || !(next <= end)) break;  // a step lost in rounding ends it too
-        value = next;
     }
-    for (ClutEntry* entry : ramp) Insert(entry);
-    UpdateRange();
+    InsertAscending(ramp);
     Build();
+}
+
+// Merges entries of rising values into the table in one walk, each
+// replacing an old entry of its value as Insert does; then the range once.
+void Clut::InsertAscending(const std::vector<ClutEntry*>& rising) {
+    ClutEntry** link = &entries;
+    for (ClutEntry* entry : rising) {
+        while (*link && (*link)->value < entry->value) link = &(*link)->next;
+        entry->next = *link;
+        *link = entry;
+        if (entry->next && entry->next->value == entry->value) {
+            ClutEntry* old = entry->next;
+            entry->next = old->next;
+            delete old;
+        }
+        link = &entry->next;
+    }
+    UpdateRange();
 }
 
 void Clut::ResetToSingle() {

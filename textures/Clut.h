@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include "textures/TextureMap.h"
 
 struct ClutEntry {
@@ -55,6 +56,9 @@ public:
     // Takes ownership and inserts in order; an old entry of equal value is
     // replaced.  Then UpdateRange.
     void Insert(ClutEntry* entry);
+    // Takes ownership of entries of strictly rising values and inserts them
+    // as Insert does, in one walk of the table.
+    void InsertAscending(const std::vector<ClutEntry*>& rising);
     // After an entry's value was changed in place: unlinks it and inserts it
     // again.  Nothing happens for a table of one entry.
     void Reinsert(ClutEntry* entry);
@@ -92,7 +96,14 @@ public:
     void MoveExtents(double newMinimum, double newMaximum);
     // Entries at start, start + step, ... up to end, coloured by blending the
     // table as it was; a step that is not positive adds the entry at start only.
+    // A ramp longer than MaxRampEntries adds nothing: its caller refuses it.
     void AddRamp(float end, float start, float step);
+    // The number of entries AddRamp(end, start, step) would make, counted as
+    // it accumulates its values, and MaxRampEntries + 1 for any longer ramp.
+    static int RampLength(float end, float start, float step);
+    // More entries than the widest texture has texels could not be told
+    // apart, and each costs a blend against the whole table.
+    static const int MaxRampEntries = 2048;
     // One entry at 0, blue.
     void ResetToSingle();
 

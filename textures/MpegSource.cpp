@@ -119,14 +119,18 @@ std::string MpegSource::CheckVideoStart(const std::vector<uint8_t>& video, const
         return name + " is damaged: its sequence header gives frames of " + std::to_string(width) + " x " +
                std::to_string(height) + ", aspect code " + std::to_string(aspect) + ", rate code " +
                std::to_string(rate);
-    // The first picture: its start code, then a slice's (so that the
-    // picture's header is whole).  An extension before it is MPEG-2's.
-    bool picture = false;
+    // The first picture: its start code, its slices, and the start code
+    // after them.  An extension before it is MPEG-2's.
+    bool picture = false, slices = false;
     for (size_t i = NextStartCode(v, n, sequence + 12); i < n; i = NextStartCode(v, n, i + 3)) {
         const uint8_t code = v[i + 3];
         if (code == ExtensionStart) return name + " is MPEG-2 video: " + Played;
+        // The picture is whole when a start code other than a slice's
+        // follows its slices: the decoder, run out of data inside a
+        // picture, copies its buffer over itself.
+        if (picture && slices && !IsSlice(code)) return "";
         if (code == PictureStart) picture = true;
-        else if (picture && IsSlice(code)) return "";
+        else if (picture && IsSlice(code)) slices = true;
     }
     return name + " is cut short or damaged: it holds no complete picture";
 }
@@ -141,9 +145,10 @@ std::string MpegSource::CheckVideoStream(const ReadAt& read, int64_t size, const
     return "";
 }
 
-// A stream cut inside a header (sequence, group, picture) ends before that
-// header, with a sequence end code; one that ends in slice data or with its
-// end code is shown whole.
+// A stream cut inside a header (sequence, group, picture) or a picture's
+// slices ends before that header or picture, with a sequence end code: the
+// decoder, run out of data inside a picture, copies its buffer over
+// itself.  One that ends with its end code is shown whole.
 void MpegSource::FindCleanEnd(const ReadAt& read, int64_t size) {
     end = size;
     const size_t span = static_cast<size_t>(std::min<int64_t>(size, TailProbeBytes));
@@ -152,13 +157,12 @@ void MpegSource::FindCleanEnd(const ReadAt& read, int64_t size) {
     if (read(from, last.data(), span) != span) return;
     size_t found = span;
     for (size_t i = span >= 4 ? span - 4 + 1 : 0; i-- > 0;)
-        if (IsStartCode(last.data() + i)) {
+        if (IsStartCode(last.data() + i) && !IsSlice(last[i + 3])) {
             found = i;
             break;
         }
     if (found == span) return;
-    const uint8_t code = last[found + 3];
-    if (IsSlice(code) || code == SequenceEnd) return;
+    if (last[found + 3] == SequenceEnd) return;
     end = from + static_cast<int64_t>(found);
     tail.assign("\0\0\1", 3);
     tail.push_back(static_cast<char>(SequenceEnd));
@@ -170,6 +174,7 @@ std::string MpegSource::CheckSystemStream(const ReadAt& read, int64_t size, cons
     int videoId = -1;
     int64_t pos = 0;
     std::vector<uint8_t> packet;
+    long packets = 0;
     while (pos + 4 <= size) {
         uint8_t code[6];
         if (!ReadExactly(read, pos, code, 4)) break;
@@ -194,6 +199,7 @@ std::string MpegSource::CheckSystemStream(const ReadAt& read, int64_t size, cons
         }
         if (pos + length > size) break;  // cut short: the view ends before it
         if (code[3] == SystemHeader) padded.emplace_back(pos, pos + length);
+        if (code[3] > SystemHeader) ++packets;
         if (IsVideoStream(code[3]) && (videoId < 0 || videoId == code[3]) && video.size() < VideoProbeBytes) {
             videoId = code[3];
             packet.resize(static_cast<size_t>(length));
@@ -204,7 +210,8 @@ std::string MpegSource::CheckSystemStream(const ReadAt& read, int64_t size, cons
         pos += length;
         end = pos;
     }
-    if (videoId < 0 && end < size) return name + " is cut short or damaged: it holds no complete picture";
+    // Packs and system headers alone are a stream cut before its data.
+    if (videoId < 0 && (end < size || !packets)) return name + " is cut short or damaged: it holds no complete picture";
     if (videoId < 0) return name + " holds no video stream: " + Played;
     return CheckVideoStart(video, name);
 }

@@ -41,6 +41,7 @@ const ExtensionEntry Extensions[] = {
     {"jgw", TEXTURE_IMAGE, NewImageMap},    {"jpg", TEXTURE_IMAGE, NewImageMap},
     {"tif", TEXTURE_IMAGE, NewImageMap},    {"mgw", TEXTURE_MOVIE, NewMovieMap},
     {"mpg", TEXTURE_MOVIE, NewMovieMap},    {"mp3", TEXTURE_MOVIE, NewMovieMap},
+    {"m1v", TEXTURE_MOVIE, NewMovieMap},    {"mpv", TEXTURE_MOVIE, NewMovieMap},
 };
 
 }  // namespace

@@ -28,7 +28,8 @@
 #   setWorkspaceLocation ident "x, y, z"
 #   setWorkspaceHeading ident heading, setWorkspacePitch ident pitch
 #   addobj entry, addtexture entry       entry: the list {id - name}
-#   removeobj id                         an object or texture went away
+#   removeobj id                         an object went away
+#   removetexture id                     a texture went away
 #   clearObjectInfo, appendObjectInfo text
 #                                        the object-information panel
 #   cluteditor path                      must create path.gl, the colour-table
@@ -500,6 +501,17 @@ proc objectRow {i} {
 }
 proc addtexture {entry} {
     .side.textures insert end $entry
+}
+# removetexture id: the row of a texture the program no longer has.
+proc removetexture {id} {
+    set i 0
+    foreach entry [.side.textures get 0 end] {
+        if {[lindex [entryFields $entry] 0] eq $id} {
+            .side.textures delete $i
+            return
+        }
+        incr i
+    }
 }
 proc clearObjectInfo {} {
     .side.info configure -state normal

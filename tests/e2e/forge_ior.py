@@ -5,6 +5,7 @@ seconds, a process id and a counter, 12 bytes) for a given process.
 
     forge_ior.py flip IOR-FILE            prints the IOR with its key changed
     forge_ior.py root IOR-FILE PID START  prints a corbaloc URL with a root key
+    forge_ior.py key IOR-FILE             prints the object key in hex
 """
 import binascii
 import struct
@@ -58,7 +59,10 @@ def host_port(data):
 
 text = open(sys.argv[2]).read().strip()
 data = bytearray(binascii.unhexlify(text[4:]))
-if sys.argv[1] == "flip":
+if sys.argv[1] == "key":
+    at, n = profile_key(data)
+    print(binascii.hexlify(bytes(data[at:at + n])).decode())
+elif sys.argv[1] == "flip":
     at, n = profile_key(data)
     data[at + n - 1] ^= 0x01
     print("IOR:" + binascii.hexlify(bytes(data)).decode())

@@ -3,6 +3,7 @@
 set -u
 : "${KV_BIN:?KV_BIN must name the korvel3d executable}"
 : "${KV_ROOT:?KV_ROOT must name the source tree}"
+export KV_ROOT  # the scripts kv_tcl runs find lib.tcl through it
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 
@@ -17,7 +18,10 @@ kv_cleanup() {
 }
 trap kv_cleanup EXIT
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$KV_TMP/display" 2>/dev/null &
+  # -noreset: a server that starts over when its last client leaves refuses
+  # connections meanwhile, and the next viewer run of a test could not open
+  # its window.
+  Xvfb -displayfd 7 -noreset -screen 0 1280x1024x24 -nolisten tcp 7>"$KV_TMP/display" 2>/dev/null &
   kv_xvfb_pid=$!
   disown "$kv_xvfb_pid"  # not a job: tests wait for their own jobs
   for _ in $(seq 100); do [ -s "$KV_TMP/display" ] && break; sleep 0.05; done
@@ -57,10 +61,28 @@ kv_run() {
   KV_ERR=$(cat "$KV_TMP/err")
 }
 
+# kv_tcl [NAME=VALUE...] [-- ARGS...] <<'TCL' ... TCL: runs the viewer as
+# kv_run does (ARGS are its arguments) on the Tcl script read from standard
+# input, after sourcing lib.tcl and setting each Tcl variable NAME to VALUE.
+# The values pass through the environment, so any text arrives as it stands,
+# and the script, in a quoted heredoc, needs no shell escapes.
+kv_tcl() {
+  local input='source [file join $::env(KV_ROOT) tests e2e lib.tcl]' name
+  while [ $# -gt 0 ] && [[ $1 =~ ^([A-Za-z_][A-Za-z0-9_]*)=(.*)$ ]]; do
+    name=${BASH_REMATCH[1]}
+    export "KV_TCL_$name=${BASH_REMATCH[2]}"
+    input+=$'\n'"set $name \$::env(KV_TCL_$name)"
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
+  input+=$'\n'"$(cat)"
+  kv_run "$input" "$@"
+}
+
 # kv_pointer_script DATA: starts $KV_TMP/test.tcl for a test that clicks
-# with real pointer events: it sources lib.tcl and pointer.tcl, sets the Tcl
-# variables data (DATA) and shots ($KV_TMP/shots, made here; also set in the
-# shell) and reports background errors on stdout.
+# with real pointer events: it sources lib.tcl (which reports background
+# errors on stdout) and pointer.tcl, and sets the Tcl variables data (DATA)
+# and shots ($KV_TMP/shots, made here; also set in the shell).
 kv_pointer_script() {
   shots="$KV_TMP/shots"
   mkdir -p "$shots"
@@ -69,7 +91,6 @@ source [list $KV_ROOT/tests/e2e/lib.tcl]
 source [list $KV_ROOT/tests/e2e/pointer.tcl]
 set data [list $1]
 set shots [list $shots]
-proc bgerror {m} { puts "bgerror: \$m" }
 TCL
 }
 

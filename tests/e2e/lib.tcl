@@ -1,4 +1,28 @@
-# Tcl helpers of the program tests, sourced by the script piped to the viewer.
+# Tcl helpers of the program tests, sourced by the script piped to the viewer
+# (kv_tcl in lib.sh sources it first).
+
+# A background error is printed on standard output as "bgerror: <message>",
+# where the shell side's checks see it: the user interface's own handler
+# writes to the error stream, and Tk's would wait on a dialog.
+proc bgerror {message} {
+    puts "bgerror: $message"
+}
+
+# Serves events for ms milliseconds, then returns.  Each call waits on a
+# variable of its own, so a pause inside a handler that runs during another
+# pause ends neither of them early.
+proc pause {ms} {
+    set done ::kvPaused([incr ::kvPauses])
+    after $ms [list set $done 1]
+    vwait $done
+    unset $done
+}
+
+# The value descriptor's components of the pose state named name, as
+# "kv posable get" gives them.
+proc pose {name descriptor} {
+    return [kv posable get $name $descriptor]
+}
 
 # Reports one check as a line the shell side can count.
 proc check {name ok {detail {}}} {

@@ -8,7 +8,6 @@
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 cat >"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 kv loadobject $sample
 .cluted.gl loadtexture $clut
 set object [lindex [lindex [.side.objects get 0 end] end] 0]
@@ -42,6 +41,7 @@ foreach {command words message} [list \
     {.cluted.gl setclutelement} {nan inf -1e39 abc {}} "expected $value but got \"%s\"\nusage: .cluted.gl setclutelement value" \
     {.cluted.gl modifyclutextents 0} {nan abc 1e39} "expected $value but got \"%s\"\nusage: .cluted.gl modifyclutextents newMaximum newMinimum" \
     {.cluted.gl createclutrange -1000 -3000} {nan abc {}} "expected $value but got \"%s\"\nusage: .cluted.gl createclutrange end start step" \
+    {.cluted.gl createclutrange 4294967296 10} {8 0.5} "A ramp from 10 to 4294967296 by %s makes more than 2048 entries: take a larger step\nusage: .cluted.gl createclutrange end start step" \
     {kv tellObject .Animator.follow speed} {nan inf abc -1 2abc {}} "Invalid speed %s: $speed" \
     {kv posable set Window.main x} {0x3 abc nan 1e400 2abc} "expected a finite decimal number but got \"%s\"\n*" \
     {.glwindow setHeightExaggeration} {0x3 inf abc} "expected $value but got \"%s\"\nusage: .glwindow setHeightExaggeration <factor>" \
@@ -99,7 +99,7 @@ set sample [list $KV_TEST_DATA/scene/first.sample]
 set clut [list $KV_TEST_DATA/scene/ocean.clut]
 source [list $KV_TMP/test.tcl]"
 expect_rc 0
-expect_checks 74
+expect_checks 76
 expect_line DONE
 expect_no_out "bgerror"
 kv_grep_check no "no sanitizer report" "$KV_ERR" F "runtime error"

@@ -18,7 +18,8 @@ kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
 proc userEvent {args} { lappend ::events $args }
 set ::events {}
-proc pose {name} {
+# The object's x, y, z and scale, to two decimals.
+proc placement {name} {
     set out {}
     foreach v [kv posable get $name xyzs] { lappend out [format %.2f $v] }
     return $out
@@ -35,10 +36,10 @@ kv posable set pb xyz 20 0 0
 kv loadobject [file join $data pair.proximity]
 kv loadobject [file join $data box.avov]
 # The poses they derived from the operands, 20 apart.
-check proximity-loaded [expr {[pose Object.pair_proximity] eq {10.00 0.00 0.00 50.00}}] [pose Object.pair_proximity]
-check overview-loaded [expr {[pose Object.box_avov] eq {10.00 0.00 0.00 50.00}}] [pose Object.box_avov]
+check proximity-loaded [expr {[placement Object.pair_proximity] eq {10.00 0.00 0.00 50.00}}] [placement Object.pair_proximity]
+check overview-loaded [expr {[placement Object.box_avov] eq {10.00 0.00 0.00 50.00}}] [placement Object.box_avov]
 kv tellObject pair_proximity reload
-check proximity-reloaded [expr {[pose Object.pair_proximity] eq {10.00 0.00 0.00 50.00}}] [pose Object.pair_proximity]
+check proximity-reloaded [expr {[placement Object.pair_proximity] eq {10.00 0.00 0.00 50.00}}] [placement Object.pair_proximity]
 
 .glwindow bgcolor #000000
 set widgetVisible -1
@@ -63,7 +64,7 @@ check overview-hidden-again [waitFor {expr {![litAt [shot hidden-again] 0 0 10]}
 
 # Close: the white cube about the pair, 6 apart (x = 0 to 6 from above).
 kv posable set pb xyz 6 0 0
-check close-pose [expr {[pose Object.pair_proximity] eq {3.00 0.00 0.00 166.67}}] [pose Object.pair_proximity]
+check close-pose [expr {[placement Object.pair_proximity] eq {3.00 0.00 0.00 166.67}}] [placement Object.pair_proximity]
 set f [shot close]
 check close-cube [expr {[litAt $f 0 0 3] && [litAt $f 6 0 3]}]
 # Far apart in one step (beyond 60 x 15): the going-apart event, no cube.

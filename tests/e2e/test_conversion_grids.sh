@@ -23,27 +23,27 @@ gutm short "$listed"'10 11 12 13\n20 21 22\n0 1 4 9\n7 7 9 13\n'
 gutm invalid 'COLS_ROWS 2 2\nCELLSIZE 1 1\nGRID_ORIGIN 0 0\nVALID_DATA GREATER_THAN 100\nEND_HEADER\n1 2\n3 4\nEND\n'
 gutm implicit 'COLS_ROWS 3010 5751\nCELLSIZE IMPLICIT\nEND_HEADER\n0 0 1 1 0 2\n'
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"BGERROR \$m\" }
+kv_tcl data="$data" <<'TCL'
 after 500 {
-    kv loadobject [list $data/ascending.gutm]
-    kv loadobject [list $data/descending.gutm]
+    kv loadobject $data/ascending.gutm
+    kv loadobject $data/descending.gutm
     set objects [.side.objects get 0 end]
-    check both-loaded [expr {[llength \$objects] == 2}] \$objects
+    check both-loaded [expr {[llength $objects] == 2}] $objects
     # Exact heights: source cells blended bilinearly, plus 1 - the lowest value.
     foreach {x y want} {0 0 1.0  0.5 0.5 4.75  1.25 1.5 18.375  2.75 1.75 26.6875} {
-        set a [kv tellObject ascending_gutm getat \$x \$y]
-        set d [kv tellObject descending_gutm getat \$x \$y]
-        check height-\$x-\$y [expr {abs(\$a - \$want) < 1e-4 && abs(\$d - \$want) < 1e-4}] \"\$a \$d\"
+        set a [kv tellObject ascending_gutm getat $x $y]
+        set d [kv tellObject descending_gutm getat $x $y]
+        check height-$x-$y [expr {abs($a - $want) < 1e-4 && abs($d - $want) < 1e-4}] "$a $d"
     }
     foreach name {turning cut short invalid implicit} {
-        catch {kv loadobject [file join [list $data] \$name.gutm]}
+        catch {kv loadobject [file join $data $name.gutm]}
         set now [.side.objects get 0 end]
-        check \$name-refused [expr {\$now eq \$objects}] \$now
+        check $name-refused [expr {$now eq $objects}] $now
     }
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 10
 expect_line DONE
 expect_err_line "turning.gutm: the conversion grid's x coordinates are not finite and strictly ascending or descending; refused"

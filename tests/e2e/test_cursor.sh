@@ -7,33 +7,34 @@ kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 shot="$KV_TMP/shot"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv_tcl shot="$shot" <<'TCL'
 .glwindow bgcolor #4080c0
 set widgetVisible -1
 afterRefined 500 {
     .glwindow motion 100 100 0 0
     snap $shot-off.png
     lassign [regionMean $shot-off.png 101 104 6 8] r g b
-    check flag-off-untouched [expr {[near \$r 0.251] && [near \$g 0.502] && [near \$b 0.753]}] \"\$r \$g \$b\"
+    check flag-off-untouched [expr {[near $r 0.251] && [near $g 0.502] && [near $b 0.753]}] "$r $g $b"
     set oneEyedFlag 1
     .glwindow motion 100 100 0 0
     snap $shot-first.png
     # The arrow's white fill a few pixels inside its tip.
     set fill [brightFraction $shot-first.png 102 108 3 4]
-    check arrow-drawn [expr {\$fill > 0.9}] \$fill
+    check arrow-drawn [expr {$fill > 0.9}] $fill
     .glwindow motion 300 250 0 0
     snap $shot-moved.png
     lassign [regionMean $shot-moved.png 100 100 16 24] r g b
-    check restored [expr {[near \$r 0.251] && [near \$g 0.502] && [near \$b 0.753]}] \"\$r \$g \$b\"
+    check restored [expr {[near $r 0.251] && [near $g 0.502] && [near $b 0.753]}] "$r $g $b"
     set fill [brightFraction $shot-moved.png 302 258 3 4]
-    check arrow-moved [expr {\$fill > 0.9}] \$fill
+    check arrow-moved [expr {$fill > 0.9}] $fill
     .glwindow motion 300 250 0 -1
     snap $shot-left.png
     lassign [regionMean $shot-left.png 300 250 16 24] r g b
-    check leave-removes [expr {[near \$r 0.251] && [near \$g 0.502] && [near \$b 0.753]}] \"\$r \$g \$b\"
+    check leave-removes [expr {[near $r 0.251] && [near $g 0.502] && [near $b 0.753]}] "$r $g $b"
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_rc 0
 expect_checks 5
 expect_line DONE

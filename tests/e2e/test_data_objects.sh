@@ -34,15 +34,15 @@ ZEB
 
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc userEvent {args} { puts \"userEvent \$args\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
+proc userEvent {args} { puts "userEvent $args" }
 proc fraction {file expr} {
     lassign [glOrigin] ox oy
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    return [exec convert \$file -crop \${w}x\${h}+\$ox+\$oy +repage -fx \$expr -format {%[fx:mean]} info:]
+    return [exec convert $file -crop ${w}x${h}+$ox+$oy +repage -fx $expr -format {%[fx:mean]} info:]
 }
-kv loadobject [list $data/survey.zeb]
+kv loadobject $data/survey.zeb
 kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
 .glwindow setHeightExaggeration 3
 .glwindow bgcolor #000000
@@ -52,15 +52,15 @@ afterRefined 2500 {
     set yellow [fraction $shots/data.png {(r>0.5&&g>0.5&&b<0.25)?1:0}]
     set magenta [fraction $shots/data.png {(r>0.3&&b>0.3&&g<0.6*r&&g<0.6*b)?1:0}]
     set red [fraction $shots/data.png {(r>0.45&&g<0.5*r&&b<0.5*r)?1:0}]
-    check track-drawn [expr {\$yellow > 0.0003}] \$yellow
-    check plate-drawn [expr {\$magenta > 0.003}] \$magenta
-    check site-drawn [expr {\$red > 0.00003}] \$red
+    check track-drawn [expr {$yellow > 0.0003}] $yellow
+    check plate-drawn [expr {$magenta > 0.003}] $magenta
+    check site-drawn [expr {$red > 0.00003}] $red
     # A click on the cube of site 2 names that record and shows its text.
     lassign [.glwindow plotPoint world 22300 15000 [expr {2482.4 + 300}]] sx sy
-    set sx [expr {int(\$sx)}]
-    set sy [expr {int(\$sy)}]
-    .glwindow mouse \$sx \$sy 0 1 0
-    .glwindow mouse \$sx \$sy 0 1 1
+    set sx [expr {int($sx)}]
+    set sy [expr {int($sy)}]
+    .glwindow mouse $sx $sy 0 1 0
+    .glwindow mouse $sx $sy 0 1 1
     update
     check info-text [string match {Rift_Axis*--- Generic Info:---*} [.side.info get 1.0 end]] [.side.info get 1.0 end]
     # A wrapper rides the track, and the view coupled to it follows.
@@ -69,13 +69,13 @@ afterRefined 2500 {
     kv tellObject rider attachTo Object.track
     kv tellObject rider index set 60
     lassign [kv posable get rider xyz] x y z
-    check ride-x [near \$x 18000 0.5] \$x
-    check ride-y [near \$y 19242.6 0.5] \$y
+    check ride-x [near $x 18000 0.5] $x
+    check ride-y [near $y 19242.6 0.5] $y
     kv posable couple Window.main to rider T
     set before [lindex [kv posable get Window.main x] 0]
     kv tellObject rider index set 80
     set after [lindex [kv posable get Window.main x] 0]
-    check view-follows [near [expr {\$after - \$before}] 5000 1] [list \$before \$after]
+    check view-follows [near [expr {$after - $before}] 5000 1] [list $before $after]
     # A path animator steps the wrapper along the track on every idle tick
     # and carries its own target with it.
     kv posable create .Posable probe translate
@@ -86,16 +86,17 @@ afterRefined 2500 {
     after 600 {set ::rode 1}
     vwait ::rode
     set now [kv tellObject rider index get]
-    check path-steps [expr {\$now >= \$start + 2}] [list \$start \$now]
+    check path-steps [expr {$now >= $start + 2}] [list $start $now]
     lassign [kv posable get rider xyz] rx ry rz
     lassign [kv posable get probe xyz] px py pz
-    check path-carries [expr {abs(\$px - \$rx) < 200 && abs(\$py - \$ry) < 200}] [list \$rx \$ry \$px \$py]
+    check path-carries [expr {abs($px - $rx) < 200 && abs($py - $ry) < 200}] [list $rx $ry $px $py]
     kv animator delete ride
     kv tellObject rider index set 500
     update
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 11
 expect_line DONE
 expect_out "Loading track.gdl ... "

@@ -30,7 +30,6 @@ set data [list $data]
 set shots [list $shots]
 TCL
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 proc idOf {list name} {
     foreach entry [$list get 0 end] { if {[lindex $entry 2] eq $name} { return [lindex $entry 0] } }
     return -1

@@ -37,64 +37,67 @@ printf 'textures\nobjects\npeak.gutm peak\nend\n' >"$data/plain.zeb"
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-common="source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+# What both runs share: the view, its comparison, boxes of colour in a
+# screenshot, steps run once the view has refined, and a real key press.
+cat >"$KV_TMP/common.tcl" <<'TCL'
 set widgetVisible -1
-proc view {{cls C}} { return [kv posable get Window.main \${cls}xyzphs] }
+proc view {{cls C}} { return [kv posable get Window.main ${cls}xyzphs] }
 proc sameView {a b} {
-    if {[llength \$a] != 6 || [llength \$b] != 6} { return 0 }
-    foreach x \$a y \$b { if {abs(\$x - \$y) > 1e-3 * (1.0 + abs(\$y))} { return 0 } }
+    if {[llength $a] != 6 || [llength $b] != 6} { return 0 }
+    foreach x $a y $b { if {abs($x - $y) > 1e-3 * (1.0 + abs($y))} { return 0 } }
     return 1
 }
 # The box {x0 y0 x1 y1} (widget pixels) of the pixels of a screenshot that
 # fx finds: all that is not the black background, or one colour.
 proc pixelBox {file fx} {
     lassign [glOrigin] ox oy
-    set crop [winfo width .glwindow]x[winfo height .glwindow]+\$ox+\$oy
-    set box [exec convert \$file -crop \$crop +repage -fx \$fx -format {%@} info:]
-    if {![regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} \$box -> w h x y]} { return {0 0 0 0} }
-    return [list \$x \$y [expr {\$x + \$w}] [expr {\$y + \$h}]]
+    set crop [winfo width .glwindow]x[winfo height .glwindow]+$ox+$oy
+    set box [exec convert $file -crop $crop +repage -fx $fx -format {%@} info:]
+    if {![regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} $box -> w h x y]} { return {0 0 0 0} }
+    return [list $x $y [expr {$x + $w}] [expr {$y + $h}]]
 }
 set anything {r + g + b > 0.1 ? 1 : 0}
 set red {r > 0.6 && g < 0.3 && b < 0.3 ? 1 : 0}
 set green {g > 0.6 && r < 0.3 && b < 0.3 ? 1 : 0}
 # Runs the steps one after the other, each once the view has refined.
 proc steps {args} {
-    if {[llength \$args] == 0} { puts DONE; exit 0 }
-    afterRefined 300 [list runStep {*}\$args]
+    if {[llength $args] == 0} { puts DONE; exit 0 }
+    afterRefined 300 [list runStep {*}$args]
 }
-# A step that answers \"wait\" goes on by itself.
-proc runStep {first args} { if {[\$first] ne \"wait\"} { steps {*}\$args } }
+# A step that answers "wait" goes on by itself.
+proc runStep {first args} { if {[$first] ne "wait"} { steps {*}$args } }
 proc pressKey {key} {
     focus -force .glwindow
     update
     lassign [glOrigin] ox oy
-    exec xdotool mousemove [expr {\$ox + 20}] [expr {\$oy + 20}] key \$key
-}"
+    exec xdotool mousemove [expr {$ox + 20}] [expr {$oy + 20}] key $key
+}
+TCL
 
-kv_run "$common
+kv_tcl KV_TMP="$KV_TMP" data="$data" shots="$shots" -- -f "$data/peak.gutm" <<'TCL'
+source $KV_TMP/common.tcl
 proc opened {} {
     set ::framed [view]
-    puts \"framed \$::framed\"
-    lassign \$::framed x y z p hd s
-    check heading [expr {abs(\$hd) < 1e-6}] \$::framed
-    check pitch [expr {\$p >= 30 && \$p <= 45}] \$::framed
-    check home [sameView [view H] \$::framed] [view H]
-    kv loadobject $data/peak.clut
+    puts "framed $::framed"
+    lassign $::framed x y z p hd s
+    check heading [expr {abs($hd) < 1e-6}] $::framed
+    check pitch [expr {$p >= 30 && $p <= 45}] $::framed
+    check home [sameView [view H] $::framed] [view H]
+    kv loadobject $::data/peak.clut
     .cluted.gl defaulttexture [lindex [.side.textures get end] 0]
 }
 proc whole {} {
-    snap $shots/framed.png
+    snap $::shots/framed.png
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    lassign [pixelBox $shots/framed.png \$::anything] x0 y0 x1 y1
-    lassign [pixelBox $shots/framed.png \$::red] r0 s0 r1 s1
-    puts \"terrain \$x0 \$y0 \$x1 \$y1 of \$w x \$h, peak \$r0 \$s0 \$r1 \$s1\"
+    lassign [pixelBox $::shots/framed.png $::anything] x0 y0 x1 y1
+    lassign [pixelBox $::shots/framed.png $::red] r0 s0 r1 s1
+    puts "terrain $x0 $y0 $x1 $y1 of $w x $h, peak $r0 $s0 $r1 $s1"
     # Whole and near the sides, with background all round.
-    check margins [expr {\$x0 >= 0.02 * \$w && \$y0 >= 0.02 * \$h && \$x1 <= 0.98 * \$w && \$y1 <= 0.98 * \$h}]
-    check fills [expr {\$x1 - \$x0 >= 0.7 * \$w || \$y1 - \$y0 >= 0.7 * \$h}]
+    check margins [expr {$x0 >= 0.02 * $w && $y0 >= 0.02 * $h && $x1 <= 0.98 * $w && $y1 <= 0.98 * $h}]
+    check fills [expr {$x1 - $x0 >= 0.7 * $w || $y1 - $y0 >= 0.7 * $h}]
     # From the south: the north-east peak is top right.
-    check north-east [expr {\$r0 + \$r1 > \$x0 + \$x1 && \$s0 + \$s1 < \$y0 + \$y1}]
+    check north-east [expr {$r0 + $r1 > $x0 + $x1 && $s0 + $s1 < $y0 + $y1}]
     # Moved away, the Frame key brings the framed view back.
     .glwindow frame
     set ::framed [view]
@@ -102,80 +105,83 @@ proc whole {} {
     pressKey F
 }
 proc keyed {} {
-    check frame-key [sameView [view] \$::framed] [view]
+    check frame-key [sameView [view] $::framed] [view]
     kv posable set Window.main xyzphs 0 0 0 0 0 1
     .menubar.view invoke Frame
-    check frame-menu [sameView [view] \$::framed] [view]
-    kv loadobject $data/plateau.gutm
+    check frame-menu [sameView [view] $::framed] [view]
+    kv loadobject $::data/plateau.gutm
     pressKey F
 }
 # The object menu's Frame: a button-3 click on the green plateau posts its
 # menu, a click on the entry frames the plateau alone.
 proc menuClick {} {
     set ::scene [view]
-    snap $shots/scene.png
-    lassign [pixelBox $shots/scene.png \$::green] g0 h0 g1 h1
+    snap $::shots/scene.png
+    lassign [pixelBox $::shots/scene.png $::green] g0 h0 g1 h1
     lassign [glOrigin] ox oy
-    exec xdotool mousemove [expr {\$ox + (\$g0 + \$g1) / 2}] [expr {\$oy + (\$h0 + \$h1) / 2}] click 3
+    exec xdotool mousemove [expr {$ox + ($g0 + $g1) / 2}] [expr {$oy + ($h0 + $h1) / 2}] click 3
     after 300 menuEntry
     return wait
 }
 proc menuEntry {} {
-    set m \$::objectMenus(Gutm)
-    if {![winfo ismapped \$m]} { check object-menu 0 {no menu posted}; steps; return }
-    set y [expr {[winfo rooty \$m] + [\$m yposition Frame] + 5}]
-    exec xdotool mousemove [expr {[winfo rootx \$m] + 20}] \$y click 1
+    set m $::objectMenus(Gutm)
+    if {![winfo ismapped $m]} { check object-menu 0 {no menu posted}; steps; return }
+    set y [expr {[winfo rooty $m] + [$m yposition Frame] + 5}]
+    exec xdotool mousemove [expr {[winfo rootx $m] + 20}] $y click 1
     steps objectFramed cleared loadIntoEmpty viewedScene plainScene loadKeeps
 }
 proc objectFramed {} {
     set mine [view]
     .glwindow frame [lindex [objectRow 1] 0]
-    check object-menu [sameView \$mine [view]] \"\$mine / [view]\"
-    check object-alone [expr {![sameView \$mine \$::scene]}] \$mine
+    check object-menu [sameView $mine [view]] "$mine / [view]"
+    check object-alone [expr {![sameView $mine $::scene]}] $mine
     kv clearScene
 }
 proc cleared {} {
     check cleared [expr {[.side.objects size] == 0}] [.side.objects size]
     kv posable set Window.main xyzphs 1 2 3 4 5 6
-    kv openobject $data/peak.gutm
-    check load-frames [sameView [view] \$::framed] [view]
+    kv openobject $::data/peak.gutm
+    check load-frames [sameView [view] $::framed] [view]
     kv clearScene
 }
 proc loadIntoEmpty {} {
     kv posable set Window.main xyzphs 1 2 3 4 5 6
-    kv loadobject $data/peak.gutm
+    kv loadobject $::data/peak.gutm
     check loadobject-keeps [sameView [view] {1 2 3 4 5 6}] [view]
     kv clearScene
 }
 proc viewedScene {} {
-    kv openobject $data/viewed.zeb
+    kv openobject $::data/viewed.zeb
     check scene-view-kept [sameView [view] {1000 500 700 10 30 0.5}] [view]
     kv clearScene
 }
 proc plainScene {} {
     kv posable set Window.main xyzphs 1 2 3 4 5 6
-    kv openobject $data/plain.zeb
-    check plain-scene-framed [sameView [view] \$::framed] [view]
+    kv openobject $::data/plain.zeb
+    check plain-scene-framed [sameView [view] $::framed] [view]
 }
 proc loadKeeps {} {
     # Into a scene that has objects, nothing is framed.
     kv posable set Window.main xyzphs 1 2 3 4 5 6
-    kv openobject $data/plateau.gutm
+    kv openobject $::data/plateau.gutm
     check second-file-keeps [sameView [view] {1 2 3 4 5 6}] [view]
 }
 afterRefined 1500 {steps opened whole keyed menuClick}
-" -f "$data/peak.gutm"
+
+TCL
 expect_checks 16
 expect_line DONE
 cp "$shots/framed.png" "${KV_BUILD:-$KV_TMP}/framed.png" 2>/dev/null || true
 
 # A scene whose script sets the view keeps it when opened with -f.
-kv_run "$common
+kv_tcl KV_TMP="$KV_TMP" -- -f "$data/viewed.zeb" <<'TCL'
+source $KV_TMP/common.tcl
 afterRefined 1000 {
     check f-scene-view-kept [sameView [view] {1000 500 700 10 30 0.5}] [view]
     puts DONE
     exit 0
-}" -f "$data/viewed.zeb"
+}
+TCL
 expect_checks 1
 expect_line DONE
 finish

@@ -83,22 +83,21 @@ utm="utm.tif utm16.tif utm.nc utm_grid.asc $(for b in $bags; do case $b in utm*)
 geo="geo.tif geo.nc geo_grid.asc $(for b in $bags; do case $b in geo*) echo $b ;; esac; done)"
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
+kv_tcl data="$data" utm="$utm" geo="$geo" <<'TCL'
 proc lastName {} { return [lindex [lindex [.side.objects get 0 end] end] 2] }
 # The world height the viewer answers at world (x, y), or hole.
 proc viewerAt {name x y} {
-    set h [kv tellObject \$name getat [expr {\$x - [kv getOrigin x]}] [expr {\$y - [kv getOrigin y]}]]
-    if {\$h == -1e7} { return hole }
-    return [expr {\$h + [kv getOrigin z]}]
+    set h [kv tellObject $name getat [expr {$x - [kv getOrigin x]}] [expr {$y - [kv getOrigin y]}]]
+    if {$h == -1e7} { return hole }
+    return [expr {$h + [kv getOrigin z]}]
 }
-proc gdalAt {file x y} { return [exec gdallocationinfo -valonly -geoloc \$file \$x \$y] }
-proc gdalCell {file c r} { return [exec gdallocationinfo -valonly \$file \$c \$r] }
+proc gdalAt {file x y} { return [exec gdallocationinfo -valonly -geoloc $file $x $y] }
+proc gdalCell {file c r} { return [exec gdallocationinfo -valonly $file $c $r] }
 proc lastId {} { return [lindex [lindex [.side.objects get 0 end] end] 0] }
 # A field of the object information panel, after its colon.
 proc infoField {field} {
     foreach line [split [.side.info get 1.0 end] \n] {
-        if {[string match \"\$field:*\" \$line]} { return [string trim [string range \$line [string length \$field]+1 end]] }
+        if {[string match "$field:*" $line]} { return [string trim [string range $line [string length $field]+1 end]] }
     }
     return {}
 }
@@ -107,7 +106,7 @@ proc infoField {field} {
 proc clearAll {} {
     kv clearScene
     set deadline [expr {[clock milliseconds] + 20000}]
-    while {[.side.objects size] > 0 && [clock milliseconds] < \$deadline} {
+    while {[.side.objects size] > 0 && [clock milliseconds] < $deadline} {
         after 20 {set ::tick 1}
         vwait ::tick
     }
@@ -115,29 +114,29 @@ proc clearAll {} {
 # Every object loaded so far is listed, the last one under the file's name.
 proc loadFile {file} {
     set before [.side.objects size]
-    kv loadobject \$::data/\$file
-    return [expr {[.side.objects size] == \$before + 1}]
+    kv loadobject $::data/$file
+    return [expr {[.side.objects size] == $before + 1}]
 }
 
 # UTM grids: node (c, r) of the 60 x 50 source lies at the cell centre.
-foreach file {$utm} {
-    check \$file-loaded [loadFile \$file] [.side.objects get 0 end]
+foreach file $utm {
+    check $file-loaded [loadFile $file] [.side.objects get 0 end]
     set name [lastName]
     set worst 0
     foreach {c r} {0 0  59 49  0 49  59 0  13 27  31 5  44 38  6 11  8 11  7 10} {
-        set x [expr {400000 + (\$c + 0.5) * 100}]
-        set y [expr {4505000 - (\$r + 0.5) * 100}]
-        set want [gdalAt \$data/\$file \$x \$y]
-        set got [viewerAt \$name \$x \$y]
-        if {\$got eq {hole} || abs(\$got - \$want) > 0.01} { set worst \"\$c \$r: \$got, GDAL \$want\" ; break }
+        set x [expr {400000 + ($c + 0.5) * 100}]
+        set y [expr {4505000 - ($r + 0.5) * 100}]
+        set want [gdalAt $data/$file $x $y]
+        set got [viewerAt $name $x $y]
+        if {$got eq {hole} || abs($got - $want) > 0.01} { set worst "$c $r: $got, GDAL $want" ; break }
     }
-    check \$file-heights [expr {\$worst eq 0}] \$worst
-    set hole [viewerAt \$name 400750 4503850]
-    check \$file-no-data-hole [expr {\$hole eq {hole}}] \$hole
-    check \$file-outside [expr {[viewerAt \$name 399000 4503850] eq {hole}}]
+    check $file-heights [expr {$worst eq 0}] $worst
+    set hole [viewerAt $name 400750 4503850]
+    check $file-no-data-hole [expr {$hole eq {hole}}] $hole
+    check $file-outside [expr {[viewerAt $name 399000 4503850] eq {hole}}]
     clearObjectInfo
     kv explainobject [lastId]
-    check \$file-georef [string match {400050.000000, 4500050.000000, *} [infoField GeoRef]] [infoField GeoRef]
+    check $file-georef [string match {400050.000000, 4500050.000000, *} [infoField GeoRef]] [infoField GeoRef]
 }
 
 # Geographic grids: resampled through the scene's UTM zone 17 (this
@@ -145,47 +144,47 @@ foreach file {$utm} {
 # node is turned into degrees by GDAL's own transformer and compared with
 # the bilinear blend of gdallocationinfo's four cells around it.
 proc geoExpected {file lon lat} {
-    set fx [expr {(\$lon + 78.3) / 0.01 - 0.5}]
-    set fy [expr {(40.7 - \$lat) / 0.01 - 0.5}]
-    set i [expr {int(floor(\$fx))}]
-    set k [expr {int(floor(\$fy))}]
-    set tx [expr {\$fx - \$i}]
-    set ty [expr {\$fy - \$k}]
-    set a [gdalCell \$file \$i \$k]
-    set b [gdalCell \$file [expr {\$i + 1}] \$k]
-    set c [gdalCell \$file \$i [expr {\$k + 1}]]
-    set d [gdalCell \$file [expr {\$i + 1}] [expr {\$k + 1}]]
-    foreach v [list \$a \$b \$c \$d] { if {\$v == -9999} { return hole } }
-    return [expr {(1 - \$ty) * ((1 - \$tx) * \$a + \$tx * \$b) + \$ty * ((1 - \$tx) * \$c + \$tx * \$d)}]
+    set fx [expr {($lon + 78.3) / 0.01 - 0.5}]
+    set fy [expr {(40.7 - $lat) / 0.01 - 0.5}]
+    set i [expr {int(floor($fx))}]
+    set k [expr {int(floor($fy))}]
+    set tx [expr {$fx - $i}]
+    set ty [expr {$fy - $k}]
+    set a [gdalCell $file $i $k]
+    set b [gdalCell $file [expr {$i + 1}] $k]
+    set c [gdalCell $file $i [expr {$k + 1}]]
+    set d [gdalCell $file [expr {$i + 1}] [expr {$k + 1}]]
+    foreach v [list $a $b $c $d] { if {$v == -9999} { return hole } }
+    return [expr {(1 - $ty) * ((1 - $tx) * $a + $tx * $b) + $ty * ((1 - $tx) * $c + $tx * $d)}]
 }
-foreach file {$geo} {
+foreach file $geo {
     clearAll
-    check \$file-loaded [loadFile \$file] [.side.objects get 0 end]
+    check $file-loaded [loadFile $file] [.side.objects get 0 end]
     set name [lastName]
     clearObjectInfo
     kv explainobject [lastId]
     lassign [split [infoField GeoRef] ,] gx gy gz
     set cell [lindex [infoField Resolution] 0]
     lassign [split [infoField {Row x Col}] x] rows cols
-    check \$file-size [expr {\$rows > 40 && \$cols > 40 && \$cell > 800 && \$cell < 900}] \"\$rows x \$cols, \$cell m\"
+    check $file-size [expr {$rows > 40 && $cols > 40 && $cell > 800 && $cell < 900}] "$rows x $cols, $cell m"
     set worst 0
     set compared 0
     foreach {c r} {5 5  20 17  33 9  12 30  36 34  25 25  8 28  30 3} {
-        set x [expr {\$gx + \$c * \$cell}]
-        set y [expr {\$gy + \$r * \$cell}]
-        lassign [exec gdaltransform -s_srs EPSG:32617 -t_srs {+proj=longlat +datum=WGS84} -output_xy << \"\$x \$y\"] lon lat
-        set want [geoExpected \$data/\$file \$lon \$lat]
-        if {\$want eq {hole}} continue
-        set got [viewerAt \$name \$x \$y]
+        set x [expr {$gx + $c * $cell}]
+        set y [expr {$gy + $r * $cell}]
+        lassign [exec gdaltransform -s_srs EPSG:32617 -t_srs {+proj=longlat +datum=WGS84} -output_xy << "$x $y"] lon lat
+        set want [geoExpected $data/$file $lon $lat]
+        if {$want eq {hole}} continue
+        set got [viewerAt $name $x $y]
         incr compared
-        if {\$got eq {hole} || abs(\$got - \$want) > 0.5} { set worst \"\$c \$r (\$lon \$lat): \$got, GDAL \$want\"; break }
+        if {$got eq {hole} || abs($got - $want) > 0.5} { set worst "$c $r ($lon $lat): $got, GDAL $want"; break }
     }
-    check \$file-heights [expr {\$worst eq 0 && \$compared >= 6}] \"\$worst (\$compared compared)\"
+    check $file-heights [expr {$worst eq 0 && $compared >= 6}] "$worst ($compared compared)"
     # The node nearest the no-data cell's centre (-78.225, 40.585) is a hole.
     lassign [exec gdaltransform -s_srs {+proj=longlat +datum=WGS84} -t_srs EPSG:32617 -output_xy << {-78.225 40.585}] hx hy
-    set hx [expr {\$gx + round((\$hx - \$gx) / \$cell) * \$cell}]
-    set hy [expr {\$gy + round((\$hy - \$gy) / \$cell) * \$cell}]
-    check \$file-no-data-hole [expr {[viewerAt \$name \$hx \$hy] eq {hole}}] [viewerAt \$name \$hx \$hy]
+    set hx [expr {$gx + round(($hx - $gx) / $cell) * $cell}]
+    set hy [expr {$gy + round(($hy - $gy) / $cell) * $cell}]
+    check $file-no-data-hole [expr {[viewerAt $name $hx $hy] eq {hole}}] [viewerAt $name $hx $hy]
 }
 
 # Web Mercator is warped by GDAL to the UTM zone of the scene (here the one
@@ -195,8 +194,8 @@ clearAll
 loadFile utm.tif
 check mercator-loaded [loadFile mercator.tif] [.side.objects get 0 end]
 set got [viewerAt [lastName] 403050 4502550]
-set want [gdalAt \$data/utm.tif 403050 4502550]
-check mercator-heights [expr {\$got ne {hole} && abs(\$got - \$want) < 15}] \"\$got, GDAL \$want\"
+set want [gdalAt $data/utm.tif 403050 4502550]
+check mercator-heights [expr {$got ne {hole} && abs($got - $want) < 15}] "$got, GDAL $want"
 
 # Sounding files keep their reader; a file that holds neither is refused.
 clearAll
@@ -206,56 +205,57 @@ clearObjectInfo
 check sonar-class [expr {[infoField Type] eq {xyz_LatLong}}] [infoField Type]
 clearAll
 set before [.side.objects size]
-catch {kv loadobject \$data/words.asc}
-check words-refused [expr {[.side.objects size] == \$before}] [.side.objects get 0 end]
+catch {kv loadobject $data/words.asc}
+check words-refused [expr {[.side.objects size] == $before}] [.side.objects get 0 end]
 
 # Drawn: the grid in its colour table's colours, the picture on the
 # southern half, each half of it where its georeference says.
 clearAll
-kv loadobject \$data/coloured.zeb
+kv loadobject $data/coloured.zeb
 kv posable set Window.main xyzphs 3000 2500 900 90 0 0.2
 .glwindow bgcolor #000000
 afterRefined 2500 {
-    snap \$::data/../shots/terrain.png
+    snap $::data/../shots/terrain.png
     # Cells north of the picture: the shallow west takes the table's red
     # and green, the deep east its green and blue.
     proc hueAt {file x y} {
-        lassign [.glwindow plotPoint world [expr {\$x - [kv getOrigin x]}] [expr {\$y - [kv getOrigin y]}] \\
-                     [expr {[viewerAt [lastName] \$x \$y] - [kv getOrigin z]}]] sx sy
-        return [regionMean \$file [expr {int(\$sx) - 2}] [expr {int(\$sy) - 2}] 5 5]
+        lassign [.glwindow plotPoint world [expr {$x - [kv getOrigin x]}] [expr {$y - [kv getOrigin y]}] \
+                     [expr {[viewerAt [lastName] $x $y] - [kv getOrigin z]}]] sx sy
+        return [regionMean $file [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5]
     }
-    lassign [hueAt \$::data/../shots/terrain.png 400500 4504500] r g b
-    check west-warm [expr {\$r > \$b + 0.2}] \"\$r \$g \$b\"
-    lassign [hueAt \$::data/../shots/terrain.png 405500 4504500] r g b
-    check east-cool [expr {\$b + \$g > \$r + 0.3 && \$r < 0.3}] \"\$r \$g \$b\"
+    lassign [hueAt $::data/../shots/terrain.png 400500 4504500] r g b
+    check west-warm [expr {$r > $b + 0.2}] "$r $g $b"
+    lassign [hueAt $::data/../shots/terrain.png 405500 4504500] r g b
+    check east-cool [expr {$b + $g > $r + 0.3 && $r < 0.3}] "$r $g $b"
     clearAll
-    kv loadobject \$::data/draped.zeb
+    kv loadobject $::data/draped.zeb
     kv posable set Window.main xyzphs 3000 2500 900 90 0 0.2
     afterRefined 2500 {
-        snap \$::data/../shots/draped.png
-        lassign [hueAt \$::data/../shots/draped.png 401500 4501500] r g b
-        check drape-west-red [expr {\$r > 0.4 && \$r > 2 * \$b && \$r > 2 * \$g}] \"\$r \$g \$b\"
-        lassign [hueAt \$::data/../shots/draped.png 404500 4501500] r g b
-        check drape-east-blue [expr {\$b > 0.4 && \$b > 2 * \$r && \$b > 2 * \$g}] \"\$r \$g \$b\"
+        snap $::data/../shots/draped.png
+        lassign [hueAt $::data/../shots/draped.png 401500 4501500] r g b
+        check drape-west-red [expr {$r > 0.4 && $r > 2 * $b && $r > 2 * $g}] "$r $g $b"
+        lassign [hueAt $::data/../shots/draped.png 404500 4501500] r g b
+        check drape-east-blue [expr {$b > 0.4 && $b > 2 * $r && $b > 2 * $g}] "$r $g $b"
         # North of the picture the terrain keeps its own colours.
-        lassign [hueAt \$::data/../shots/draped.png 400500 4504700] r g b
-        check drape-ends [expr {!(\$b > 2 * \$r && \$b > 2 * \$g && \$b > 0.4)}] \"\$r \$g \$b\"
+        lassign [hueAt $::data/../shots/draped.png 400500 4504700] r g b
+        check drape-ends [expr {!($b > 2 * $r && $b > 2 * $g && $b > 0.4)}] "$r $g $b"
         # Saved into a scene, the grid comes back the same, draped the same.
-        saveScene \$::data/saved.zeb
+        saveScene $::data/saved.zeb
         clearAll
-        kv loadobject \$::data/saved.zeb
+        kv loadobject $::data/saved.zeb
         check saved-listed [expr {[lastName] eq {depths}}] [.side.objects get 0 end]
         clearObjectInfo
         kv explainobject [lastId]
         check saved-class [expr {[infoField Type] eq {GdalGrid} && [infoField Texture] eq {chart}}] [.side.info get 1.0 end]
         check saved-georef [string match {400050.000000, 4500050.000000, *} [infoField GeoRef]] [infoField GeoRef]
         set got [viewerAt depths 403050 4502550]
-        set want [gdalAt \$::data/utm.tif 403050 4502550]
-        check saved-heights [expr {\$got ne {hole} && abs(\$got - \$want) < 0.01}] \"\$got, GDAL \$want\"
+        set want [gdalAt $::data/utm.tif 403050 4502550]
+        check saved-heights [expr {$got ne {hole} && abs($got - $want) < 0.01}] "$got, GDAL $want"
         exit 0
     }
 }
-"
+
+TCL
 expect_rc 0
 expect_checks 49
 main_out=$KV_OUT
@@ -263,19 +263,20 @@ main_err=$KV_ERR
 
 # Opened from the command line, as ./run.sh -f FILE does: a NetCDF of the
 # UTM grid comes up as terrain with GDAL's heights.
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv_tcl data="$data" -- -f "$data/utm.nc" <<'TCL'
 proc waitLoaded {deadline} {
-    if {[.side.objects size] > 0 || [clock milliseconds] > \$deadline} {
+    if {[.side.objects size] > 0 || [clock milliseconds] > $deadline} {
         check cli-listed [expr {[.side.objects get 0 end] eq {{0 - utm_nc}}}] [.side.objects get 0 end]
         set h [kv tellObject utm_nc getat [expr {403050 - [kv getOrigin x]}] [expr {4502550 - [kv getOrigin y]}]]
-        set want [exec gdallocationinfo -valonly -geoloc [list $data/utm.nc] 403050 4502550]
-        check cli-height [expr {abs(\$h + [kv getOrigin z] - \$want) < 0.01}] \"\$h, GDAL \$want\"
+        set want [exec gdallocationinfo -valonly -geoloc $::data/utm.nc 403050 4502550]
+        check cli-height [expr {abs($h + [kv getOrigin z] - $want) < 0.01}] "$h, GDAL $want"
         exit 0
     }
-    after 50 [list waitLoaded \$deadline]
+    after 50 [list waitLoaded $deadline]
 }
 waitLoaded [expr {[clock milliseconds] + 30000}]
-" -f "$data/utm.nc"
+
+TCL
 expect_rc 0
 expect_checks 2
 KV_OUT="$main_out

@@ -43,79 +43,76 @@ fi
 # open_and_check FILE CHECKS: opens data/FILE with -f and runs the checks.
 open_and_check() {
   local file=$1
-  kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+  kv_tcl file="$file" shots="$shots" data="$data" -- -f "$data/$file" <<'TCL'
 .glwindow bgcolor #000000
-set file [list $file]
 # The box {x0 y0 x1 y1} (widget pixels) of the pixels of a shot that fx finds.
 proc pixelBox {shot fx} {
     lassign [glOrigin] ox oy
-    set crop [winfo width .glwindow]x[winfo height .glwindow]+\$ox+\$oy
+    set crop [winfo width .glwindow]x[winfo height .glwindow]+$ox+$oy
     # ImageMagick warns, and exec fails, when no pixel is found.
-    if {[catch {exec convert \$shot -crop \$crop +repage -fx \$fx -format {%@} info:} box]} { return {0 0 0 0} }
-    if {![regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} \$box -> w h x y]} { return {0 0 0 0} }
-    return [list \$x \$y [expr {\$x + \$w}] [expr {\$y + \$h}]]
+    if {[catch {exec convert $shot -crop $crop +repage -fx $fx -format {%@} info:} box]} { return {0 0 0 0} }
+    if {![regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} $box -> w h x y]} { return {0 0 0 0} }
+    return [list $x $y [expr {$x + $w}] [expr {$y + $h}]]
 }
 # The mean colour around world (x, y) on the terrain.
 proc hueAt {shot name x y} {
-    set lx [expr {\$x - [kv getOrigin x]}]
-    set ly [expr {\$y - [kv getOrigin y]}]
-    lassign [.glwindow plotPoint world \$lx \$ly [kv tellObject \$name getat \$lx \$ly]] sx sy
-    return [regionMean \$shot [expr {int(\$sx) - 3}] [expr {int(\$sy) - 3}] 7 7]
+    set lx [expr {$x - [kv getOrigin x]}]
+    set ly [expr {$y - [kv getOrigin y]}]
+    lassign [.glwindow plotPoint world $lx $ly [kv tellObject $name getat $lx $ly]] sx sy
+    return [regionMean $shot [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7]
 }
 proc waitLoaded {deadline} {
-    if {[.side.objects size] == 0 && [clock milliseconds] < \$deadline} {
-        after 50 [list waitLoaded \$deadline]
+    if {[.side.objects size] == 0 && [clock milliseconds] < $deadline} {
+        after 50 [list waitLoaded $deadline]
         return
     }
     afterRefined 1500 {
-        if {[catch shoot message]} { check \$::file-shot 0 \$message }
+        if {[catch shoot message]} { check $::file-shot 0 $message }
         exit 0
     }
 }
 proc shoot {} {
-    set shot [list $shots]/[string map {. _} \$::file].png
-    snap \$shot
+    set shot $::shots/[string map {. _} $::file].png
+    snap $shot
     set name [lindex [lindex [.side.objects get 0 end] end] 2]
     # Listed with its own table among the textures.
     set textures [.side.textures get 0 end]
-    check \$::file-table [expr {[lsearch -glob \$textures \"* - \${name}_heights*\"] >= 0}] \$textures
+    check $::file-table [expr {[lsearch -glob $textures "* - ${name}_heights*"] >= 0}] $textures
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    lassign [pixelBox \$shot {r + g + b > 0.1 ? 1 : 0}] x0 y0 x1 y1
-    check \$::file-framed [expr {\$x0 >= 0.02 * \$w && \$y0 >= 0.02 * \$h && \$x1 <= 0.98 * \$w && \$y1 <= 0.98 * \$h &&
-                                 (\$x1 - \$x0 >= 0.5 * \$w || \$y1 - \$y0 >= 0.5 * \$h)}] \"\$x0 \$y0 \$x1 \$y1 of \$w x \$h\"
+    lassign [pixelBox $shot {r + g + b > 0.1 ? 1 : 0}] x0 y0 x1 y1
+    check $::file-framed [expr {$x0 >= 0.02 * $w && $y0 >= 0.02 * $h && $x1 <= 0.98 * $w && $y1 <= 0.98 * $h &&
+                                 ($x1 - $x0 >= 0.5 * $w || $y1 - $y0 >= 0.5 * $h)}] "$x0 $y0 $x1 $y1 of $w x $h"
     # The shallow marker takes the table's top colour, orange: top right.
-    lassign [pixelBox \$shot {r > 0.35 && r > 1.4 * g && g > 1.3 * b ? 1 : 0}] m0 n0 m1 n1
-    check \$::file-north-east [expr {\$m1 > \$m0 && \$m0 + \$m1 > \$x0 + \$x1 && \$n0 + \$n1 < \$y0 + \$y1}] \
-        \"marker \$m0 \$n0 \$m1 \$n1 in \$x0 \$y0 \$x1 \$y1\"
+    lassign [pixelBox $shot {r > 0.35 && r > 1.4 * g && g > 1.3 * b ? 1 : 0}] m0 n0 m1 n1
+    check $::file-north-east [expr {$m1 > $m0 && $m0 + $m1 > $x0 + $x1 && $n0 + $n1 < $y0 + $y1}]         "marker $m0 $n0 $m1 $n1 in $x0 $y0 $x1 $y1"
     # The deep south-west takes the table's low colours (purple, blue):
     # blue above green, unlike the marker; a grey grid fails both.
-    lassign [hueAt \$shot \$name 521050 5000850] r g b
-    check \$::file-deep-colour [expr {\$b > \$g + 0.08 && \$b > 0.15}] \"\$r \$g \$b\"
-    lassign [hueAt \$shot \$name 525450 5003450] r g b
-    check \$::file-shallow-colour [expr {\$r > \$b + 0.2 && \$r > 0.35}] \"\$r \$g \$b\"
+    lassign [hueAt $shot $name 521050 5000850] r g b
+    check $::file-deep-colour [expr {$b > $g + 0.08 && $b > 0.15}] "$r $g $b"
+    lassign [hueAt $shot $name 525450 5003450] r g b
+    check $::file-shallow-colour [expr {$r > $b + 0.2 && $r > 0.35}] "$r $g $b"
     # The height at a node is GDAL's (to the two resamplings for the
     # geographic grid, which holds no node of the UTM one).
     set x 522050
     set y 5002550
-    set got [expr {[kv tellObject \$name getat [expr {\$x - [kv getOrigin x]}] [expr {\$y - [kv getOrigin y]}]] + [kv getOrigin z]}]
-    set want [exec gdallocationinfo -valonly -geoloc [list $data/depths.tif] \$x \$y]
-    set tolerance [expr {\$::file eq {depths_geo.tif} ? 15.0 : 0.01}]
-    check \$::file-height [expr {abs(\$got - \$want) <= \$tolerance}] \"\$got, GDAL \$want\"
+    set got [expr {[kv tellObject $name getat [expr {$x - [kv getOrigin x]}] [expr {$y - [kv getOrigin y]}]] + [kv getOrigin z]}]
+    set want [exec gdallocationinfo -valonly -geoloc $::data/depths.tif $x $y]
+    set tolerance [expr {$::file eq {depths_geo.tif} ? 15.0 : 0.01}]
+    check $::file-height [expr {abs($got - $want) <= $tolerance}] "$got, GDAL $want"
     # Saved as a scene, the fitted table is written beside it; opened again
     # (the last run), the grid has that table as its own, listed once.
-    if {\$::file eq {depths.tif}} { saveScene [list $data/saved.zeb] }
-    if {\$::file eq {saved.zeb}} {
+    if {$::file eq {depths.tif}} { saveScene $::data/saved.zeb }
+    if {$::file eq {saved.zeb}} {
         kv explainobject [lindex [lindex [.side.objects get 0 end] end] 0]
         set info [.side.info get 1.0 end]
-        check saved-own-table [expr {[regexp -line {^Texture:\s*depths_tif_heights$} \$info] &&
-                                     [llength [lsearch -all -glob \$textures {* - depths_tif_heights*}]] == 1}] \
-            \"\$textures / \$info\"
+        check saved-own-table [expr {[regexp -line {^Texture:\s*depths_tif_heights$} $info] &&
+                                     [llength [lsearch -all -glob $textures {* - depths_tif_heights*}]] == 1}]             "$textures / $info"
     }
 }
 waitLoaded [expr {[clock milliseconds] + 30000}]
-" -f "$data/$file"
+
+TCL
   expect_rc 0
   expect_checks "$2"
 }

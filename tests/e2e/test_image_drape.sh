@@ -25,26 +25,26 @@ ZEB
 
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv_tcl data="$data" shots="$shots" <<'TCL'
 # The colour at a world point of the terrain, scaled so that its largest
 # channel is 1.
 proc hueAt {file x y} {
-    set z [kv tellObject seafloor getat \$x \$y]
-    lassign [.glwindow plotPoint world \$x \$y \$z] sx sy
-    lassign [regionMean \$file [expr {int(\$sx) - 3}] [expr {int(\$sy) - 3}] 7 7] r g b
-    set m [expr {max(\$r, \$g, \$b, 0.001)}]
-    return [list [expr {\$r / \$m}] [expr {\$g / \$m}] [expr {\$b / \$m}]]
+    set z [kv tellObject seafloor getat $x $y]
+    lassign [.glwindow plotPoint world $x $y $z] sx sy
+    lassign [regionMean $file [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7] r g b
+    set m [expr {max($r, $g, $b, 0.001)}]
+    return [list [expr {$r / $m}] [expr {$g / $m}] [expr {$b / $m}]]
 }
 # A quarter of the terrain's own colour (the built-in table's cyan here)
 # shows through the picture.
 proc dominant {hue want} {
-    foreach v \$hue w \$want {
-        if {\$w == 1 && \$v < 0.8} { return 0 }
-        if {\$w == 0 && \$v > 0.6} { return 0 }
+    foreach v $hue w $want {
+        if {$w == 1 && $v < 0.8} { return 0 }
+        if {$w == 0 && $v > 0.6} { return 0 }
     }
     return 1
 }
-kv loadobject [list $data/draped.zeb]
+kv loadobject $data/draped.zeb
 kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
 .glwindow setHeightExaggeration 3
 .glwindow bgcolor #000000
@@ -56,13 +56,14 @@ afterRefined 2500 {
         south-west-blue 7000 7000 {0 0 1}
         south-east-yellow 29000 7000 {1 1 0}
     } {
-        set hue [hueAt $shots/draped.png \$x \$y]
-        check \$name [dominant \$hue \$want] \$hue
+        set hue [hueAt $shots/draped.png $x $y]
+        check $name [dominant $hue $want] $hue
     }
-    catch {kv loadobject [list $data/nothing.jgw]}
+    catch {kv loadobject $data/nothing.jgw}
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 4
 expect_line DONE
 expect_err_line "Loading $data/chart.tif"

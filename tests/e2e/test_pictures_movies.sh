@@ -46,30 +46,28 @@ end
 ZEB
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
 proc colourAt {file x y z} {
-    lassign [.glwindow plotPoint world \$x \$y \$z] sx sy
-    return [regionMean \$file [expr {int(\$sx) - 3}] [expr {int(\$sy) - 3}] 7 7]
+    lassign [.glwindow plotPoint world $x $y $z] sx sy
+    return [regionMean $file [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7]
 }
-kv loadobject [list $data/scene.zeb]
+kv loadobject $data/scene.zeb
 kv posable set Window.main xyzphs 0 -700 0 0 0 1
 .glwindow bgcolor #000000
 # On a white screen the picture shows at three quarters of its alpha.
 proc shown {r g b a} {
-    set k [expr {int(\$a * 0.75) / 255.0}]
-    return [list [expr {1 - \$k + \$k * \$r / 255.0}] [expr {1 - \$k + \$k * \$g / 255.0}] [expr {1 - \$k + \$k * \$b / 255.0}]]
+    set k [expr {int($a * 0.75) / 255.0}]
+    return [list [expr {1 - $k + $k * $r / 255.0}] [expr {1 - $k + $k * $g / 255.0}] [expr {1 - $k + $k * $b / 255.0}]]
 }
 proc same {got want} {
-    foreach a \$got b \$want { if {abs(\$a - \$b) > 0.05} { return 0 } }
+    foreach a $got b $want { if {abs($a - $b) > 0.05} { return 0 } }
     return 1
 }
 afterRefined 1500 {
     snap $shots/pictures.png
-    foreach x {-330 -190 190 330} {name want} [list plainpbm [shown 0 0 0 255] maximum15 [shown 255 255 255 255] \
-                             greysgi [shown 200 200 200 255] unassociated [shown 255 0 0 128]] {
-        set got [colourAt $shots/pictures.png \$x 0 140]
-        check \$name [same \$got \$want] [list got \$got want \$want]
+    foreach x {-330 -190 190 330} {name want} [list plainpbm [shown 0 0 0 255] maximum15 [shown 255 255 255 255]                              greysgi [shown 200 200 200 255] unassociated [shown 255 0 0 128]] {
+        set got [colourAt $shots/pictures.png $x 0 140]
+        check $name [same $got $want] [list got $got want $want]
     }
     kv tellObject movie loop 0
     kv tellObject movie play
@@ -80,17 +78,18 @@ afterRefined 1500 {
         set grey [colourAt $shots/movie.png -75 0 -110]
         set yellow [colourAt $shots/movie.png -50 0 -110]
         set cyan [colourAt $shots/movie.png -25 0 -110]
-        check movie-grey-bar [expr {[lindex \$grey 0] > 0.6 && abs([lindex \$grey 0] - [lindex \$grey 2]) < 0.1}] \$grey
-        check movie-yellow-bar [expr {[lindex \$yellow 0] > 0.6 && [lindex \$yellow 2] < 0.4}] \$yellow
-        check movie-cyan-bar [expr {[lindex \$cyan 0] < 0.4 && [lindex \$cyan 2] > 0.6}] \$cyan
+        check movie-grey-bar [expr {[lindex $grey 0] > 0.6 && abs([lindex $grey 0] - [lindex $grey 2]) < 0.1}] $grey
+        check movie-yellow-bar [expr {[lindex $yellow 0] > 0.6 && [lindex $yellow 2] < 0.4}] $yellow
+        check movie-cyan-bar [expr {[lindex $cyan 0] < 0.4 && [lindex $cyan 2] > 0.6}] $cyan
         foreach name {tone.mp3 start.mpg cut.mgw} {
-            kv loadobject [file join $data \$name]
-            puts \"answered after \$name\"
+            kv loadobject [file join $data $name]
+            puts "answered after $name"
         }
         puts DONE
         exit 0
     }
-}"
+}
+TCL
 expect_checks 7
 expect_line DONE
 expect_line "answered after tone.mp3"

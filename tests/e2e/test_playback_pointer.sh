@@ -17,35 +17,34 @@ session "$KV_TMP/given.tcl" given
 session "$KV_TMP/named.tcl" named
 session "$KV_TMP/work/demo.tcl" keyed
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl KV_TMP="$KV_TMP" <<'TCL'
 # Where the real pointer is, in the widget's pixels.
 proc pointer {} {
     lassign [glOrigin] ox oy
     lassign [winfo pointerxy .] x y
-    return [list [expr {\$x - \$ox}] [expr {\$y - \$oy}]]
+    return [list [expr {$x - $ox}] [expr {$y - $oy}]]
 }
 afterRefined 300 {
-    set code [catch {.glwindow recorder play [list $KV_TMP/given.tcl]} m]
-    check given-ends [expr {\$code == 0 && \$::recordingState == 0}] \"\$code <\$m> \$::recordingState\"
+    set code [catch {.glwindow recorder play $KV_TMP/given.tcl} m]
+    check given-ends [expr {$code == 0 && $::recordingState == 0}] "$code <$m> $::recordingState"
     check given-later-lines [info exists ::given]
     check pointer-followed [expr {[pointer] eq {50 60}}] [pointer]
 
-    .glwindow recorder file [list $KV_TMP/named.tcl]
+    .glwindow recorder file $KV_TMP/named.tcl
     set code [catch {.glwindow recorder play} m]
-    check named-plays [expr {\$code == 0 && [info exists ::named] && \$::recordingState == 0}] \"\$code <\$m>\"
+    check named-plays [expr {$code == 0 && [info exists ::named] && $::recordingState == 0}] "$code <$m>"
 
     set code [catch {.glwindow recorder play} m]
-    check nothing-named [expr {\$code == 1 && [string match {No session file to play*} \$m]}] \"\$code <\$m>\"
+    check nothing-named [expr {$code == 1 && [string match {No session file to play*} $m]}] "$code <$m>"
 
     # The '>' key as a user presses it: the pointer comes into the window
     # (which takes the focus) and the key is typed.
     lassign [glOrigin] ox oy
-    exec xdotool mousemove [expr {\$ox + 300}] [expr {\$oy - 20}] mousemove [expr {\$ox + 300}] [expr {\$oy + 200}] &
+    exec xdotool mousemove [expr {$ox + 300}] [expr {$oy - 20}] mousemove [expr {$ox + 300}] [expr {$oy + 200}] &
     whenTrue {[pointer] eq {300 200} && [focus] eq {.glwindow}} {
         exec xdotool key greater &
-        whenTrue {[info exists ::keyed] && \$::recordingState == 0} {
-            check key-plays [expr {[info exists ::keyed] && \$::recordingState == 0}] \$::recordingState
+        whenTrue {[info exists ::keyed] && $::recordingState == 0} {
+            check key-plays [expr {[info exists ::keyed] && $::recordingState == 0}] $::recordingState
             # The tool has left: the next '>' would start it again.
             after 300 {
                 check key-pointer [expr {[pointer] eq {50 60}}] [pointer]
@@ -54,7 +53,8 @@ afterRefined 300 {
             }
         }
     }
-}"
+}
+TCL
 expect_rc 0
 expect_checks 7
 expect_line DONE

@@ -6,7 +6,7 @@
 kv_conf "$KV_TMP/conf"
 export KORVEL3D="$KV_TMP/conf"
 
-kv_run 'proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl <<'TCL'
 update
 proc try {script} { set code [catch {uplevel 1 $script} result]; return "$code <$result>" }
 puts "list0=[try {kv projection list}]"
@@ -39,7 +39,8 @@ puts "busy=[try {kv address delete toplevel}]"
 puts "gone=[try {kv address delete leaf}]"
 puts "gone2=[try {kv address delete geoNode}]"
 puts "owned=[try {kv address delete PROJECTION.UTM.ZONE2}]"
-exit 0'
+exit 0
+TCL
 expect_rc 0
 expect_line "list0=0 <>"
 expect_line "init=0 <>"
@@ -78,13 +79,14 @@ gutm="$KV_TMP/conv.gutm"
   printf 'BEGIN CONVERSION_GRID 1.0\nCOLS_ROWS 5 4\nCELLSIZE 0.1 0.1\nGRID_ORIGIN -71 42\nEND_HEADER\n'
   printf '0 10 20 30 40\n4 14 24 34 44\n8 18 28 38 48\n12 22 32 42 52\nEND\n'
 } >"$gutm"
-kv_run "proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl gutm="$gutm" <<'TCL'
 update
 kv loadobject $gutm
 update
-puts \"objects=[kv posable list Object]\"
-puts \"projection=\$currentProjection\"
-exit 0"
+puts "objects=[kv posable list Object]"
+puts "projection=$currentProjection"
+exit 0
+TCL
 expect_rc 0
 expect_line "objects=.Posable.Object.conv_gutm"
 expect_line "projection=UTM.ZONE19"

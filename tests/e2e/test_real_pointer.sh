@@ -18,38 +18,36 @@ done
 cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" "$KV_ROOT/data/seafloor.lat" "$data/"
 shot="$KV_TMP/shot"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
-proc pose {d} { return [kv posable get Window.main \$d] }
+kv_tcl shot="$shot" -- -f "$data/demo.zeb" <<'TCL'
 proc moving {} { return [kv tellObject Window.main continuousChange] }
 # The widget point {x y} on the screen.
 proc onScreen {xy} {
     lassign [glOrigin] ox oy
-    return [list [expr {\$ox + int(round([lindex \$xy 0]))}] [expr {\$oy + int(round([lindex \$xy 1]))}]]
+    return [list [expr {$ox + int(round([lindex $xy 0]))}] [expr {$oy + int(round([lindex $xy 1]))}]]
 }
 # xdotool runs beside the viewer, as a user's hand would: nothing here
 # waits for it, and Tk reads its events from the X server.
-proc xdo {args} { exec xdotool {*}\$args & }
+proc xdo {args} { exec xdotool {*}$args & }
 # The indicator's handle, with the view level: the overlay's fixed screen
 # model (eyes 1,600 units before the screen, the shorter side 1,100 units).
 proc handle {} {
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    set aspect [expr {double(\$w) / \$h}]
-    if {\$aspect > 1} {set hw [expr {550.0 * \$aspect}]; set hh 550.0} else {set hw 550.0; set hh [expr {550.0 / \$aspect}]}
+    set aspect [expr {double($w) / $h}]
+    if {$aspect > 1} {set hw [expr {550.0 * $aspect}]; set hh 550.0} else {set hw 550.0; set hh [expr {550.0 / $aspect}]}
     set depth [expr {2100.0 - 126.3}]
-    set ny [expr {1600.0 * 403.6 / (\$hh * \$depth)}]
-    return [list [expr {\$w / 2.0}] [expr {\$h - (\$ny + 1) * \$h / 2.0}]]
+    set ny [expr {1600.0 * 403.6 / ($hh * $depth)}]
+    return [list [expr {$w / 2.0}] [expr {$h - ($ny + 1) * $h / 2.0}]]
 }
 
 afterRefined 2500 {
     # Button 2 held, the pointer moved up from the press: the throttle zooms in.
-    set ::s0 [pose s]
+    set ::s0 [pose Window.main s]
     lassign [onScreen [list [expr {[winfo width .glwindow] / 2}] [expr {[winfo height .glwindow] / 2}]]] x y
-    xdo mousemove \$x \$y mousedown 2 mousemove \$x [expr {\$y - 10}] mousemove \$x [expr {\$y - 20}] mousemove \$x [expr {\$y - 30}]
-    whenTrue {[pose s] > 2 * \$::s0} {
-        set held [pose s]
-        check zoom-while-held [expr {\$held > 2 * \$::s0}] \"\$::s0 -> \$held\"
+    xdo mousemove $x $y mousedown 2 mousemove $x [expr {$y - 10}] mousemove $x [expr {$y - 20}] mousemove $x [expr {$y - 30}]
+    whenTrue {[pose Window.main s] > 2 * $::s0} {
+        set held [pose Window.main s]
+        check zoom-while-held [expr {$held > 2 * $::s0}] "$::s0 -> $held"
         xdo mouseup 2
         whenTrue {[moving] == 0} {
             check zoom-released [expr {[moving] == 0}]
@@ -64,16 +62,16 @@ afterRefined 2500 {
 # point it stops, still held.  Once the view turns it redraws on every tick,
 # which is when a second idle loop kept the later motion from arriving.
 proc headingDrag {} {
-    set ::h0 [pose h]
+    set ::h0 [pose Window.main h]
     lassign [onScreen [handle]] ::hx ::hy
-    xdo mousemove \$::hx \$::hy mousedown 1 mousemove [expr {\$::hx - 5}] \$::hy mousemove [expr {\$::hx - 10}] \$::hy
-    whenTrue {abs([pose h] - \$::h0) > 1.0} {
-        set turned [pose h]
-        check heading-while-held [expr {abs(\$turned - \$::h0) > 1.0}] \"\$::h0 -> \$turned\"
-        xdo mousemove [expr {\$::hx - 5}] \$::hy mousemove \$::hx \$::hy
-        set ::last [pose h]
+    xdo mousemove $::hx $::hy mousedown 1 mousemove [expr {$::hx - 5}] $::hy mousemove [expr {$::hx - 10}] $::hy
+    whenTrue {abs([pose Window.main h] - $::h0) > 1.0} {
+        set turned [pose Window.main h]
+        check heading-while-held [expr {abs($turned - $::h0) > 1.0}] "$::h0 -> $turned"
+        xdo mousemove [expr {$::hx - 5}] $::hy mousemove $::hx $::hy
+        set ::last [pose Window.main h]
         steady {
-            check heading-stops-while-held [expr {\$::steady}] \"\$::h0 -> \$::last\"
+            check heading-stops-while-held [expr {$::steady}] "$::h0 -> $::last"
             xdo mouseup 1
             whenTrue {[moving] == 0} {
                 check heading-released [expr {[moving] == 0}]
@@ -85,18 +83,18 @@ proc headingDrag {} {
 # Runs script once the heading stayed the same over 300 ms (::steady 1), or
 # after 20 s (::steady 0).
 proc steady {script {deadline {}}} {
-    if {\$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
-    after 300 [list steadyPoll \$script \$deadline]
+    if {$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
+    after 300 [list steadyPoll $script $deadline]
 }
 proc steadyPoll {script deadline} {
-    set h [pose h]
-    set ::steady [expr {\$h == \$::last}]
-    set ::last \$h
-    if {\$::steady || [clock milliseconds] > \$deadline} {
-        after 0 \$script
+    set h [pose Window.main h]
+    set ::steady [expr {$h == $::last}]
+    set ::last $h
+    if {$::steady || [clock milliseconds] > $deadline} {
+        after 0 $script
         return
     }
-    after 300 [list steadyPoll \$script \$deadline]
+    after 300 [list steadyPoll $script $deadline]
 }
 
 # An animator holds the view in continuous change: every tick redraws.
@@ -109,13 +107,14 @@ proc animated {} {
         check animating [expr {[moving] == 1}]
         update
         puts UPDATE-RETURNED
-        snap $shot-animated.png
+        snap $::shot-animated.png
         puts SNAP-RETURNED
         kv animator delete slow
         puts DONE
         exit 0
     }
-}" -f "$data/demo.zeb"
+}
+TCL
 expect_rc 0
 expect_checks 6
 expect_line UPDATE-RETURNED

@@ -18,21 +18,20 @@ printf 'A test vehicle\nAUV\n0 0 0\n' >"$data/auv.vip"
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
 # The screen as it is now: no update first, so no idle pass runs.
-proc shotNow {file} { exec sh -c \"xwd -root -silent | convert xwd:- [list \$file]\" }
+proc shotNow {file} { exec sh -c "xwd -root -silent | convert xwd:- [list $file]" }
 # Pixels of the widget in a shot that are not the black background.
 proc lit {file} {
     lassign [glOrigin] ox oy
-    set geometry [winfo width .glwindow]x[winfo height .glwindow]+\$ox+\$oy
-    return [exec convert \$file -crop \$geometry +repage -colorspace Gray -threshold 8% -format {%[fx:int(mean*w*h)]} info:]
+    set geometry [winfo width .glwindow]x[winfo height .glwindow]+$ox+$oy
+    return [exec convert $file -crop $geometry +repage -colorspace Gray -threshold 8% -format {%[fx:int(mean*w*h)]} info:]
 }
 lassign [glOrigin] ox oy
-puts \"GEOMETRY [winfo width .glwindow]x[winfo height .glwindow]+\$ox+\$oy\"
+puts "GEOMETRY [winfo width .glwindow]x[winfo height .glwindow]+$ox+$oy"
 .glwindow bgcolor #000000
 set widgetVisible -1
-kv loadobject [list $data/track.gdl]
+kv loadobject $data/track.gdl
 set track [lindex [.side.objects get end] end]
 kv posable set Window.main xyzphs 18000 14000 -2500 90 0 0.035
 afterRefined 1000 {
@@ -40,44 +39,45 @@ afterRefined 1000 {
     # A move, then the passes up to the first refinement step: a full
     # redraw, the pass that only waits, the first step.
     kv posable offset Window.main y 4000
-    for {set i 0} {\$i < 3} {incr i} { .glwindow idleCallBack }
+    for {set i 0} {$i < 3} {incr i} { .glwindow idleCallBack }
     shotNow $shots/refining.png
     afterRefined 300 {
         snap $shots/rested.png
-        kv tellObject \$::track hide
+        kv tellObject $::track hide
         vehicle
     }
 }
 
 proc vehicle {} {
-    kv loadobject [list $data/auv.vip]
+    kv loadobject $::data/auv.vip
     set ::auv [lindex [.side.objects get end] end]
     kv posable set Window.main xyzphs 40 0 0 45 0 12
     step 0
 }
 # The vehicle runs east; its trail grows a ring at each pass.
 proc step {i} {
-    if {\$i <= 40} {
-        kv posable set Object.\$::auv xyz [expr {\$i * 4.0 - 80}] 0 0
-        after 20 [list step [expr {\$i + 1}]]
+    if {$i <= 40} {
+        kv posable set Object.$::auv xyz [expr {$i * 4.0 - 80}] 0 0
+        after 20 [list step [expr {$i + 1}]]
         return
     }
     afterRefined 300 {
-        snap $shots/trail.png
-        set long [lit $shots/trail.png]
-        kv tellObject \$::auv truncateTail 2
+        snap $::shots/trail.png
+        set long [lit $::shots/trail.png]
+        kv tellObject $::auv truncateTail 2
         # Nothing else changes: only the sub-command can redraw.
         afterRefined 300 {
-            snap $shots/truncated.png
-            set short [lit $shots/truncated.png]
-            check trail-drawn [expr {\$long > 2000}] \$long
-            check truncated-on-screen [expr {\$short < 0.6 * \$long}] \"\$long -> \$short\"
-            kv loadobject [list $data/north.ctn]
+            snap $::shots/truncated.png
+            set short [lit $::shots/truncated.png]
+            check trail-drawn [expr {$long > 2000}] $long
+            check truncated-on-screen [expr {$short < 0.6 * $long}] "$long -> $short"
+            kv loadobject $::data/north.ctn
             puts DONE
             exit 0
         }
     }
-}"
+}
+TCL
 expect_rc 0
 expect_checks 2
 expect_line DONE

@@ -55,13 +55,14 @@ later 500 {
     set f [open $out]; set after [read $f]; close $f
     check old-kept [expr {$before eq $after}]
     check no-temp-after [expr {[llength [glob -nocomplain -directory $::env(KV_SAVED) *]] == 1}] [glob -nocomplain -directory $::env(KV_SAVED) *]
-    # buildscene itself answers an error when its channel cannot be written.
+    # buildscene itself answers an error when its channel cannot be written,
+    # once: no background error besides.
     set ::outfile [open [file join $::env(KV_SAVED) probe.txt] w]
     close $::outfile
     check build-fails [expr {[catch {kv buildscene $::env(KV_SAVED)} m] && [string match {kv buildscene: *} $m]}] $m
     unset ::outfile
     file delete [file join $::env(KV_SAVED) probe.txt]
-    check no-bgerror-left [expr {[llength $::errors] == 1}] $::errors
+    check no-bgerror-left [expr {[llength $::errors] == 0}] $::errors
     puts DONE
     exit 0
 }

@@ -11,22 +11,21 @@ sample="$KV_TMP/arrow.sample"
 printf 'An arrow\n100 200 0\n' >"$sample"
 shot="$KV_TMP/shot.png"
 
-kv_run "proc bgerror {m} { puts \"bgerror: \$m\" }
-proc pause {ms} { after \$ms {set ::tick 1}; vwait ::tick }
+kv_tcl sample="$sample" shot="$shot" <<'TCL'
 update
 pause 300
 set w [winfo width .glwindow]
 set h [winfo height .glwindow]
 lassign [.glwindow plotPoint world 0 0 0] cx cy cd
-puts [format \"centre=%.2f %.2f %.6f\" [expr {\$cx - \$w / 2.0}] [expr {\$cy - \$h / 2.0}] \$cd]
-puts [format \"eye=%.1f %.1f %.1f\" {*}[.glwindow getEyepoint]]
+puts [format "centre=%.2f %.2f %.6f" [expr {$cx - $w / 2.0}] [expr {$cy - $h / 2.0}] $cd]
+puts [format "eye=%.1f %.1f %.1f" {*}[.glwindow getEyepoint]]
 lassign [.glwindow plotPoint world 30 40 0] px py pd
-lassign [.glwindow plotPoint screen \$px \$py \$pd] ux uy uz
-puts [format \"roundtrip=%.2f %.2f %.2f\" \$ux \$uy \$uz]
-puts \"nothing=[.glwindow plotPoint screen 5 5 1.0]\"
-puts \"far=[.glwindow distanceToFarPlane]\"
+lassign [.glwindow plotPoint screen $px $py $pd] ux uy uz
+puts [format "roundtrip=%.2f %.2f %.2f" $ux $uy $uz]
+puts "nothing=[.glwindow plotPoint screen 5 5 1.0]"
+puts "far=[.glwindow distanceToFarPlane]"
 .glwindow setHeightExaggeration 2
-puts \"exaggeration=\$heightExaggeration\"
+puts "exaggeration=$heightExaggeration"
 .glwindow setHeightExaggeration 1
 kv loadobject $sample
 kv posable set Window.main Cp -40
@@ -36,7 +35,8 @@ pause 300
 .glwindow idleCallBack
 pause 300
 exec xwd -id [winfo id .glwindow] -silent | convert xwd:- $shot
-exit 0"
+exit 0
+TCL
 expect_rc 0
 # The depth of the centre of interest: 2,100 units from the eye in a volume
 # from 1,600 to 61,600.

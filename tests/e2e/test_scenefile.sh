@@ -28,16 +28,17 @@ end
 setup.tcl
 ZEB
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-kv loadobject [list $scene/harbour.zeb]
+kv_tcl scene="$scene" KV_TMP="$KV_TMP" <<'TCL'
+kv loadobject $scene/harbour.zeb
 later 500 {
     check objects [expr {[.side.objects get 0 end] eq {{0 - probe} {1 - other}}}] [.side.objects get 0 end]
     check named [expr {[catch {kv tellObject probe list}] == 0 && [catch {kv tellObject other list}] == 0}]
-    check script [expr {[info exists ::sceneScript] && \$::sceneScript eq [list ran $scene/setup.tcl]}] [expr {[info exists ::sceneScript] ? \$::sceneScript : {}}]
+    check script [expr {[info exists ::sceneScript] && $::sceneScript eq [list ran $scene/setup.tcl]}] [expr {[info exists ::sceneScript] ? $::sceneScript : {}}]
     saveScene $KV_TMP/saved/out.zeb
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 3
 expect_line DONE
 # The saved file as a whole: the listing (the built-in colour table, which
@@ -60,27 +61,30 @@ fi
 
 # Reloaded exactly as written: the same objects with their names and
 # textures, and the script run again.
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv_tcl KV_TMP="$KV_TMP" scene="$scene" <<'TCL'
 rename addtexture ui_addtexture
-proc addtexture {entry} { lappend ::loadedTextures \$entry; ui_addtexture \$entry }
-kv loadobject [list $KV_TMP/saved/out.zeb]
+proc addtexture {entry} { lappend ::loadedTextures $entry; ui_addtexture $entry }
+kv loadobject $KV_TMP/saved/out.zeb
 later 500 {
     check reloaded [expr {[.side.objects get 0 end] eq {{0 - probe} {1 - other}}}] [.side.objects get 0 end]
     check renamed [expr {[catch {kv tellObject probe list}] == 0 && [catch {kv tellObject other list}] == 0}]
     kv explainobject 0
-    check textured [expr {[string first \"Texture:main\n\" [.side.info get 1.0 end]] >= 0}] [.side.info get 1.0 end]
-    check textures [expr {[info exists ::loadedTextures] && [llength \$::loadedTextures] == 3}] [expr {[info exists ::loadedTextures] ? \$::loadedTextures : {}}]
-    check script-again [expr {[info exists ::sceneScript] && [file normalize [lindex \$::sceneScript 1]] eq [file normalize $scene/setup.tcl]}] [expr {[info exists ::sceneScript] ? \$::sceneScript : {}}]
+    check textured [expr {[string first "Texture:main\n" [.side.info get 1.0 end]] >= 0}] [.side.info get 1.0 end]
+    check textures [expr {[info exists ::loadedTextures] && [llength $::loadedTextures] == 3}] [expr {[info exists ::loadedTextures] ? $::loadedTextures : {}}]
+    check script-again [expr {[info exists ::sceneScript] && [file normalize [lindex $::sceneScript 1]] eq [file normalize $scene/setup.tcl]}] [expr {[info exists ::sceneScript] ? $::sceneScript : {}}]
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 5
 expect_line DONE
 
 # A scene file that does not exist is reported, and the program goes on.
-kv_run "kv loadobject [list $KV_TMP/none.zeb]
+kv_tcl KV_TMP="$KV_TMP" <<'TCL'
+kv loadobject $KV_TMP/none.zeb
 puts alive
-exit 0"
+exit 0
+TCL
 expect_line "Can't open scene: $KV_TMP/none.zeb"
 expect_line alive
 
@@ -93,14 +97,15 @@ objects
 first.sample x}[set::hacked{1}]{ default
 end
 ZEB
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-kv loadobject [list $scene/loop.zeb]
+kv_tcl scene="$scene" <<'TCL'
+kv loadobject $scene/loop.zeb
 later 300 {
     check not-run [expr {![info exists ::hacked]}]
     check odd-name [expr {[string match {0 - x\}\[set::hacked\{1\}\]\{} [.side.objects get 0]]}] [.side.objects get 0 end]
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 2
 expect_line DONE
 expect_err_line "Scene file includes itself: $scene/loop.zeb"

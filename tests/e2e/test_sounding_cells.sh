@@ -17,27 +17,26 @@ printf 'BEGIN SOUNDING_STREAM\nFNAME mean.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDL
 kv_conf "$KV_TMP/conf"
 export KORVEL3D="$KV_TMP/conf"
 
-kv_run "proc bgerror {m} {puts \"BGERROR \$m\"}
-proc wait {ms} {after \$ms {set ::tick 1}; vwait ::tick}
-proc check {name ok {detail {}}} {puts \"CHECK [expr {\$ok ? {ok} : {FAIL}}] \$name \$detail\"}
-wait 200
-kv loadobject [list $data/median.sss]
-kv loadobject [list $data/mean.sss]
-wait 500
+kv_tcl data="$data" <<'TCL'
+pause 200
+kv loadobject [file join $data median.sss]
+kv loadobject [file join $data mean.sss]
+pause 500
 kv posable create .Posable spot translate
 kv posable create .Posable probe translate
 kv animator create .Animator hold PathAnimator probe spot
 kv tellObject .Animator.hold effect xyz
 kv tellObject .Animator.hold stayabove Object.median_sss 0
 foreach {x y want name} {10 10 -2 median 30 30 -4 mean} {
-  kv posable set spot xyz \$x \$y -1000
-  wait 200
+  kv posable set spot xyz $x $y -1000
+  pause 200
   set z [lindex [kv posable get probe z] 0]
-  check \$name [expr {abs(\$z - \$want) < 1e-4}] \$z
+  check $name [expr {abs($z - $want) < 1e-4}] $z
 }
 kv animator delete hold
 puts DONE
-exit 0"
+exit 0
+TCL
 expect_rc 0
 expect_checks 2
 expect_line DONE

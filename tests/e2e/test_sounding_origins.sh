@@ -14,22 +14,23 @@ printf '5.0 37.8 -30\n5.0001 37.8001 -31\n' >"$data/track.asc"
 kv_conf "$KV_TMP/conf"
 export KORVEL3D="$KV_TMP/conf"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv_tcl data="$data" <<'TCL'
 rename appendObjectInfo _appendObjectInfo
-proc appendObjectInfo {t} {puts -nonewline \"INFO:\$t\"}
+proc appendObjectInfo {t} {puts -nonewline "INFO:$t"}
 foreach f {wild.pts nan.asc inf.asc} {
-    catch {kv loadobject [file join [list $data] \$f]}
+    catch {kv loadobject [file join $data $f]}
 }
 check refused [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
-kv loadobject [list $data/track.asc]
-kv loadobject [list $data/sonar.pts]
+kv loadobject $data/track.asc
+kv loadobject $data/sonar.pts
 check loaded [expr {[.side.objects size] == 2}] [.side.objects get 0 end]
 # The first object placed gives the scene origin: the latitude/longitude
 # file's first line, 5.0 37.8 degrees times 100000 (in single precision).
-check origin [expr {[kv getOrigin x] == 500000 && abs([kv getOrigin y] - 3780000) < 0.1}] \"[kv getOrigin x] [kv getOrigin y]\"
-foreach entry [.side.objects get 0 end] { kv explainobject [lindex \$entry 0] }
+check origin [expr {[kv getOrigin x] == 500000 && abs([kv getOrigin y] - 3780000) < 0.1}] "[kv getOrigin x] [kv getOrigin y]"
+foreach entry [.side.objects get 0 end] { kv explainobject [lindex $entry 0] }
 puts DONE
-exit 0"
+exit 0
+TCL
 expect_rc 0
 expect_checks 3
 expect_line DONE

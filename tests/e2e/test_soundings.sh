@@ -34,45 +34,45 @@ export KORVEL3D="$KV_TMP/conf"
 shots="${KV_BUILD:-$KV_TMP}/screenshots"
 mkdir -p "$shots"
 
-kv_run "proc bgerror {m} {puts \"BGERROR \$m\"}
+kv_tcl data="$data" shots="$shots" <<'TCL'
 rename appendObjectInfo _appendObjectInfo
-proc appendObjectInfo {t} {puts -nonewline \"INFO:\$t\"}
+proc appendObjectInfo {t} {puts -nonewline "INFO:$t"}
 rename addobj _addobj
-proc addobj {e} {set ::ids([string map {. _} [lindex \$e 2]]) [lindex \$e 0]; _addobj \$e}
-proc wait {ms} {after \$ms {set ::tick 1}; vwait ::tick}
-wait 300
-kv loadobject [list $data/stream.sss]; kv tellObject stream_sss pause
-wait 200
-puts \"PAUSED\"
-kv explainobject \$::ids(stream_sss)
-puts \"LIST [kv tellObject stream_sss list]\"
+proc addobj {e} {set ::ids([string map {. _} [lindex $e 2]]) [lindex $e 0]; _addobj $e}
+pause 300
+kv loadobject $data/stream.sss; kv tellObject stream_sss pause
+pause 200
+puts "PAUSED"
+kv explainobject $::ids(stream_sss)
+puts "LIST [kv tellObject stream_sss list]"
 # From here every idle pass explains the stream right after its frame.
 set ::watch 0
 proc idleProc {} {
     if {[winfo exists .glwindow]} {
         .glwindow idleCallBack
-        if {\$::watch} { incr ::watch; kv explainobject \$::ids(stream_sss) }
+        if {$::watch} { incr ::watch; kv explainobject $::ids(stream_sss) }
         after 1 idleProc
     }
 }
 set ::watch 1
 kv tellObject stream_sss unpause
-while {\$::watch < 60} { wait 5 }
+while {$::watch < 60} { pause 5 }
 set ::watch 0
-puts \"FED\"
+puts "FED"
 kv posable set .Posable.Window.main xyzhprs 40 30 0 0 -45 0 10
-wait 1500
-exec xwd -root -silent | convert xwd:- [list $shots/sounding_surface.png]
-kv loadobject [list $data/ship.sws]
-kv loadobject [list $data/sonar.pts]
-kv loadobject [list $data/track.asc]
-wait 800
-puts \"FILES\"
-foreach n {ship_sws sonar_pts track_asc} { kv explainobject \$::ids(\$n) }
-puts \"DONE\"
-exit 0"
+pause 1500
+exec xwd -root -silent | convert xwd:- $shots/sounding_surface.png
+kv loadobject $data/ship.sws
+kv loadobject $data/sonar.pts
+kv loadobject $data/track.asc
+pause 800
+puts "FILES"
+foreach n {ship_sws sonar_pts track_asc} { kv explainobject $::ids($n) }
+puts "DONE"
+exit 0
+TCL
 expect_rc 0
-expect_no_out "BGERROR"
+expect_no_out "bgerror"
 # Paused at once after loading: the description is read, nothing fed yet.
 paused=$(sed -n '/^PAUSED$/,/^LIST/p' <<<"$KV_OUT")
 checks=$((checks + 1))

@@ -17,17 +17,17 @@ printf 'BEGIN SOUNDING_STREAM\nFNAME feed.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDL
 kv_conf "$KV_TMP/conf"
 export KORVEL3D="$KV_TMP/conf"
 
-kv_run "proc bgerror {m} {puts \"BGERROR \$m\"}
+kv_tcl data="$data" <<'TCL'
 rename addobj _addobj
-proc addobj {e} {puts \"ADDED [lindex \$e 2]\"; _addobj \$e}
-proc wait {ms} {after \$ms {set ::tick 1}; vwait ::tick}
-wait 200
+proc addobj {e} {puts "ADDED [lindex $e 2]"; _addobj $e}
+pause 200
 foreach f {oddtype.sss oddhandler.sss directory.sss nofile.sws good.sss} {
-  catch {kv loadobject [file join [list $data] \$f]}
+  catch {kv loadobject [file join $data $f]}
 }
-wait 300
+pause 300
 puts DONE
-exit 0"
+exit 0
+TCL
 expect_rc 0
 expect_line "DONE"
 expect_err_line "XYZStream oddtype.sss: the description has an FTYPE that is not read: mb58; the stream is refused"

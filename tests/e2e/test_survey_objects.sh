@@ -42,58 +42,58 @@ cp "$data/track.ctn" "$data/track.kept"
 
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl KV_ROOT="$KV_ROOT" data="$data" shots="$shots" <<'TCL'
 # The fraction of the widget's pixels that differ between two shots.
 proc changed {a b} {
     lassign [glOrigin] ox oy
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    set g \${w}x\${h}+\$ox+\$oy
-    catch {exec compare -metric AE -fuzz 8% \$a\[\$g\] \$b\[\$g\] null:} n
-    return [expr {double([lindex \$n 0]) / (\$w * \$h)}]
+    set g ${w}x${h}+$ox+$oy
+    catch {exec compare -metric AE -fuzz 8% $a\[$g\] $b\[$g\] null:} n
+    return [expr {double([lindex $n 0]) / ($w * $h)}]
 }
 set ::ids {}
 rename addobj ui_addobj
-proc addobj {entry} { lappend ::ids [lindex \$entry 0]; ui_addobj \$entry }
-kv loadobject [list $data/scene.zeb]
-foreach f {survey.cga track.ctn buoys.point ribbon.strip path.tube} { kv loadobject [list $data/\$f] }
-source [list $KV_ROOT/data/demo_view.tcl]
+proc addobj {entry} { lappend ::ids [lindex $entry 0]; ui_addobj $entry }
+kv loadobject $data/scene.zeb
+foreach f {survey.cga track.ctn buoys.point ribbon.strip path.tube} { kv loadobject $data/$f }
+source $KV_ROOT/data/demo_view.tcl
 check listed [expr {[llength [.side.objects get 0 end]] == 6}] [.side.objects get 0 end]
 check types [expr {[lsearch [kv getObjectTypes] CoordinateGrid] >= 0 && [lsearch [kv getObjectExtensions] ctn] >= 0}] [kv getObjectTypes]
 set names {seafloor survey track buoys ribbon path}
 proc shotEach {i} {
-    if {\$i >= 6} { after 0 finishUp; return }
-    afterRefined 1500 [list shotWith \$i [lindex \$::ids \$i]]
+    if {$i >= 6} { after 0 finishUp; return }
+    afterRefined 1500 [list shotWith $i [lindex $::ids $i]]
 }
 proc shotWith {i id} {
-    snap $shots/with\$i.png
-    kv hideobject \$id
-    afterRefined 1500 [list shotWithout \$i \$id]
+    snap $::shots/with$i.png
+    kv hideobject $id
+    afterRefined 1500 [list shotWithout $i $id]
 }
 proc shotWithout {i id} {
-    snap $shots/without\$i.png
-    set f [changed $shots/with\$i.png $shots/without\$i.png]
-    check drawn-[lindex \$::names \$i] [expr {\$f > 0.002}] \$f
-    kv showobject \$id
-    shotEach [expr {\$i + 1}]
+    snap $::shots/without$i.png
+    set f [changed $::shots/with$i.png $::shots/without$i.png]
+    check drawn-[lindex $::names $i] [expr {$f > 0.002}] $f
+    kv showobject $id
+    shotEach [expr {$i + 1}]
 }
 proc finishUp {} {
     # Button 1 on the first buoy's cone: its text shows, not run as a script.
     lassign [.glwindow plotPoint world 18000 14000 3200] sx sy
-    set x [expr {int(\$sx)}]
-    set y [expr {int(\$sy) - 2}]
-    .glwindow mouse \$x \$y 0 1 0
-    .glwindow mouse \$x \$y 0 1 1
+    set x [expr {int($sx)}]
+    set y [expr {int($sy) - 2}]
+    .glwindow mouse $x $y 0 1 0
+    .glwindow mouse $x $y 0 1 1
     after 300 {
         set info [.side.info get 1.0 end]
-        check picked-text [string match {Buoy \[exit 3\] \$x \{*--- Generic Info:---*Type:*Points*} \$info] \$info
-        kv saveobject [lindex \$::ids 2] [list $data/track.ctn]
+        check picked-text [string match {Buoy \[exit 3\] $x \{*--- Generic Info:---*Type:*Points*} $info] $info
+        kv saveobject [lindex $::ids 2] $::data/track.ctn
         puts DONE
         exit 0
     }
 }
-afterRefined 2500 {shotEach 0}"
+afterRefined 2500 {shotEach 0}
+TCL
 expect_rc 0
 expect_checks 9
 expect_line DONE

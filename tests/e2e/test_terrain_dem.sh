@@ -59,42 +59,40 @@ printf 'BEGIN GUTM 1.1\nCOLS_ROWS 2 2\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN
 
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"BGERROR \$m\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
 # The box around the lit pixels of a shot inside the 3-D widget, as
 # {x y w h} in widget pixels; of rows y0 to y0 + h0 when given.
 proc litBox {file {y0 0} {h0 0}} {
     lassign [glOrigin] ox oy
     set w [winfo width .glwindow]
-    set h [expr {\$h0 > 0 ? \$h0 : [winfo height .glwindow]}]
-    set box [exec convert \$file -crop \${w}x\${h}+\$ox+[expr {\$oy + \$y0}] +repage \
-        -fx {(r+g+b>0.15)?1:0} -format {%@} info:]
-    regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} \$box -> bw bh bx by
-    return [list \$bx [expr {\$by + \$y0}] \$bw \$bh]
+    set h [expr {$h0 > 0 ? $h0 : [winfo height .glwindow]}]
+    set box [exec convert $file -crop ${w}x${h}+$ox+[expr {$oy + $y0}] +repage         -fx {(r+g+b>0.15)?1:0} -format {%@} info:]
+    regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} $box -> bw bh bx by
+    return [list $bx [expr {$by + $y0}] $bw $bh]
 }
 set E0 499000
 set N0 4999000
-kv loadobject [list $data/anchor.gutm]
-kv loadobject [list $data/utm.dem]
-kv loadobject [list $data/geo.dem]
+kv loadobject $data/anchor.gutm
+kv loadobject $data/utm.dem
+kv loadobject $data/geo.dem
 check listed [expr {[.side.objects get 0 end] eq {{0 - anchor_gutm} {1 - utm_dem} {2 - geo_dem}}}] [.side.objects get 0 end]
 # UTM metres: getat at each node's metres from the anchor is GDAL's height.
-foreach {c r e n want} \$::env(KV_UTM_SAMPLES) {
-    set z [kv tellObject utm_dem getat [expr {\$e - \$E0}] [expr {\$n - \$N0}]]
-    check utm-\$c-\$r [expr {abs(\$z - \$want) < 0.001}] \"\$z, GDAL \$want\"
+foreach {c r e n want} $::env(KV_UTM_SAMPLES) {
+    set z [kv tellObject utm_dem getat [expr {$e - $E0}] [expr {$n - $N0}]]
+    check utm-$c-$r [expr {abs($z - $want) < 0.001}] "$z, GDAL $want"
 }
 check utm-beyond-north [expr {[kv tellObject utm_dem getat 1500 1940] == -1e7}] [kv tellObject utm_dem getat 1500 1940]
 check utm-beyond-west [expr {[kv tellObject utm_dem getat 1000 1500] == -1e7}] [kv tellObject utm_dem getat 1000 1500]
 # Geographic: the viewer's projection puts each node within 5 cm of where
 # PROJ does (its degree factor 0.0174532925 is not quite pi/180), and the
 # height there is GDAL's.
-foreach {c r lon lat want pe pn} \$::env(KV_GEO_SAMPLES) {
-    lassign [kv projection apply UTM.ZONE32 \$lon \$lat] e n
-    check geo-place-\$c-\$r [expr {hypot(\$e - \$pe, \$n - \$pn) < 0.05}] \"\$e \$n, PROJ \$pe \$pn\"
-    set z [kv tellObject geo_dem getat [expr {\$e - \$E0}] [expr {\$n - \$N0}]]
-    check geo-\$c-\$r [expr {abs(\$z - \$want) < 0.01}] \"\$z, GDAL \$want\"
+foreach {c r lon lat want pe pn} $::env(KV_GEO_SAMPLES) {
+    lassign [kv projection apply UTM.ZONE32 $lon $lat] e n
+    check geo-place-$c-$r [expr {hypot($e - $pe, $n - $pn) < 0.05}] "$e $n, PROJ $pe $pn"
+    set z [kv tellObject geo_dem getat [expr {$e - $E0}] [expr {$n - $N0}]]
+    check geo-$c-$r [expr {abs($z - $want) < 0.01}] "$z, GDAL $want"
 }
-check usage [expr {[catch {kv tellObject utm_dem getat 1} m] && \$m eq {usage: getat <x> <y>}}] \$m
+check usage [expr {[catch {kv tellObject utm_dem getat 1} m] && $m eq {usage: getat <x> <y>}}] $m
 check commands [string match {getat *} [kv tellObject utm_dem list]] [kv tellObject utm_dem list]
 # Seen from the south, the UTM DEM alone, without the overlay.
 kv tellObject anchor_gutm hide
@@ -105,27 +103,28 @@ kv posable set Window.main xyzphs 1610 1460 0 30 0 0.3
 afterRefined 2000 {
     snap $shots/south.png
     lassign [litBox $shots/south.png] bx by bw bh
-    check drawn [expr {\$bw > 100 && \$bh > 60}] \"\$bx \$by \$bw \$bh\"
+    check drawn [expr {$bw > 100 && $bh > 60}] "$bx $by $bw $bh"
     # The topmost lit rows are the peak: in the right part of the terrain,
     # where the viewer's own transform puts the north-east peak.
-    lassign [litBox $shots/south.png \$by 4] tx ty tw th
-    set peakX [expr {\$tx + \$tw / 2.0}]
-    check peak-right [expr {\$peakX > \$bx + 0.75 * \$bw}] \"peak at \$peakX in \$bx..[expr {\$bx + \$bw}]\"
+    lassign [litBox $shots/south.png $by 4] tx ty tw th
+    set peakX [expr {$tx + $tw / 2.0}]
+    check peak-right [expr {$peakX > $bx + 0.75 * $bw}] "peak at $peakX in $bx..[expr {$bx + $bw}]"
     lassign [.glwindow plotPoint world 2090 1790 898] px py
-    check peak-placed [expr {abs(\$peakX - \$px) < 6 && abs(\$by - \$py) < 6}] \"lit \$peakX \$by, peak \$px \$py\"
+    check peak-placed [expr {abs($peakX - $px) < 6 && abs($by - $py) < 6}] "lit $peakX $by, peak $px $py"
     # True size: the terrain's south-west corner and southern edge are
     # where the corner nodes project, 1.2 km apart.
     lassign [.glwindow plotPoint world 1010 1010 100] swx swy
     lassign [.glwindow plotPoint world 2210 1010 180] sex sey
-    check west-edge [expr {abs(\$bx - \$swx) < 4}] \"lit from \$bx, corner \$swx\"
-    check south-edge [expr {abs(\$by + \$bh - max(\$swy, \$sey)) < 4}] \"lit to [expr {\$by + \$bh}], corners \$swy \$sey\"
-    check east-edge [expr {abs(\$bx + \$bw - \$sex) < 6}] \"lit to [expr {\$bx + \$bw}], corner \$sex\"
+    check west-edge [expr {abs($bx - $swx) < 4}] "lit from $bx, corner $swx"
+    check south-edge [expr {abs($by + $bh - max($swy, $sey)) < 4}] "lit to [expr {$by + $bh}], corners $swy $sey"
+    check east-edge [expr {abs($bx + $bw - $sex) < 6}] "lit to [expr {$bx + $bw}], corner $sex"
     puts DONE
     exit 0
-}"
+}
+TCL
 expect_checks 27
 expect_line DONE
-expect_no_out BGERROR
+expect_no_out "bgerror"
 expect_out "Allocating 41 x 31 array."
 expect_out "Allocating 21 x 16 array."
 cp "$shots/south.png" "${KV_BUILD:-$KV_TMP}/terrain_dem.png" 2>/dev/null || true

@@ -80,37 +80,37 @@ printf 'BEGIN GUTM 1.1\nCOLS_ROWS 3 2\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN
 
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
+kv_tcl data="$data" shots="$shots" <<'TCL'
 proc fraction {file expr} {
     lassign [glOrigin] ox oy
     set w [winfo width .glwindow]
     set h [winfo height .glwindow]
-    return [exec convert \$file -crop \${w}x\${h}+\$ox+\$oy +repage -fx \$expr -format {%[fx:mean]} info:]
+    return [exec convert $file -crop ${w}x${h}+$ox+$oy +repage -fx $expr -format {%[fx:mean]} info:]
 }
 # The colour at a world point of the terrain, scaled so that its largest
 # channel is 1 (the light scales all three alike).
 proc hueAt {file x y} {
-    set z [kv tellObject seafloor getat \$x \$y]
-    lassign [.glwindow plotPoint world \$x \$y \$z] sx sy
-    lassign [regionMean \$file [expr {int(\$sx) - 2}] [expr {int(\$sy) - 2}] 5 5] r g b
-    set m [expr {max(\$r, \$g, \$b, 0.001)}]
-    return [list [expr {\$r / \$m}] [expr {\$g / \$m}] [expr {\$b / \$m}]]
+    set z [kv tellObject seafloor getat $x $y]
+    lassign [.glwindow plotPoint world $x $y $z] sx sy
+    lassign [regionMean $file [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5] r g b
+    set m [expr {max($r, $g, $b, 0.001)}]
+    return [list [expr {$r / $m}] [expr {$g / $m}] [expr {$b / $m}]]
 }
 proc sameHue {a b} {
-    foreach x \$a y \$b { if {abs(\$x - \$y) > 0.08} { return 0 } }
+    foreach x $a y $b { if {abs($x - $y) > 0.08} { return 0 } }
     return 1
 }
-kv loadobject [list $data/terrain.zeb]
+kv loadobject $data/terrain.zeb
 kv posable set Window.main xyzphs 18000 14000 -2500 50 20 0.035
 .glwindow setHeightExaggeration 3
 .glwindow bgcolor #000000
 check listed [expr {[.side.objects get 0 end] eq {{0 - seafloor}}}] [.side.objects get 0 end]
-foreach {x y want} \$::env(KV_HEIGHTS) {
-    set z [kv tellObject seafloor getat \$x \$y]
-    check getat-\$x-\$y [expr {abs(\$z - \$want) < 0.01}] \"\$z, expected \$want\"
+foreach {x y want} $::env(KV_HEIGHTS) {
+    set z [kv tellObject seafloor getat $x $y]
+    check getat-$x-$y [expr {abs($z - $want) < 0.01}] "$z, expected $want"
 }
 check getat-outside [expr {[kv tellObject seafloor getat -10 14000] eq {-10000000.000000}}] [kv tellObject seafloor getat -10 14000]
-check getat-usage [expr {[catch {kv tellObject seafloor getat 1} m] && \$m eq {usage: getat <x> <y>}}] \$m
+check getat-usage [expr {[catch {kv tellObject seafloor getat 1} m] && $m eq {usage: getat <x> <y>}}] $m
 check fuse-alone [expr {[catch {kv tellObject seafloor fuse}] == 0 && [catch {kv tellObject seafloor restore}] == 0}]
 kv explainobject 0
 check info [string match {*Row x Col:  600 x 720*Resolution: 50.00 m*Area:*sq.km*} [.side.info get 1.0 end]] [.side.info get 1.0 end]
@@ -119,25 +119,25 @@ afterRefined 2500 {
     set blue [fraction $shots/terrain.png {(b>r+0.25)?1:0}]
     set warm [fraction $shots/terrain.png {(r>0.55&&g>0.55&&b<0.6)?1:0}]
     set lit [fraction $shots/terrain.png {(r+g+b>0.15)?1:0}]
-    check drawn [expr {\$lit > 0.3}] \$lit
-    check deep-blue [expr {\$blue > 0.15}] \$blue
-    check shallow-warm [expr {\$warm > 0.003}] \$warm
+    check drawn [expr {$lit > 0.3}] $lit
+    check deep-blue [expr {$blue > 0.15}] $blue
+    check shallow-warm [expr {$warm > 0.003}] $warm
     # The shelf at world height -625 takes the table's entry -500 (235 220 120),
     # the plain at -3480 the entry -3200 (40 110 200).
     set shelf [hueAt $shots/terrain.png 1000 22000]
     set plain [hueAt $shots/terrain.png 20000 8000]
-    check shelf-colour [sameHue \$shelf {1.0 0.936 0.511}] \$shelf
-    check plain-colour [sameHue \$plain {0.2 0.55 1.0}] \$plain
+    check shelf-colour [sameHue $shelf {1.0 0.936 0.511}] $shelf
+    check plain-colour [sameHue $plain {0.2 0.55 1.0}] $plain
     kv tellObject seafloor highres on
     afterRefined 2500 {
         snap $shots/highres.png
         set lit2 [fraction $shots/highres.png {(r+g+b>0.15)?1:0}]
-        check highres-drawn [expr {\$lit2 > 0.3}] \$lit2
+        check highres-drawn [expr {$lit2 > 0.3}] $lit2
         kv tellObject seafloor highres off
-        kv loadobject [list $data/tiny.dem]
+        kv loadobject $data/tiny.dem
         check dem-listed [expr {[lindex [.side.objects get 0 end] end] eq {1 - tiny_dem}}] [.side.objects get 0 end]
         check dem-ext [expr {[kv getobjext 1] eq {dem}}] [kv getobjext 1]
-        catch {kv loadobject [list $data/short.gutm]}
+        catch {kv loadobject $data/short.gutm}
         check short-refused [expr {[llength [.side.objects get 0 end]] == 2}] [.side.objects get 0 end]
         # A sub-window zoomed in four times plans its own footprint: with the
         # centre of interest on the seafloor it shows the terrain too.
@@ -146,19 +146,20 @@ afterRefined 2500 {
         update
         afterRefined 2500 {
             snap $shots/sub.png
-            set w \$toglPath(sub0)
-            set geometry [winfo width \$w]x[winfo height \$w]+[winfo rootx \$w]+[winfo rooty \$w]
-            set lit3 [exec convert $shots/sub.png -crop \$geometry +repage -fx {(r+g+b>0.15)?1:0} -format {%[fx:mean]} info:]
-            check subwindow-drawn [expr {\$lit3 > 0.3}] \$lit3
+            set w $toglPath(sub0)
+            set geometry [winfo width $w]x[winfo height $w]+[winfo rootx $w]+[winfo rooty $w]
+            set lit3 [exec convert $shots/sub.png -crop $geometry +repage -fx {(r+g+b>0.15)?1:0} -format {%[fx:mean]} info:]
+            check subwindow-drawn [expr {$lit3 > 0.3}] $lit3
             # Coloured by the colour table too: the widget shares the main
             # window's textures.
-            set blue3 [exec convert $shots/sub.png -crop \$geometry +repage -fx {(b>r+0.25)?1:0} -format {%[fx:mean]} info:]
-            check subwindow-coloured [expr {\$blue3 > 0.15}] \$blue3
+            set blue3 [exec convert $shots/sub.png -crop $geometry +repage -fx {(b>r+0.25)?1:0} -format {%[fx:mean]} info:]
+            check subwindow-coloured [expr {$blue3 > 0.15}] $blue3
             puts DONE
             exit 0
         }
     }
-}"
+}
+TCL
 expect_checks 24
 expect_line DONE
 expect_out "Loading seafloor.gutm ... "

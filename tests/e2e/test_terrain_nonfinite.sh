@@ -10,23 +10,24 @@ mkdir -p "$data"
 printf 'BEGIN GUTM 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n100 200 nan\n400 inf 600\n700 800 -inf\n' >"$data/holes.gutm"
 printf 'BEGIN GUTM 1.1\nCOLS_ROWS 2 2\nCELLSIZE 10\nSHAPE PARTIAL\nLOCAL_ORIGIN 0 0 0\n0 2 nan inf\n0 2 -inf NaN\n' >"$data/nothing.gutm"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-kv loadobject [list $data/holes.gutm]
+kv_tcl data="$data" <<'TCL'
+kv loadobject $data/holes.gutm
 check listed [expr {[.side.objects get 0 end] eq {{0 - holes_gutm}}}] [.side.objects get 0 end]
 # Nodes (0,0), (1,0), (0,1) and (1,2) keep their heights exactly.
 foreach {x y want} {0 0 100.000000 10 0 200.000000 0 10 400.000000 10 20 800.000000} {
-    set z [kv tellObject holes_gutm getat \$x \$y]
-    check node-\$x-\$y [expr {\$z eq \$want}] \$z
+    set z [kv tellObject holes_gutm getat $x $y]
+    check node-$x-$y [expr {$z eq $want}] $z
 }
 # The nan and inf nodes are holes: no terrain there, as off the grid.
 foreach {x y} {20 0 10 10 20 20} {
-    set z [kv tellObject holes_gutm getat \$x \$y]
-    check hole-\$x-\$y [expr {\$z eq {-10000000.000000}}] \$z
+    set z [kv tellObject holes_gutm getat $x $y]
+    check hole-$x-$y [expr {$z eq {-10000000.000000}}] $z
 }
-catch {kv loadobject [list $data/nothing.gutm]}
+catch {kv loadobject $data/nothing.gutm}
 check nothing-refused [expr {[.side.objects size] == 1}] [.side.objects get 0 end]
 puts DONE
-exit 0"
+exit 0
+TCL
 expect_rc 0
 expect_checks 9
 expect_line DONE

@@ -40,40 +40,39 @@ end
 ZEB
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
-proc userEvent {args} { puts \"userEvent [lindex \$args 0] [string match *movie [lindex \$args 1]] [lindex \$args 2]\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
+proc userEvent {args} { puts "userEvent [lindex $args 0] [string match *movie [lindex $args 1]] [lindex $args 2]" }
 # The colour (0..1) around a world point in a shot.
 proc colourAt {file x y z} {
-    lassign [.glwindow plotPoint world \$x \$y \$z] sx sy
-    return [regionMean \$file [expr {int(\$sx) - 2}] [expr {int(\$sy) - 2}] 5 5]
+    lassign [.glwindow plotPoint world $x $y $z] sx sy
+    return [regionMean $file [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5]
 }
-kv loadobject [list $data/scene.zeb]
+kv loadobject $data/scene.zeb
 kv posable set Window.main xyzphs 0 -60 -20 35 0 5
 .glwindow bgcolor #000000
 afterRefined 1500 {
     snap $shots/before.png
     lassign [colourAt $shots/before.png 0 -110 -70] r g b
-    check placeholder-yellow [expr {\$r > 0.6 && \$g > 0.6 && \$b < 0.2}] [list \$r \$g \$b]
+    check placeholder-yellow [expr {$r > 0.6 && $g > 0.6 && $b < 0.2}] [list $r $g $b]
     lassign [.glwindow plotPoint world 0 -110 -70] sx sy
-    .glwindow mouse [expr {int(\$sx)}] [expr {int(\$sy)}] 0 1 0
-    .glwindow mouse [expr {int(\$sx)}] [expr {int(\$sy)}] 0 1 1
+    .glwindow mouse [expr {int($sx)}] [expr {int($sy)}] 0 1 0
+    .glwindow mouse [expr {int($sx)}] [expr {int($sy)}] 0 1 1
     lassign [.glwindow plotPoint world 110 -110 -70] mx my
-    .glwindow mouse [expr {int(\$mx)}] [expr {int(\$my)}] 0 1 0
-    .glwindow mouse [expr {int(\$mx)}] [expr {int(\$my)}] 0 1 1
+    .glwindow mouse [expr {int($mx)}] [expr {int($my)}] 0 1 0
+    .glwindow mouse [expr {int($mx)}] [expr {int($my)}] 0 1 1
     kv tellObject movie loop 0
     kv tellObject movie play
     afterRefined 400 {
         snap $shots/playing.png
         lassign [colourAt $shots/playing.png 0 -110 -70] r g b
-        check picture-cyan [expr {\$r < 0.2 && \$g > 0.5 && \$b > 0.7}] [list \$r \$g \$b]
+        check picture-cyan [expr {$r < 0.2 && $g > 0.5 && $b > 0.7}] [list $r $g $b]
         lassign [colourAt $shots/playing.png 110 -110 -70] r g b
-        check missing-keeps-placeholder [expr {\$r > 0.6 && \$g > 0.6 && \$b < 0.2}] [list \$r \$g \$b]
+        check missing-keeps-placeholder [expr {$r > 0.6 && $g > 0.6 && $b < 0.2}] [list $r $g $b]
         # The movie's test pattern, not the grey of a texture without frames.
         lassign [.glwindow plotPoint world -70 0 50] ax ay
         lassign [.glwindow plotPoint world 70 0 -50] bx by
-        set spread [exec convert $shots/playing.png -crop [expr {int(\$bx - \$ax)}]x[expr {int(\$by - \$ay)}]+[expr {int(\$ax) + [lindex [glOrigin] 0]}]+[expr {int(\$ay) + [lindex [glOrigin] 1]}] +repage -colorspace Gray -format %\[fx:standard_deviation\] info:]
-        check movie-frames [expr {\$spread > 0.1}] \$spread
+        set spread [exec convert $shots/playing.png -crop [expr {int($bx - $ax)}]x[expr {int($by - $ay)}]+[expr {int($ax) + [lindex [glOrigin] 0]}]+[expr {int($ay) + [lindex [glOrigin] 1]}] +repage -colorspace Gray -format %\[fx:standard_deviation\] info:]
+        check movie-frames [expr {$spread > 0.1}] $spread
         kv tellObject movie pause
         kv tellObject movie play
         # Looping off: the one-second movie ends, and the screen stops.
@@ -82,7 +81,8 @@ afterRefined 1500 {
             exit 0
         }
     }
-}"
+}
+TCL
 expect_checks 4
 expect_line DONE
 expect_line "userEvent textureScreen 1 play"

@@ -22,20 +22,17 @@ printf 'BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nTRACKING TS\nLOCAL_ORIGIN 0 0
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
-proc userEvent {args} { lappend ::events [lrange \$args 0 0] }
-proc pose {name d} { return [kv posable get \$name \$d] }
-proc pause {ms} { after \$ms {set ::tick 1}; vwait ::tick }
-proc fmt {values} { set out {}; foreach v \$values { lappend out [format %.2f \$v] }; return \$out }
+kv_tcl data="$data" shots="$shots" <<'TCL'
+proc userEvent {args} { lappend ::events [lrange $args 0 0] }
+proc fmt {values} { set out {}; foreach v $values { lappend out [format %.2f $v] }; return $out }
 kv newobject Hugin auv 0 0 0
 pause 200
-check following-window [expr {[info exists toglPath(sub0)] && [winfo exists \$toglPath(sub0)]}]
-for {set i 0} {\$i <= 40} {incr i} {
-    kv posable set Object.auv xyz [expr {\$i * 3.0}] [expr {20.0 * sin(\$i / 6.0)}] -10
+check following-window [expr {[info exists toglPath(sub0)] && [winfo exists $toglPath(sub0)]}]
+for {set i 0} {$i <= 40} {incr i} {
+    kv posable set Object.auv xyz [expr {$i * 3.0}] [expr {20.0 * sin($i / 6.0)}] -10
     pause 20
 }
-check window-follows [expr {[fmt [pose Window.sub0 xy]] eq [fmt [pose Object.auv xy]]}] \"[pose Window.sub0 xy] / [pose Object.auv xy]\"
+check window-follows [expr {[fmt [pose Window.sub0 xy]] eq [fmt [pose Object.auv xy]]}] "[pose Window.sub0 xy] / [pose Object.auv xy]"
 kv newobject Ship boat 0 0 0
 kv posable set Object.boat xyz 0 50 0
 check ship-north [expr {[fmt [pose Object.boat ph]] eq {0.00 0.00}}] [pose Object.boat ph]
@@ -46,11 +43,11 @@ check ship-still [expr {[fmt [pose Object.boat ph]] eq {0.00 90.00}}] [pose Obje
 kv posable create .Posable pa
 kv posable create .Posable pb
 kv posable set pb xyz 20 0 0
-kv loadobject [list $data/pair.proximity]
-kv loadobject [list $data/mean.avov]
-kv loadobject [list $data/box.avov]
-foreach apart {10.5 4 5.2 6 12} { kv posable set pb xyz \$apart 0 0 }
-check proximity-events [expr {\$::events eq {inProximity inCloseProximity outOfCloseProximity outOfProximity}}] \$::events
+kv loadobject $data/pair.proximity
+kv loadobject $data/mean.avov
+kv loadobject $data/box.avov
+foreach apart {10.5 4 5.2 6 12} { kv posable set pb xyz $apart 0 0 }
+check proximity-events [expr {$::events eq {inProximity inCloseProximity outOfCloseProximity outOfProximity}}] $::events
 kv posable set pa xyz 0 10 0
 kv posable set pb xyz 30 -10 4
 check proximity-midpoint [expr {[fmt [pose Object.pair_proximity xyz]] eq {15.00 0.00 2.00}}] [pose Object.pair_proximity xyz]
@@ -62,12 +59,13 @@ kv posable set Window.main xyz 60 0 -10
 kv posable set Window.main Cp -89
 kv posable set Window.main Cs 12
 pause 600
-exec xwd -id [winfo id .glwindow] -silent | convert xwd:- [list $shots/vehicle.png]
-kv loadobject [list $data/field.vector]
+exec xwd -id [winfo id .glwindow] -silent | convert xwd:- $shots/vehicle.png
+kv loadobject $data/field.vector
 kv posable set Window.main xyz 0 0 0
 pause 600
-exec xwd -id [winfo id .glwindow] -silent | convert xwd:- [list $shots/vectors.png]
-exit 0"
+exec xwd -id [winfo id .glwindow] -silent | convert xwd:- $shots/vectors.png
+exit 0
+TCL
 expect_rc 0
 expect_checks 9
 expect_no_out "bgerror"

@@ -8,8 +8,8 @@ kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 sample="$KV_TEST_DATA/scene/first.sample"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-kv loadobject [list $sample]
+kv_tcl sample="$sample" <<'TCL'
+kv loadobject $sample
 foreach {name command} {
     mouse-x     {.glwindow mouse 2147483648 1 0 1 0}
     mouse-y     {.glwindow mouse 1 2147483648 0 1 0}
@@ -19,10 +19,10 @@ foreach {name command} {
     keyboard-y  {.glwindow keyboard 1 2147483648 0 a 0 97}
     keysym      {.glwindow keyboard 1 1 0 a 0 4294967296}
 } {
-    set failed [catch \$command m]
-    check \$name [expr {\$failed && [string match {number out of range: *usage: .glwindow *} \$m]}] \$m
+    set failed [catch $command m]
+    check $name [expr {$failed && [string match {number out of range: *usage: .glwindow *} $m]}] $m
 }
-check usage-text [expr {[catch {.glwindow mouse 1 2147483648 0 1 0} m] && \$m eq \"number out of range: 2147483648\nusage: .glwindow mouse <x> <y> <state> <button> <release>\"}] \$m
+check usage-text [expr {[catch {.glwindow mouse 1 2147483648 0 1 0} m] && $m eq "number out of range: 2147483648\nusage: .glwindow mouse <x> <y> <state> <button> <release>"}] $m
 # The limits themselves fit, and the pick and the click detector take them.
 foreach {name command} {
     pick-low     {.glwindow mouse 1 -2147483648 0 1 0}
@@ -33,12 +33,13 @@ foreach {name command} {
     release      {.glwindow mouse -2147483648 2147483647 0 2 1}
     word-zero    {.glwindow mouse x y 0 1 0}
 } {
-    check \$name [expr {[catch \$command m] == 0}] \$m
+    check $name [expr {[catch $command m] == 0}] $m
 }
 .glwindow idleCallBack
 check alive [expr {[.side.objects size] == 1}]
 puts DONE
-exit 0"
+exit 0
+TCL
 expect_rc 0
 expect_checks 15
 expect_line DONE

@@ -33,7 +33,6 @@ shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
 cat >"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
 # The colour at a world point of the flat terrain, scaled so that its
 # largest channel is 1.
 proc hueAt {file x y} {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "UiStubs.h"
 #include "geodata/Gutm.h"
 #include "scene/AddressGroups.h"
 #include "scene/AnimatorType.h"
@@ -293,6 +294,43 @@ TEST_F(AnimatorFixture, ImitatingStepsTowardTheBase) {
     }
 }
 
+TEST_F(AnimatorFixture, ImitatingTurnsTheShortWayFromEitherSide) {
+    // Differences (base - resultant) on both sides of -180 and +180, and
+    // within them: one tick at speed 1 turns 0.1 degree toward the base the
+    // short way; at speed 1000 a turn of up to 100 degrees closes at once.
+    struct Case {
+        float from, to, speed;
+        float turn;  // the heading change seen, the short way
+    } cases[] = {
+        {350, 10, 1, 0.1f},    {10, 350, 1, -0.1f},   // -340 and +340
+        {300, 10, 1, 0.1f},    {60, 300, 1, -0.1f},   // -290 and +240
+        {190, 0, 1, 0.1f},     {0, 190, 1, -0.1f},    // -190 and +190
+        {170, 0, 1, -0.1f},    {0, 170, 1, 0.1f},     // -170 and +170
+        {20, 10, 1, -0.1f},    {10, 20, 1, 0.1f},     // -10 and +10
+        {350, 10, 1000, 20},   {10, 350, 1000, -20},  // closed in one tick
+        {270, 0, 1000, 90},    {0, 270, 1000, -90},
+    };
+    for (const Case& c : cases) {
+        ObjectPoseState* base = State("turnBase");
+        ObjectPoseState* moved = State("turnMoved");
+        base->SetPitchHeading(0, c.to, PoseCurrentOrientation);
+        moved->SetPitchHeading(0, c.from, PoseCurrentOrientation);
+        ImitatingAnimator im(nullptr, true, moved, nullptr);
+        im.SetOperand(base, 0);
+        Say(im, {"effect", "h"});
+        const std::string speed = std::to_string(c.speed);
+        Say(im, {"speed", speed.c_str()});
+        Tick(im);
+        const float turned = std::remainder(Angle(moved, 1) - c.from, 360.0f);
+        EXPECT_NEAR(c.turn, turned, 1e-3) << c.from << " to " << c.to << " at speed " << c.speed;
+        states.pop_back();
+        states.pop_back();
+        im.SetResultant(nullptr);
+        delete moved;
+        delete base;
+    }
+}
+
 TEST_F(AnimatorFixture, ImitatingFollowsAnOffsetAndAZeroDifferenceStaysFinite) {
     ObjectPoseState* base = State("offBase", 10, 0, 0);
     ObjectPoseState* offset = State("offOffset", 0, 5, 0);
@@ -446,7 +484,7 @@ protected:
     void SetUp() override {
         AnimatorFixture::SetUp();
         ToglWindow::Interp = interp;
-        Tcl_Eval(interp, "proc addobj {entry} {}\nproc removeobj {id} {}\n");
+        DefineUiStubs(interp);
         scene = new Scene3D();
         VerticalScale = 1.0f;
         std::string text = "BEGIN GUTM 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n";

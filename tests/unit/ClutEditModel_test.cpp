@@ -2,6 +2,7 @@
 // its controls on a 400 x 200 editor, and the element edits (with no
 // context current, so the table only fills its texels).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -195,6 +196,55 @@ TEST(ClutEditModel, ClearedTableStaysFinite) {
     m.AddElement(100);
     EXPECT_EQ(Values(clut), (std::vector<double>{100, 300}));
     for (float v : {100.0f, 150.0f, 300.0f}) EXPECT_NE(clut.TexelFor(v), nullptr) << v;
+}
+
+namespace {
+// HSV to RGB by the closed form f(n) = v - v s max(0, min(k, 4 - k, 1)),
+// k = (n + hue / 60) mod 6, with n = 5, 3, 1 for red, green and blue: a
+// formula that shares nothing with the six-case switch it checks.
+void ClosedFormRgb(double hue, double s, double v, double out[3]) {
+    const double n[3] = {5, 3, 1};
+    for (int c = 0; c < 3; ++c) {
+        const double k = std::fmod(n[c] + hue / 60.0, 6.0);
+        out[c] = 255.0 * (v - v * s * std::max(0.0, std::min({k, 4.0 - k, 1.0})));
+    }
+}
+}  // namespace
+
+TEST(ClutEditModel, HsvAgreesWithTheClosedFormInEverySector) {
+    // Hues across all six sectors, on and between their edges.
+    std::vector<double> hues;
+    for (double h = 0; h < 360; h += 7.5) hues.push_back(h);
+    for (double h : {181.0, 195.0, 210.0, 225.0, 239.0, 359.0}) hues.push_back(h);
+    const struct { float s, v; } tones[] = {{1, 1}, {0.5f, 1}, {1, 0.6f}, {0.3f, 0.8f}};
+    for (double hue : hues)
+        for (const auto& t : tones) {
+            double want[3];
+            ClosedFormRgb(hue, t.s, t.v, want);
+            uint8_t got[3] = {0, 0, 0};
+            HSVtoRGB(static_cast<float>(hue), t.s, t.v, got);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], want[c], 1.0) << "hue " << hue << " s " << t.s << " v " << t.v << " channel " << c;
+        }
+}
+
+TEST(ClutEditModel, RgbToHsvAgreesWithTheClosedFormInEverySector) {
+    // A colour in each sector (and its edges): its HSV form, put back through
+    // the closed form, must give the colour again.
+    const int colours[][3] = {
+        {255, 40, 0},  {200, 255, 10}, {0, 255, 90},  {20, 160, 255}, {0, 40, 255},
+        {90, 0, 255},  {255, 0, 120},  {0, 255, 255}, {30, 120, 200}, {60, 60, 250},
+        {255, 255, 0}, {10, 200, 200}, {100, 50, 30}, {40, 90, 90},   {0, 100, 101},
+    };
+    for (const auto& rgb : colours) {
+        const HsvColour hsv = RGBtoHSV(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]));
+        ASSERT_GE(hsv.hue, 0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+        ASSERT_LT(hsv.hue, 360);
+        double back[3];
+        ClosedFormRgb(hsv.hue, hsv.saturation, hsv.value, back);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(back[c], rgb[c], 0.01) << rgb[0] << " " << rgb[1] << " " << rgb[2] << " hue " << hsv.hue;
+    }
 }
 
 // A click just inside each edge of every control, as the editor draws it,

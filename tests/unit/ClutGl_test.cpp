@@ -5,28 +5,14 @@
 
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 
 namespace {
 
 // The pbuffer's side in pixels.
 const int Size = 32;
 
-// One context for the whole suite: made once, so the tests do not depend on
-// the display taking a quick series of new connections.
-class ClutGl : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { gl = new GlTestContext(Size); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
-    void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
-    }
-    static GlTestContext* gl;
-};
-GlTestContext* ClutGl::gl = nullptr;
+class ClutGl : public GlSuite<Size> {};
 
 GLint TextureStackDepth() {
     GLint depth = 0;
@@ -172,13 +158,10 @@ TEST_F(ClutGl, RangeChangesAreAnnouncedOnce) {
 // A table first built without a context uploads at its first binding.
 TEST_F(ClutGl, BuiltWithoutContextUploadsWhenBound) {
     Clut clut;
-    GLXContext context = glXGetCurrentContext();
-    Display* display = glXGetCurrentDisplay();
-    GLXDrawable drawable = glXGetCurrentDrawable();
-    glXMakeContextCurrent(display, None, None, nullptr);
+    gl->Release();
     clut.Build();
     EXPECT_FALSE(clut.IsBuilt());
-    glXMakeContextCurrent(display, drawable, drawable, context);
+    gl->MakeCurrent();
     clut.Bind();
     EXPECT_TRUE(clut.IsBuilt());
     GLint width = 0;

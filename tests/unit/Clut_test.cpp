@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +282,53 @@ TEST(Clut, AddRampBlendsTheOldTable) {
     Clut tiny;
     tiny.AddRamp(2e7f, 1e7f, 0.1f);
     EXPECT_EQ(tiny.EntryCount(), 12);
+}
+
+// A ramp's length is counted as it accumulates; one longer than the bound
+// adds nothing, so a huge end cannot stall the editor.
+TEST(Clut, RampLengthAndItsBound) {
+    const struct {
+        float end, start, step;
+        int length;
+    } cases[] = {
+        {100, 0, 25, 5},
+        {99.9f, 0, 25, 4},
+        {0, 0, 25, 1},
+        {-10, 0, 25, 1},  // an end below the start: the start entry only
+        {500, 50, 0, 1},
+        {500, 60, -5, 1},
+        {2e7f, 1e7f, 0.1f, 1},  // the step is lost in rounding
+        {2047, 0, 1, 2048},
+        {2048, 0, 1, Clut::MaxRampEntries + 1},
+        {4294967296.0f, 10, 8, Clut::MaxRampEntries + 1},
+        {std::numeric_limits<float>::infinity(), 0, 1, 0},
+        {100, std::nanf(""), 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Clut::RampLength(c.end, c.start, c.step), c.length) << c.end << " " << c.start << " " << c.step;
+    Clut clut;
+    clut.AddRamp(4294967296.0f, 10, 8);
+    EXPECT_EQ(clut.EntryCount(), 11);
+    clut.AddRamp(2047, 0, 1);
+    EXPECT_EQ(clut.EntryCount(), 2048);  // the old entries at 0, 100, ... 1000 are replaced
+}
+
+// A ramp merged among old entries keeps the table rising and replaces the
+// old entries at its values.
+TEST(Clut, RampEntriesInterleaveAndReplace) {
+    Clut clut;
+    clut.AddRamp(450, 50, 100);  // 50, 150, 250, 350, 450 between the old hundreds
+    std::vector<double> values;
+    for (ClutEntry* e = clut.FirstEntry(); e; e = e->next) values.push_back(e->value);
+    EXPECT_EQ(values, (std::vector<double>{0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 600, 700, 800, 900,
+                                           1000}));
+    Clut replaced;
+    replaced.AddRamp(300, 100, 100);  // 100, 200 and 300 anew, blended to their own colours
+    EXPECT_EQ(replaced.EntryCount(), 11);
+    const uint8_t* e200 = replaced.FindEntryAtOrAbove(200)->rgba;
+    EXPECT_EQ(std::vector<int>(e200, e200 + 4), (std::vector<int>{50, 130, 180, 255}));
+    EXPECT_EQ(replaced.GetMin(), 0.0f);
+    EXPECT_EQ(replaced.GetMax(), 1000.0f);
 }
 
 TEST(Clut, RescaleMovesTheValues) {

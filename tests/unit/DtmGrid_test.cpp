@@ -101,9 +101,7 @@ std::vector<DemProfile> Fixture() {
 }
 
 int ReadDem(DtmGrid& g, const std::string& text, std::string* err = nullptr) {
-    FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
+    FILE* f = StreamOf(text);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int r = g.Read(f, "tiny.dem");
@@ -194,9 +192,7 @@ TEST(DtmGrid, NormalsFollowTheNodeSpacing) {
 TEST(DtmGrid, PrintsTheLoaderLines) {
     DtmGrid g;
     std::string text = Join(DemBlocks(Fixture()), "", false);
-    FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
+    FILE* f = StreamOf(text);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     ASSERT_EQ(0, g.Read(f, "tiny.dem"));

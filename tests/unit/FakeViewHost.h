@@ -1,6 +1,7 @@
 // FakeViewHost: a window as the view manager and the interactors see it, for
 // units that need no real widget: an 800 x 600 main window at the origin,
-// its own mediator, and the view manager and parent the test sets.
+// its own mediator, and the view manager, parent and perspective tracking
+// the test sets.
 #ifndef KV_TESTS_FAKEVIEWHOST_H
 #define KV_TESTS_FAKEVIEWHOST_H
 
@@ -20,10 +21,12 @@ public:
     void MainWindowSize(int& w, int& h) override { w = 800, h = 600; }
     void PreparePick(int) override {}
     Scene3D* ViewScene() override { return nullptr; }
+    bool PerspectiveFollowsWindow() override { return followsWindow; }
 
     InputMediator mediator;
     ViewManager* vm = nullptr;
     ViewHost* parent = nullptr;
+    bool followsWindow = false;
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "TestFiles.h"
+#include "UiStubs.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
         ToglWindow::Interp = interp;
-        Tcl_Eval(interp,
-                 "set ::info {}\n"
-                 "proc addobj {entry} {}\n"
-                 "proc removeobj {id} {}\n"
-                 "proc clearObjectInfo {} { set ::info {} }\n"
-                 "proc appendObjectInfo {text} { append ::info $text }\n");
+        DefineUiStubs(interp);
         scene = new Scene3D();
         Gutm::HighResFlag = false;
     }

@@ -16,7 +16,7 @@
 #include "TestFiles.h"
 #include "textures/AreaScale.h"
 #include "textures/ImageMap.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 
 namespace {
 
@@ -104,15 +104,11 @@ TEST(ImageMapSizing, RefusedSizeIsHalvedAndThePictureRescaled) {
     EXPECT_GE(h, 1);
 }
 
-class ImageMapGl : public ::testing::Test {
+class ImageMapGl : public GlSuite<Size> {
 protected:
-    static void SetUpTestSuite() { gl = new GlTestContext(Size); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
     void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
         // 300 x 200: red top-left, lime top-right, blue bottom-left, white
         // bottom-right quarter.
@@ -134,12 +130,10 @@ protected:
         return result;
     }
 
-    static GlTestContext* gl;
     ScratchDir scratch;
     const std::string dir = scratch.Path();
     std::string err;
 };
-GlTestContext* ImageMapGl::gl = nullptr;
 
 GLint TextureParameter(GLenum name) {
     GLint value = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "UiStubs.h"
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "core/Interactor.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
         TclHost::Interp = interp;
-        Tcl_Eval(interp, "proc appendObjectInfo {text} {}\nproc bgerror {m} {}\n");
+        DefineUiStubs(interp);
         scene = new Scene3D();
         points = Loaded<DataPoints>("track3.gdp",
                                     "BEGIN DATA_POINTS 1.0\nN_RECORDS 3\nXYZ\nCOLOR CONSTANT CODE W\n"

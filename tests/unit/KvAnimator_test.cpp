@@ -11,30 +11,17 @@
 #include "scene/PosableLookup.h"
 #include "scene/PosableStateBase.h"
 #include "core/Joystick.h"
-#include "shell/KvAddress.h"
 #include "shell/KvCommand.h"
-#include "shell/KvPosable.h"
-#include "shell/KvSubcommands.h"
 
 namespace {
 
-int KvForTest(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    KvCommand& kv = *static_cast<KvCommand*>(cd);
-    std::string word = objc > 1 ? Tcl_GetString(objv[1]) : "";
-    if (word == "animator") return KvAnimator(kv, interp, objc, objv);
-    if (word == "posable") return KvPosable(kv, interp, objc, objv);
-    if (word == "address") return KvAddress(kv, interp, objc, objv);
-    Tcl_SetResult(interp, const_cast<char*>("unknown"), TCL_STATIC);
-    return TCL_ERROR;
-}
-
+// A plain interpreter with the program's kv command.
 class KvAnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static KvCommand* kv = new KvCommand();
         interp = Tcl_CreateInterp();
-        KvCommand::KvInterp = interp;
-        Tcl_CreateObjCommand(interp, "kv", KvForTest, kv, nullptr);
+        ASSERT_EQ(kv->PackageInit(interp), 0);
     }
     void TearDown() override {
         KvCommand::KvInterp = nullptr;

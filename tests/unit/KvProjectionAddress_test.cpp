@@ -8,29 +8,22 @@
 #include "scene/AddressGroups.h"
 #include "scene/Addressable.h"
 #include "scene/ProjectionSpec.h"
-#include "shell/KvAddress.h"
 #include "shell/KvCommand.h"
-#include "shell/KvProjection.h"
 
 namespace {
 
-int KvForTest(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    KvCommand& kv = *static_cast<KvCommand*>(cd);
-    std::string word = objc > 1 ? Tcl_GetString(objv[1]) : "";
-    if (word == "projection") return KvProjection(kv, interp, objc, objv);
-    if (word == "address") return KvAddress(kv, interp, objc, objv);
-    Tcl_SetResult(interp, const_cast<char*>("unknown"), TCL_STATIC);
-    return TCL_ERROR;
-}
-
+// A plain interpreter with the program's kv command.
 class KvTree : public ::testing::Test {
 protected:
     void SetUp() override {
         static KvCommand* kv = new KvCommand();
         interp = Tcl_CreateInterp();
-        Tcl_CreateObjCommand(interp, "kv", KvForTest, kv, nullptr);
+        ASSERT_EQ(kv->PackageInit(interp), 0);
     }
-    void TearDown() override { Tcl_DeleteInterp(interp); }
+    void TearDown() override {
+        KvCommand::KvInterp = nullptr;
+        Tcl_DeleteInterp(interp);
+    }
 
     // Runs a script; answers its code and leaves the result in result.
     int Run(const std::string& script) {

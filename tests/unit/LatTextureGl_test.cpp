@@ -12,23 +12,11 @@
 #include "textures/LatTexture.h"
 #include "textures/OffscreenTarget.h"
 #include "textures/RandomNumbers.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 
 namespace {
 
-class LatTextureGl : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { gl = new GlTestContext(32); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
-    void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
-    }
-    static GlTestContext* gl;
-};
-GlTestContext* LatTextureGl::gl = nullptr;
+class LatTextureGl : public GlSuite<32> {};
 
 // A texture read from "BEGIN LATTICE 1.0" and body (transparent black
 // background, one white mark style per lattice).

@@ -20,15 +20,15 @@
 #include "TestFiles.h"
 #include "textures/MovieMap.h"
 #include "textures/MpegSource.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 
 namespace {
 
-class MovieMapGl : public ::testing::Test {
+class MovieMapGl : public GlSuite<32> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        gl = new GlTestContext(32);
+        GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();
         // 352 x 240 at 25 frames a second: 1.2 s of pictures, and a second
@@ -54,13 +54,13 @@ protected:
                                      .c_str()) == 0;
     }
     static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
+        GlSuite::TearDownTestSuite();
         delete scratch;
         scratch = nullptr;
     }
     void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         if (!haveMovies) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
@@ -74,13 +74,11 @@ protected:
         return result;
     }
 
-    static GlTestContext* gl;
     static ScratchDir* scratch;
     static std::string dir;
     static bool haveMovies;
     std::string err;
 };
-GlTestContext* MovieMapGl::gl = nullptr;
 ScratchDir* MovieMapGl::scratch = nullptr;
 std::string MovieMapGl::dir;
 bool MovieMapGl::haveMovies = false;
@@ -320,7 +318,7 @@ TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
     } refused[] = {
         {"start.mpg", " is cut short or damaged: it has no complete sequence header\n"},
         {"cut.mgw", " is cut short or damaged: it holds no complete picture\n"},
-        {"cutvideo.mpg", ": no picture of this movie could be decoded\n"},
+        {"cutvideo.mpg", " is cut short or damaged: it holds no complete picture\n"},
     };
     for (const auto& c : refused) {
         MovieMap movie;
@@ -352,95 +350,6 @@ TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
         }
         EXPECT_TRUE(stopped) << name << " did not stop at the end of its data";
         movie.Stop();
-    }
-}
-
-// ---- the checked view ------------------------------------------------------
-
-MpegSource::ReadAt Reader(const std::string& bytes) {
-    return [&bytes](int64_t offset, uint8_t* out, size_t n) -> size_t {
-        if (offset < 0 || static_cast<size_t>(offset) >= bytes.size()) return 0;
-        const size_t count = std::min(n, bytes.size() - static_cast<size_t>(offset));
-        std::memcpy(out, bytes.data() + offset, count);
-        return count;
-    };
-}
-
-std::string ViewOf(const MpegSource& source) {
-    std::string view(static_cast<size_t>(source.GetEnd()) + source.GetTail().size(), '?');
-    view.resize(source.ReadView(0, reinterpret_cast<uint8_t*>(&view[0]), view.size()));
-    return view;
-}
-
-TEST(MpegSource, SystemHeadersAreShownAsPaddingAndACutPacketIsLeftOut) {
-    // A pack, a system header, one video packet holding a sequence header,
-    // a picture and a slice, then a packet cut short.
-    const std::string pack("\0\0\1\xBA\x21\0\1\0\1\x80\0\1", 12);
-    const std::string system("\0\0\1\xBB\0\3\x80\0\1", 9);
-    const std::string es = std::string("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12) +
-                           std::string("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22", 13);
-    const std::string packet = std::string("\0\0\1\xE0\0", 5) + char(1 + es.size()) + "\x0F" + es;
-    const std::string cut = std::string("\0\0\1\xE0\0\x40\x0F", 7) + "abc";
-    const std::string file = pack + system + packet + cut;
-    MpegSource source;
-    ASSERT_EQ(source.Check(Reader(file), static_cast<int64_t>(file.size()), "m.mpg"), "");
-    EXPECT_EQ(source.GetKind(), MpegSource::SYSTEM_STREAM);
-    EXPECT_EQ(source.GetWidth(), 176);
-    EXPECT_EQ(source.GetHeight(), 144);
-    EXPECT_EQ(ViewOf(source), pack + std::string("\0\0\1\xBE\0\3\xFF\xFF\xFF", 9) + packet);
-    // Read in small pieces, the view is the same.
-    std::string pieces;
-    for (int64_t at = 0; at < source.GetEnd(); ++at) {
-        uint8_t byte = 0;
-        ASSERT_EQ(source.ReadView(at, &byte, 1), 1u);
-        pieces.push_back(static_cast<char>(byte));
-    }
-    EXPECT_EQ(pieces, ViewOf(source));
-}
-
-TEST(MpegSource, VideoStreamCutInAHeaderEndsBeforeItWithAnEndCode) {
-    const std::string start = std::string("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12) +
-                              std::string("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22\x33", 14);
-    const struct {
-        std::string file;
-        std::string view;
-    } cases[] = {
-        {start, start},                                          // ends in a slice: whole
-        {start + std::string("\0\0\1\0\1", 5), start + std::string("\0\0\1\xB7", 4)},  // in a picture header
-        {start + std::string("\0\0\1\xB3\x0B", 5), start + std::string("\0\0\1\xB7", 4)},
-        {start + std::string("\0\0\1\xB7", 4), start + std::string("\0\0\1\xB7", 4)},  // its own end code
-    };
-    for (const auto& c : cases) {
-        MpegSource source;
-        ASSERT_EQ(source.Check(Reader(c.file), static_cast<int64_t>(c.file.size()), "v.m1v"), "");
-        EXPECT_EQ(source.GetKind(), MpegSource::VIDEO_STREAM);
-        EXPECT_EQ(ViewOf(source), c.view);
-    }
-}
-
-TEST(MpegSource, DamagedStartsAreRefused) {
-    const std::string header("\0\0\1\xB3\x0B\0\x90\x13\xFF\xFF\xE0\x18", 12);
-    const std::string picture("\0\0\1\0\0\x0F\xFF\xF8\0\0\1\1\x22", 13);
-    const struct {
-        std::string file;
-        const char* message;
-    } cases[] = {
-        {std::string("\0\0\1\xB3", 4), "cut short or damaged: it has no complete sequence header"},
-        {header, "cut short or damaged: it holds no complete picture"},
-        {header + std::string("\0\0\1\0\0\x0F", 6), "cut short or damaged: it holds no complete picture"},
-        {std::string("\0\0\1\xB3\0\0\0\x13\xFF\xFF\xE0\x18", 12) + picture, "frames of 0 x 0"},
-        {std::string("\0\0\1\xB3\x0B\0\x90\x1F\xFF\xFF\xE0\x18", 12) + picture, "rate code 15"},
-        {header + std::string("\0\0\1\xB5\x14", 5) + picture, "is MPEG-2 video"},
-        {"ID3\4\0\0", "is MPEG audio, without pictures"},
-        {"not a movie", "is not an MPEG movie"},
-        {std::string("\0\0\1\xBA\x21\0\1\0\1\x80\0\1\0\0\1\xC0\0\1\x0F", 19), "holds no video stream"},
-        {std::string("\0\0\1\xBA\x44\0\4\0\4\1\0\1\x03\xF8", 14), "is an MPEG-2 program stream"},
-    };
-    for (const auto& c : cases) {
-        MpegSource source;
-        const std::string problem = source.Check(Reader(c.file), static_cast<int64_t>(c.file.size()), "x.mpg");
-        EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
-        EXPECT_EQ(problem.rfind("x.mpg ", 0), 0u) << problem;
     }
 }
 

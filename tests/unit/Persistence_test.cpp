@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -391,20 +395,46 @@ TEST(PersistenceFields, ColorTable)
     }
 }
 
+// Under a decimal-comma locale (scripts/setup.sh installs de_DE.UTF-8) numbers
+// in files read as they do in the C locale: a '.' is the decimal point, a ','
+// ends the number.
 TEST(PersistenceFields, NumbersIgnoreTheLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    bool comma = false;
+    const std::string saved = old ? old : "C";
+    const char* comma = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
         if (std::setlocale(LC_NUMERIC, name)) {
-            comma = true;
+            comma = name;
             break;
         }
-    EXPECT_DOUBLE_EQ(LeadingFileNumber("2.75"), 2.75);
+    ASSERT_NE(comma, nullptr) << "no locale with a decimal comma is installed: scripts/setup.sh makes de_DE.UTF-8";
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",") << comma;
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"2.75", 2.75}, {"-0.5", -0.5}, {"1.5e2", 150.0}, {"2,75", 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(LeadingFileNumber(c.text), c.value);
+    }
+    // A whole field is a number with a '.', never with a ','.
+    double whole = 0.0;
+    EXPECT_TRUE(ReadFileNumber("2.75", whole));
+    EXPECT_DOUBLE_EQ(whole, 2.75);
+    EXPECT_FALSE(ReadFileNumber("2,75", whole));
+    // The same through a tokenized line and the field readers.
+    Persistence p;
+    int status = 0;
+    p.Tokenize("SCALE 2.75 -0.5 1.5e2", status, false, false, false);
+    int i = 1;
+    double v[3];
+    p.NextDouble3(v, i, false);
+    EXPECT_DOUBLE_EQ(v[0], 2.75);
+    EXPECT_DOUBLE_EQ(v[1], -0.5);
+    EXPECT_DOUBLE_EQ(v[2], 150.0);
+    EXPECT_DOUBLE_EQ(p.FieldAsDouble(1), 2.75);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 struct PathCase {
@@ -531,17 +561,68 @@ TEST_F(PersistenceTest, SaveFailures)
     EXPECT_EQ(p.CloseOutput(), 0);
 }
 
+// What an attempt to save over path gave: OpenForSave's result and what it
+// wrote on the error stream.
+struct SaveAttempt {
+    int result = -1;
+    std::string errors;
+};
+
+// Tries to save over path as a user whom permissions bind.  Root is not
+// bound: it hands the directory and path to nobody, as a user's own files,
+// and tries in a child process that runs as nobody.
+SaveAttempt TrySaveAsUser(const std::string& dir, const std::string& path)
+{
+    SaveAttempt attempt;
+    if (geteuid() != 0) {
+        Persistence p;
+        testing::internal::CaptureStderr();
+        attempt.result = p.OpenForSave(path.c_str());
+        attempt.errors = testing::internal::GetCapturedStderr();
+        return attempt;
+    }
+    const struct passwd* nobody = getpwnam("nobody");
+    if (!nobody) {
+        ADD_FAILURE() << "no user nobody to save as";
+        return attempt;
+    }
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const std::string errors = WriteFile(dir + "/errors.txt", "");
+    for (const std::string& owned : {dir, path, errors})
+        if (chown(owned.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot hand " << owned << " to nobody";
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only plain calls here, and _exit: the child must not run the test
+        // program's exit handlers.
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(90);
+        if (geteuid() == 0 || access(path.c_str(), W_OK) == 0) _exit(91);
+        const int fd = open(errors.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0 || dup2(fd, 2) < 0) _exit(92);
+        Persistence p;
+        _exit(p.OpenForSave(path.c_str()));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the child that saves as nobody did not run to its end";
+        return attempt;
+    }
+    EXPECT_LT(WEXITSTATUS(status), 90) << "the child could not become nobody (" << WEXITSTATUS(status) << ")";
+    attempt.result = WEXITSTATUS(status);
+    attempt.errors = ReadFile(errors);
+    return attempt;
+}
+
 TEST_F(PersistenceTest, ReadOnlyTargetIsNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     std::string path = Write("ro.sample", "old\n");
     chmod(path.c_str(), 0444);
-    Persistence p;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(p.OpenForSave(path.c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't save, error opening file: " + path + "\n");
+    const SaveAttempt attempt = TrySaveAsUser(dir, path);
+    EXPECT_EQ(attempt.result, 1);
+    EXPECT_EQ(attempt.errors, "Can't save, error opening file: " + path + "\n");
     EXPECT_EQ(ReadFile(path), "old\n");
+    EXPECT_NE(std::system(("ls " + dir + "/ro.sample.tmp* >/dev/null 2>&1").c_str()), 0);
 }
 
 TEST_F(PersistenceTest, WrittenFieldsReadBackUnchanged)

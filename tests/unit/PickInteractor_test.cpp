@@ -50,6 +50,8 @@ TEST(PickInteractor, MasksSelectButtonsAndKinds) {
         RecordingPickable a("a", 0x1, &log);
         RecordingPickable b("b", 0x12, &log);
         RecordingPickable c("c", 0x221, &log);
+        // The objects' mask: a single click of button 1, a press of 2 and 3.
+        RecordingPickable d("d", ObjectPickMask, &log);
         struct Case {
             Pickable* p;
             int kind, button;
@@ -58,6 +60,8 @@ TEST(PickInteractor, MasksSelectButtonsAndKinds) {
             {&a, 1, 1, true},  {&a, 2, 1, false}, {&a, 1, 2, false}, {&a, 4, 1, false},
             {&b, 2, 1, true},  {&b, 1, 2, true},  {&b, 1, 1, false}, {&b, 2, 2, false},
             {&c, 1, 1, true},  {&c, 2, 2, true},  {&c, 2, 3, true},  {&c, 1, 3, false},
+            {&d, 1, 1, true},  {&d, 2, 2, true},  {&d, 2, 3, true},  {&d, 1, 3, false},
+            {&d, 2, 1, false}, {&d, 1, 2, false}, {&d, 4, 1, false}, {&d, 4, 3, false},
         };
         for (const Case& k : cases)
             EXPECT_EQ(Listed(pi.List(k.kind, k.button), k.p), k.listed)

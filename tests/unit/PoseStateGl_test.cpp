@@ -6,19 +6,15 @@
 
 #include "scene/PoseState.h"
 #include "scene/TranslatableState.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 
 namespace {
 
-class PoseApplyGl : public ::testing::Test {
+class PoseApplyGl : public GlSuite<8> {
 protected:
-    static void SetUpTestSuite() { gl = new GlTestContext(8); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
     void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
@@ -28,9 +24,7 @@ protected:
         glGetDoublev(GL_MODELVIEW_MATRIX, m);
         for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
     }
-    static GlTestContext* gl;
 };
-GlTestContext* PoseApplyGl::gl = nullptr;
 
 void ExpectNear(const double got[3], double x, double y, double z, const char* what) {
     EXPECT_NEAR(got[0], x, 1e-4) << what;

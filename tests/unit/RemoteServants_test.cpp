@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "geodata/Gutm.h"
 #include "remote/CorbaLink.h"
 #include "remote/PosableStateServant.h"
+#include "remote/RandomIdPoa.h"
 #include "remote/RemoteServant.h"
 #include "remote/Scene3DServant.h"
 #include "remote/TkThreadQueue.h"
@@ -24,6 +26,7 @@
 #include "shell/ToglWindow.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
+#include "UiStubs.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ class RemoteServantsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
-        Tcl_Eval(interp, "proc addobj {args} {}; proc removeobj {args} {}; proc bgerror {m} {}");
+        DefineUiStubs(interp);
         savedInterp = ToglWindow::Interp;
         ToglWindow::Interp = interp;
         CorbaLink::Settings settings;
@@ -82,6 +85,7 @@ protected:
     std::unique_ptr<CorbaLink> link;
     std::unique_ptr<Scene3D> scene;
     TERN_LAB::Scene3DBase_var sceneRef;
+    int argc0 = 0;
 };
 
 TERN_LAB::PoseInfo Pose(float x, float y, float z) {
@@ -164,6 +168,40 @@ TEST_F(RemoteServantsTest, SameStateAnswersSameReference) {
     TERN_LAB::PosableState_var again = PosableStateServant::ReferenceOf(scene->Head()->object->GetPosableState());
     EXPECT_TRUE(pose->_is_equivalent(again));
     EXPECT_EQ(RemoteServants::Instance().Count(), before);
+}
+
+// A client holds only what the references carry: the object ids in their
+// keys must be fresh in every byte, for the scene and each object made for
+// a client, or a byte left constant is one less to guess.
+TEST_F(RemoteServantsTest, ObjectIdsDifferInEveryByte) {
+    CORBA::ORB_var orb = CORBA::ORB_init(argc0, nullptr);
+    CORBA::Object_var rootObject = orb->resolve_initial_references("RootPOA");
+    PortableServer::POA_var root = PortableServer::POA::_narrow(rootObject);
+    PortableServer::POA_var poa = RandomIdPoa::Of(root);
+    std::vector<std::vector<unsigned char>> ids;
+    auto take = [&](CORBA::Object_ptr reference) {
+        PortableServer::ObjectId_var id = poa->reference_to_id(reference);
+        ids.emplace_back(id->get_buffer(), id->get_buffer() + id->length());
+    };
+    take(sceneRef);
+    std::vector<TERN_LAB::PosableState_var> poses(64);
+    Remote([&] {
+        TERN_LAB::Vec3d geo = {0, 0, 0};
+        for (TERN_LAB::PosableState_var& pose : poses) pose = sceneRef->CreatePosable("SampleObject", geo);
+    });
+    for (TERN_LAB::PosableState_var& pose : poses) {
+        ASSERT_FALSE(CORBA::is_nil(pose));
+        take(pose);
+    }
+    ASSERT_EQ(ids.size(), 65u);
+    for (const auto& id : ids) ASSERT_EQ(id.size(), RandomIdPoa::IdBytes);
+    EXPECT_EQ(std::set<std::vector<unsigned char>>(ids.begin(), ids.end()).size(), ids.size());
+    // 65 draws of a random byte all alike: about one chance in 10^156.
+    for (unsigned b = 0; b < RandomIdPoa::IdBytes; ++b) {
+        std::set<unsigned char> values;
+        for (const auto& id : ids) values.insert(id[b]);
+        EXPECT_GT(values.size(), 1u) << "byte " << b << " is always " << int(*values.begin());
+    }
 }
 
 // Deleting the object ends its servant: the client's next call fails with

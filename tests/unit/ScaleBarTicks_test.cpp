@@ -3,22 +3,61 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/ScaleBarTicks.h"
 
-TEST(ScaleBarTicks, LabelsByPower) {
+namespace {
+// The distance in metres that a label says, read as a user reads it: a
+// number, then "km" or "m" with or without a blank ("100km", ".1 m").
+double MetresSaid(const std::string& label) {
+    size_t used = 0;
+    const double number = std::stod(label, &used);
+    std::string unit = label.substr(used);
+    unit.erase(0, unit.find_first_not_of(' '));
+    if (unit == "km") return number * 1000.0;
+    if (unit == "m") return number;
+    ADD_FAILURE() << "no unit a user can read in \"" << label << "\"";
+    return -1;
+}
+}  // namespace
+
+TEST(ScaleBarTicks, EveryLabelSaysItsDistanceFromTheCentre) {
+    // Scales (overlay units per metre) from a whole ocean to a harbour
+    // wall: each labelled tick stands as far from the bar's centre as its
+    // label says, and the bar reads the labels a user expects there.
+    const double L = 413.6;
     const struct {
-        int power;
-        const char* label;
-    } table[] = {{5, "100km"}, {4, "10 km"}, {3, "1 km"}, {2, "100 m"}, {1, "10 m"},
-                 {0, "1 m"},   {-1, ".1 m"}, {-2, ".01 m"}, {6, nullptr}, {-3, nullptr}};
+        double scale;
+        std::vector<std::string> labels;  // coarse first
+    } table[] = {
+        {0.0004136, {"100km"}},
+        {0.001, {"100km"}},
+        {0.004, {"100km", "10 km"}},
+        {0.01, {"10 km"}},
+        {0.05, {"1 km"}},
+        {0.5, {"100 m"}},
+        {3.0, {"100 m", "10 m"}},
+        {20.0, {"10 m"}},
+        {40.0, {"10 m", "1 m"}},
+        {300.0, {"1 m", ".1 m"}},
+        {1000.0, {".1 m"}},
+        {10000.0, {".01 m"}},
+    };
     for (const auto& row : table) {
-        const char* got = ScaleBarLabel(row.power);
-        if (!row.label)
-            EXPECT_EQ(got, nullptr) << row.power;
-        else
-            EXPECT_STREQ(got, row.label) << row.power;
+        std::vector<std::string> seen;
+        for (const ScaleBarTick& t : ScaleBarTicks(row.scale, L)) {
+            if (!t.label) continue;
+            seen.push_back(t.label);
+            EXPECT_NEAR(t.position, MetresSaid(t.label) * row.scale, 1e-9 * t.position)
+                << t.label << " at scale " << row.scale;
+            EXPECT_LE(t.position, L) << t.label;
+        }
+        EXPECT_EQ(seen, row.labels) << "scale " << row.scale;
     }
+    // A decade the bar cannot show has no label.
+    EXPECT_EQ(ScaleBarLabel(6), nullptr);
+    EXPECT_EQ(ScaleBarLabel(-3), nullptr);
 }
 
 namespace {

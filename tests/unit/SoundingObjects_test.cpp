@@ -23,6 +23,7 @@
 #include "soundings/ZEB_QuadTree.h"
 #include "soundings/xyz_LatLong.h"
 #include "TestFiles.h"
+#include "UiStubs.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ protected:
     {
         interp = Tcl_CreateInterp();
         ToglWindow::Interp = interp;
-        Tcl_Eval(interp, "set ::info {}\nproc appendObjectInfo {text} { append ::info $text }\n"
-                         "proc clearObjectInfo {} { set ::info {} }\nproc bgerror {m} {}\n");
+        DefineUiStubs(interp);
         scene = new Scene3D();
     }
     void TearDown() override

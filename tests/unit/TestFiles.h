@@ -1,7 +1,8 @@
 // TestFiles: the scratch files of the units.  A ScratchDir is a fresh
 // directory that goes away with everything in it; TempPath names a file in
 // one such directory kept for the whole run; WriteFile, ReadFile and
-// ReadLines move whole files; DataFile names a fixture under tests/data.
+// ReadLines move whole files; StreamOf is text as a stream to read;
+// DataFile names a fixture under tests/data.
 #ifndef KV_TESTS_TESTFILES_H
 #define KV_TESTS_TESTFILES_H
 
@@ -9,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +85,16 @@ inline std::vector<std::string> ReadLines(const std::string& path)
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A temporary file holding text, open for reading at its start; the caller
+// closes it (and it goes away then).
+inline FILE* StreamOf(const std::string& text)
+{
+    FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
 }
 
 // The fixture file tests/data/<relative>.

@@ -12,18 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "geodata/GutmGrid.h"
 #include "geodata/TextNumberBlock.h"
 #include "geodata/TextNumberReader.h"
 
 namespace {
-
-FILE* StreamOf(const std::string& text) {
-    FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
-    return f;
-}
 
 // The first count numbers as the serial reader reads them; false when it
 // stops before count.

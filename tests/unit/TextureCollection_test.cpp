@@ -11,28 +11,28 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 #include "scene/PosableStateBase.h"
 #include "scene/TextureCollection.h"
 
 namespace {
 
-class TextureCollectionTest : public ::testing::Test {
+class TextureCollectionTest : public GlSuite<32> {
 protected:
     static void SetUpTestSuite() {
-        gl = new GlTestContext(32);
+        GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();
         haveTools = std::system(("cd '" + dir + "' && convert -size 8x6 xc:green -depth 8 ppm:a.ppm").c_str()) == 0;
     }
     static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
+        GlSuite::TearDownTestSuite();
         delete scratch;
         scratch = nullptr;
     }
     void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         if (!haveTools) GTEST_SKIP() << "ImageMagick is missing (scripts/setup.sh installs it)";
         interp = Tcl_CreateInterp();
     }
@@ -60,14 +60,12 @@ protected:
     }
     std::string Result() const { return Tcl_GetStringResult(interp); }
 
-    static GlTestContext* gl;
     static ScratchDir* scratch;
     static std::string dir;
     static bool haveTools;
     Tcl_Interp* interp = nullptr;
     std::string out, err;
 };
-GlTestContext* TextureCollectionTest::gl = nullptr;
 ScratchDir* TextureCollectionTest::scratch = nullptr;
 std::string TextureCollectionTest::dir;
 bool TextureCollectionTest::haveTools = false;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "GlTestContext.h"
+#include "GlSuite.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "scene/TextureScreen.h"
@@ -77,12 +77,12 @@ public:
     std::vector<std::string> words;
 };
 
-class TextureScreenGl : public ::testing::Test {
+class TextureScreenGl : public GlSuite<64> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        gl = new GlTestContext(64);
+        GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();
         haveTools = std::system(("cd '" + dir + "' && convert -size 40x30 xc:red -type truecolor jpeg:red.jpg && "
@@ -92,13 +92,13 @@ protected:
                                     .c_str()) == 0;
     }
     static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
+        GlSuite::TearDownTestSuite();
         delete scratch;
         scratch = nullptr;
     }
     void SetUp() override {
-        if (!gl->Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         if (!haveTools) GTEST_SKIP() << "ImageMagick or ffmpeg is missing (scripts/setup.sh installs them)";
     }
     // Writes a screen file and reads it; err holds the error stream.
@@ -110,13 +110,11 @@ protected:
         err = testing::internal::GetCapturedStderr();
         return screen;
     }
-    static GlTestContext* gl;
     static ScratchDir* scratch;
     static std::string dir;
     static bool haveTools;
     std::string err;
 };
-GlTestContext* TextureScreenGl::gl = nullptr;
 ScratchDir* TextureScreenGl::scratch = nullptr;
 std::string TextureScreenGl::dir;
 bool TextureScreenGl::haveTools = false;

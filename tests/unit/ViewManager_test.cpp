@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeViewHost.h"
+#include "GlTestContext.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "scene/Object.h"
@@ -45,6 +46,41 @@ TEST(ViewManager, FrustumOfTheScreenModel) {
     EXPECT_DOUBLE_EQ(tall.top, 1100 + 10);
     EXPECT_DOUBLE_EQ(tall.bottom, 10 - 1100);
     EXPECT_DOUBLE_EQ(tall.translate[1], 10) << "y enters with the opposite sign of x";
+}
+
+// Only a window that says its perspective follows its place on the screen
+// gets the off-centre volume: a 400 x 300 window at the top-left corner of
+// the 800 x 600 main window looks up and to the left.
+TEST(ViewManager, PerspectiveFollowsTheWindowWhereTheWindowSaysSo) {
+    GlTestContext gl(16);
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    FakeViewHost host;
+    int width = 400, height = 300, stereo = -1, sbs = -1;
+    ViewManager vm(&width, &height, &host, &stereo, &sbs);
+    host.vm = &vm;
+    const double scale = vm.GetPerspectiveState()->GetScale(PoseCurrentScale);
+    ViewManager::MoveWithWindow moved;
+    moved.enabled = true;
+    moved.dx = 0 + 400 / 2 - 800 / 2;
+    moved.dy = 0 + 300 / 2 - 600 / 2;
+    moved.mainWidth = 800;
+    moved.mainHeight = 600;
+    for (bool follows : {false, true}) {
+        host.followsWindow = follows;
+        const FrustumSpec f = ViewManager::ComputeFrustum(0, 0, 1600, width, height, false, 550, 60000, 500,
+                                                          follows ? moved : ViewManager::MoveWithWindow());
+        vm.SetupProjection(GL_BACK, true);
+        GLdouble m[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, m);
+        // The volume's off-centre terms, scaled by the perspective scale (as
+        // OpenGL keeps it, in single precision).
+        EXPECT_NEAR(m[8], scale * (f.right + f.left) / (f.right - f.left), 1e-6) << follows;
+        EXPECT_NEAR(m[9], scale * (f.top + f.bottom) / (f.top - f.bottom), 1e-6) << follows;
+        if (follows) {
+            EXPECT_LT(m[8], -1e-3);
+            EXPECT_GT(m[9], 1e-3);
+        }
+    }
 }
 
 TEST(ViewManager, EyeViewports) {

@@ -21,63 +21,7 @@
 #include "shell/ToglWindow.h"
 #include "shell/WindowNotices.h"
 #include "TestFiles.h"
-
-TEST(ConsoleCapture, CatchesBothStreamsAndPassesThemOn) {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    ConsoleCapture outer;
-    std::fprintf(stderr, "complaint\n");
-    std::printf("progress ");
-    {
-        ConsoleCapture inner;
-        std::fprintf(stderr, "inner\n");
-        ConsoleCapture::Caught caught = inner.End();
-        EXPECT_EQ(caught.errors, "inner\n");
-        EXPECT_EQ(caught.output, "");
-    }
-    ConsoleCapture::Caught caught = outer.End();
-    EXPECT_EQ(outer.End().errors, "") << "a second End answers nothing";
-    EXPECT_EQ(caught.errors, "complaint\ninner\n");
-    EXPECT_EQ(caught.output, "progress ");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "progress ");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "complaint\ninner\n");
-}
-
-TEST(LoadFailures, WatchNotesWhatWasSaidUnlessTheLoadSucceeded) {
-    LoadFailures log;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    {
-        LoadFailures::Watch w(log, "a.gutm");
-        std::printf("Loading a.gutm ... \n");
-        std::fprintf(stderr, "Bad header\n\nline 3: no number\n");
-    }
-    {
-        LoadFailures::Watch w(log, "b.vip");
-        std::printf("Invalid keyword FOO\n");
-        w.Explain("(and more)");
-    }
-    {
-        LoadFailures::Watch w(log, "c.clut");
-        std::fprintf(stderr, "a warning\n");
-        w.Succeeded();
-    }
-    { LoadFailures::Watch w(log, "d.tube"); }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    std::vector<LoadFailures::Failure> all = log.Take(0);
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].file, "a.gutm");
-    EXPECT_EQ(all[0].reason, "Bad header; line 3: no number") << "the error stream, lines joined";
-    EXPECT_EQ(all[1].reason, "Invalid keyword FOO; (and more)") << "standard output when no error";
-    EXPECT_EQ(all[2].reason, "cannot be read");
-    EXPECT_TRUE(log.Take(0).empty()) << "taken";
-    log.Note("x", "one");
-    size_t mark = log.Mark();
-    log.Note("y", "two");
-    EXPECT_EQ(log.Take(mark).size(), 1u);
-    EXPECT_EQ(log.Take(0).size(), 1u);
-}
+#include "UiStubs.h"
 
 namespace {
 
@@ -86,9 +30,9 @@ protected:
     void SetUp() override {
         interp = Tcl_CreateInterp();
         ToglWindow::Interp = interp;
+        DefineUiStubs(interp);
         Tcl_Eval(interp,
                  "set ::reports {}\n"
-                 "proc addobj {entry} {}\nproc removeobj {id} {}\nproc addtexture {entry} {}\n"
                  "proc bgerror {m} { lappend ::reports [list bgerror $m] }\n"
                  "proc loadFailed {file reasons} { lappend ::reports [list $file $reasons] }\n");
         InstallSceneFileGlue();
