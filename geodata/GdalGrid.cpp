@@ -280,13 +280,6 @@ int GdalGrid::TakeWarped(const GdalRaster& raster) {
     return 0;
 }
 
-float GdalGrid::HeightAt(float x, float y, float z) {
-    double P[3];
-    GetPosePosition(P);
-    if (Grid().TouchesHole(x, y, P)) return GutmGrid::NoHeight;
-    return Gutm::HeightAt(x, y, z);
-}
-
 TextureMap* GdalGrid::MakeOwnColourTable() {
     const GutmGrid& g = Grid();
     if (!g.HasHeights() || !(g.minHeight <= g.maxHeight)) return nullptr;

@@ -38,8 +38,6 @@ public:
     // a message naming the file and GDAL's reason.
     int Load(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
-    // As for a GUTM, and -1e7 over a hole.
-    float HeightAt(float x, float y, float z) override;
     // The built-in colours spread over the grid's own heights, lowest to
     // highest, as the table's texture coordinate sees them (local height plus
     // GeoRef z): a grid of depths is coloured by depth, not by a table of

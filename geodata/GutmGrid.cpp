@@ -341,6 +341,9 @@ int64_t GutmGrid::Restore() {
 
 float GutmGrid::HeightAt(double x, double y, const double P[3], double s) const {
     if (!HasHeights() || !(cellSize > 0.0f)) return NoHeight;
+    // A hole has no terrain: the heights stored there (0, or a height
+    // negated by a fuse) are no surface to read between.
+    if (TouchesHole(x, y, P)) return NoHeight;
     if (s == 0.0) s = 1.0;
     double h = 0.0;
     auto heightOf = [this](int r, int c) { return double(Height(r, c)); };

@@ -118,7 +118,7 @@ public:
 
     // Terrain height at scene position (x, y) for an object at position with
     // scale (0 counts as 1), interpolated on the cell's two triangles;
-    // NoHeight outside the grid.
+    // NoHeight outside the grid and over a hole (TouchesHole).
     float HeightAt(double x, double y, const double position[3], double scale) const;
 
     // Whether the height at (x, y) (as HeightAt takes it) would draw on a

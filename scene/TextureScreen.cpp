@@ -5,6 +5,7 @@
 #include <climits>
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/KeywordTable.h"
 #include "core/Vec3.h"
 #include "scene/PoseState.h"
+#include "scene/Scene3D.h"
 #include "textures/TextureMap.h"
 
 namespace {
@@ -101,6 +103,21 @@ bool TextureScreen::ComputeCorners(const double position[3], const double normal
 
 // ---- reading ----
 
+namespace {
+
+// Why the picture at path did not load, for the window: the console's
+// words, and what the user can mend (the kind of file, or the file itself).
+std::string PictureFailure(const std::string& path, bool kindKnown) {
+    const std::string said = "Problem loading texture...";
+    if (!kindKnown) return said + " (a screen shows no pictures of this kind)";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return said + " (" + std::strerror(errno) + ")";
+    std::fclose(file);
+    return said + " (the picture cannot be read)";
+}
+
+}  // namespace
+
 bool TextureScreen::ReadKeywords(double position[3], double normal[3], double up[3], double& pixelSize) {
     for (;;) {
         char** fields = ReadLine(false, true);
@@ -148,6 +165,9 @@ std::unique_ptr<TextureMap> TextureScreen::ReadTexture(const char* eye, bool& en
     std::unique_ptr<TextureMap> texture(TextureMap::CreateForFile(path.c_str()));
     if (!texture || texture->SetFilePath(path.c_str()) != 0 || texture->Load() != 0) {
         std::fprintf(stderr, "Problem loading texture...\n");
+        // The screen itself loads without its picture: the picture's failure
+        // is noted on its own, so the one who loaded the screen hears of it.
+        if (Scene3D* scene = Scene3D::Instance()) scene->Failures().Note(path, PictureFailure(path, texture != nullptr));
         return nullptr;
     }
     return texture;

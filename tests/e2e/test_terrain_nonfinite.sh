@@ -18,9 +18,10 @@ foreach {x y want} {0 0 100.000000 10 0 200.000000 0 10 400.000000 10 20 800.000
     set z [kv tellObject holes_gutm getat $x $y]
     check node-$x-$y [expr {$z eq $want}] $z
 }
+# The nan and inf nodes are holes: no terrain there, as off the grid.
 foreach {x y} {20 0 10 10 20 20} {
     set z [kv tellObject holes_gutm getat $x $y]
-    check hole-$x-$y [expr {$z eq {0.000000}}] $z
+    check hole-$x-$y [expr {$z eq {-10000000.000000}}] $z
 }
 catch {kv loadobject $data/nothing.gutm}
 check nothing-refused [expr {[.side.objects size] == 1}] [.side.objects get 0 end]
