@@ -177,18 +177,25 @@ void Clut::Display() {
 
 // ---- the entry list ------------------------------------------------------
 
-void Clut::Insert(ClutEntry* entry) {
-    if (!entry) return;
-    ClutEntry** link = &entries;
-    while (*link && (*link)->value < entry->value) link = &(*link)->next;
+// Links entry in at link, the place of the first entry not below its value;
+// a new entry replaces an old one of the same value.  Answers the link after
+// it.
+static ClutEntry** LinkAt(ClutEntry** link, ClutEntry* entry) {
     entry->next = *link;
     *link = entry;
-    // A new entry replaces an old one of the same value.
     if (entry->next && entry->next->value == entry->value) {
         ClutEntry* old = entry->next;
         entry->next = old->next;
         delete old;
     }
+    return &entry->next;
+}
+
+void Clut::Insert(ClutEntry* entry) {
+    if (!entry) return;
+    ClutEntry** link = &entries;
+    while (*link && (*link)->value < entry->value) link = &(*link)->next;
+    LinkAt(link, entry);
     UpdateRange();
 }
 
@@ -488,14 +495,7 @@ void Clut::InsertAscending(const std::vector<ClutEntry*>& rising) {
     ClutEntry** link = &entries;
     for (ClutEntry* entry : rising) {
         while (*link && (*link)->value < entry->value) link = &(*link)->next;
-        entry->next = *link;
-        *link = entry;
-        if (entry->next && entry->next->value == entry->value) {
-            ClutEntry* old = entry->next;
-            entry->next = old->next;
-            delete old;
-        }
-        link = &entry->next;
+        link = LinkAt(link, entry);
     }
     UpdateRange();
 }

@@ -32,19 +32,9 @@
 #include <utility>
 #include <vector>
 
-#include "TERN_LAB.hh"
+#include "SceneClient.h"
 
 namespace {
-
-std::string ReadReference(const char* path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s;
-}
 
 bool Exists(const char* path)
 {
@@ -188,14 +178,10 @@ int main(int argc, char** argv)
                              "hammer THREADS STOP_FILE | swathflood SOUNDINGS STOP_FILE\n");
         return 64;
     }
-    int orbArgc = 1;
-    char* orbArgv[] = {argv[0], nullptr};
     int rc = 0;
     try {
-        const char* options[][2] = {{"giopMaxMsgSize", "1073741824"}, {nullptr, nullptr}};
-        CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, orbArgv, "", options);
-        CORBA::Object_var object = orb->string_to_object(ReadReference(argv[1]).c_str());
-        TERN_LAB::Scene3DBase_var scene = TERN_LAB::Scene3DBase::_narrow(object);
+        CORBA::ORB_var orb;
+        TERN_LAB::Scene3DBase_var scene = ConnectToScene(argv[0], argv[1], orb);
         if (CORBA::is_nil(scene)) {
             std::fprintf(stderr, "flood_client: %s holds no scene reference\n", argv[1]);
             return 1;

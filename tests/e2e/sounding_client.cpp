@@ -30,20 +30,10 @@
 #include <sstream>
 #include <string>
 
-#include "TERN_LAB.hh"
+#include "SceneClient.h"
 #include <omniORB4/callDescriptor.h>
 
 namespace {
-
-std::string ReadReference(const char* path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s;
-}
 
 void SendPoints(TERN_LAB::Scene3DBase_ptr scene, int n)
 {
@@ -290,15 +280,11 @@ int main(int argc, char** argv)
         return 64;
     }
     const int n = std::atoi(argv[3]);
-    int orbArgc = 1;
-    char* orbArgv[] = {argv[0], nullptr};
     try {
-        // The client's own limit is raised far above the viewer's, so that
-        // a batch too large is refused by the viewer, not here.
-        const char* options[][2] = {{"giopMaxMsgSize", "1073741824"}, {nullptr, nullptr}};
-        CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, orbArgv, "", options);
-        CORBA::Object_var object = orb->string_to_object(ReadReference(argv[1]).c_str());
-        TERN_LAB::Scene3DBase_var scene = TERN_LAB::Scene3DBase::_narrow(object);
+        // The client's own limit is far above the viewer's, so that a batch
+        // too large is refused by the viewer, not here.
+        CORBA::ORB_var orb;
+        TERN_LAB::Scene3DBase_var scene = ConnectToScene(argv[0], argv[1], orb);
         if (CORBA::is_nil(scene)) {
             std::fprintf(stderr, "sounding_client: %s holds no scene reference\n", argv[1]);
             return 1;

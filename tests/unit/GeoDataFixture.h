@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GlTestContext.h"
+#include "TellScript.h"
 #include "TestFiles.h"
 #include "UiStubs.h"
 #include "core/TclHost.h"
@@ -46,14 +47,7 @@ protected:
         return r;
     }
     int Tell(Object& o, const std::string& script) {
-        Tcl_Obj* list = Tcl_NewStringObj(script.c_str(), -1);
-        Tcl_IncrRefCount(list);
-        int n = 0;
-        Tcl_Obj** words = nullptr;
-        Tcl_ListObjGetElements(interp, list, &n, &words);
-        const int r = o.Tell(n, words, interp);
-        Tcl_DecrRefCount(list);
-        return r;
+        return TellScript(o, interp, script);
     }
 
     Tcl_Interp* interp = nullptr;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TellScript.h"
 #include "TestFiles.h"
 #include "UiStubs.h"
 #include "core/InputMediator.h"
@@ -80,14 +81,7 @@ protected:
         return w;
     }
     int Tell(TellableInterface& t, const std::string& script) {
-        Tcl_Obj* list = Tcl_NewStringObj(script.c_str(), -1);
-        Tcl_IncrRefCount(list);
-        int n = 0;
-        Tcl_Obj** words = nullptr;
-        Tcl_ListObjGetElements(interp, list, &n, &words);
-        const int r = t.Tell(n, words, interp);
-        Tcl_DecrRefCount(list);
-        return r;
+        return TellScript(t, interp, script);
     }
     std::string Result() { return Tcl_GetStringResult(interp); }
     float X(PosableStateBase* s) { return s->GetPosition(PoseCurrentPosition)[0]; }
