@@ -1,9 +1,10 @@
 // What the test clients share: the scene's reference read from the file the
-// viewer writes, and an ORB whose own message limit is far above the
+// viewer writes, the answer of a call printed by kind, and an ORB whose own message limit is far above the
 // viewer's, so that a request too large is refused by the viewer, not here.
 #ifndef KV_TESTS_E2E_SCENECLIENT_H
 #define KV_TESTS_E2E_SCENECLIENT_H
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,19 @@ inline TERN_LAB::Scene3DBase_ptr ConnectToScene(char* program, const char* iorFi
     orb = CORBA::ORB_init(orbArgc, orbArgv, "", options);
     CORBA::Object_var object = orb->string_to_object(ReadReference(iorFile).c_str());
     return TERN_LAB::Scene3DBase::_narrow(object);
+}
+
+// Runs call and prints "what: EXCEPTION" for the system exception it
+// raised, or "what: answered".
+template <class Call>
+inline void Expect(const char* what, Call call)
+{
+    try {
+        call();
+        std::printf("%s: answered\n", what);
+    } catch (const CORBA::SystemException& e) {
+        std::printf("%s: %s\n", what, e._name());
+    }
 }
 
 #endif

@@ -97,17 +97,6 @@ int Create(TERN_LAB::Scene3DBase_ptr scene, const std::string& op, const char* c
     return 0;
 }
 
-template <class Call>
-void Expect(const char* what, Call call)
-{
-    try {
-        call();
-        std::printf("%s: answered\n", what);
-    } catch (const CORBA::SystemException& e) {
-        std::printf("%s: %s\n", what, e._name());
-    }
-}
-
 void LongNames(TERN_LAB::Scene3DBase_ptr scene, int bytes)
 {
     const TERN_LAB::Vec3d at = {600000.0, 4300000.0, 0.0};

@@ -159,19 +159,6 @@ TERN_LAB::GutmData Grid()
     return g;
 }
 
-// Runs call and prints "what: EXCEPTION" for the system exception it
-// raised, or "what: answered".
-template <class Call>
-void Expect(const char* what, Call call)
-{
-    try {
-        call();
-        std::printf("%s: answered\n", what);
-    } catch (const CORBA::SystemException& e) {
-        std::printf("%s: %s\n", what, e._name());
-    }
-}
-
 void Objects(TERN_LAB::Scene3DBase_ptr scene)
 {
     TERN_LAB::Vec3d at = {500000.0, 4000000.0, 10.0};
