@@ -65,8 +65,9 @@ constexpr int SanitizerReport = 72;
 // the process with OutOfMemory, so that the viewer can say the file needed
 // too much: a failed operator new at once, and a crash after malloc, calloc
 // or realloc answered null (a library that does not check what it got).
-// Its object file defines those three around glibc's own; only a child that
-// calls this links them.
+// It lives in core/child/HelperAllocation.cpp, which defines those three
+// around glibc's own: only helper executables compile it in (CMake's
+// KV_HELPER_CHILD_SOURCES), never the viewer.
 void ExitOnFailedAllocation();
 }  // namespace HelperExit
 

@@ -1,6 +1,6 @@
 // A child's failed allocations become the OutOfMemory exit code; see
-// HelperExit::ExitOnFailedAllocation in HelperProcess.h.  Only a child that
-// calls it links this file, and with it the malloc family below.
+// HelperExit::ExitOnFailedAllocation in HelperProcess.h.  Only helper
+// executables compile this file in, and with it the malloc family below.
 #include <signal.h>
 #include <unistd.h>
 
