@@ -69,6 +69,10 @@ constexpr int SanitizerReport = 72;
 // around glibc's own: only helper executables compile it in (CMake's
 // KV_HELPER_CHILD_SOURCES), never the viewer.
 void ExitOnFailedAllocation();
+// In a child that called ExitOnFailedAllocation: whether any allocation has
+// failed so far (a library that refused a file for want of memory instead
+// of crashing; the child then ends with OutOfMemory rather than reply).
+bool AllocationFailed();
 }  // namespace HelperExit
 
 // How a child ended.

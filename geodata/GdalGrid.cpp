@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -14,7 +15,8 @@
 #include "scene/ProjectionSpec.h"
 #include "scene/UtmZoneTable.h"
 #include "textures/Clut.h"
-#include "textures/GdalRaster.h"
+#include "textures/RasterFiles.h"
+#include "textures/RasterSource.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ GdalGrid::~GdalGrid() = default;
 
 Object* GdalGrid::Create() { return new (std::nothrow) GdalGrid(); }
 
-bool GdalGrid::HoldsGrid(const std::string& path) { return GdalRaster::HoldsGrid(path); }
+bool GdalGrid::HoldsGrid(const std::string& path) { return RasterFiles::HoldsGrid(path); }
 
 const ObjectTypeRecord* GdalGrid::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::GdalGrid);
@@ -58,15 +60,15 @@ int GdalGrid::Load(FILE* stream) {
     (void)stream;  // GDAL opens the file itself
     std::printf("Loading %s ... \n", Name().c_str());
     std::fflush(stdout);
-    GdalRaster raster;
     std::string reason;
-    if (!raster.Open(GetFullPath(), &reason)) return Refuse("cannot be read through GDAL: " + reason);
-    if (!raster.SubdatasetName().empty())
-        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), raster.SubdatasetName().c_str());
-    return LoadRaster(raster);
+    std::unique_ptr<RasterSource> raster = RasterFiles::OpenGrid(GetFullPath(), nodeLimit, reason);
+    if (!raster) return Refuse("cannot be read through GDAL: " + reason);
+    if (!raster->SubdatasetName().empty())
+        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), raster->SubdatasetName().c_str());
+    return LoadRaster(*raster);
 }
 
-int GdalGrid::LoadRaster(GdalRaster& raster) {
+int GdalGrid::LoadRaster(RasterSource& raster) {
     if (CheckSize(raster) != 0) return 1;
     double gt[6];
     if (!raster.GeoTransform(gt))
@@ -74,13 +76,13 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
     if (CheckExtent(raster, gt) != 0) return 1;
     int status = 0;
     switch (raster.ReferenceKind()) {
-        case GdalRaster::Reference::Geographic:
+        case RasterSource::Reference::Geographic:
             // Degrees need not be square: only rotated or east-to-west
             // cells go to GDAL's warper.
             status = gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && gt[5] != 0.0 ? TakeGeographic(raster)
                                                                                   : TakeWarped(raster);
             break;
-        case GdalRaster::Reference::Utm: {
+        case RasterSource::Reference::Utm: {
             bool south = false;
             const int zone = raster.UtmZone(&south);
             if (!GridAligned(gt)) {
@@ -91,7 +93,7 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
             if (status == 0) SceneAdoptsZone(zone);
             break;
         }
-        case GdalRaster::Reference::None:
+        case RasterSource::Reference::None:
             // Metres of no named projection: placed as they stand.
             if (!GridAligned(gt)) {
                 status = Refuse("has oblong or rotated cells and no spatial reference to warp them by");
@@ -101,7 +103,7 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
                          Name().c_str());
             status = TakeProjected(raster, 0.0);
             break;
-        case GdalRaster::Reference::Other:
+        case RasterSource::Reference::Other:
             status = TakeWarped(raster);
             break;
     }
@@ -110,7 +112,7 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
     return 0;
 }
 
-int GdalGrid::CheckSize(const GdalRaster& raster) {
+int GdalGrid::CheckSize(const RasterSource& raster) {
     const long long w = raster.Width(), h = raster.Height();
     if (raster.BandCount() < 1) return Refuse("holds no raster band (a file of several grids names each as a subdataset)");
     // A BAG's second band is the uncertainty of its first; any other file of
@@ -125,9 +127,9 @@ int GdalGrid::CheckSize(const GdalRaster& raster) {
     return 0;
 }
 
-int GdalGrid::CheckExtent(const GdalRaster& raster, const double gt[6]) {
+int GdalGrid::CheckExtent(const RasterSource& raster, const double gt[6]) {
     const double w = raster.Width(), h = raster.Height();
-    const bool geographic = raster.ReferenceKind() == GdalRaster::Reference::Geographic;
+    const bool geographic = raster.ReferenceKind() == RasterSource::Reference::Geographic;
     // Far beyond any place on Earth in metres or feet; degrees must name a
     // place on the globe.  Coordinates like these also send GDAL's
     // transformations into endless iterations.
@@ -143,15 +145,17 @@ int GdalGrid::CheckExtent(const GdalRaster& raster, const double gt[6]) {
     return 0;
 }
 
-int GdalGrid::ReadCells(const GdalRaster& raster, Cells& cells) {
+int GdalGrid::ReadCells(RasterSource& raster, Cells& cells) {
     std::string reason;
-    if (!raster.ReadBand(1, cells.values, nodeLimit, &reason)) return Refuse("cannot be read: " + reason);
+    if (!raster.ReadCells(1, cells.block, nodeLimit, &reason)) return Refuse("cannot be read: " + reason);
     cells.width = raster.Width();
     cells.height = raster.Height();
+    cells.values = reinterpret_cast<float*>(cells.block.get());
     double noData = 0.0;
     const bool hasNoData = raster.NoData(1, noData);
     const float noDataAsFloat = static_cast<float>(noData);
-    for (float& v : cells.values) {
+    for (float* p = cells.values; p != cells.values + cells.Count(); ++p) {
+        float& v = *p;
         if (!std::isfinite(v) || (hasNoData && (v == noDataAsFloat || double(v) == noData))) {
             v = NoDataValue;
             ++cells.missing;
@@ -166,7 +170,7 @@ int GdalGrid::ReadCells(const GdalRaster& raster, Cells& cells) {
     return 0;
 }
 
-int GdalGrid::TakeProjected(const GdalRaster& raster, double northingShift) {
+int GdalGrid::TakeProjected(RasterSource& raster, double northingShift) {
     double gt[6];
     raster.GeoTransform(gt);
     Cells cells;
@@ -196,7 +200,7 @@ int GdalGrid::TakeProjected(const GdalRaster& raster, double northingShift) {
     return 0;
 }
 
-int GdalGrid::TakeGeographic(const GdalRaster& raster) {
+int GdalGrid::TakeGeographic(RasterSource& raster) {
     double gt[6];
     raster.GeoTransform(gt);
     Cells cells;
@@ -212,15 +216,15 @@ int GdalGrid::TakeGeographic(const GdalRaster& raster) {
         ys[size_t(r)] = static_cast<float>(gt[3] + (sourceRow + 0.5) * gt[5]);
     }
     if (northUp) {
-        values.reserve(cells.values.size());
+        values.reserve(cells.Count());
         for (int r = 0; r < h; ++r) {
             const float* row = &cells.values[size_t(h - 1 - r) * w];
             values.insert(values.end(), row, row + w);
         }
-        cells.values.clear();
     } else {
-        values = std::move(cells.values);
+        values.assign(cells.values, cells.values + cells.Count());
     }
+    cells.block.reset();
     ConversionGrid section;
     section.SetFilePath(GetFileName());
     if (!section.Fill(w, h, std::move(xs), std::move(ys), static_cast<float>(gt[1]), static_cast<float>(std::fabs(gt[5])),
@@ -245,7 +249,7 @@ int GdalGrid::TakeGeographic(const GdalRaster& raster) {
     return 0;
 }
 
-int GdalGrid::ZoneFor(const GdalRaster& raster) {
+int GdalGrid::ZoneFor(const RasterSource& raster) {
     ConversionScene& scene = ConversionSceneHooks();
     ProjectionSpec* projection = scene.get ? scene.get() : nullptr;
     if (projection && projection->Kind() == PROJ_UTM && projection->Descriptor())
@@ -262,20 +266,19 @@ void GdalGrid::SceneAdoptsZone(int zone) {
     if (UtmZoneTable[zone]) scene.adopt(UtmZoneTable[zone]);
 }
 
-int GdalGrid::TakeWarped(const GdalRaster& raster) {
+int GdalGrid::TakeWarped(RasterSource& raster) {
     const int zone = ZoneFor(raster);
     if (zone < 1 || zone > 60)
         return Refuse("has a spatial reference GDAL cannot turn into degrees, so no UTM zone to warp it to");
-    GdalRaster warped;
     std::string reason;
     std::printf("Warping %s to UTM zone %d\n", Name().c_str(), zone);
     std::fflush(stdout);
-    if (!raster.WarpToUtm(zone, warped, &reason)) return Refuse("cannot be warped to UTM zone " +
-                                                                std::to_string(zone) + ": " + reason);
+    std::unique_ptr<RasterSource> warped = raster.WarpedToUtm(zone, &reason);
+    if (!warped) return Refuse("cannot be warped to UTM zone " + std::to_string(zone) + ": " + reason);
     double gt[6];
-    if (CheckSize(warped) != 0 || !warped.GeoTransform(gt)) return 1;
+    if (CheckSize(*warped) != 0 || !warped->GeoTransform(gt)) return 1;
     if (!GridAligned(gt)) return Refuse("warped to UTM, still has oblong cells");
-    if (TakeProjected(warped, 0.0) != 0) return 1;
+    if (TakeProjected(*warped, 0.0) != 0) return 1;
     SceneAdoptsZone(zone);
     return 0;
 }

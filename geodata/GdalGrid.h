@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "core/OwnedBytes.h"
 #include "geodata/Gutm.h"
 
-class GdalRaster;
+class RasterSource;
 class ProjectionSpec;
 
 class GdalGrid : public Gutm {
@@ -34,8 +35,9 @@ public:
     static Object* Create();
     static bool HoldsGrid(const std::string& path);
 
-    // Opens the object's file through GDAL and fills the grid; 0, or 1 after
-    // a message naming the file and GDAL's reason.
+    // Opens the object's file through GDAL (in the decoder process, when it
+    // is in use) and fills the grid; 0, or 1 after a message naming the file
+    // and GDAL's reason or what stopped the decoder.
     int Load(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
     // The built-in colours spread over the grid's own heights, lowest to
@@ -46,7 +48,7 @@ public:
 
     // Fills the grid from an open raster (the steps of Load after opening;
     // the fuzz target and the tests start here).  0, or 1 after a message.
-    int LoadRaster(GdalRaster& raster);
+    int LoadRaster(RasterSource& raster);
 
     // The most cells a grid may have (GutmGrid::MaxNodes unless lowered:
     // the fuzz target keeps vast grids from taking its memory).
@@ -56,7 +58,9 @@ public:
     // NoDataValue, top row first, and the range of the others.
     struct Cells {
         int width = 0, height = 0;
-        std::vector<float> values;
+        OwnedBytes block;         // width x height floats, as the source gave them
+        float* values = nullptr;  // into block
+        size_t Count() const { return size_t(width) * size_t(height); }
         float lowest = 1e8f, highest = -1e8f;
         long long missing = 0;
         bool AnyHeight() const { return lowest <= highest; }
@@ -71,21 +75,21 @@ public:
 
 private:
     // The steps of LoadRaster, each 0, or 1 after a message.
-    int CheckSize(const GdalRaster& raster);
+    int CheckSize(const RasterSource& raster);
     // The georeference names places on Earth and cells of some area.
-    int CheckExtent(const GdalRaster& raster, const double gt[6]);
-    int ReadCells(const GdalRaster& raster, Cells& cells);
+    int CheckExtent(const RasterSource& raster, const double gt[6]);
+    int ReadCells(RasterSource& raster, Cells& cells);
     // A projected grid whose cells are aligned: taken node for node.
     // northingShift moves a southern UTM zone's northings into the northern
     // zone's frame that the scene's projections use.
-    int TakeProjected(const GdalRaster& raster, double northingShift);
+    int TakeProjected(RasterSource& raster, double northingShift);
     // A geographic grid: resampled through the scene's map projection.
-    int TakeGeographic(const GdalRaster& raster);
+    int TakeGeographic(RasterSource& raster);
     // Anything else: GDAL warps it to a UTM zone first.
-    int TakeWarped(const GdalRaster& raster);
+    int TakeWarped(RasterSource& raster);
     // The scene's UTM zone, else the zone of the raster's centre; 0 when
     // neither is known.
-    static int ZoneFor(const GdalRaster& raster);
+    static int ZoneFor(const RasterSource& raster);
     // The scene takes this zone's projection when it has none yet, so that
     // geographic objects loaded later line up with the grid.
     static void SceneAdoptsZone(int zone);

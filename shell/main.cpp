@@ -3,6 +3,9 @@
 #include <SDL/SDL.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "scene/AddressGroups.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
@@ -20,6 +23,7 @@
 #include "shell/ObjectTypes.h"
 #include "shell/SubWindow.h"
 #include "shell/WindowAnchor.h"
+#include "textures/DecoderClient.h"
 
 // A sub-window of window (null: the main window) whose view follows object.
 static void OpenFollowingSubWindow(TclHost* host, Object* object) {
@@ -30,10 +34,23 @@ static void OpenFollowingSubWindow(TclHost* host, Object* object) {
     new PosableStateLock(object, object->GetPosableState(), sub->GetViewState(), 0x2001500);
 }
 
+// Files that GDAL, libtiff and libjpeg read are decoded by kv-decode beside
+// this program, under the limits the environment may change.
+static void UseDecoderProcess() {
+    const std::string decoder = HelperProcess::FindExecutable("kv-decode");
+    if (decoder.empty()) {
+        std::fprintf(stderr, "kv-decode is not beside this program: GDAL, TIFF and JPEG files are decoded in it, "
+                             "where a damaged file can end it\n");
+        return;
+    }
+    DecoderClient::Instance().Use(decoder, HelperLimits::FromEnvironment());
+}
+
 int main(int argc, char** argv) {
     ToglWindow::MainProcessId = getpid();
     HeapRetention::Apply();
     RegisterObjectTypes();
+    UseDecoderProcess();
     // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
     SDL_Init(SDL_INIT_NOPARACHUTE);
 

@@ -3,6 +3,8 @@
 // callers put in their own messages instead of lines on the terminal.
 #include "textures/GdalRaster.h"
 
+#include "textures/RasterFacts.h"
+
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -220,7 +222,7 @@ bool GdalRaster::NoData(int band, double& value) const {
     return true;
 }
 
-bool GdalRaster::ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason) const {
+bool GdalRaster::CheckBandRead(int band, int64_t maxCells, std::string* reason) const {
     const int64_t w = Width(), h = Height();
     if (band < 1 || band > BandCount() || w < 1 || h < 1) {
         if (reason) *reason = "it has no such band";
@@ -230,22 +232,44 @@ bool GdalRaster::ReadBand(int band, std::vector<float>& out, int64_t maxCells, s
         if (reason) *reason = "its band of " + std::to_string(w) + " x " + std::to_string(h) + " cells is too large";
         return false;
     }
+    return true;
+}
+
+bool GdalRaster::ReadInto(int band, float* out, std::string* reason) const {
+    QuietGdal quiet;
+    const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, Width(), Height(), out,
+                                    Width(), Height(), GDT_Float32, 0, 0);
+    if (err != CE_None) {
+        SetReason(reason, "GDAL could not read its band");
+        return false;
+    }
+    return true;
+}
+
+bool GdalRaster::ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason) const {
+    if (!CheckBandRead(band, maxCells, reason)) return false;
     try {
-        out.assign(static_cast<size_t>(w * h), 0.0f);
+        out.assign(static_cast<size_t>(int64_t(Width()) * Height()), 0.0f);
     } catch (const std::bad_alloc&) {
         if (reason) *reason = "there is no memory for its band";
         return false;
     }
-    QuietGdal quiet;
-    const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, static_cast<int>(w),
-                                    static_cast<int>(h), out.data(), static_cast<int>(w), static_cast<int>(h),
-                                    GDT_Float32, 0, 0);
-    if (err != CE_None) {
-        SetReason(reason, "GDAL could not read its band");
-        out.clear();
+    if (ReadInto(band, out.data(), reason)) return true;
+    out.clear();
+    return false;
+}
+
+bool GdalRaster::ReadCells(int band, OwnedBytes& cells, int64_t maxCells, std::string* reason) {
+    if (!CheckBandRead(band, maxCells, reason)) return false;
+    const size_t bytes = static_cast<size_t>(int64_t(Width()) * Height()) * sizeof(float);
+    if (!cells || cells.Size() != bytes) cells = OwnedBytes::Allocate(bytes);
+    if (!cells) {
+        if (reason) *reason = "there is no memory for its band";
         return false;
     }
-    return true;
+    if (ReadInto(band, reinterpret_cast<float*>(cells.get()), reason)) return true;
+    cells.reset();
+    return false;
 }
 
 bool GdalRaster::WarpToUtm(int zone, GdalRaster& out, std::string* reason) const {
@@ -272,15 +296,27 @@ bool GdalRaster::WarpToUtm(int zone, GdalRaster& out, std::string* reason) const
     return out.Finish(warped, reason);
 }
 
+std::unique_ptr<RasterSource> GdalRaster::WarpedToUtm(int zone, std::string* reason) {
+    std::unique_ptr<GdalRaster> warped(new (std::nothrow) GdalRaster());
+    if (!warped) {
+        if (reason) *reason = "there is no memory to warp it";
+        return nullptr;
+    }
+    if (!WarpToUtm(zone, *warped, reason)) return nullptr;
+    return warped;
+}
+
+void GdalRaster::BoundBlockCache(int64_t bytes) {
+    RegisterDrivers();
+    GDALSetCacheMax64(bytes);
+}
+
 bool GdalRaster::HoldsGrid(const std::string& path) {
     GdalRaster raster;
-    if (!raster.Open(path)) return false;
-    return raster.BandCount() == 1 || (raster.BandCount() >= 1 && raster.DriverName() == "BAG");
+    return raster.Open(path) && RasterFacts::Of(raster).HoldsGrid();
 }
 
 bool GdalRaster::HoldsWideSingleBand(const std::string& path) {
     GdalRaster raster;
-    double gt[6];
-    if (!raster.Open(path, nullptr, true)) return false;
-    return raster.BandCount() == 1 && !raster.BandIsByte(1) && raster.GeoTransform(gt);
+    return raster.Open(path, nullptr, true) && RasterFacts::Of(raster).HoldsWideSingleBand();
 }

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-class GdalRaster {
-public:
-    enum class Reference { None, Utm, Geographic, Other };
+#include "textures/RasterSource.h"
 
+class GdalRaster : public RasterSource {
+public:
     GdalRaster() = default;
-    ~GdalRaster();
+    ~GdalRaster() override;
     GdalRaster(const GdalRaster&) = delete;
     GdalRaster& operator=(const GdalRaster&) = delete;
 
@@ -38,43 +38,52 @@ public:
     void Close();
     bool IsOpen() const { return dataset != nullptr; }
 
-    int Width() const;
-    int Height() const;
-    int BandCount() const;
+    int Width() const override;
+    int Height() const override;
+    int BandCount() const override;
     // Whether band (1-based) holds 8-bit unsigned samples, as pictures do.
-    bool BandIsByte(int band) const;
+    bool BandIsByte(int band) const override;
     // The driver's short name ("GTiff", "netCDF", ...).
-    std::string DriverName() const;
+    std::string DriverName() const override;
     // The subdataset Open chose in a container (GDAL's description of it,
     // e.g. NETCDF:"f.nc":elevation); empty for a plain raster.
-    const std::string& SubdatasetName() const { return subdataset; }
+    const std::string& SubdatasetName() const override { return subdataset; }
 
     // GDAL's geotransform (pixel-is-area: gt[0], gt[3] are the outer corner
     // of the top-left pixel; x = gt[0] + column * gt[1] + row * gt[2],
     // y = gt[3] + column * gt[4] + row * gt[5]).  False when the file has
     // no georeference.
-    bool GeoTransform(double gt[6]) const;
+    bool GeoTransform(double gt[6]) const override;
 
-    Reference ReferenceKind() const;
+    Reference ReferenceKind() const override;
     // For a UTM reference: the zone (1 .. 60) and whether it is a southern
     // zone (northings from a false northing of 10 000 000 m).  0 otherwise.
-    int UtmZone(bool* south = nullptr) const;
+    int UtmZone(bool* south = nullptr) const override;
     // The longitude and latitude (WGS 84) of the raster's centre; false
     // without a reference GDAL can turn into degrees.
-    bool CentreLonLat(double& lon, double& lat) const;
+    bool CentreLonLat(double& lon, double& lat) const override;
 
     // The band's no-data value; false when it has none.
-    bool NoData(int band, double& value) const;
+    bool NoData(int band, double& value) const override;
     // Reads the whole band as floats, the top row (gt[3]'s) first.  False,
     // with the reason, on a read error or when the band is larger than
     // maxCells.
     bool ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason = nullptr) const;
+    // The same into cells: read in place when cells holds exactly the
+    // band's bytes already (a decoder's shared memory), else into a new
+    // block (not zero-filled first).
+    bool ReadCells(int band, OwnedBytes& cells, int64_t maxCells, std::string* reason) override;
 
     // This raster warped into the northern UTM zone given (bilinear, square
     // cells of GDAL's choice, cells outside the source NaN), as a virtual
     // raster whose cells are warped when read; it needs this raster open.
     // False, with the reason, when GDAL cannot warp it.
     bool WarpToUtm(int zone, GdalRaster& out, std::string* reason = nullptr) const;
+    std::unique_ptr<RasterSource> WarpedToUtm(int zone, std::string* reason) override;
+
+    // Bounds GDAL's cache of raster blocks for the whole process (a decoder
+    // process reads each block once).
+    static void BoundBlockCache(int64_t bytes);
 
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
     // band is the elevation and its second the uncertainty, counts as one).
@@ -86,6 +95,10 @@ public:
     static bool HoldsWideSingleBand(const std::string& path);
 
 private:
+    // Checks band and size for a read of the whole band; false with the reason.
+    bool CheckBandRead(int band, int64_t maxCells, std::string* reason) const;
+    // GDALRasterIO of the whole band as floats into out.
+    bool ReadInto(int band, float* out, std::string* reason) const;
     bool Finish(void* opened, std::string* reason);
     // In a container with no bands of its own: opens instead the first
     // subdataset that has one band; false when none has.

@@ -14,7 +14,7 @@
 
 #include "core/ParallelFor.h"
 #include "textures/AreaScale.h"
-#include "textures/GdalRaster.h"
+#include "textures/RasterFiles.h"
 #include "textures/WorldFile.h"
 
 namespace {
@@ -102,9 +102,9 @@ int ImageMap::ReadWorldFile(std::string& path, WorldFile& world) {
 }
 
 void ImageMap::TakeOwnGeoreference(const std::string& path, WorldFile& world) {
-    GdalRaster file;
-    double gt[6];
-    if (!file.Open(path, nullptr, true) || !file.GeoTransform(gt)) return;
+    RasterFacts file;
+    if (!RasterFiles::Facts(path, true, file) || !file.opened || !file.hasGeoTransform) return;
+    const double* gt = file.geoTransform;
     // A rotated picture cannot be draped by two planes; neither can one of
     // no extent.  Both stay where a picture without a placement goes.
     if (gt[2] != 0.0 || gt[4] != 0.0 || gt[1] == 0.0 || gt[5] == 0.0) return;

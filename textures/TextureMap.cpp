@@ -7,7 +7,7 @@
 #include <new>
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
-#include "textures/GdalRaster.h"
+#include "textures/RasterFiles.h"
 #include "textures/Grid.h"
 #include "textures/ImageMap.h"
 #include "textures/LatTexture.h"
@@ -108,7 +108,7 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
         if (!std::strcmp(extension, entry.extension)) {
             // A GeoTIFF of one band of wide samples holds heights, not a
             // picture: it is left to the terrain readers.
-            if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSingleBand(name)) return nullptr;
+            if (!std::strcmp(extension, "tif") && RasterFiles::HoldsWideSingleBand(name)) return nullptr;
             return entry.factory ? entry.factory() : nullptr;
         }
     return nullptr;

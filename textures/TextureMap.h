@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <tcl.h>
+#include "core/OwnedBytes.h"
 #include "core/Persistence.h"
 
 enum TextureKind {
@@ -132,7 +133,7 @@ protected:
     int32_t built = 0;
     int32_t serialId;
     GLuint textureName = 0;
-    std::unique_ptr<uint8_t[]> texels;
+    OwnedBytes texels;  // from new[], or a decoder's shared memory adopted
     int32_t textureWidth = 0;
     int32_t textureHeight = 0;
     float worldWidth = 0;

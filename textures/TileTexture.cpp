@@ -39,7 +39,7 @@ bool TileTexture::AllocateTexels() {
     texels.reset();
     if (imageWidth < 1 || imageHeight < 1) return false;
     texels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(imageWidth) * imageHeight * 4]);
-    return texels != nullptr;
+    return static_cast<bool>(texels);
 }
 
 void TileTexture::Upload() {

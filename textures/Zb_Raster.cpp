@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "textures/RasterFiles.h"
 #include "textures/RasterReaders.h"
 
 namespace {
@@ -68,6 +69,18 @@ int Zb_Raster::LoadFromFile(const char* name, int requiredType) {
     if (!name) return -1;
     FILE* file = std::fopen(name, "rb");
     if (!file) return -1;
+    if (RasterFiles::PicturesInDecoder()) {
+        // TIFF and JPEG pictures are read by libraries, in the decoder.
+        uint8_t head[16];
+        const size_t got = std::fread(head, 1, sizeof head, file);
+        const RasterType type = Sniff(head, got);
+        if ((requiredType == 0 || requiredType == type) &&
+            (type == RASTER_JPEG || type == RASTER_TIFF_BIG || type == RASTER_TIFF_LITTLE)) {
+            std::fclose(file);
+            return RasterFiles::ReadPicture(name, *this);
+        }
+        std::rewind(file);
+    }
     std::vector<uint8_t> bytes;
     const bool read = ReadWholeFile(file, name, bytes);
     std::fclose(file);
@@ -141,21 +154,31 @@ bool Zb_Raster::CheckSize(int64_t w, int64_t h, const char* name) {
 uint8_t* Zb_Raster::NewPicture(int64_t w, int64_t h, const char* name, bool exitWhenOutOfMemory) {
     if (!CheckSize(w, h, name)) return nullptr;
     Release();
-    uint8_t* picture = new (std::nothrow) uint8_t[static_cast<size_t>(w * h * 4)];
+    const size_t bytes = static_cast<size_t>(w * h * 4);
+    OwnedBytes picture = pictureMemory ? pictureMemory(bytes, pictureContext) : OwnedBytes::Allocate(bytes);
     if (!picture) {
         if (!exitWhenOutOfMemory) return nullptr;
         std::fprintf(stderr, "Zb_Raster - OUT OF MEMORY!\n");
         std::exit(20);
     }
-    data.reset(picture);
+    data = std::move(picture);
     width = static_cast<int32_t>(w);
     height = static_cast<int32_t>(h);
-    return picture;
+    return data.get();
 }
 
-std::unique_ptr<uint8_t[]> Zb_Raster::TakeData() {
+OwnedBytes Zb_Raster::TakeData() {
     width = height = 0;
     return std::move(data);
+}
+
+bool Zb_Raster::Adopt(OwnedBytes picture, int w, int h) {
+    if (!picture || !SizeAccepted(w, h) || picture.Size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+        return false;
+    data = std::move(picture);
+    width = w;
+    height = h;
+    return true;
 }
 
 void Zb_Raster::Release() {

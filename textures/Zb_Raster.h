@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/OwnedBytes.h"
+
 // The code of a recognised file type.
 enum RasterType {
     RASTER_UNKNOWN = 0,
@@ -75,7 +77,19 @@ public:
     // The picture, width x height RGBA pixels, or null.
     uint8_t* GetData() const { return data.get(); }
     // Hands the picture over to the caller; the raster is left empty.
-    std::unique_ptr<uint8_t[]> TakeData();
+    OwnedBytes TakeData();
+    // Puts width x height RGBA pixels held in picture (width x height x 4
+    // bytes, checked) in place of the old picture; false, leaving the raster
+    // as it was, when the sizes disagree.
+    bool Adopt(OwnedBytes picture, int width, int height);
+    // Where NewPicture takes its memory from when not from new[] (a helper
+    // process sizes and maps shared memory here): bytes for a picture, or an
+    // empty block when there is none.  Null: new[].
+    using PictureMemory = OwnedBytes (*)(size_t bytes, void* context);
+    void SetPictureMemory(PictureMemory memory, void* context) {
+        pictureMemory = memory;
+        pictureContext = context;
+    }
     // Frees the picture; width, height and buffer become 0.
     void Release();
 
@@ -95,7 +109,9 @@ private:
 
     int32_t width = 0;
     int32_t height = 0;
-    std::unique_ptr<uint8_t[]> data;
+    OwnedBytes data;
+    PictureMemory pictureMemory = nullptr;
+    void* pictureContext = nullptr;
 };
 
 #endif

@@ -55,6 +55,8 @@ void* realloc(void* old, size_t size) {
 }
 #endif
 
+bool HelperExit::AllocationFailed() { return allocationFailed != 0; }
+
 void HelperExit::ExitOnFailedAllocation() {
     std::set_new_handler(NewHandlerExit);
     // Its own stack, so that a stack overflow reaches the handler too.

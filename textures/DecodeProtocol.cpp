@@ -1,0 +1,280 @@
+// The decoder's request and reply and their checked parsers; see
+// DecodeProtocol.h.
+#include "textures/DecodeProtocol.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <map>
+
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+const char Header[] = "kv-decode 1\n";
+// The longest field (a path, a reason, a frame's definition).
+const size_t MaxFieldBytes = 64 * 1024;
+
+// ---- writing ----
+
+class FieldWriter {
+public:
+    FieldWriter() : text(Header) {}
+    void Text(const std::string& name, const std::string& value) {
+        text += name + " " + std::to_string(value.size()) + "\n" + value + "\n";
+    }
+    void Number(const std::string& name, long long value) { Text(name, std::to_string(value)); }
+    void Real(const std::string& name, double value) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        Text(name, std::string(buffer, result.ptr));
+    }
+    void Facts(const std::string& prefix, const RasterFacts& f) {
+        Number(prefix + "opened", f.opened);
+        if (!f.opened) {
+            Text(prefix + "reason", f.reason);
+            return;
+        }
+        Number(prefix + "width", f.width);
+        Number(prefix + "height", f.height);
+        Number(prefix + "bands", f.bands);
+        Number(prefix + "bytesamples", f.firstBandIsByte);
+        Text(prefix + "driver", f.driver);
+        Text(prefix + "subdataset", f.subdataset);
+        Number(prefix + "reference", static_cast<int>(f.reference));
+        Number(prefix + "zone", f.utmZone);
+        Number(prefix + "south", f.south);
+        if (f.hasGeoTransform)
+            for (int i = 0; i < 6; ++i) Real(prefix + "gt" + std::to_string(i), f.geoTransform[i]);
+        if (f.hasCentre) {
+            Real(prefix + "lon", f.centreLon);
+            Real(prefix + "lat", f.centreLat);
+        }
+        if (f.hasNoData) Real(prefix + "nodata", f.noData);
+    }
+    std::string text;
+};
+
+// ---- reading ----
+
+class FieldReader {
+public:
+    // Splits text into fields; false with the reason when it is not made of
+    // the header and well-formed fields.
+    bool Split(const std::string& text, std::string* reason) {
+        if (text.size() > DecodeReply::MaxBytes) return Fail(reason, "it is longer than " + std::to_string(DecodeReply::MaxBytes) + " bytes");
+        if (text.compare(0, sizeof Header - 1, Header) != 0) return Fail(reason, "it does not start with \"kv-decode 1\"");
+        size_t at = sizeof Header - 1;
+        while (at < text.size()) {
+            const size_t space = text.find(' ', at), line = text.find('\n', at);
+            if (space == std::string::npos || line == std::string::npos || space > line || space == at)
+                return Fail(reason, "a field has no name and length");
+            const std::string name = text.substr(at, space - at);
+            unsigned long long length = 0;
+            const char* first = text.data() + space + 1;
+            const char* last = text.data() + line;
+            const auto parsed = std::from_chars(first, last, length);
+            if (parsed.ec != std::errc() || parsed.ptr != last || first == last || length > MaxFieldBytes)
+                return Fail(reason, "field " + name + " has a bad length");
+            const size_t start = line + 1;
+            if (length > text.size() - start || text.size() - start - length < 1 || text[start + length] != '\n')
+                return Fail(reason, "field " + name + " is cut short");
+            if (!fields.emplace(name, text.substr(start, length)).second)
+                return Fail(reason, "field " + name + " comes twice");
+            at = start + length + 1;
+        }
+        return true;
+    }
+
+    bool Has(const std::string& name) const { return fields.count(name) != 0; }
+
+    bool Text(const std::string& name, std::string& out, std::string* reason, bool required = true) {
+        auto it = fields.find(name);
+        if (it == fields.end()) return required ? Fail(reason, "field " + name + " is missing") : true;
+        out = it->second;
+        used.emplace(name, true);
+        return true;
+    }
+
+    bool Number(const std::string& name, long long low, long long high, long long& out, std::string* reason) {
+        std::string text;
+        if (!Text(name, text, reason)) return false;
+        long long value = 0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || text.empty() || value < low ||
+            value > high)
+            return Fail(reason, "field " + name + " is not a whole number from " + std::to_string(low) + " to " +
+                                    std::to_string(high));
+        out = value;
+        return true;
+    }
+
+    template <typename T>
+    bool Whole(const std::string& name, long long low, long long high, T& out, std::string* reason) {
+        long long value = 0;
+        if (!Number(name, low, high, value, reason)) return false;
+        out = static_cast<T>(value);
+        return true;
+    }
+
+    bool Flag(const std::string& name, bool& out, std::string* reason) {
+        long long value = 0;
+        if (!Number(name, 0, 1, value, reason)) return false;
+        out = value != 0;
+        return true;
+    }
+
+    // anyValue: NaN and the infinities too (a no-data value may be NaN).
+    bool Real(const std::string& name, double& out, std::string* reason, bool anyValue = false) {
+        std::string text;
+        if (!Text(name, text, reason)) return false;
+        double value = 0.0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || text.empty() ||
+            !(anyValue || std::isfinite(value)))
+            return Fail(reason, "field " + name + " is not a finite number");
+        out = value;
+        return true;
+    }
+
+    bool Facts(const std::string& prefix, RasterFacts& f, std::string* reason) {
+        f = RasterFacts();
+        if (!Flag(prefix + "opened", f.opened, reason)) return false;
+        if (!f.opened) return Text(prefix + "reason", f.reason, reason);
+        int reference = 0;
+        if (!Whole(prefix + "width", 0, INT_MAX, f.width, reason) || !Whole(prefix + "height", 0, INT_MAX, f.height, reason) ||
+            !Whole(prefix + "bands", 0, 1 << 20, f.bands, reason) || !Flag(prefix + "bytesamples", f.firstBandIsByte, reason) ||
+            !Text(prefix + "driver", f.driver, reason) || !Text(prefix + "subdataset", f.subdataset, reason) ||
+            !Whole(prefix + "reference", 0, 3, reference, reason) || !Whole(prefix + "zone", 0, 60, f.utmZone, reason) ||
+            !Flag(prefix + "south", f.south, reason))
+            return false;
+        f.reference = static_cast<RasterSource::Reference>(reference);
+        f.hasGeoTransform = Has(prefix + "gt0");
+        for (int i = 0; f.hasGeoTransform && i < 6; ++i)
+            if (!Real(prefix + "gt" + std::to_string(i), f.geoTransform[i], reason)) return false;
+        f.hasCentre = Has(prefix + "lon");
+        if (f.hasCentre && (!Real(prefix + "lon", f.centreLon, reason) || !Real(prefix + "lat", f.centreLat, reason)))
+            return false;
+        f.hasNoData = Has(prefix + "nodata");
+        return !f.hasNoData || Real(prefix + "nodata", f.noData, reason, true);
+    }
+
+    // True when every field was read: an unknown one is refused.
+    bool AllUsed(std::string* reason) const {
+        for (const auto& field : fields)
+            if (!used.count(field.first)) return Fail(reason, "field " + field.first + " is unknown");
+        return true;
+    }
+
+    static bool Fail(std::string* reason, const std::string& text) {
+        if (reason) *reason = text;
+        return false;
+    }
+
+private:
+    std::map<std::string, std::string> fields;
+    std::map<std::string, bool> used;
+};
+
+const char* const OpNames[] = {"describe", "grid", "picture"};
+
+}  // namespace
+
+// ---- DecodeRequest ----
+
+std::string DecodeRequest::Encode() const {
+    FieldWriter w;
+    w.Text("op", OpNames[static_cast<int>(op)]);
+    w.Text("path", path);
+    w.Text("frame", frame);
+    w.Number("band", band);
+    w.Number("maxcells", maxCells);
+    return w.text;
+}
+
+bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::string* reason) {
+    FieldReader r;
+    DecodeRequest request;
+    std::string op;
+    if (!r.Split(text, reason) || !r.Text("op", op, reason) || !r.Text("path", request.path, reason) ||
+        !r.Text("frame", request.frame, reason) || !r.Whole("band", 1, 1 << 20, request.band, reason) ||
+        !r.Whole("maxcells", 0, int64_t(1) << 40, request.maxCells, reason) || !r.AllUsed(reason))
+        return false;
+    int which = -1;
+    for (int i = 0; i < 3; ++i)
+        if (op == OpNames[i]) which = i;
+    if (which < 0) return FieldReader::Fail(reason, "operation " + op + " is unknown");
+    if (request.path.empty() || request.path.find('\0') != std::string::npos)
+        return FieldReader::Fail(reason, "the path is empty or holds a NUL");
+    if (FrameZone(request.frame) < 0) return FieldReader::Fail(reason, "frame " + request.frame + " is unknown");
+    request.op = static_cast<Op>(which);
+    out = request;
+    return true;
+}
+
+int DecodeRequest::FrameZone(const std::string& frame) {
+    if (frame.empty()) return 0;
+    if (frame.size() != 10 || frame.compare(0, 8, "EPSG:326") != 0) return -1;
+    int zone = 0;
+    const auto parsed = std::from_chars(frame.data() + 8, frame.data() + 10, zone);
+    if (parsed.ec != std::errc() || parsed.ptr != frame.data() + 10 || zone < 1 || zone > 60) return -1;
+    return zone;
+}
+
+std::string DecodeRequest::UtmFrame(int zone) {
+    return zone >= 1 && zone <= 60 ? "EPSG:" + std::to_string(32600 + zone) : "";
+}
+
+// ---- DecodeReply ----
+
+std::string DecodeReply::Encode() const {
+    FieldWriter w;
+    w.Number("ok", ok);
+    if (!ok) w.Text("reason", reason);
+    if (hasFacts) w.Facts("facts.", facts);
+    if (hasInternalFacts) w.Facts("internal.", internalFacts);
+    static const char* const payloads[] = {"none", "picture", "cells"};
+    w.Text("payload", payloads[static_cast<int>(payload)]);
+    if (payload != Payload::None) {
+        w.Number("width", width);
+        w.Number("height", height);
+        w.Number("bytes", static_cast<long long>(bytes));
+    }
+    return w.text;
+}
+
+bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& out, std::string* reason) {
+    FieldReader r;
+    DecodeReply reply;
+    std::string payload;
+    if (!r.Split(text, reason) || !r.Flag("ok", reply.ok, reason)) return false;
+    if (!reply.ok && !r.Text("reason", reply.reason, reason)) return false;
+    reply.hasFacts = r.Has("facts.opened");
+    reply.hasInternalFacts = r.Has("internal.opened");
+    if ((reply.hasFacts && !r.Facts("facts.", reply.facts, reason)) ||
+        (reply.hasInternalFacts && !r.Facts("internal.", reply.internalFacts, reason)) ||
+        !r.Text("payload", payload, reason))
+        return false;
+    if (payload == "none") {
+        reply.payload = Payload::None;
+    } else if (payload == "picture" || payload == "cells") {
+        reply.payload = payload == "picture" ? Payload::Picture : Payload::Cells;
+        long long bytes = 0;
+        if (!r.Whole("width", 1, INT_MAX, reply.width, reason) || !r.Whole("height", 1, INT_MAX, reply.height, reason) ||
+            !r.Number("bytes", 1, LLONG_MAX, bytes, reason))
+            return false;
+        reply.bytes = static_cast<uint64_t>(bytes);
+        const int64_t count = int64_t(reply.width) * int64_t(reply.height);  // both below 2^31
+        if (reply.payload == Payload::Picture && !Zb_Raster::SizeAccepted(reply.width, reply.height))
+            return FieldReader::Fail(reason, "the picture's size is beyond the reader's bounds");
+        if (reply.payload == Payload::Cells && count > maxCells)
+            return FieldReader::Fail(reason, "the grid has more cells than were asked for");
+        if (reply.bytes != static_cast<uint64_t>(count) * 4)
+            return FieldReader::Fail(reason, "the payload's length does not agree with its width and height");
+    } else {
+        return FieldReader::Fail(reason, "payload " + payload + " is unknown");
+    }
+    if (!r.AllUsed(reason)) return false;
+    out = reply;
+    return true;
+}

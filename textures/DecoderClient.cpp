@@ -1,0 +1,150 @@
+// The viewer's side of the decoder process; see DecoderClient.h.
+#include "textures/DecoderClient.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace {
+
+// How many files' answers are kept.
+const size_t RememberedFiles = 8;
+
+// Whether the reply's payload is one the request can have.
+bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
+    using Payload = DecodeReply::Payload;
+    switch (request.op) {
+    case DecodeRequest::Op::Describe:
+        return reply.payload == Payload::None && reply.hasFacts && reply.hasInternalFacts;
+    case DecodeRequest::Op::Grid:
+        return reply.payload != Payload::Picture && (!reply.ok || reply.hasFacts);
+    case DecodeRequest::Op::Picture:
+        return reply.payload == (reply.ok ? Payload::Picture : Payload::None);
+    }
+    return false;
+}
+
+}  // namespace
+
+DecoderClient& DecoderClient::Instance() {
+    static DecoderClient client;
+    return client;
+}
+
+void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
+    executable = path;
+    limits = chosen;
+    recent.clear();
+}
+
+void DecoderClient::Stop() {
+    executable.clear();
+    recent.clear();
+}
+
+std::string DecoderClient::Key(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return "";
+    return path + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+           std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+           std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) + '.' +
+           std::to_string(info.st_ctim.tv_nsec);
+}
+
+const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key) const {
+    if (key.empty()) return nullptr;
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+        if (it->key == key) return &*it;
+    return nullptr;
+}
+
+void DecoderClient::Remember(Remembered entry) {
+    if (entry.key.empty()) return;
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (it->key == entry.key) {
+            recent.erase(it);
+            break;
+        }
+    if (recent.size() >= RememberedFiles) recent.erase(recent.begin());
+    recent.push_back(std::move(entry));
+}
+
+bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words) {
+    samples.reset();
+    if (!InUse()) {
+        words = "no decoder is in use";
+        return false;
+    }
+    const std::string key = Key(request.path);
+    if (const Remembered* known = Recall(key); known && !known->ok) {
+        words = known->words;
+        return false;
+    }
+    auto fail = [&](const std::string& text) {
+        words = text;
+        Remembered failed;
+        failed.key = key;
+        failed.words = text;
+        Remember(std::move(failed));
+        return false;
+    };
+    SharedMemory memory;
+    std::string why;
+    if (!memory.Create("kv-decode", &why)) {
+        words = "the decoder's shared memory cannot be made (" + why + ")";
+        return false;
+    }
+    HelperProcess child;
+    child.Inherit(memory.Fd(), 3);
+    if (!child.Start(executable, {}, limits)) {
+        words = child.Ending().Describe(limits);
+        return false;
+    }
+    child.Send(request.Encode());
+    const HelperEnding& ending = child.Finish();
+    if (!child.Diagnostics().empty()) {
+        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
+        std::fflush(stderr);
+    }
+    const std::string described = ending.Describe(limits);
+    if (!described.empty()) return fail(described);
+    DecodeReply parsed;
+    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why))
+        return fail("the decoder's reply is malformed (" + why + ")");
+    if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
+        return fail("the decoder's reply does not answer its request");
+    if (parsed.payload != DecodeReply::Payload::None) {
+        // Sealed before it is mapped, so that nothing can shrink it under
+        // the mapping; its size must be the reply's.
+        if (!memory.SealSize() || memory.Size() != int64_t(parsed.bytes))
+            return fail("the decoder's shared memory does not hold what its reply says");
+        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why);
+        if (mapping.Empty()) {
+            words = "the decoder's samples cannot be mapped (" + why + ")";
+            return false;
+        }
+        samples = OwnedBytes::Adopt(std::move(mapping));
+    }
+    reply = parsed;
+    return true;
+}
+
+bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {
+    const std::string key = Key(path);
+    if (const Remembered* known = Recall(key)) {
+        reply = known->reply;
+        words = known->words;
+        return known->ok;
+    }
+    DecodeRequest request;
+    request.op = DecodeRequest::Op::Describe;
+    request.path = path;
+    OwnedBytes none;
+    if (!Run(request, reply, none, words)) return false;
+    Remembered answer;
+    answer.key = key;
+    answer.ok = true;
+    answer.reply = reply;
+    Remember(std::move(answer));
+    return true;
+}

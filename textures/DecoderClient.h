@@ -1,0 +1,65 @@
+// DecoderClient: the viewer's side of the decoder process.  Once the shell
+// has chosen the kv-decode beside it (Use), every file that GDAL, libtiff or
+// libjpeg read goes through Run: a kv-decode is started for the request
+// under the limits, its reply parsed and checked, and its samples (in a
+// memfd) mapped and handed over without a copy.  A decoder that crashes,
+// reaches a limit or answers nonsense becomes words for the refusal ("the
+// decoder stopped on this file (SIGSEGV)").  Without Use (the decoder
+// itself, unit tests, fuzz targets) nothing goes through here and the
+// libraries run in the calling process.
+//
+// What a file's description said, or how its decoder failed, is kept for
+// the last few files (by path, device, inode, size and time of change), so
+// that the file tests and the read that follows them start one decoder
+// between them, and a file that stopped the decoder is not tried again
+// until it changes.
+#ifndef KV_TEXTURES_DECODERCLIENT_H
+#define KV_TEXTURES_DECODERCLIENT_H
+
+#include <string>
+#include <vector>
+
+#include "core/HelperProcess.h"
+#include "core/OwnedBytes.h"
+#include "textures/DecodeProtocol.h"
+
+class DecoderClient {
+public:
+    // The one client, which the shell configures at start.
+    static DecoderClient& Instance();
+
+    // Decodes through executable from now on, under limits.
+    void Use(const std::string& executable, const HelperLimits& limits);
+    // Decodes in this process again (tests).
+    void Stop();
+    bool InUse() const { return !executable.empty(); }
+    const HelperLimits& Limits() const { return limits; }
+
+    // Runs request in a decoder.  True with the parsed reply (and the
+    // payload's samples in samples, mapped) when the decoder ended with a
+    // reply; false with words for the refusal when it crashed, reached a
+    // limit or sent a malformed reply.  The decoder's diagnostics are
+    // written on this process's error stream as they came.
+    bool Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words);
+    // Describe for path, from the memory of recent files when it holds an
+    // answer for the file as it is now.
+    bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
+
+private:
+    struct Remembered {
+        std::string key;  // path and the file's identity
+        bool ok = false;
+        DecodeReply reply;
+        std::string words;
+    };
+    // The file's path and identity, or empty when it cannot be stat'ed.
+    static std::string Key(const std::string& path);
+    const Remembered* Recall(const std::string& key) const;
+    void Remember(Remembered entry);
+
+    std::string executable;
+    HelperLimits limits;
+    std::vector<Remembered> recent;  // most recent last
+};
+
+#endif

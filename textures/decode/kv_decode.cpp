@@ -1,0 +1,89 @@
+// kv-decode: the decoder process.  The viewer starts one for each file it
+// has GDAL, libtiff or libjpeg read (HelperProcess, under its limits), sends
+// one request on standard input, and reads one reply on standard output;
+// samples go into the shared memory at descriptor 3, which the viewer maps
+// once this process has ended.  Whatever a hostile file does to the
+// libraries here ends this process only.
+//
+// Exit codes: 0 with a reply, 1 with a reply that refuses, and those of
+// HelperExit (OutOfMemory when any allocation failed, BadRequest).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/HelperProcess.h"
+#include "textures/DecodeProtocol.h"
+#include "textures/DecodeWork.h"
+#include "textures/GdalRaster.h"
+
+namespace {
+
+// GDAL's cache of raster blocks: each block is read once here, so a small
+// cache costs nothing and keeps GDAL's share of the memory limit small.
+const int64_t BlockCacheBytes = int64_t(64) << 20;
+
+// The request, read to the end of standard input; false when it is longer
+// than any request may be.
+bool ReadRequest(std::string& text) {
+    char chunk[65536];
+    ssize_t n;
+    while ((n = read(0, chunk, sizeof chunk)) > 0) {
+        text.append(chunk, size_t(n));
+        if (text.size() > DecodeReply::MaxBytes) return false;
+    }
+    return n == 0;
+}
+
+// Sizes the shared memory for the samples and maps it; a failure is the
+// memory limit's.
+OwnedBytes SharedSamples(size_t bytes, void* context) {
+    SharedMemory& memory = *static_cast<SharedMemory*>(context);
+    if (!memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
+    MappedBytes mapping = memory.Map(bytes);
+    if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
+    return OwnedBytes::Adopt(std::move(mapping));
+}
+
+bool WriteAll(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(1, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    HelperExit::ExitOnFailedAllocation();
+    std::string text, reason;
+    DecodeRequest request;
+    if (!ReadRequest(text) || !DecodeRequest::Parse(text, request, &reason)) {
+        std::fprintf(stderr, "kv-decode: %s\n", reason.empty() ? "the request is too long" : reason.c_str());
+        return HelperExit::BadRequest;
+    }
+    GdalRaster::BoundBlockCache(BlockCacheBytes);
+    SharedMemory memory;
+    memory.Adopt(3);
+    OwnedBytes samples;
+    DecodeReply reply;
+    switch (request.op) {
+    case DecodeRequest::Op::Describe:
+        reply = DecodeWork::Describe(request.path);
+        break;
+    case DecodeRequest::Op::Grid:
+        reply = DecodeWork::Grid(request, SharedSamples, &memory, samples);
+        break;
+    case DecodeRequest::Op::Picture:
+        reply = DecodeWork::Picture(request, SharedSamples, &memory, samples);
+        break;
+    }
+    // A library that gave up for want of memory says something else.
+    if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
+    std::fflush(stderr);
+    if (!WriteAll(reply.Encode())) return HelperExit::Refused;
+    return reply.ok ? HelperExit::Done : HelperExit::Refused;
+}
