@@ -109,7 +109,7 @@ bool SetLimit(pid_t pid, int resource, uint64_t value, uint64_t hard = 0) {
 
 HelperLimits HelperLimits::FromEnvironment() {
     HelperLimits limits;
-    if (const long long mb = EnvironmentNumber("KV_HELPER_MEMORY_MB", 16, 1 << 20)) limits.memoryBytes = uint64_t(mb) << 20;
+    if (const long long mb = EnvironmentNumber("KV_HELPER_MEMORY_MB", 256, 1 << 20)) limits.memoryBytes = uint64_t(mb) << 20;
     if (const long long s = EnvironmentNumber("KV_HELPER_SECONDS", 1, 86400)) {
         limits.wallSeconds = double(s);
         limits.cpuSeconds = int(2 * s);

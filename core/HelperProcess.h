@@ -39,9 +39,10 @@ struct HelperLimits {
     uint64_t fileBytes = uint64_t(4) << 30;     // RLIMIT_FSIZE: the largest file or memfd it may grow
     size_t outputBytes = 256 * 1024;            // reply plus diagnostics kept; more kills it
 
-    // The defaults, changed by the environment: KV_HELPER_MEMORY_MB,
-    // KV_HELPER_SECONDS (wall time; processor time twice that) and
-    // KV_HELPER_OUTPUT_KB, each a positive whole number in range; other
+    // The defaults, changed by the environment: KV_HELPER_MEMORY_MB (256 or
+    // more: the limit is the child's whole address space, its libraries
+    // included), KV_HELPER_SECONDS (wall time; processor time twice that)
+    // and KV_HELPER_OUTPUT_KB, each a positive whole number in range; other
     // values are ignored.
     static HelperLimits FromEnvironment();
     // "2 GB", "512 MB", "1.5 GB": a size for messages.

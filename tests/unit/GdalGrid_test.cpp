@@ -15,6 +15,7 @@
 #include "scene/ProjectionSpec.h"
 #include "scene/UtmZoneTable.h"
 #include "soundings/SoundingFileReaders.h"
+#include "textures/DecoderClient.h"
 #include "textures/GdalRaster.h"
 
 namespace {
@@ -292,5 +293,38 @@ TEST(LatLongReader, OnlyLinesOfThreeNumbersAreSoundings) {
         std::string why;
         EXPECT_EQ(LatLongReader::HoldsSoundings(path, &why), c.holds) << c.text;
         EXPECT_EQ(why, c.why) << c.text;
+    }
+}
+
+// Through the decoder process, every fixture loads (or is refused) exactly
+// as it does with GDAL in this process: the same messages, nodes and place.
+TEST(GdalGrid, TheDecoderProcessReadsEveryGridAsThisProcessDoes) {
+    NoScene noScene;
+    ScratchDir dir;
+    const std::string esri = WriteFile(dir.PathOf("grid.asc"), EsriGrid);
+    const std::string files[] = {DataFile("gdal/depths_utm.tif"), DataFile("gdal/depths_utm_south.tif"),
+                                 DataFile("gdal/depths_geo.tif"), DataFile("gdal/depths_two_variables.nc"),
+                                 DataFile("gdal/chart_utm.tif"), DataFile("gdal/no_such_grid.tif"), esri};
+    for (const std::string& file : files) {
+        GdalGrid here, there;
+        DecoderClient::Instance().Stop();
+        testing::internal::CaptureStdout();
+        const Loaded inProcess = LoadFile(here, file);
+        const std::string saidHere = testing::internal::GetCapturedStdout();
+        DecoderClient::Instance().Use(KV_DECODE, HelperLimits());
+        testing::internal::CaptureStdout();
+        const Loaded decoded = LoadFile(there, file);
+        const std::string saidThere = testing::internal::GetCapturedStdout();
+        DecoderClient::Instance().Stop();
+        EXPECT_EQ(decoded.status, inProcess.status) << file;
+        EXPECT_EQ(decoded.err, inProcess.err) << file;
+        EXPECT_EQ(saidThere, saidHere) << file;
+        EXPECT_EQ(there.Grid().cols, here.Grid().cols) << file;
+        EXPECT_EQ(there.Grid().rows, here.Grid().rows) << file;
+        EXPECT_EQ(there.Grid().heights, here.Grid().heights) << file;
+        double a[3], b[3];
+        here.GetGeoRef(a);
+        there.GetGeoRef(b);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(b[i], a[i]) << file;
     }
 }

@@ -172,7 +172,7 @@ TEST(HelperLimits, TheEnvironmentChangesThemWithinRange) {
     } cases[] = {
         {"512", "10", uint64_t(512) << 20, 10.0},
         {"abc", "-3", uint64_t(2) << 30, 60.0},
-        {"8", "100000", uint64_t(2) << 30, 60.0},  // below 16 MB and above a day: ignored
+        {"200", "100000", uint64_t(2) << 30, 60.0},  // below 256 MB and above a day: ignored
         {"4096", "", uint64_t(4) << 30, 60.0},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,36 @@
+// Fuzz target: what a decoder process sends back.  A decoder that a hostile
+// file has subverted may write anything on its reply pipe, so the viewer's
+// parser meets arbitrary bytes here.  The first byte chooses the parser (the
+// reply, or the request the decoder reads); a reply that parses must say
+// again what it said when encoded and parsed once more, and its payload
+// size must agree with its sides.
+#include <cstdlib>
+#include <string>
+
+#include "textures/DecodeProtocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const int64_t maxCells = int64_t(1) << 24;
+    if (data[0] & 1) {
+        DecodeRequest request;
+        if (!DecodeRequest::Parse(text, request, nullptr)) return 0;
+        DecodeRequest again;
+        if (!DecodeRequest::Parse(request.Encode(), again, nullptr) || again.path != request.path ||
+            again.frame != request.frame || again.maxCells != request.maxCells)
+            std::abort();
+        return 0;
+    }
+    DecodeReply reply;
+    if (!DecodeReply::Parse(text, maxCells, reply, nullptr)) return 0;
+    if (reply.payload != DecodeReply::Payload::None &&
+        reply.bytes != uint64_t(reply.width) * uint64_t(reply.height) * 4)
+        std::abort();
+    DecodeReply again;
+    if (!DecodeReply::Parse(reply.Encode(), maxCells, again, nullptr) || again.ok != reply.ok ||
+        again.bytes != reply.bytes || again.facts.width != reply.facts.width ||
+        again.facts.driver != reply.facts.driver || again.reason != reply.reason)
+        std::abort();
+    return 0;
+}

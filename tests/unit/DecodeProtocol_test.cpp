@@ -1,0 +1,145 @@
+// The decoder's request and reply: what is encoded parses back the same, and
+// a reply that a subverted decoder could send (cut, doubled, unknown, out of
+// range, a payload that disagrees with its sides) is refused with a reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "textures/DecodeProtocol.h"
+
+namespace {
+
+std::string Field(const std::string& name, const std::string& value) {
+    return name + " " + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+DecodeReply CellsReply() {
+    DecodeReply reply;
+    reply.ok = true;
+    reply.hasFacts = true;
+    reply.facts.opened = true;
+    reply.facts.width = 30;
+    reply.facts.height = 20;
+    reply.facts.bands = 1;
+    reply.facts.driver = "GTiff";
+    reply.facts.hasGeoTransform = true;
+    const double gt[6] = {500000.5, 10, 0, 6000000.25, 0, -10};
+    for (int i = 0; i < 6; ++i) reply.facts.geoTransform[i] = gt[i];
+    reply.facts.reference = RasterSource::Reference::Utm;
+    reply.facts.utmZone = 33;
+    reply.facts.south = true;
+    reply.facts.hasNoData = true;
+    reply.facts.noData = std::nan("");
+    reply.payload = DecodeReply::Payload::Cells;
+    reply.width = 30;
+    reply.height = 20;
+    reply.bytes = 30 * 20 * 4;
+    return reply;
+}
+
+}  // namespace
+
+TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
+    DecodeRequest request;
+    request.op = DecodeRequest::Op::Grid;
+    request.path = "/data/a b\nc.tif";  // any byte but NUL may be in a path
+    request.frame = DecodeRequest::UtmFrame(33);
+    request.maxCells = 123456789;
+    DecodeRequest back;
+    std::string reason;
+    ASSERT_TRUE(DecodeRequest::Parse(request.Encode(), back, &reason)) << reason;
+    EXPECT_EQ(int(back.op), int(DecodeRequest::Op::Grid));
+    EXPECT_EQ(back.path, request.path);
+    EXPECT_EQ(back.frame, "EPSG:32633");
+    EXPECT_EQ(DecodeRequest::FrameZone(back.frame), 33);
+    EXPECT_EQ(back.maxCells, 123456789);
+
+    const DecodeReply reply = CellsReply();
+    DecodeReply parsed;
+    ASSERT_TRUE(DecodeReply::Parse(reply.Encode(), 1000, parsed, &reason)) << reason;
+    EXPECT_TRUE(parsed.ok);
+    EXPECT_EQ(parsed.facts.driver, "GTiff");
+    EXPECT_EQ(parsed.facts.utmZone, 33);
+    EXPECT_TRUE(parsed.facts.south);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(parsed.facts.geoTransform[i], reply.facts.geoTransform[i]);
+    EXPECT_TRUE(std::isnan(parsed.facts.noData));
+    EXPECT_EQ(parsed.bytes, 2400u);
+    EXPECT_FALSE(parsed.hasInternalFacts);
+}
+
+TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {
+    const std::string good = CellsReply().Encode();
+    // Replaces the field from (a whole field, not the end of a longer name).
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find("\n" + from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at + 1, from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"", "it does not start with \"kv-decode 1\""},
+        {"kv-decode 2\n" + good.substr(12), "it does not start with \"kv-decode 1\""},
+        {good.substr(0, good.size() - 3), "is cut short"},
+        {good + "x", "a field has no name and length"},
+        {good + Field("ok", "1"), "field ok comes twice"},
+        {good + Field("colour", "red"), "field colour is unknown"},
+        {good + "name 99999999999999999999\n", "field name has a bad length"},
+        {good + "name -1\n\n", "field name has a bad length"},
+        {replaced(Field("width", "30"), Field("width", "-30")), "field width is not a whole number"},
+        {replaced(Field("width", "30"), Field("width", "30x")), "field width is not a whole number"},
+        {replaced(Field("width", "30"), Field("width", "99999999999")), "field width is not a whole number"},
+        {replaced(Field("facts.zone", "33"), Field("facts.zone", "61")), "field facts.zone is not a whole number"},
+        {replaced(Field("facts.gt1", "10"), Field("facts.gt1", "inf")), "field facts.gt1 is not a finite number"},
+        {replaced(Field("facts.gt1", "10"), Field("facts.gt1", "1e999")), "field facts.gt1 is not a finite number"},
+        {replaced(Field("facts.gt1", "10"), ""), "field facts.gt1 is missing"},
+        {replaced(Field("bytes", "2400"), Field("bytes", "2404")), "does not agree with its width and height"},
+        {replaced(Field("width", "30"), Field("width", "2147483647")), "more cells than were asked for"},
+        {replaced(Field("payload", "cells"), Field("payload", "movie")), "payload movie is unknown"},
+        {replaced(Field("payload", "cells"), Field("payload", "picture")) , ""},  // 30 x 20 pixels: well-formed
+    };
+    for (const Case& c : cases) {
+        DecodeReply reply;
+        std::string reason;
+        const bool parsed = DecodeReply::Parse(c.text, 1000, reply, &reason);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(parsed) << reason;
+            continue;
+        }
+        EXPECT_FALSE(parsed) << c.reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << "wanted: " << c.reason << "\ngot: " << reason;
+    }
+    // A picture the reader itself would refuse for its size.
+    DecodeReply huge;
+    huge.ok = true;
+    huge.payload = DecodeReply::Payload::Picture;
+    huge.width = huge.height = 1 << 20;
+    huge.bytes = uint64_t(huge.width) * uint64_t(huge.height) * 4;
+    DecodeReply out;
+    std::string reason;
+    EXPECT_FALSE(DecodeReply::Parse(huge.Encode(), int64_t(1) << 50, out, &reason));
+    EXPECT_NE(reason.find("beyond the reader's bounds"), std::string::npos) << reason;
+}
+
+TEST(DecodeProtocol, RefusesRequestsItCannotServe) {
+    struct Case {
+        std::string op, path, frame, reason;
+    } cases[] = {
+        {"grid", "", "", "the path is empty"},
+        {"grid", std::string("a\0b", 3), "", "holds a NUL"},
+        {"play", "a.tif", "", "operation play is unknown"},
+        {"grid", "a.tif", "EPSG:4326", "frame EPSG:4326 is unknown"},
+        {"grid", "a.tif", "EPSG:32661", "frame EPSG:32661 is unknown"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "kv-decode 1\n" + Field("op", c.op) + Field("path", c.path) + Field("frame", c.frame) +
+                                 Field("band", "1") + Field("maxcells", "10");
+        DecodeRequest request;
+        std::string reason;
+        EXPECT_FALSE(DecodeRequest::Parse(text, request, &reason)) << c.reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}

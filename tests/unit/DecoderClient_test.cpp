@@ -1,0 +1,180 @@
+// The viewer's side of the decoder process: pictures come back as the reader
+// in this process gives them, in the decoder's shared memory; a decoder that
+// crashes, lies about its payload or answers nonsense is refused with words,
+// and a file that stopped it is not tried again until it changes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "textures/DecoderClient.h"
+#include "textures/RasterFiles.h"
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+struct Picture {
+    int status = -1;
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+    bool mapped = false;
+    std::string err;
+};
+
+Picture Read(const std::string& path) {
+    Zb_Raster raster;
+    Picture p;
+    testing::internal::CaptureStderr();
+    p.status = raster.LoadFromFile(path.c_str(), 0);
+    p.err = testing::internal::GetCapturedStderr();
+    p.width = raster.GetWidth();
+    p.height = raster.GetHeight();
+    if (raster.GetData()) p.bytes.assign(raster.GetData(), raster.GetData() + size_t(p.width) * p.height * 4);
+    p.mapped = raster.TakeData().IsMapping();
+    return p;
+}
+
+// A decoder of the test's making: a shell script that reads its request and
+// then runs body (with $COUNT a file it may count its runs in).
+std::string FakeDecoder(const ScratchDir& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir.PathOf(name);
+    WriteFile(path, "#!/bin/sh\ncat >/dev/null\nCOUNT=" + dir.PathOf(name + ".runs") + "\necho run >>$COUNT\n" + body +
+                        "\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+int Runs(const ScratchDir& dir, const std::string& name) {
+    const std::string text = ReadFile(dir.PathOf(name + ".runs"));
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+std::string Field(const std::string& name, const std::string& value) {
+    return name + " " + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+struct DecoderInUse {
+    explicit DecoderInUse(const std::string& path, HelperLimits limits = HelperLimits()) {
+        DecoderClient::Instance().Use(path, limits);
+    }
+    ~DecoderInUse() { DecoderClient::Instance().Stop(); }
+};
+
+}  // namespace
+
+TEST(DecoderClient, PicturesComeBackAsTheReaderHereGivesThemInSharedMemory) {
+    ScratchDir dir;
+    const std::string jpeg = dir.PathOf("rose.jpg"), tiff = dir.PathOf("rose.tif"), pgm = dir.PathOf("rose.pgm");
+    const std::string make = "convert rose: -resize 301x173! " + jpeg + " && convert rose: " + tiff +
+                             " && convert rose: -colorspace gray " + pgm;
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    for (const std::string& file : {jpeg, tiff, pgm, DataFile("gdal/chart_utm.tif")}) {
+        const Picture here = Read(file);
+        Picture there;
+        {
+            DecoderInUse decoder(KV_DECODE);
+            there = Read(file);
+        }
+        ASSERT_EQ(here.status, 0) << file << here.err;
+        EXPECT_EQ(there.status, 0) << file << there.err;
+        EXPECT_EQ(there.width, here.width) << file;
+        EXPECT_EQ(there.height, here.height) << file;
+        EXPECT_TRUE(there.bytes == here.bytes) << file;
+        // The reader's own formats stay in this process.
+        EXPECT_EQ(there.mapped, file != pgm) << file;
+        EXPECT_FALSE(here.mapped);
+    }
+    // A refusal by the reader keeps its own words.
+    const std::string cut = WriteFile(dir.PathOf("cut.jpg"), std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x'));
+    DecoderInUse decoder(KV_DECODE);
+    const Picture refused = Read(cut);
+    EXPECT_EQ(refused.status, -1);
+    EXPECT_NE(refused.err.find("Zb_Raster"), std::string::npos) << refused.err;
+}
+
+TEST(DecoderClient, ADecoderThatCrashesLiesOrBabblesIsRefusedInWords) {
+    ScratchDir dir;
+    const std::string picture = dir.PathOf("p.jpg");
+    ASSERT_EQ(std::system(("convert rose: " + picture).c_str()), 0);
+    const std::string header = "kv-decode 1\n";
+    const std::string honest = header + Field("ok", "1") + Field("payload", "picture") + Field("width", "2") +
+                               Field("height", "2") + Field("bytes", "16");
+    WriteFile(dir.PathOf("honest.reply"), honest);
+    WriteFile(dir.PathOf("babble.reply"), header + Field("ok", "1") + Field("payload", "picture") + Field("width", "2"));
+    struct Case {
+        std::string name, body, words;
+    } cases[] = {
+        {"crash", "kill -SEGV $$", "the decoder stopped on this file (SIGSEGV)"},
+        {"memory", "exit 70", "needed more than 2 GB"},
+        {"babble", "cat " + dir.PathOf("babble.reply"),
+         "the decoder's reply is malformed (field height is missing)"},
+        {"short", "truncate -s 8 /proc/self/fd/3; cat " + dir.PathOf("honest.reply"),
+         "the decoder's shared memory does not hold what its reply says"},
+        {"long", "truncate -s 4096 /proc/self/fd/3; cat " + dir.PathOf("honest.reply"),
+         "the decoder's shared memory does not hold what its reply says"},
+        {"wrongcode", "truncate -s 16 /proc/self/fd/3; cat " + dir.PathOf("honest.reply") + "; exit 1",
+         "the decoder's reply does not answer its request"},
+        {"honest", "printf 'abcdefghijklmnop' > /proc/self/fd/3; cat " + dir.PathOf("honest.reply"), ""},
+    };
+    for (const Case& c : cases) {
+        DecoderInUse decoder(FakeDecoder(dir, c.name, c.body));
+        const Picture p = Read(picture);
+        if (c.words.empty()) {
+            EXPECT_EQ(p.status, 0) << c.name << p.err;
+            EXPECT_EQ(std::string(p.bytes.begin(), p.bytes.end()), "abcdefghijklmnop");
+            EXPECT_TRUE(p.mapped);
+            continue;
+        }
+        EXPECT_EQ(p.status, -1) << c.name;
+        EXPECT_EQ(p.err, picture + ": " + c.words + "\n") << c.name;
+    }
+}
+
+TEST(DecoderClient, AFileThatStoppedTheDecoderIsNotTriedAgainUntilItChanges) {
+    ScratchDir dir;
+    const std::string grid = WriteFile(dir.PathOf("g.nc"), "not really a grid");
+    DecoderInUse decoder(FakeDecoder(dir, "crash", "kill -SEGV $$"));
+    RasterFacts facts;
+    std::string failure;
+    EXPECT_FALSE(RasterFiles::Facts(grid, false, facts, &failure));
+    EXPECT_EQ(failure, "the decoder stopped on this file (SIGSEGV)");
+    // It stays the grid reader's to refuse, with the decoder's words.
+    EXPECT_TRUE(RasterFiles::HoldsGrid(grid));
+    std::string reason;
+    EXPECT_EQ(RasterFiles::OpenGrid(grid, 1000, reason), nullptr);
+    EXPECT_EQ(reason, "the decoder stopped on this file (SIGSEGV)");
+    EXPECT_EQ(Runs(dir, "crash"), 1) << "one decoder for the file tests and the read";
+    WriteFile(grid, "changed, and longer than before");
+    EXPECT_FALSE(RasterFiles::Facts(grid, false, facts, &failure));
+    EXPECT_EQ(Runs(dir, "crash"), 2);
+}
+
+TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
+    ScratchDir dir;
+    HelperLimits limits;
+    limits.memoryBytes = uint64_t(256) << 20;
+    limits.wallSeconds = 1.0;
+    const std::string file = WriteFile(dir.PathOf("a.tif"), "II*");
+    {
+        DecoderInUse decoder(FakeDecoder(dir, "sleeper", "sleep 20"), limits);
+        RasterFacts facts;
+        std::string failure;
+        EXPECT_FALSE(RasterFiles::Facts(file, true, facts, &failure));
+        EXPECT_EQ(failure, "took longer than 1 s");
+    }
+    // The real decoder, in 256 MB, on a grid whose cells need more.
+    const std::string big = dir.PathOf("big.tif");
+    ASSERT_EQ(std::system(("gdal_create -q -of GTiff -outsize 9000 9000 -ot Float32 -burn 5 -a_srs EPSG:32633 "
+                           "-co COMPRESS=DEFLATE -a_ullr 400000 4600000 490000 4510000 " + big).c_str()),
+              0);
+    DecoderInUse decoder(KV_DECODE, limits);
+    std::string reason;
+    EXPECT_EQ(RasterFiles::OpenGrid(big, int64_t(1) << 30, reason), nullptr);
+    EXPECT_EQ(reason, "needed more than 256 MB");
+}
