@@ -165,10 +165,12 @@ int Persistence::OpenInput(const char* path)
         return 1;
     }
     std::string full = GetFullPath();
-    // A directory opens for reading on this system but yields no line.
+    // A directory opens for reading on this system but yields no line; a
+    // FIFO or a socket would hold the program until someone writes to it.
     struct stat info;
-    bool isDirectory = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    input = isDirectory ? nullptr : std::fopen(full.c_str(), "r");
+    const bool unreadable = stat(full.c_str(), &info) == 0 &&
+                            (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    input = unreadable ? nullptr : std::fopen(full.c_str(), "r");
     if (!input) {
         Message("Load error, can't open file: " + full);
         return 1;

@@ -75,6 +75,13 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         words = "no decoder is in use";
         return false;
     }
+    // A FIFO or a socket would hold the decoder, and the viewer with it,
+    // until the time limit.
+    struct stat info;
+    if (stat(request.path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        words = "it is not a regular file";
+        return false;
+    }
     const std::string key = Key(request.path);
     if (const Remembered* known = Recall(key); known && !known->ok) {
         words = known->words;

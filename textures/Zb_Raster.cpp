@@ -67,6 +67,12 @@ RasterType Zb_Raster::Sniff(const uint8_t* head, size_t size) {
 
 int Zb_Raster::LoadFromFile(const char* name, int requiredType) {
     if (!name) return -1;
+    // Opening a FIFO or a socket would wait for a writer without end.
+    struct stat info;
+    if (stat(name, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        std::fprintf(stderr, "Failed opening file: %s\n", name);
+        return -1;
+    }
     FILE* file = std::fopen(name, "rb");
     if (!file) return -1;
     if (RasterFiles::PicturesInDecoder()) {
