@@ -239,13 +239,17 @@ bool SharedMemory::SealSize() {
     return fd >= 0 && fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) == 0;
 }
 
-MappedBytes SharedMemory::Map(size_t size, std::string* reason) const {
+MappedBytes SharedMemory::Map(size_t size, std::string* reason, bool populate) const {
     const int64_t have = Size();
     if (size == 0 || have < 0 || uint64_t(have) < size) {
         SetReason(reason, "the shared memory holds " + std::to_string(have) + " bytes, not " + std::to_string(size));
         return MappedBytes();
     }
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (populate && fallocate(fd, 0, 0, off_t(size)) != 0) {
+        SetReason(reason, ErrnoText("fallocate"));
+        return MappedBytes();
+    }
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd, 0);
     if (data == MAP_FAILED) {
         SetReason(reason, ErrnoText("mmap"));
         return MappedBytes();
@@ -399,6 +403,8 @@ bool HelperProcess::Send(const void* bytes, size_t size) {
 }
 
 void HelperProcess::CloseInput() { CloseFd(requestFd); }
+
+void HelperProcess::RestartClock() { startedAt = Now(); }
 
 double HelperProcess::SecondsLeft() const {
     if (!(limits.wallSeconds > 0.0)) return 1e9;

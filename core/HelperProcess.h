@@ -150,8 +150,11 @@ public:
     // lose its pages; the viewer seals before it maps what a child filled.
     bool SealSize();
     // Maps bytes [0, size) read-write, shared; size must not exceed Size().
-    // Empty with the reason on failure.
-    MappedBytes Map(size_t size, std::string* reason = nullptr) const;
+    // Empty with the reason on failure.  populate: every page is mapped at
+    // once (and allocated, in the one who fills it) instead of page by page
+    // as it is first touched, which costs far less for a picture or a grid
+    // that will be touched whole.
+    MappedBytes Map(size_t size, std::string* reason = nullptr, bool populate = false) const;
 
 private:
     int fd = -1;
@@ -180,6 +183,10 @@ public:
     bool Start(const std::string& executable, const std::vector<std::string>& arguments,
                const HelperLimits& limits);
     bool Running() const { return pid > 0 && !ended; }
+    // Starts the wall-time clock again from now: for a child started ahead
+    // of its work (one that waits, ready, for its request), the time limit
+    // counts from the request.
+    void RestartClock();
     pid_t Pid() const { return pid; }
 
     // Sends bytes on the child's standard input; false when it has gone.

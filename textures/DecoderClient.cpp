@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
 // How many files' answers are kept.
 const size_t RememberedFiles = 8;
+// How many decoders wait ready.
+const size_t DecodersAhead = 2;
 
 // Whether the reply's payload is one the request can have.
 bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
@@ -35,11 +38,51 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     executable = path;
     limits = chosen;
     recent.clear();
+    ahead.clear();
+    std::string ignored;
+    for (size_t i = 0; i < DecodersAhead; ++i)
+        if (std::unique_ptr<Decoder> decoder = Start(ignored)) ahead.push_back(std::move(decoder));
 }
 
 void DecoderClient::Stop() {
     executable.clear();
     recent.clear();
+    ahead.clear();
+}
+
+std::unique_ptr<DecoderClient::Decoder> DecoderClient::Start(std::string& words) const {
+    std::unique_ptr<Decoder> decoder(new (std::nothrow) Decoder());
+    std::string why;
+    if (!decoder || !decoder->memory.Create("kv-decode", &why)) {
+        words = "the decoder's shared memory cannot be made (" + why + ")";
+        return nullptr;
+    }
+    decoder->process.Inherit(decoder->memory.Fd(), 3);
+    if (!decoder->process.Start(executable, {}, limits)) {
+        words = decoder->process.Ending().Describe(limits);
+        return nullptr;
+    }
+    return decoder;
+}
+
+std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) {
+    std::unique_ptr<Decoder> decoder;
+    // One that ended while it waited (killed by someone) cannot serve.
+    while (!decoder && !ahead.empty()) {
+        decoder = std::move(ahead.front());
+        ahead.erase(ahead.begin());
+        if (decoder->process.Poll()) decoder.reset();
+    }
+    if (!decoder) decoder = Start(words);
+    if (!decoder) return nullptr;
+    std::string ignored;
+    while (ahead.size() < DecodersAhead) {
+        std::unique_ptr<Decoder> next = Start(ignored);
+        if (!next) break;
+        ahead.push_back(std::move(next));
+    }
+    decoder->process.RestartClock();
+    return decoder;
 }
 
 std::string DecoderClient::Key(const std::string& path) {
@@ -95,18 +138,11 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         Remember(std::move(failed));
         return false;
     };
-    SharedMemory memory;
+    std::unique_ptr<Decoder> decoder = Take(words);
+    if (!decoder) return false;
+    HelperProcess& child = decoder->process;
+    const SharedMemory& memory = decoder->memory;
     std::string why;
-    if (!memory.Create("kv-decode", &why)) {
-        words = "the decoder's shared memory cannot be made (" + why + ")";
-        return false;
-    }
-    HelperProcess child;
-    child.Inherit(memory.Fd(), 3);
-    if (!child.Start(executable, {}, limits)) {
-        words = child.Ending().Describe(limits);
-        return false;
-    }
     child.Send(request.Encode());
     const HelperEnding& ending = child.Finish();
     if (!child.Diagnostics().empty()) {
@@ -123,9 +159,9 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.
-        if (!memory.SealSize() || memory.Size() != int64_t(parsed.bytes))
+        if (!decoder->memory.SealSize() || memory.Size() != int64_t(parsed.bytes))
             return fail("the decoder's shared memory does not hold what its reply says");
-        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why);
+        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, true);
         if (mapping.Empty()) {
             words = "the decoder's samples cannot be mapped (" + why + ")";
             return false;

@@ -8,6 +8,11 @@
 // itself, unit tests, fuzz targets) nothing goes through here and the
 // libraries run in the calling process.
 //
+// Two decoders are started ahead and wait, their libraries ready, for the
+// next requests (each serves one request and ends; a grid's file test and
+// its read take two): opening a file then costs what decoding it does, not
+// the start of processes.
+//
 // What a file's description said, or how its decoder failed, is kept for
 // the last few files (by path, device, inode, size and time of change), so
 // that the file tests and the read that follows them start one decoder
@@ -16,6 +21,7 @@
 #ifndef KV_TEXTURES_DECODERCLIENT_H
 #define KV_TEXTURES_DECODERCLIENT_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +34,8 @@ public:
     // The one client, which the shell configures at start.
     static DecoderClient& Instance();
 
-    // Decodes through executable from now on, under limits.
+    // Decodes through executable from now on, under limits; starts the
+    // first decoder ahead.
     void Use(const std::string& executable, const HelperLimits& limits);
     // Decodes in this process again (tests).
     void Stop();
@@ -46,6 +53,17 @@ public:
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
 private:
+    // A decoder and the shared memory it fills.
+    struct Decoder {
+        HelperProcess process;
+        SharedMemory memory;
+    };
+    // A new decoder, waiting for its request; null with words on failure.
+    std::unique_ptr<Decoder> Start(std::string& words) const;
+    // The oldest decoder started ahead that still waits, else a new one;
+    // and as many started ahead again.
+    std::unique_ptr<Decoder> Take(std::string& words);
+
     struct Remembered {
         std::string key;  // path and the file's identity
         bool ok = false;
@@ -60,6 +78,7 @@ private:
     std::string executable;
     HelperLimits limits;
     std::vector<Remembered> recent;  // most recent last
+    std::vector<std::unique_ptr<Decoder>> ahead;  // started before their requests, the oldest first
 };
 
 #endif

@@ -311,6 +311,31 @@ void GdalRaster::BoundBlockCache(int64_t bytes) {
     GDALSetCacheMax64(bytes);
 }
 
+void GdalRaster::WarmUp() {
+    // A small GeoTIFF in UTM, made in memory, opened and asked for its
+    // centre in degrees: the GeoTIFF driver, libgeotiff and PROJ's database
+    // are then ready for the file.
+    QuietGdal quiet;
+    const char* name = "/vsimem/korvel3d_warm_up.tif";
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    GDALDatasetH made = driver ? GDALCreate(driver, name, 2, 2, 1, GDT_Float32, nullptr) : nullptr;
+    if (!made) return;
+    double gt[6] = {500000, 10, 0, 6000000, 0, -10};
+    GDALSetGeoTransform(made, gt);
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, 32633);
+    GDALSetSpatialRef(made, utm);
+    OSRDestroySpatialReference(utm);
+    GDALClose(made);
+    {
+        GdalRaster raster;
+        double lon = 0, lat = 0;
+        std::vector<float> cells;
+        if (raster.Open(name)) raster.CentreLonLat(lon, lat), raster.ReadBand(1, cells, 4);
+    }
+    VSIUnlink(name);
+}
+
 bool GdalRaster::HoldsGrid(const std::string& path) {
     GdalRaster raster;
     return raster.Open(path) && RasterFacts::Of(raster).HoldsGrid();

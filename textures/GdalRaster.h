@@ -84,6 +84,10 @@ public:
     // Bounds GDAL's cache of raster blocks for the whole process (a decoder
     // process reads each block once).
     static void BoundBlockCache(int64_t bytes);
+    // Registers GDAL's drivers and has PROJ open its database (one
+    // transformation from degrees to a UTM zone), so that a decoder process
+    // started ahead of its request has done this before the file arrives.
+    static void WarmUp();
 
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
     // band is the elevation and its second the uncertainty, counts as one).

@@ -5,6 +5,10 @@
 // once this process has ended.  Whatever a hostile file does to the
 // libraries here ends this process only.
 //
+// The viewer starts the next decoder ahead, while one works: GDAL and PROJ
+// are made ready before the request is read, and a decoder whose viewer
+// went away before sending one ends quietly.
+//
 // Exit codes: 0 with a reply, 1 with a reply that refuses, and those of
 // HelperExit (OutOfMemory when any allocation failed, BadRequest).
 #include <unistd.h>
@@ -40,7 +44,7 @@ bool ReadRequest(std::string& text) {
 OwnedBytes SharedSamples(size_t bytes, void* context) {
     SharedMemory& memory = *static_cast<SharedMemory*>(context);
     if (!memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
-    MappedBytes mapping = memory.Map(bytes);
+    MappedBytes mapping = memory.Map(bytes, nullptr, true);
     if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
     return OwnedBytes::Adopt(std::move(mapping));
 }
@@ -59,13 +63,16 @@ bool WriteAll(const std::string& text) {
 
 int main() {
     HelperExit::ExitOnFailedAllocation();
+    GdalRaster::BoundBlockCache(BlockCacheBytes);
+    GdalRaster::WarmUp();
     std::string text, reason;
     DecodeRequest request;
-    if (!ReadRequest(text) || !DecodeRequest::Parse(text, request, &reason)) {
+    const bool read = ReadRequest(text);
+    if (read && text.empty()) return HelperExit::BadRequest;
+    if (!read || !DecodeRequest::Parse(text, request, &reason)) {
         std::fprintf(stderr, "kv-decode: %s\n", reason.empty() ? "the request is too long" : reason.c_str());
         return HelperExit::BadRequest;
     }
-    GdalRaster::BoundBlockCache(BlockCacheBytes);
     SharedMemory memory;
     memory.Adopt(3);
     OwnedBytes samples;
@@ -84,6 +91,8 @@ int main() {
     // A library that gave up for want of memory says something else.
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
-    if (!WriteAll(reply.Encode())) return HelperExit::Refused;
-    return reply.ok ? HelperExit::Done : HelperExit::Refused;
+    if (!WriteAll(reply.Encode())) _exit(HelperExit::Refused);
+    // Without the libraries' exit-time clean-up, which the viewer would wait
+    // for: the process ends, and the system takes everything back.
+    _exit(reply.ok ? HelperExit::Done : HelperExit::Refused);
 }

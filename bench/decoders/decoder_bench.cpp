@@ -1,0 +1,125 @@
+// Decoder process benchmark (run by hand, see run.sh).
+//
+//   decoder_bench DIR KV-DECODE
+//
+// DIR holds what run.sh made: grid.tif (a 4096 x 4096 GeoTIFF of float
+// heights in UTM) and big.jpg (an 8192 x 8192 JPEG).  Each file is opened
+// the way the viewer opens it, once with the libraries in this process (the
+// peer) and once through the decoder process KV-DECODE, in turn, several
+// rounds, and the medians compared:
+//   - grid.tif: the reader's file test (is it a grid?) and opening it for
+//     the grid reader, its cells read (RasterFiles::HoldsGrid, OpenGrid,
+//     ReadCells), then one pass over the cells;
+//   - grid.tif as terrain: the texture and grid file tests the viewer asks
+//     of a ".tif" and the whole load of the terrain grid (GdalGrid::Read:
+//     read, heights, normals, levels of detail);
+//   - big.jpg: the picture reader (Zb_Raster::LoadFromFile), then one pass
+//     over its pixels.
+// The pass over the samples is there because a mapping of the decoder's
+// memory is paid for when it is first touched, as new[] memory is when it
+// is first written.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/HelperProcess.h"
+#include "geodata/GdalGrid.h"
+#include "textures/DecoderClient.h"
+#include "textures/RasterFiles.h"
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One pass over the bytes, so that every page is touched.
+unsigned Touch(const uint8_t* p, size_t n) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < n; i += 64) sum += p[i];
+    return sum;
+}
+
+double OpenGrid(const std::string& path, unsigned& sum) {
+    const double t0 = Now();
+    if (!RasterFiles::HoldsGrid(path)) {
+        std::fprintf(stderr, "%s: not a grid\n", path.c_str());
+        std::exit(1);
+    }
+    std::string reason;
+    std::unique_ptr<RasterSource> raster = RasterFiles::OpenGrid(path, int64_t(1) << 28, reason);
+    OwnedBytes cells;
+    if (!raster || !raster->ReadCells(1, cells, int64_t(1) << 28, &reason)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
+        std::exit(1);
+    }
+    sum += Touch(cells.get(), size_t(raster->Width()) * raster->Height() * 4);
+    return Now() - t0;
+}
+
+double OpenTerrain(const std::string& path, unsigned& sum) {
+    const double t0 = Now();
+    if (RasterFiles::HoldsWideSingleBand(path) != RasterFiles::HoldsGrid(path)) std::exit(1);
+    GdalGrid grid;
+    grid.SetFilePath(path.c_str());
+    if (grid.Read() != 0) std::exit(1);
+    sum += unsigned(grid.Grid().heights[12345]);
+    return Now() - t0;
+}
+
+double OpenPicture(const std::string& path, unsigned& sum) {
+    const double t0 = Now();
+    Zb_Raster raster;
+    if (raster.LoadFromFile(path.c_str(), 0) != 0) std::exit(1);
+    sum += Touch(raster.GetData(), size_t(raster.GetWidth()) * raster.GetHeight() * 4);
+    return Now() - t0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: decoder_bench DIR KV-DECODE\n");
+        return 2;
+    }
+    const std::string dir = argv[1], decoder = argv[2];
+    const int rounds = 7;
+    unsigned sum = 0;
+    std::printf("| file | in this process | through kv-decode | ratio | first through kv-decode |\n|---|---|---|---|---|\n");
+    struct File {
+        const char* name;
+        double (*open)(const std::string&, unsigned&);
+    } files[] = {{"grid.tif", OpenGrid}, {"grid.tif as terrain", OpenTerrain}, {"big.jpg", OpenPicture}};
+    for (const File& f : files) {
+        const std::string name = f.name;
+        const std::string path = dir + "/" + name.substr(0, name.find(' '));
+        std::vector<double> here, there, ratios;
+        double first = 0.0;
+        for (int r = 0; r < rounds; ++r) {
+            DecoderClient::Instance().Stop();
+            here.push_back(f.open(path, sum));
+            DecoderClient::Instance().Use(decoder, HelperLimits());
+            usleep(500000);
+            there.push_back(f.open(path, sum));
+            if (r == 0) first = there.back();
+            ratios.push_back(there.back() / here.back());
+        }
+        DecoderClient::Instance().Stop();
+        std::printf("| %s | %.3f s | %.3f s | %.3f | %.3f s |\n", f.name, Median(here), Median(there), Median(ratios),
+                    first);
+    }
+    std::fprintf(stderr, "(checksum %u)\n", sum);
+    return 0;
+}

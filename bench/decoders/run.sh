@@ -1,0 +1,46 @@
+#!/bin/bash
+# Decoder process benchmark, run by hand:  bash bench/decoders/run.sh [work dir]
+# Builds decoder_bench and kv-decode (CMake option KV_BENCHMARKS), makes a
+# 4096 x 4096 GeoTIFF of float heights (gdal_create and gdal_translate) and
+# an 8192 x 8192 JPEG (ImageMagick, netpbm and cjpeg, as the image benchmark
+# makes its own) once, and times opening each in this process and through
+# the decoder process, in turn.  The figures go to RESULTS.md beside this.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${KV_BENCH_BUILD:-$root/build-bench}
+work=${1:-/tmp/kv_decoder_bench}
+mkdir -p "$work"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
+cmake --build "$build" --target decoder_bench kv-decode -j"${JOBS:-4}" > /dev/null
+
+if [ ! -s "$work/grid.tif" ]; then
+    # Heights that vary from cell to cell (a plasma picture's grey levels),
+    # as floats in UTM zone 33, uncompressed.
+    convert -size 4096x4096 -seed 3 plasma:fractal -colorspace gray -depth 16 "$work/plasma.tif"
+    gdal_translate -q -ot Float32 -a_srs EPSG:32633 -a_ullr 400000 6100000 440960 6059040 \
+        "$work/plasma.tif" "$work/grid.tif"
+    rm -f "$work/plasma.tif"
+fi
+if [ ! -s "$work/big.jpg" ]; then
+    convert -size 2048x2048 -seed 7 plasma:fractal -attenuate 0.3 +noise Gaussian -depth 8 "ppm:$work/small.ppm"
+    pamscale 4 "$work/small.ppm" > "$work/big.ppm"
+    cjpeg -quality 90 "$work/big.ppm" > "$work/big.jpg"
+    rm -f "$work/small.ppm" "$work/big.ppm"
+fi
+
+results="$here/RESULTS.md"
+{
+    echo "# Decoder process benchmark results"
+    echo
+    echo "One run of bench/decoders/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on a machine of"
+    echo "$(grep -c ^processor /proc/cpuinfo) cores shared with other work; the figures as the benchmark printed"
+    echo "them (medians of 7 rounds, each round one open in this process and one through kv-decode)."
+    echo
+    echo '```'
+    echo "load average at the start: $(cat /proc/loadavg)"
+    "$build/bench/decoder_bench" "$work" "$build/kv-decode"
+    echo '```'
+} | tee "$results.tmp"
+mv "$results.tmp" "$results"
