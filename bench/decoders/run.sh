@@ -40,7 +40,9 @@ results="$here/RESULTS.md"
     echo
     echo '```'
     echo "load average at the start: $(cat /proc/loadavg)"
-    "$build/bench/decoder_bench" "$work" "$build/kv-decode"
+    # The table only: the grid reader's own progress lines go to standard
+    # output too.
+    "$build/bench/decoder_bench" "$work" "$build/kv-decode" | grep '^|'
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"
