@@ -559,8 +559,6 @@ void CoordinateGrid::DrawInteractive(float factor, const DrawContext& context) {
     DrawPlanes();
     for (const CoordinateSpec& spec : specs)
         if (spec.displayMode != kFragile) DrawSpec(spec, view);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
     RestartDraw();
 }
 
@@ -573,8 +571,6 @@ bool CoordinateGrid::DrawProgressive(int eye, const DrawContext& context) {
     const CoordinateSpec& spec = specs[progressiveSpec];
     if (spec.displayMode != kTransient) DrawSpec(spec, ViewOf(context));
     if (eye == context.dominantEye || eye == 2) ++progressiveSpec;
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
     return false;
 }
 
