@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
 #include "scene/RelationshipManager.h"
 #include "shell/ToglAdapter.h"
 #include "core/TclWords.h"
@@ -122,6 +124,9 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
                 BackgroundColour[2] = (rgb & 0xff) / 255.0f;
                 if (LastMakeCurrentOk())
                     glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
+                // A refined view is not drawn again by itself: every window
+                // redraws whole at its next idle tick, in the new colour.
+                WindowEventMediator().PostEvent(EventCode::PosableChanged());
                 return TCL_OK;
             }
             case WidgetWord::SetPointerForRetrieval:
