@@ -87,7 +87,13 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
                 uint32_t code = n[4] == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
                 MakeCurrent(togl);
                 long keysym = n[5];
-                intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(TclWord(objc, objv, 5)[0]);
+                // Tk gives no text with a release: a Latin-1 key is then known
+                // by its keysym, which is its character.
+                const char* text = TclWord(objc, objv, 5);
+                intptr_t key = keysym > 256             ? keysym
+                               : text[0]                ? static_cast<signed char>(text[0])
+                               : keysym > 0 && keysym < 256 ? keysym
+                                                        : 0;
                 Dispatch(this, code, n[0], n[1], key, n[2]);
                 return TCL_OK;
             }
