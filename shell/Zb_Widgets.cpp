@@ -314,7 +314,7 @@ void Zb_Widgets::Draw() {
 
     glPushMatrix();
     glRotatef(ShallowView(pitch) ? 20.0f : pitch, 1, 0, 0);
-    indicator->Draw();
+    indicator->Draw(picking);
     glPopMatrix();
 
     GLint depthFunc = GL_LESS;
