@@ -13,21 +13,14 @@ case "${1:-}" in
   -j[0-9]*) export JOBS=${1#-j}; shift ;;
 esac
 jobs=${JOBS:-$(nproc)}
-"$root/scripts/setup.sh" "$root/build" || exit 1
+. "$root/scripts/lib.sh"
+"$root/scripts/setup.sh" "$root/build" || { kv_say "the set-up failed (its reason is above); no test ran"; exit 1; }
 
-# A display of our own, on a number Xvfb finds free.  -noreset: by default
-# Xvfb resets when its last client leaves, and a unit that connects during
-# the reset is refused (and would skip its drawing).
-display_file=$(mktemp)
-Xvfb -displayfd 7 -noreset -screen 0 1280x1024x24 -nolisten tcp 7>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-if [ ! -s "$display_file" ]; then
-  echo "test.sh: Xvfb did not start; the tests need a display" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
+# A display of our own, on a number Xvfb finds free (a unit that connects
+# while Xvfb starts over would skip its drawing: it does not start over).
+work=$(mktemp -d)
+trap 'kv_stop_xvfb; rm -rf "$work"' EXIT
+kv_start_xvfb "$work" || { kv_say "the tests need a display; no test ran"; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 # Mesa would keep compiled shaders under the home directory, and a thread
@@ -63,7 +56,8 @@ untouched "$root/build/tests/test-cwd" "The tests" || status=1
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-  "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+  "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug ||
+    { kv_say "the sanitizer build failed (its reason is above); its tests did not run"; exit 1; }
   # Mesa's driver leaks inside the process that opens a display; the display
   # tests run without leak detection, the units keep it.
   # LeakSanitizer's tracer can crash at exit while threads are leaving: the
