@@ -5,7 +5,8 @@
 # random commands, fuzz/viewer_fuzz.py), and last a smoke run of every fuzz
 # target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
 # JOBS=N in the environment) bounds the builds' jobs and the tests run at
-# once; by default every core is used.
+# once; by default every core is used.  A test that skips counts as failed:
+# the set-up installs everything the tests need.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 case "${1:-}" in
@@ -45,9 +46,26 @@ untouched() {
   return 1
 }
 
+# ctest_round DIR ARGS...: runs ctest ARGS in DIR; fails when a test failed
+# or was skipped (the set-up installs everything the tests need, so a test
+# that skips hides what it guards).
+ctest_round() {
+  local dir=$1 log rc=0 skipped
+  shift
+  log="$work/ctest.log"
+  (cd "$dir" && ctest "$@" 2>&1) | tee "$log" || rc=1
+  skipped=$(grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" | sed 's/^[[:space:]]*/  /')
+  if [ -n "$skipped" ]; then
+    kv_say "these tests skipped; the set-up installs what they need, so a skip is a fault (its reason is in the test's output above):"
+    echo "$skipped" >&2
+    rc=1
+  fi
+  return $rc
+}
+
 status=0
 echo "== tests =="
-(cd "$root/build" && ctest --output-on-failure -j"$jobs") || status=1
+ctest_round "$root/build" --output-on-failure -j"$jobs" || status=1
 # CTest runs each unit test in a process of its own; the whole binary in a
 # random order also proves that no test leans on what another left behind.
 echo "== unit tests in one process, shuffled =="
@@ -64,8 +82,8 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # units end every thread before they exit (tests/unit/Threads_env.cpp),
   # llvmpipe draws without worker threads, and the shader cache (above) is
   # off, so there is no cache thread either.
-  (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -LE e2e &&
-     ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L e2e) || status=1
+  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
+    ASAN_OPTIONS=detect_leaks=0 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -L e2e || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
   if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
     # Random kv and widget sub-commands into the running sanitizer viewer:
