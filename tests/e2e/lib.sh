@@ -20,6 +20,7 @@ kv_cleanup() {
 trap kv_cleanup EXIT
 kv_display=yes
 kv_start_xvfb "$KV_TMP" || kv_display=no
+kv_xvfb_pid=${KV_XVFB_PID:-}  # the server's process, under its older name
 # A home of our own, so a developer's ~/.Korvel3D never leaks into a test.
 export HOME="$KV_TMP/home"
 mkdir -p "$HOME"
