@@ -138,7 +138,7 @@ keyRow "Mouse in a view" {Keys, buttons, motion} {passed on to the view, which a
     <Leave> {%W motion %x %y %s -1}
 }
 keyRow "Keys in a view" {Keys at start} {the main view has the keyboard as soon as it is shown, also with the pointer over it already} main {
-    <Map> {after idle [list focus -force %W]}
+    <Map> {after idle {if {[winfo exists %W]} {focus -force %W}}}
 }
 keyRow "Keys in a view" {Arrow keys (held)} {fly the view up, down, left and right in its own axes; the keypad's arrows too, with Num Lock off}
 keyRow "Keys in a view" {Home, Page Up, End, Page Down (held)} {fly the view diagonally}
