@@ -34,9 +34,10 @@ proc runs {rows} {
     }
     return $out
 }
-# Presses button 1 at (x, y) of the view, drags 20 pixels up and back and
-# lets go; then checks that the pitch changed while up when wanted is 1, and
-# that it did not when wanted is 0, and goes on with the next press.
+# Presses button 1 at (x, y) of the view, drags 20 pixels up (and waits,
+# at most 2 s, for the pitch to follow), back, and lets go; then checks that
+# the pitch changed while up when wanted is 1, and that it did not when
+# wanted is 0, and goes on with the next press.
 proc pressAt {name x y wanted} {
     set ::before [pitch]
     lassign [glOrigin] ox oy
@@ -44,10 +45,20 @@ proc pressAt {name x y wanted} {
     set ry [expr {$oy + $y}]
     exec xdotool mousemove --sync $rx $ry mousedown 1
     after 150 [list exec xdotool mousemove --sync $rx [expr {$ry - 20}]]
-    after 450 {set ::raised [pitch]}
-    after 500 [list exec xdotool mousemove --sync $rx $ry]
-    after 800 [list exec xdotool mouseup 1]
-    after 1000 [list pressed $name $x $y $wanted]
+    after 200 [list whenTilted [expr {[clock milliseconds] + 2000}] [list release $name $x $y $wanted $rx $ry]]
+}
+proc whenTilted {deadline script} {
+    if {abs([pitch] - $::before) > 1.0 || [clock milliseconds] > $deadline} {
+        set ::raised [pitch]
+        uplevel #0 $script
+        return
+    }
+    after 20 [list whenTilted $deadline $script]
+}
+proc release {name x y wanted rx ry} {
+    exec xdotool mousemove --sync $rx $ry
+    after 300 [list exec xdotool mouseup 1]
+    after 500 [list pressed $name $x $y $wanted]
 }
 proc pressed {name x y wanted} {
     set change [expr {$::raised - $::before}]

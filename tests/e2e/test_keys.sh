@@ -14,11 +14,25 @@ python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 # manager: the pointer waits over its view.
 xdotool mousemove 400 300
 kv_tcl data="$data" <<'TCL'
-# Runs each script in turn, ms apart.
-proc sequence {ms args} {
+# Runs each script in turn, each once the view has been idle (no full
+# redraw) for 300 ms after the one before, or 10 s have passed: a key let go
+# has then been seen, however slowly the machine draws.
+proc sequence {args} {
     if {![llength $args]} return
-    uplevel #0 [lindex $args 0]
-    after $ms [list sequence $ms {*}[lrange $args 1 end]]
+    untilIdle [list runStep {*}$args]
+}
+proc runStep {step args} {
+    uplevel #0 $step
+    # The keys sent by the step reach the view meanwhile.
+    after 400 [list sequence {*}$args]
+}
+proc untilIdle {script {quiet 0} {deadline {}}} {
+    if {$deadline eq {}} {set deadline [expr {[clock milliseconds] + 10000}]}
+    if {$quiet >= 15 || [clock milliseconds] > $deadline} {
+        after 0 $script
+        return
+    }
+    after 20 [list untilIdle $script [expr {$::drewLowRes ? 0 : $quiet + 1}] $deadline]
 }
 proc position {} {return [kv posable get Window.main xyz]}
 proc perspective {} {return [lindex [kv posable get Window.main.perspective s] 0]}
@@ -59,7 +73,7 @@ proc brace {key args} {
 kv loadobject $data/seafloor.gutm
 kv posable set Window.main xyzphs 18000 14000 -2500 45 0 0.035
 afterRefined 500 {
-    sequence 700 {
+    sequence {
         # No focus given by the test: the view took it when it was shown.
         set ::p0 [position]
         hold Up
