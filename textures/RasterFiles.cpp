@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/Messages.h"
 #include "textures/DecoderClient.h"
 #include "textures/GdalRaster.h"
 
@@ -156,6 +157,7 @@ int RasterFiles::ReadPicture(const char* name, Zb_Raster& raster) {
     std::string words;
     if (!DecoderClient::Instance().Run(request, reply, pixels, words)) {
         std::fprintf(stderr, "%s: %s\n", name, words.c_str());
+        Messages::Refuse(name, words);
         return -1;
     }
     // A refusal's words came on the error stream from the reader itself.

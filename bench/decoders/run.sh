@@ -3,14 +3,18 @@
 # Builds decoder_bench and kv-decode (CMake option KV_BENCHMARKS), makes a
 # 4096 x 4096 GeoTIFF of float heights (gdal_create and gdal_translate) and
 # an 8192 x 8192 JPEG (ImageMagick, netpbm and cjpeg, as the image benchmark
-# makes its own) once, and times opening each in this process and through
-# the decoder process, in turn.  The figures go to RESULTS.md beside this.
+# makes its own; installed when missing, as root or through sudo) once, and
+# times opening each in this process and through the decoder process, in
+# turn.  The figures go to RESULTS.md beside this.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${KV_BENCH_BUILD:-$root/build-bench}
 work=${1:-/tmp/kv_decoder_bench}
 mkdir -p "$work"
+. "$root/scripts/lib.sh"
+
+kv_install_packages gdal-bin imagemagick netpbm libjpeg-turbo-progs || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
 cmake --build "$build" --target decoder_bench kv-decode -j"${JOBS:-4}" > /dev/null
