@@ -77,10 +77,12 @@ constexpr bool UnderAddressSanitizer = false;
 // the sanitizer's memory bounds in place of RLIMIT_AS.
 std::vector<std::string> ChildEnvironment(const HelperLimits& limits) {
     std::vector<std::string> words;
-    std::string sanitizer;
+    std::string sanitizer, undefined;
     for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
+        if (UnderAddressSanitizer && std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
             sanitizer = *e + 13;
+        else if (UnderAddressSanitizer && std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
+            undefined = *e + 14;
         else
             words.push_back(*e);
     }
@@ -91,6 +93,12 @@ std::vector<std::string> ChildEnvironment(const HelperLimits& limits) {
             const uint64_t mb = std::max<uint64_t>(limits.memoryBytes >> 20, 1);
             sanitizer += ":soft_rss_limit_mb=" + std::to_string(mb) + ":hard_rss_limit_mb=" + std::to_string(mb + mb / 2);
         }
+    }
+    if (UnderAddressSanitizer) {
+        // The undefined-behaviour checker stops a child with its own exit code.
+        if (!undefined.empty()) undefined += ":";
+        undefined += "exitcode=" + std::to_string(HelperExit::SanitizerReport);
+        words.push_back("UBSAN_OPTIONS=" + undefined);
     }
     if (!sanitizer.empty()) words.push_back("ASAN_OPTIONS=" + sanitizer);
     return words;

@@ -145,12 +145,14 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     std::string why;
     child.Send(request.Encode());
     const HelperEnding& ending = child.Finish();
+    // What a crashed library wrote on its way down (a sanitizer's report,
+    // say) is no message for the user: the refusal says what happened.
+    const std::string described = ending.Describe(limits);
+    if (!described.empty()) return fail(described);
     if (!child.Diagnostics().empty()) {
         std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
         std::fflush(stderr);
     }
-    const std::string described = ending.Describe(limits);
-    if (!described.empty()) return fail(described);
     DecodeReply parsed;
     if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why))
         return fail("the decoder's reply is malformed (" + why + ")");

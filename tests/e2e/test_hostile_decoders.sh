@@ -71,13 +71,19 @@ ZEB
 # Tcl for both runs: each file refused, the status line naming it and what
 # happened, nothing added to the scene; then the good grid, drawn red.
 cat >"$KV_TMP/refusals.tcl" <<'TCL'
+# What stops the decoder on a crash: the signal, or in the sanitizer build
+# the sanitizer's report of the library's fault first.
+set crashed [list "the decoder stopped on this file (SIGSEGV)" "the decoder stopped on this file (a sanitizer report)"]
+# words: what the status line must say after the file's name, one of a list.
 proc refused {file words} {
     set before [.side.objects size]
     .status configure -text {}
     catch {kv loadobject $::data/$file}
     set status [.status cget -text]
     check $file-named [expr {[string match "Load failed: *" $status] && [string first $::data/$file $status] >= 0}] $status
-    check $file-words [expr {[string first $words $status] >= 0}] "wanted '$words' in '$status'"
+    set said 0
+    foreach w $words { if {[string first $w $status] >= 0} { set said 1 } }
+    check $file-words $said "wanted '$words' in '$status'"
     check $file-nothing-added [expr {[.side.objects size] == $before}] [.side.objects get 0 end]
 }
 proc drawsTheGoodGrid {} {
@@ -105,13 +111,14 @@ TCL
 kv_tcl data="$data" shots="$KV_TMP/shots" -- -f "$data/crash.nc" <<'TCL'
 source [file join $::env(KV_TCL_data) .. refusals.tcl]
 set status [.status cget -text]
-check start-crash-named [string match "Load failed: */crash.nc: crash.nc: *" $status] $status
-check start-crash-words [string match "*the decoder stopped on this file (SIGSEGV)" $status] $status
-refused crash.nc "cannot be read through GDAL: the decoder stopped on this file (SIGSEGV)"
-refused big.nc "cannot be read through GDAL: needed more than 2 GB"
-refused claims.tif "asks for an image of 60000 x 60000 pixels"
-refused claims.jpg "asks for an image of 60000 x 60000 pixels"
-refused source.tif "Failed opening file"
+check start-crash-named [string match "Load failed: */crash.nc: crash.nc: cannot be read through GDAL: *" $status] $status
+check start-crash-words [expr {[string first [lindex $crashed 0] $status] >= 0 ||
+                               [string first [lindex $crashed 1] $status] >= 0}] $status
+refused crash.nc [lmap w $crashed {string cat "cannot be read through GDAL: " $w}]
+refused big.nc [list "cannot be read through GDAL: needed more than 2 GB"]
+refused claims.tif [list "Zb_Raster - Error: $data/claims.tif asks for an image of 60000 x 60000 pixels, more than 268435456."]
+refused claims.jpg [list "Zb_Raster - Error: $data/claims.jpg asks for an image of 60000 x 60000 pixels, more than 268435456."]
+refused source.tif [list "Failed opening file: $data/source.tif"]
 drawsTheGoodGrid
 TCL
 expect_rc 0
@@ -123,8 +130,8 @@ expect_no_out "bgerror"
 export KV_HELPER_SECONDS=2 KV_HELPER_MEMORY_MB=256
 kv_tcl data="$data" shots="$KV_TMP/shots" <<'TCL'
 source [file join $::env(KV_TCL_data) .. refusals.tcl]
-refused stuck.vrt "cannot be read through GDAL: took longer than 2 s"
-refused vast.tif "cannot be read through GDAL: needed more than 256 MB"
+refused stuck.vrt [list "cannot be read through GDAL: took longer than 2 s"]
+refused vast.tif [list "cannot be read through GDAL: needed more than 256 MB"]
 drawsTheGoodGrid
 TCL
 unset KV_HELPER_SECONDS KV_HELPER_MEMORY_MB
