@@ -163,7 +163,7 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         // the mapping; its size must be the reply's.
         if (!decoder->memory.SealSize() || memory.Size() != int64_t(parsed.bytes))
             return fail("the decoder's shared memory does not hold what its reply says");
-        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, true);
+        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, false);
         if (mapping.Empty()) {
             words = "the decoder's samples cannot be mapped (" + why + ")";
             return false;

@@ -309,6 +309,9 @@ std::unique_ptr<RasterSource> GdalRaster::WarpedToUtm(int zone, std::string* rea
 void GdalRaster::BoundBlockCache(int64_t bytes) {
     RegisterDrivers();
     GDALSetCacheMax64(bytes);
+    // A whole band of an uncompressed GeoTIFF is then read in one go into
+    // the caller's memory, past the cache.
+    CPLSetConfigOption("GDAL_ONE_BIG_READ", "YES");
 }
 
 void GdalRaster::WarmUp() {
