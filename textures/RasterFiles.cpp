@@ -47,17 +47,15 @@ public:
 
     bool ReadCells(int band, OwnedBytes& out, int64_t limit, std::string* reason) override {
         const int64_t count = int64_t(facts.width) * facts.height;
-        const char* why = band != 1 || count < 1 ? "it has no such band"
-                          : count > limit        ? nullptr
-                          : !cells               ? "the decoder sent no cells for it"
-                                                 : "";
-        if (!why) {
-            if (reason)
-                *reason = "its band of " + std::to_string(facts.width) + " x " + std::to_string(facts.height) +
-                          " cells is too large";
-            return false;
-        }
-        if (*why) {
+        std::string why;
+        if (band != 1 || count < 1)
+            why = "it has no such band";
+        else if (count > limit)
+            why = "its band of " + std::to_string(facts.width) + " x " + std::to_string(facts.height) +
+                  " cells is too large";
+        else if (!cells)
+            why = "the decoder sent no cells for it";
+        if (!why.empty()) {
             if (reason) *reason = why;
             return false;
         }
