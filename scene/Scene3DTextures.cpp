@@ -56,6 +56,13 @@ int Scene3D::RemoveTexture(int id) {
     return 0;
 }
 
+void Scene3D::RemoveLoadedTextures() {
+    std::vector<int> loaded;
+    for (TextureMap* t : textures)
+        if (t->GetName() && *t->GetName()) loaded.push_back(t->GetSerialId());
+    for (int id : loaded) RemoveTexture(id);
+}
+
 TextureMap* Scene3D::GetTexture(int id) {
     for (TextureMap* t : textures)
         if (t->GetSerialId() == id) return t;

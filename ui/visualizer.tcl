@@ -710,14 +710,18 @@ proc saveImageDialog {} {
     if {$file eq ""} return
     # The dialog's window leaves the screen, and the view repaints, first.
     update
-    kv saveimage $file
+    if {[catch {kv saveimage $file} message]} {
+        statusMessage $message
+        return
+    }
     statusMessage "Saved [file tail $file] ([winfo width .glwindow] x [winfo height .glwindow] pixels)"
 }
 
 proc saveSceneDialog {} {
     set file [tk_getSaveFile -defaultextension .zeb -filetypes {{{Scene files} {.zeb}}}]
     if {$file eq ""} return
-    saveScene $file
+    # The status line says what was saved, or why not.
+    catch {saveScene $file}
 }
 
 # Scripts that the loaded scene files ran, each once, in the order they first
@@ -750,32 +754,73 @@ proc sceneWord {word} {
     return "\"[string map [list \\ \\\\ \" \\\" \n \\n] $word]\""
 }
 
-# Writes a scene file: the program lists textures and objects relative to the
-# file's directory, then "end" and the script files follow.  Everything goes
-# to a temporary file beside it, renamed over the old file only when all of
-# it was written: a failure leaves the old scene file as it was.
+# What saving says, each text in one place.
+proc savedMessage {file objects textures notWritten} {
+    set text "Saved [file tail $file] ($objects objects, $textures textures)"
+    if {[llength $notWritten]} {append text "; not written: [join $notWritten {; }]"}
+    return $text
+}
+
+# The view script saved with a scene: the scene file lists it among its
+# scripts, so opening the scene shows the view it was saved with.
+proc sceneViewScript {file} {
+    return [file rootname $file].view.tcl
+}
+proc writeSceneView {} {
+    lassign [kv posable get Window.main xyzphrs] x y z p h r s
+    puts $::outfile "# The view of the scene when it was saved: position, orientation, scale"
+    puts $::outfile "# and height exaggeration."
+    puts $::outfile [list restoreSceneView [list $x $y $z] [list $p $h $r] $s [.glwindow getHeightExaggeration]]
+}
+# Restores a view saved with a scene (the numbers are checked: the file may
+# come from anywhere).  The script that calls it is no script of the
+# scene's own: the next save writes the view of its time.
+proc restoreSceneView {position orientation scale exaggeration} {
+    if {[info exists ::kvSourceFile]} {
+        set ::sceneScripts [lsearch -all -inline -not -exact $::sceneScripts [file normalize $::kvSourceFile]]
+    }
+    set numbers [list {*}$position {*}$orientation $scale $exaggeration]
+    if {[llength $position] != 3 || [llength $orientation] != 3} {error "a saved view needs three coordinates and three angles"}
+    foreach n $numbers {
+        if {![string is double -strict $n] || $n != $n || abs($n) > 1e30} {error "a saved view holds a number that is not one: $n"}
+    }
+    if {!($scale > 0) || !($exaggeration > 0)} {error "a saved view needs a scale and an exaggeration above 0"}
+    .glwindow setHeightExaggeration $exaggeration
+    kv posable set Window.main xyzphrs {*}$position {*}$orientation $scale
+}
+
+# The rest of a scene file after the program's listing: "end", the scene's
+# scripts and the view script.  Answers the listing's counts and what it
+# could not write.
+proc writeSceneFile {dir viewScript} {
+    set listing [kv buildscene $dir]
+    puts $::outfile end
+    foreach script [concat $::sceneScripts [list $viewScript]] {
+        set path [relativePath $script $dir]
+        # The reader takes only lines of more than four characters.
+        if {[string length $path] < 4} {set path ./$path}
+        puts $::outfile [sceneWord $path]
+    }
+    return $listing
+}
+
+# Writes a scene file and its view script, each saved safely (kv savefile):
+# a failure leaves the old files as they were.  The status line says what
+# was saved, or why not; a failure is also this procedure's error.
 proc saveScene {file} {
     set dir [file dirname $file]
-    set temp $file.tmp[pid]
-    set ::outfile [open $temp w]
+    set viewScript [file normalize [sceneViewScript $file]]
     set code [catch {
-        kv buildscene $dir
-        puts $::outfile end
-        foreach script $::sceneScripts {
-            set path [relativePath $script $dir]
-            # The reader takes only lines of more than four characters.
-            if {[string length $path] < 4} {set path ./$path}
-            puts $::outfile [sceneWord $path]
-        }
-        close $::outfile
-    } message]
-    if {$code} {catch {close $::outfile}}
-    unset ::outfile
-    if {!$code} {set code [catch {file rename -force $temp $file} message]}
+        kv savefile $viewScript writeSceneView
+        kv savefile $file [list writeSceneFile $dir $viewScript]
+    } result]
     if {$code} {
-        file delete -force $temp
-        error $message
+        # The reason names the file already ("Cannot save <file>: ...").
+        statusMessage $result
+        error $result
     }
+    statusMessage [savedMessage $file {*}$result]
+    return $result
 }
 
 proc newObjectDialog {class} {

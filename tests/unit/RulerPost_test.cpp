@@ -1,4 +1,4 @@
-// Ruler posts: the label and name of a click, the file that is not read,
+// Ruler posts: the label and name of a click, a file without a click's offset,
 // the tick half-widths and the interactive ticks a view gets.
 #include <gtest/gtest.h>
 
@@ -20,14 +20,16 @@ TEST(RulerPost, AClickGivesItsGeoRefLabelAndName) {
     EXPECT_EQ(0, g[2]);
 }
 
-TEST(RulerPost, AFileIsNotReadAndThePostHasNoLabel) {
+TEST(RulerPost, AFileWithoutOffsetGivesAPostWithoutLabel) {
     ScratchDir dir;
     RulerPost post;
-    ASSERT_EQ(0, post.SetFilePath(dir.Write("x.ruler", "anything\n").c_str()));
-    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, post.SetFilePath(dir.Write("x.ruler", "RulerPost x\n7 8 9\n").c_str()));
     EXPECT_EQ(0, post.Read());
-    EXPECT_EQ("RulerPost::Load not implemented yet!\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ("", post.Label());
+    double g[3];
+    post.GetGeoRef(g);
+    EXPECT_EQ(7, g[0]);
+    EXPECT_EQ(9, g[2]);
 }
 
 TEST(RulerPost, TickHalfWidths) {
