@@ -9,10 +9,12 @@
 
 namespace {
 
-// Answers TCL_ERROR with "Cannot save <file>: <reason>".
+// Answers TCL_ERROR with "Cannot save <file>: <reason>", and the reason
+// alone in the error code {KV SAVE reason}.
 int Refuse(Tcl_Interp* interp, const std::string& file, const std::string& reason) {
     const std::string message = "Cannot save " + file + ": " + reason;
     Tcl_SetObjResult(interp, Tcl_NewStringObj(message.c_str(), -1));
+    Tcl_SetErrorCode(interp, "KV", "SAVE", reason.c_str(), nullptr);
     return TCL_ERROR;
 }
 
@@ -32,7 +34,8 @@ bool CloseChannel(Tcl_Interp* interp, const std::string& name) {
 // in place of FILE only when the script and the writing succeeded.  A FILE
 // that is a device, folder or FIFO is refused, a symbolic link is written
 // through.  Answers the script's result, or TCL_ERROR with
-// "Cannot save FILE: reason" (FILE as it was before).
+// "Cannot save FILE: reason" and the error code {KV SAVE reason} (FILE as
+// it was before).
 int KvSaveFile(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc != 4) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: kv savefile <file> <script>", -1));
@@ -50,6 +53,10 @@ int KvSaveFile(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
     }
     Tcl_RegisterChannel(interp, channel);
     const std::string name = Tcl_GetChannelName(channel);
+    // A save inside another's script (a scene's view beside it) hands the
+    // outer save its channel back.
+    const char* outer = Tcl_GetVar(interp, "outfile", TCL_GLOBAL_ONLY);
+    const std::string outerChannel = outer ? outer : "";
     Tcl_SetVar(interp, "outfile", name.c_str(), TCL_GLOBAL_ONLY);
 
     Tcl_Obj* script = objv[3];
@@ -58,7 +65,10 @@ int KvSaveFile(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
     Tcl_DecrRefCount(script);
     Tcl_Obj* result = Tcl_GetObjResult(interp);
     Tcl_IncrRefCount(result);
-    Tcl_UnsetVar(interp, "outfile", TCL_GLOBAL_ONLY);
+    if (outer)
+        Tcl_SetVar(interp, "outfile", outerChannel.c_str(), TCL_GLOBAL_ONLY);
+    else
+        Tcl_UnsetVar(interp, "outfile", TCL_GLOBAL_ONLY);
     const bool closed = CloseChannel(interp, name);
 
     int answer = TCL_OK;

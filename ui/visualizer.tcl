@@ -710,18 +710,14 @@ proc saveImageDialog {} {
     if {$file eq ""} return
     # The dialog's window leaves the screen, and the view repaints, first.
     update
-    if {[catch {kv saveimage $file} message]} {
-        statusMessage $message
-        return
-    }
+    kv saveimage $file
     statusMessage "Saved [file tail $file] ([winfo width .glwindow] x [winfo height .glwindow] pixels)"
 }
 
 proc saveSceneDialog {} {
     set file [tk_getSaveFile -defaultextension .zeb -filetypes {{{Scene files} {.zeb}}}]
     if {$file eq ""} return
-    # The status line says what was saved, or why not.
-    catch {saveScene $file}
+    saveScene $file
 }
 
 # Scripts that the loaded scene files ran, each once, in the order they first
@@ -760,6 +756,9 @@ proc savedMessage {file objects textures notWritten} {
     if {[llength $notWritten]} {append text "; not written: [join $notWritten {; }]"}
     return $text
 }
+proc saveRefusedMessage {file reason} {
+    return "Cannot save $file: $reason"
+}
 
 # The view script saved with a scene: the scene file lists it among its
 # scripts, so opening the scene shows the view it was saved with.
@@ -789,10 +788,12 @@ proc restoreSceneView {position orientation scale exaggeration} {
     kv posable set Window.main xyzphrs {*}$position {*}$orientation $scale
 }
 
-# The rest of a scene file after the program's listing: "end", the scene's
-# scripts and the view script.  Answers the listing's counts and what it
-# could not write.
+# A scene file: the program's listing, "end", the scene's scripts and the
+# view script, which is saved first (once the scene file's own name is
+# known to take a file).  Answers the listing's counts and what it could
+# not write.
 proc writeSceneFile {dir viewScript} {
+    kv savefile $viewScript writeSceneView
     set listing [kv buildscene $dir]
     puts $::outfile end
     foreach script [concat $::sceneScripts [list $viewScript]] {
@@ -805,17 +806,16 @@ proc writeSceneFile {dir viewScript} {
 }
 
 # Writes a scene file and its view script, each saved safely (kv savefile):
-# a failure leaves the old files as they were.  The status line says what
+# a failure leaves the old scene file as it was.  The status line says what
 # was saved, or why not; a failure is also this procedure's error.
 proc saveScene {file} {
     set dir [file dirname $file]
     set viewScript [file normalize [sceneViewScript $file]]
-    set code [catch {
-        kv savefile $viewScript writeSceneView
-        kv savefile $file [list writeSceneFile $dir $viewScript]
-    } result]
+    set code [catch {kv savefile $file [list writeSceneFile $dir $viewScript]} result options]
     if {$code} {
-        # The reason names the file already ("Cannot save <file>: ...").
+        # The reason of either file is the scene's.
+        set errorCode [dict get $options -errorcode]
+        if {[lrange $errorCode 0 1] eq {KV SAVE}} {set result [saveRefusedMessage $file [lindex $errorCode 2]]}
         statusMessage $result
         error $result
     }

@@ -20,25 +20,8 @@ short_reason="The node data of short.gutm end after 4 values, before the grid of
 
 # 1. In the window, with real pointer and key events.
 kv_tcl data="$data" short_reason="$short_reason" KV_TMP="$KV_TMP" <<'TCL'
-# steps {CONDITION SCRIPT} ...: each script in turn, once its condition
-# holds (polled from the event loop, so that a modal dialog's own wait does
-# not hold the sequence up; at most 30 s each, after which the script runs
-# all the same and its checks say what was missing).
-proc steps {args} {
-    if {![llength $args]} return
-    pollStep [expr {[clock milliseconds] + 30000}] {*}$args
-}
-proc pollStep {deadline step args} {
-    lassign $step condition script
-    if {![uplevel #0 [list expr $condition]] && [clock milliseconds] < $deadline} {
-        after 50 [list pollStep $deadline $step {*}$args]
-        return
-    }
-    # The next step is due before this one runs: this one may open a dialog.
-    if {[llength $args]} {after 50 [list steps {*}$args]}
-    uplevel #0 $script
-}
-proc dialogUp {name} {return [string match $name* [focus]]}
+source [file join $::env(KV_ROOT) tests e2e pointer.tcl]
+interp alias {} steps {} whenSteps
 proc scale {} {return [lindex [kv posable get Window.main s] 0]}
 proc pixelAt {file x y} {
     return [exec convert $file -crop 1x1+$x+$y +repage -format {%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]} info:]
@@ -195,7 +178,7 @@ afterRefined 1000 {
                 exec xdotool type --delay 2 [list $KV_TMP/[string repeat a 248].zeb]
                 exec xdotool key Return
             }} {{[string match {Save Scene...:*} [.status cget -text]]} {
-                check save-refused-status [string match {Save Scene...: couldn't open *name too long} [.status cget -text]] [.status cget -text]
+                check save-refused-status [string match {Save Scene...: Cannot save */aaaa*.zeb: File name too long} [.status cget -text]] [.status cget -text]
                 puts DONE
                 exit 0
             }}
