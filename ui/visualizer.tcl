@@ -116,7 +116,7 @@ keyRow "Mouse in a view" {Button 2 drag} {zoom while gliding towards the pressed
 keyRow "Mouse in a view" {Button 3} {the menu of the selected object, or on empty space the window's menu (overview, new sub-window)}
 keyRow "Mouse in a view" {Wheel up} {zoom in one step (8 %) towards the view centre} view \
     {<Button-4> {%W wheel 1} <ButtonRelease-4> break}
-keyRow "Mouse in a view" {Wheel down} {zoom out one step towards the view centre} view \
+keyRow "Mouse in a view" {Wheel down} {zoom out one step towards the view centre (undoes a step in)} view \
     {<Button-5> {%W wheel -1} <ButtonRelease-5> break}
 keyRow "Mouse in a view" {Wheel (other systems)} {zoom in or out a step per wheel notch} view \
     {<MouseWheel> {%W wheel [expr {%D > 0 ? max(1, %D / 120) : min(-1, %D / 120)}]}}

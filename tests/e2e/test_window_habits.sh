@@ -65,10 +65,17 @@ afterRefined 1000 {
         set s1 [scale]
         check wheel-up-zooms-in-one-step [expr {abs($s1 / $s0 - 1.08) < 1e-4}] "$s0 -> $s1"
         exec xdotool click 5 click 5
-    }} {{abs([scale] / $s1 - 0.92 * 0.92) < 1e-3} {
+    }} {{abs([scale] * 1.08 * 1.08 / $s1 - 1) < 1e-3} {
         set s2 [scale]
-        check wheel-down-zooms-out-two-steps [expr {abs($s2 / $s1 - 0.92 * 0.92) < 1e-4}] "$s1 -> $s2"
+        check wheel-down-zooms-out-two-steps [expr {abs($s2 * 1.08 * 1.08 / $s1 - 1) < 1e-4}] "$s1 -> $s2"
         check wheel-keeps-centre [expr {[kv posable get Window.main xy] eq {18000.000000 14000.000000}}] [kv posable get Window.main xy]
+        # Three clicks in and three out come back to the same scale.
+        exec xdotool click 4 click 4 click 4 click 5 click 5 click 5
+        # The clicks are through once the event loop has had them a while.
+        set ::wheelDone 0
+        after idle {after 300 {set ::wheelDone 1}}
+    }} {{$::wheelDone} {
+        check wheel-in-out-comes-back [expr {abs([scale] / $s2 - 1) < 1e-4}] "$s2 -> [scale]"
         # File > Load through its shortcut, the dialog typed into.
         exec xdotool key ctrl+o
     }} {{[dialogUp .__tk_filedialog]} {
