@@ -73,6 +73,19 @@ int RulerPost::Write(FILE* stream) {
     return std::ferror(stream) ? 1 : 0;
 }
 
+bool RulerPost::GetExtent(double out[6]) {
+    const double top = -geoRef[2], dz = offset[2];
+    if (!std::isfinite(top) || !std::isfinite(dz)) return false;
+    const double w = TickHalfWidth(0);
+    out[0] = w;
+    out[1] = -w;
+    out[2] = w;
+    out[3] = -w;
+    out[4] = std::fmax(std::fmax(0.0, top), dz + 4);
+    out[5] = std::fmin(std::fmin(0.0, top), dz - 4);
+    return true;
+}
+
 double RulerPost::TickHalfWidth(int z) {
     return z % 50 == 0 ? 10.0 : z % 10 == 0 ? 5.0 : z % 5 == 0 ? 1.0 : 0.5;
 }

@@ -29,6 +29,10 @@ public:
     // The label with its point's coordinates, where the terrain cannot hide it.
     void DrawPostLabel(const DrawContext& context) const;
     void Explain(const uint32_t* hits, int hitCount) override;
+    // What it draws, for framing: the post from its foot (local z 0) to the
+    // zero level, and the cross at the clicked height, as wide as its
+    // widest tick.
+    bool GetExtent(double out[6]) override;
 
     const std::string& Label() const { return label; }
     // " (%8.2f, %8.2f, %8.2f)" of the three numbers.

@@ -57,3 +57,21 @@ TEST(RulerPost, InteractiveTicksDependOnThePixelSize) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(high.InteractiveTicks(0.5, 40, 0).empty());
 }
+
+// Framing shows what the post draws: from its foot at the scene origin's
+// height up to the zero level and the press, as wide as its widest tick (a
+// post without extent framed its foot alone, under the seafloor).
+TEST(RulerPost, ExtentRunsFromTheZeroLevelToThePress) {
+    const double origin[3] = {1000, 2000, -4500};
+    testing::internal::CaptureStdout();
+    RulerPost post(origin, 100, 200, 856);
+    testing::internal::GetCapturedStdout();
+    double e[6];
+    ASSERT_TRUE(post.GetExtent(e));
+    EXPECT_EQ(10, e[0]);
+    EXPECT_EQ(-10, e[1]);
+    EXPECT_EQ(10, e[2]);
+    EXPECT_EQ(-10, e[3]);
+    EXPECT_EQ(4500, e[4]);  // the sea surface
+    EXPECT_EQ(0, e[5]);     // the post's foot at the scene origin's height
+}
