@@ -779,14 +779,18 @@ proc saveImageDialog {} {
     if {$file eq ""} return
     # The dialog's window leaves the screen, and the view repaints, first.
     update
-    kv saveimage $file
+    if {[catch {kv saveimage $file} message options]} {
+        tellSaveFailed $file [saveReason $message $options]
+        return
+    }
     statusMessage "Saved [file tail $file] ([winfo width .glwindow] x [winfo height .glwindow] pixels)"
 }
 
 proc saveSceneDialog {} {
     set file [tk_getSaveFile -defaultextension .zeb -filetypes {{{Scene files} {.zeb}}}]
     if {$file eq ""} return
-    saveScene $file
+    # The status line has said why a save failed.
+    catch {saveScene $file}
 }
 
 # Scripts that the loaded scene files ran, each once, in the order they first
@@ -819,14 +823,33 @@ proc sceneWord {word} {
     return "\"[string map [list \\ \\\\ \" \\\" \n \\n] $word]\""
 }
 
-# What saving says, each text in one place.
-proc savedMessage {file objects textures notWritten} {
+# What saving tells the user, each text in one place: what was saved in
+# the status line, or why not as a refusal (also kept for Help > Messages
+# and written on the error stream, as the program's own messages are).
+proc tellSaved {file objects textures notWritten} {
     set text "Saved [file tail $file] ($objects objects, $textures textures)"
-    if {[llength $notWritten]} {append text "; not written: [join $notWritten {; }]"}
-    return $text
+    if {![llength $notWritten]} {
+        statusMessage $text
+        return
+    }
+    foreach line $notWritten {
+        puts stderr "[file tail $file]: not written: $line"
+        noteMessage refusal "[file tail $file]: not written: $line"
+    }
+    showStatus "$text; not written: [join $notWritten {; }]" refusal
 }
-proc saveRefusedMessage {file reason} {
-    return "Cannot save $file: $reason"
+proc tellSaveFailed {file reason} {
+    set line "[file tail $file]: $reason"
+    puts stderr $line
+    noteMessage refusal $line
+    saveFailed $file [list $line]
+}
+# The reason of a save's error: the program's own ({KV SAVE reason}) or the
+# message of any other.
+proc saveReason {message options} {
+    set errorCode [dict get $options -errorcode]
+    if {[lrange $errorCode 0 1] eq {KV SAVE}} {return [lindex $errorCode 2]}
+    return $message
 }
 
 # The view script saved with a scene: the scene file lists it among its
@@ -880,15 +903,11 @@ proc writeSceneFile {dir viewScript} {
 proc saveScene {file} {
     set dir [file dirname $file]
     set viewScript [file normalize [sceneViewScript $file]]
-    set code [catch {kv savefile $file [list writeSceneFile $dir $viewScript]} result options]
-    if {$code} {
-        # The reason of either file is the scene's.
-        set errorCode [dict get $options -errorcode]
-        if {[lrange $errorCode 0 1] eq {KV SAVE}} {set result [saveRefusedMessage $file [lindex $errorCode 2]]}
-        statusMessage $result
+    if {[catch {kv savefile $file [list writeSceneFile $dir $viewScript]} result options]} {
+        tellSaveFailed $file [saveReason $result $options]
         error $result
     }
-    statusMessage [savedMessage $file {*}$result]
+    tellSaved $file {*}$result
     return $result
 }
 

@@ -109,7 +109,12 @@ afterRefined 500 {
         # before.
         .menubar.file invoke {Clear Scene}
         kv loadobject $data/lone.sample
+        # A ship has no writer: the save says which object it could not
+        # write and why, and lists the rest.
+        .menubar.objects.mShip invoke {New Ship}
         saveScene $out/lone.zeb
+        set ship [string trim [lindex [rows .side.objects] end]]
+        check says-not-written [expr {[.status cget -text] eq "Saved lone.zeb (1 objects, 0 textures); not written: $ship: Ship objects cannot be written to a file"}] [.status cget -text]
         set f [open $out/lone.zeb]; set text [read $f]; close $f
         check no-old-textures [string match "textures\nobjects\n*" $text] $text
         # Saving over names that are not files.
@@ -122,7 +127,7 @@ afterRefined 500 {
         # The dialog asks whether to replace what has that name: yes.
         exec xdotool key Return
     }} {{[.status cget -text] ne {}} {
-        check device-refused [expr {[.status cget -text] eq "Save Image...: Cannot save the image $out/device.png: is a device"}] [.status cget -text]
+        check device-refused [expr {[.status cget -text] eq "Save failed: device.png: is a device"}] [.status cget -text]
         .status configure -text {}
         focus -force .glwindow
         exec xdotool key ctrl+s
@@ -131,7 +136,7 @@ afterRefined 500 {
     }} {{[string match *__tk__messagebox* [focus]]} {
         exec xdotool key Return
     }} {{[.status cget -text] ne {}} {
-        check fifo-refused [expr {[.status cget -text] eq "Save Scene...: Cannot save $out/pipe.zeb: is a FIFO"}] [.status cget -text]
+        check fifo-refused [expr {[.status cget -text] eq "Save failed: pipe.zeb: is a FIFO" && [string match "* refusal {pipe.zeb: is a FIFO}" [lindex $::messageList end]]}] "[.status cget -text] / [lindex $::messageList end]"
         check folder-refused [expr {[catch {kv saveimage $out/folder.png} m] && $m eq "Cannot save the image $out/folder.png: is a folder"}] $m
         check fifo-image-refused [expr {[catch {kv saveimage $out/pipe.png} m] && [string match {*: is a FIFO} $m]}] $m
         check image-through-link [expr {![catch {kv saveimage $out/link.png} m]}] $m
@@ -145,7 +150,7 @@ TCL
 export KV_SAVE_OUT="$out"
 kv_run "source [list $KV_TMP/test.tcl]"
 expect_rc 0
-expect_checks 14
+expect_checks 15
 expect_line DONE
 expect_no_out "bgerror"
 

@@ -184,8 +184,8 @@ afterRefined 1000 {
                 # temporary file beside it: too long.
                 exec xdotool type --delay 2 [list $KV_TMP/[string repeat a 248].zeb]
                 exec xdotool key Return
-            }} {{[string match {Save Scene...:*} [.status cget -text]]} {
-                check save-refused-status [string match {Save Scene...: Cannot save */aaaa*.zeb: File name too long} [.status cget -text]] [.status cget -text]
+            }} {{[string match {Save failed:*} [.status cget -text]]} {
+                check save-refused-status [string match {Save failed: aaaa*.zeb: File name too long} [.status cget -text]] [.status cget -text]
                 puts DONE
                 exit 0
             }}
