@@ -102,9 +102,15 @@ int SafeSave::Open(const std::string& path) {
         error = std::strerror(errno);
         return -1;
     }
-    // The replaced file keeps its permissions.
+    // The replaced file keeps its permissions, and its owner where we may
+    // give it (root saving a user's file).
     struct stat old;
-    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    if (stat(target.c_str(), &old) == 0) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give: the new file is the saver's, as a new file is.
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
     temp = name;
     return fd;
 }
