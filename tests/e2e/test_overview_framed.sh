@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Two views as the user opens them.  The overview, opened from the window's
 # menu (button 3 on empty space), shows the whole scene round the main
-# view's centre, filling its window, not a speck in the middle.  Frame on a
-# ruler post planted by a click shows the post, seen from above it, with
-# the seafloor round it: not a blank screen from under the post.
+# view's centre, filling its window, not a speck in the middle.  Frame, in
+# the menu of a ruler post planted by a click, shows the post, seen from
+# above it, with the seafloor round it: not a blank screen from under it.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -58,12 +58,22 @@ afterRefined 500 {
         # on it.
         focus -force .glwindow
         exec xdotool mousemove --sync [expr {$ox + $w / 2}] [expr {$oy + $h / 2}]
+        set ::pressed [.glwindow plotPoint screen [expr {$w / 2}] [expr {$h / 2}] -1]
         exec xdotool key r
         exec xdotool click 1
     }} {{[llength [.side.objects get 0 end]] == 2} {
-        set ::post [lindex [split [lindex [.side.objects get 0 end] end] { }] 0]
-        .glwindow frame $::post
-        afterRefined 500 {set ::framed 1}
+        afterRefined 300 {set ::planted 1}
+    }} {{[info exists ::planted]} {
+        # Button 3 on the post where it stands above the seafloor, half way
+        # up to the sea surface: its menu, and Frame in it.
+        lassign $::pressed px py pz
+        lassign [.glwindow plotPoint world $px $py [expr {($pz + 4500) / 2}]] sx sy
+        exec xdotool mousemove --sync [expr {$ox + round($sx)}] [expr {$oy + round($sy)}] click 3
+    }} {{[winfo exists .popupRulerPost] && [winfo ismapped .popupRulerPost]} {
+        set m .popupRulerPost
+        set y [expr {[$m yposition [$m index Frame]] + 5}]
+        exec xdotool mousemove --sync [expr {[winfo rootx $m] + 20}] [expr {[winfo rooty $m] + $y}] click 1
+        afterRefined 800 {set ::framed 1}
     }} {{[info exists ::framed]} {
         set shot [shot post]
         lassign [kv posable get Window.main xyzp] x y z p
