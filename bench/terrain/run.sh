@@ -15,7 +15,7 @@ if ! command -v gdal_translate > /dev/null; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target gutm_bench resample_bench -j"$(nproc)" > /dev/null
+cmake --build "$build" --target gutm_bench resample_bench gdal_grid_bench -j"${JOBS:-4}" > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
     display=${KV_BENCH_DISPLAY:-:97}
@@ -39,6 +39,18 @@ results="$here/RESULTS.md"
     # Conversion-grid resampling beside gdalwarp -multi on the same grid;
     # KV_BENCH_SINGLE=1 times one thread of each too.
     "$build/bench/resample_bench" "$work/resample" ${KV_BENCH_SINGLE:+single}
+    echo '```'
+    echo
+    echo "Full detail after a view jump, 2048^2 to 16384^2 (grids in memory), beside gdaldem hillshade:"
+    echo
+    echo '```'
+    "$build/bench/gutm_bench" --full-detail "$work" ${KV_FULL_SIZES:-2048 4096 8192 16384}
+    echo '```'
+    echo
+    echo "GeoTIFF grids opened as whole processes beside gdal_translate -of ENVI:"
+    echo
+    echo '```'
+    "$build/bench/gdal_grid_bench" "$work" ${KV_GDAL_SIZES:-2048 4096 8192 16384}
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"
