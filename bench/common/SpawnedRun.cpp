@@ -22,6 +22,9 @@ SpawnedRun SpawnedRun::Run(const std::vector<std::string>& argv, const std::stri
     const std::string outPath = dir + "/spawned_output.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // In the work directory: tools write files of their own where they run
+    // (GMT its gmt.history).
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, keepOutput ? outPath.c_str() : "/dev/null",
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     using Clock = std::chrono::steady_clock;

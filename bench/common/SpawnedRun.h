@@ -15,7 +15,8 @@ struct SpawnedRun {
     double peakMiB = 0;       // the child's peak resident memory
     std::string output;       // what it wrote on standard output
 
-    // Runs argv[0] (looked up on PATH) with argv, standard output into
+    // Runs argv[0] (looked up on PATH) with argv in the directory dir (an
+    // absolute path, as every path in argv must be), standard output into
     // output (through a file in dir) unless keepOutput is false.
     static SpawnedRun Run(const std::vector<std::string>& argv, const std::string& dir, bool keepOutput = true);
     // The best (shortest) of n runs, with the peak memory of that run.

@@ -363,7 +363,11 @@ int main(int argc, char** argv)
         std::perror("bench_soundings: mkdtemp");
         return 2;
     }
-    const std::string work = dirTemplate;
+    // The children run in the work directory, so its path is made whole.
+    char* whole = realpath(dirTemplate, nullptr);
+    if (!whole) return 2;
+    const std::string work = whole;
+    std::free(whole);
     const std::string self = "/proc/self/exe";
     std::printf("# Sounding quadtree benchmark\n\n");
     if (FILE* load = std::fopen("/proc/loadavg", "r")) {

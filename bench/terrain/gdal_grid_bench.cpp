@@ -157,13 +157,18 @@ struct Row {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--open") return Open(argv[2]);
-    const std::string dir = argc > 1 ? argv[1] : "/tmp/kv_gdal_grid_bench";
+    std::string dir = argc > 1 ? argv[1] : "/tmp/kv_gdal_grid_bench";
     std::vector<int> sizes = {2048, 4096, 8192, 16384};
     if (argc > 2) {
         sizes.clear();
         for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     }
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
+    // The children run in the work directory: every path they get is whole.
+    char* whole = realpath(dir.c_str(), nullptr);
+    if (!whole) return 1;
+    dir = whole;
+    std::free(whole);
     if (FILE* load = std::fopen("/proc/loadavg", "r")) {
         char text[128] = "";
         if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
