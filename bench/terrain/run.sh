@@ -32,7 +32,8 @@ results="$here/RESULTS.md"
     echo "# Terrain benchmark results"
     echo
     echo "One run of bench/terrain/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
-    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them."
+    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them.  The machine"
+    echo "was shared: other developers' builds and tests ran during the run (load averages below)."
     echo
     echo '```'
     "$build/bench/gutm_bench" "$work" "$@"
