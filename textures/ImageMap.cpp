@@ -523,19 +523,5 @@ void ImageMap::Display() {
     glBindTexture(GL_TEXTURE_2D, textureName);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
-    glViewport(0, 0, imageWidth, imageHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, imageWidth, 0, imageHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRasterPos2i(0, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, textureWidth);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, PictureInset());
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, PictureInset());
-    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    DrawPicture(level0.get(), textureWidth, PictureInset(), true);
 }

@@ -23,4 +23,8 @@ struct SpawnedRun {
     static SpawnedRun Best(int n, const std::vector<std::string>& argv, const std::string& dir);
 };
 
+// A field of this process's /proc/self/status in KiB (VmRSS, VmHWM); 0
+// when it cannot be read.
+long OwnStatusKiB(const char* field);
+
 #endif

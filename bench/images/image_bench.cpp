@@ -72,19 +72,6 @@ double LoadTexture(const std::string& path, int& side) {
     return best;
 }
 
-// A /proc/self/status field in KiB (VmRSS, VmHWM).
-long StatusKiB(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long value = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
-    std::fclose(f);
-    return value;
-}
-
 // The child of --drape: memory of one picture loaded as a texture, in KiB:
 // resident before the load (after a small texture has brought in what the
 // renderer keeps for textures), the peak during load and upload, resident
@@ -94,13 +81,13 @@ int DrapeMemory(const char* path) {
         ImageMap warm;  // the built-in default picture, built at once
         glFinish();
     }
-    const long before = StatusKiB("VmRSS");
+    const long before = OwnStatusKiB("VmRSS");
     ImageMap map;
     map.SetFilePath(path);
     if (map.Load() != 0) return 1;
     map.Build();
     glFinish();
-    const long after = StatusKiB("VmRSS"), peak = StatusKiB("VmHWM");
+    const long after = OwnStatusKiB("VmRSS"), peak = OwnStatusKiB("VmHWM");
     double store = 0;
     for (int level = 0; level <= map.GetMipLevels(); ++level)
         store += double(std::max(1, map.GetTextureWidth() >> level)) * std::max(1, map.GetTextureHeight() >> level) * 4;

@@ -31,19 +31,6 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A /proc/self/status field in KiB (VmRSS, VmHWM).
-long StatusKiB(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long value = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
-    std::fclose(f);
-    return value;
-}
-
 // One frame of the grid as a new window draws it (no view yet, factor 1).
 void DrawFirstFrame(Gutm& grid) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -81,7 +68,7 @@ int Open(const char* path) {
         small.ComputeNormals(1.0f);
         DrawFirstFrame(small);
     }
-    const long empty = StatusKiB("VmRSS");
+    const long empty = OwnStatusKiB("VmRSS");
     const double t0 = Now();
     GdalGrid* grid = new GdalGrid();
     grid->SetFilePath(path);
@@ -95,7 +82,7 @@ int Open(const char* path) {
     DrawFirstFrame(*grid);
     const double frame = Now();
     const GutmGrid& g = grid->Grid();
-    std::printf("%ld %ld %.3f %.3f %lld\n", empty, StatusKiB("VmHWM"), loaded - t0, frame - t0,
+    std::printf("%ld %ld %.3f %.3f %lld\n", empty, OwnStatusKiB("VmHWM"), loaded - t0, frame - t0,
                 (long long)g.rows * g.cols);
     return 0;
 }
