@@ -22,7 +22,10 @@
 // every 0.5 m with 128 beams 0.5 m apart across a 64 m swath, so 4 soundings
 // per square metre over a square area that grows with the count; heights are
 // a smooth sea floor with noise.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,37 +101,59 @@ double Now()
 }
 
 // A record class's gridding of the soundings in a file of doubles (x, y, z),
-// read in slices as GMT reads its input; prints the seconds it took.  The
-// child of --grid: the tree is not freed, the process ends.
+// mapped and read in order; prints the seconds it took.  The child of
+// --grid: the tree is not freed, the process ends.
 int GridFile(const std::string& handler, const std::string& file, double cell)
 {
-    FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) return 1;
     const double t0 = Now();
+    const int fd = open(file.c_str(), O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) return 1;
+    const size_t bytes = size_t(st.st_size);
+    void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) return 1;
+    madvise(mapped, bytes, MADV_SEQUENTIAL);
+    const double* values = static_cast<const double*>(mapped);
+    const size_t count = bytes / (3 * sizeof(double));
     auto* tree = new ZEB_QuadTree(cell);
-    std::vector<double> slice(3 * 65536);
     const double radius = cell;  // the streams' default radius
-    for (;;) {
-        const size_t got = std::fread(slice.data(), 3 * sizeof(double), 65536, in);
-        for (size_t i = 0; i < got; ++i) {
-            const float x = float(slice[3 * i]), y = float(slice[3 * i + 1]), z = float(slice[3 * i + 2]);
-            if (handler == "s") {
-                TERN_LAB::XYZPoint r(x, y, z);
-                tree->Insert(&r, x, y);
-            } else if (handler == "sa") {
-                XYZPointAvg r(x, y, z);
-                tree->Insert(&r, x, y);
-            } else if (handler == "min") {
-                XYZPointMin r(x, y, z);
-                tree->Insert(&r, x, y);
-            } else {
-                XYZPointWA r(x, y, z, radius);
-                tree->InsertArea(&r, x - radius, y - radius, x + radius, y + radius);
-            }
+    // The record class is chosen once, not for every sounding.
+    // The pages read are let go slice by slice, so the file never stands
+    // in this process's memory whole.
+    const size_t slice = size_t(1) << 18;  // soundings, 6 MiB
+    auto grid = [&](auto insert) {
+        for (size_t first = 0; first < count; first += slice) {
+            const size_t end = std::min(count, first + slice);
+            for (size_t i = first; i < end; ++i)
+                insert(float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2]));
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const size_t done = (end * 3 * sizeof(double)) / page * page;
+            madvise(mapped, done, MADV_DONTNEED);
         }
-        if (got < 65536) break;
+    };
+    if (handler == "s") {
+        grid([&](float x, float y, float z) {
+            TERN_LAB::XYZPoint r(x, y, z);
+            tree->Insert(&r, x, y);
+        });
+    } else if (handler == "sa") {
+        grid([&](float x, float y, float z) {
+            XYZPointAvg r(x, y, z);
+            tree->Insert(&r, x, y);
+        });
+    } else if (handler == "min") {
+        grid([&](float x, float y, float z) {
+            XYZPointMin r(x, y, z);
+            tree->Insert(&r, x, y);
+        });
+    } else {
+        grid([&](float x, float y, float z) {
+            XYZPointWA r(x, y, z, radius);
+            tree->InsertArea(&r, x - radius, y - radius, x + radius, y + radius);
+        });
     }
-    std::fclose(in);
+    munmap(mapped, bytes);
     tree->UpdateValues();  // values and normals ready to draw
     std::printf("%.6f\n", Now() - t0);
     std::fflush(stdout);
