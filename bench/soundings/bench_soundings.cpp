@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,8 @@ int main(int argc, char** argv)
         FrameSize(m, data, frameTable, renderer);
     }
     if (o.frames) PrintFrameTable(frameTable, renderer);
-    rmdir(work.c_str());
+    // GMT leaves files of its own there (gmt.history): the folder goes as a whole.
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
     return 0;
 }
