@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/AdoptableArray.h"
+#include "core/HeapRetention.h"
 #include "core/ParallelFor.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
@@ -110,6 +111,10 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
             break;
     }
     if (status != 0) return 1;
+    // The cells are the grid's now: closing the raster lets GDAL's cache of
+    // its blocks go, back to the system, before the normals take their memory.
+    raster.Close();
+    HeapRetention::ReleaseFreed();
     FinishGrid();
     return 0;
 }
