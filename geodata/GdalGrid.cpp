@@ -1,12 +1,17 @@
 // Terrain grids read through GDAL; see GdalGrid.h.
 #include "geodata/GdalGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
 
+#include "core/AdoptableArray.h"
+#include "core/HeapRetention.h"
+#include "core/ParallelFor.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/GutmConversionTarget.h"
@@ -106,6 +111,10 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
             break;
     }
     if (status != 0) return 1;
+    // The cells are the grid's now: closing the raster lets GDAL's cache of
+    // its blocks go, back to the system, before the normals take their memory.
+    raster.Close();
+    HeapRetention::ReleaseFreed();
     FinishGrid();
     return 0;
 }
@@ -151,15 +160,26 @@ int GdalGrid::ReadCells(const GdalRaster& raster, Cells& cells) {
     double noData = 0.0;
     const bool hasNoData = raster.NoData(1, noData);
     const float noDataAsFloat = static_cast<float>(noData);
-    for (float& v : cells.values) {
-        if (!std::isfinite(v) || (hasNoData && (v == noDataAsFloat || double(v) == noData))) {
-            v = NoDataValue;
-            ++cells.missing;
-            continue;
+    // The scan runs on every core, each chunk keeping its own range.
+    std::mutex merge;
+    ParallelFor::Run(cells.values.size(), size_t(1) << 20, [&](size_t begin, size_t end) {
+        float lowest = 1e8f, highest = -1e8f;
+        long long missing = 0;
+        for (size_t i = begin; i < end; ++i) {
+            float& v = cells.values[i];
+            if (!std::isfinite(v) || (hasNoData && (v == noDataAsFloat || double(v) == noData))) {
+                v = NoDataValue;
+                ++missing;
+                continue;
+            }
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
         }
-        if (v < cells.lowest) cells.lowest = v;
-        if (v > cells.highest) cells.highest = v;
-    }
+        std::lock_guard<std::mutex> lock(merge);
+        cells.lowest = std::min(cells.lowest, lowest);
+        cells.highest = std::max(cells.highest, highest);
+        cells.missing += missing;
+    });
     if (!cells.AnyHeight()) return Refuse("holds no height: every cell is no-data");
     if (cells.missing > 0)
         std::fprintf(stderr, "%s: %lld no-data cells are holes\n", Name().c_str(), cells.missing);
@@ -177,16 +197,31 @@ int GdalGrid::TakeProjected(const GdalRaster& raster, double northingShift) {
     g.cellSize = static_cast<float>(gt[1]);
     g.shape = GutmGrid::FullGrid;
     if (!(g.cellSize > 0.0f) || !std::isfinite(g.cellSize)) return Refuse("has cells of no usable size");
-    if (AllocateArrays() != 0) return 1;
-    // Lowest height at 1: GUTM heights at or below 0 are holes.
+    // Lowest height at 1: GUTM heights at or below 0 are holes.  The cells
+    // become the heights where they are (rows turned south first, on every
+    // core), and the grid adopts them: no second copy of the grid.
     const float zOffset = 1.0f - cells.lowest;
     const bool northUp = gt[5] < 0.0;
-    for (int r = 0; r < g.rows; ++r) {
-        const int sourceRow = northUp ? g.rows - 1 - r : r;
-        const float* in = &cells.values[size_t(sourceRow) * g.cols];
-        float* out = &g.heights[size_t(r) * g.cols];
-        for (int c = 0; c < g.cols; ++c) out[c] = in[c] == NoDataValue ? 0.0f : in[c] + zOffset;
-    }
+    const size_t cols = size_t(g.cols);
+    float* values = cells.values.data();
+    auto shift = [&](float* row) {
+        for (size_t c = 0; c < cols; ++c) row[c] = row[c] == NoDataValue ? 0.0f : row[c] + zOffset;
+    };
+    const size_t pairs = northUp ? size_t(g.rows) / 2 : 0;
+    ParallelFor::Run(size_t(g.rows) - pairs, 16, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            float* row = values + r * cols;
+            if (r < pairs) {
+                float* mirror = values + (size_t(g.rows) - 1 - r) * cols;
+                std::swap_ranges(row, row + cols, mirror);
+                shift(mirror);
+            }
+            shift(row);
+        }
+    });
+    AdoptableArray<float> adopted;
+    adopted.adopt(std::move(cells.values));
+    if (g.AdoptHeights(std::move(adopted)) != 0) return 1;
     g.minHeight = cells.lowest + zOffset;
     g.maxHeight = cells.highest + zOffset;
     // The first node is the centre of the south-western cell.

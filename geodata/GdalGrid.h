@@ -45,7 +45,8 @@ public:
     TextureMap* MakeOwnColourTable() override;
 
     // Fills the grid from an open raster (the steps of Load after opening;
-    // the fuzz target and the tests start here).  0, or 1 after a message.
+    // the fuzz target and the tests start here) and, once its cells are
+    // read, closes it.  0, or 1 after a message.
     int LoadRaster(GdalRaster& raster);
 
     // The most cells a grid may have (GutmGrid::MaxNodes unless lowered:

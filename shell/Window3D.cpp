@@ -192,6 +192,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.width = width;
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);
+    c.view.widthPixels = width;
     c.pass += 1;
     c.labels = &labelLayouts[eye >= 0 && eye <= 2 ? eye : 2];
     return c;

@@ -86,18 +86,15 @@ private:
     // fits as it is: FittedPictureSize without repeat; with repeat the
     // texture's whole size whenever the picture's differs.
     bool FittedSize(int border, int& newWidth, int& newHeight) const;
-    // Rescales the picture when it does not fit the texture, and fills and
-    // uploads level 0 (level0, textureWidth x textureHeight texels) from the
-    // picture.  A fitted picture is made in bands of rows on every core while
-    // this thread uploads the band before.  False when memory ran out (the
-    // texture then has no texels).
-    bool FitAndUploadLevel0(int border, uint8_t* level0);
-    // Uploads the mipmap levels below level0.
-    void UploadMipmaps(std::unique_ptr<uint8_t[]> level0);
-    // One mipmap level averaged from the level above it, with its outer
-    // texels cleared without repeat; null when memory runs out.
-    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
-                                           int height);
+    // Fills and uploads level 0 in bands of rows, the picture rescaled on
+    // every core when it does not fit the texture, while this thread hands
+    // the band before to OpenGL; level 1 is averaged from each band as it
+    // is made, and the rest of the levels from it (UploadMipmaps).  The
+    // picture's copy here is freed once it is on the card (the built-in
+    // default keeps its texels).  False when memory ran out.
+    bool UploadLevels(int border);
+    // Uploads the mipmap levels from level 1 (edges cleared) down.
+    void UploadMipmaps(std::unique_ptr<uint8_t[]> level1);
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;
@@ -107,6 +104,11 @@ private:
     std::string imagePath;
     // texels came from the raster (not a rescaled copy or the default).
     bool texelsFromRaster = false;
+    // The picture came from a file (not the built-in default).
+    bool fromFile = false;
+    // The texture holds the picture: Build uploaded it.  Its texels here
+    // are gone then, unless it is the default.
+    bool uploaded = false;
 };
 
 #endif

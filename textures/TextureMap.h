@@ -125,6 +125,9 @@ protected:
     // corner, in a viewport of that size when ownViewport; nothing without
     // texels.
     void DrawTexels(bool ownViewport) const;
+    // The same for the imageWidth x imageHeight picture inset texels in
+    // from the corner of pixels, whose rows are rowLength texels long.
+    void DrawPicture(const uint8_t* pixels, int rowLength, int inset, bool ownViewport) const;
     // Prints the image and texture sizes on standard output.
     void PrintSizes() const;
 

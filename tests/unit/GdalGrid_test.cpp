@@ -139,6 +139,24 @@ TEST(GdalGrid, NetcdfOfSeveralVariablesIsReadFromItsFirst) {
     EXPECT_NE(out.find(":Band1"), std::string::npos) << out;
 }
 
+// The rows are turned south first in place: an even count of rows (every
+// row has a mirror) as well as the odd one of the fixtures.
+TEST(GdalGrid, NorthUpRowsAreTurnedInPlace) {
+    NoScene scene;
+    GdalGrid grid;
+    const Loaded loaded = LoadBytes(grid,
+                                    "ncols 3\nnrows 4\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n"
+                                    "-1 -2 -3\n-4 -5 -6\n-7 -9999 -9\n-10 -11 -12\n",
+                                    "even.asc");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const GutmGrid& g = grid.Grid();
+    ASSERT_EQ(g.rows, 4);
+    // South row first, 13 m above each depth; the no-data cell a hole.
+    const float want[4][3] = {{3, 2, 1}, {6, 0, 4}, {9, 8, 7}, {12, 11, 10}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(g.Height(r, c), want[r][c]) << r << " " << c;
+}
+
 TEST(GdalGrid, EsriAsciiWithoutReferenceIsTakenAsMetres) {
     NoScene scene;
     GdalGrid grid;
