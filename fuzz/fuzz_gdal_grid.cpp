@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GdalGrid* grid = new GdalGrid();
     grid->SetNodeLimit(1 << 20);
     grid->SetFilePath(names[data[0] % 4]);
-    if (grid->LoadRaster(raster) == 0) {
+    RasterSource source;
+    source.path = raster.MemoryPath();
+    source.drivers = drivers;
+    if (grid->LoadSource(source) == 0) {
         const GutmGrid& g = grid->Grid();
         (void)grid->HeightAt(g.cellSize * 0.5f, g.cellSize * 1.5f, 0.0f);
     }

@@ -9,6 +9,7 @@
 
 #include "geodata/DtmGrid.h"
 #include "scene/ProjectionSpec.h"
+#include "scene/SceneFrame.h"
 #include "scene/UtmZoneTable.h"
 
 namespace {
@@ -93,7 +94,7 @@ ProjectionSpec* DtmPlacement::ChooseProjection(const DtmGrid& grid, ProjectionSp
     }
     if (sceneProjection) return sceneProjection;
     const double centre = Degrees(grid, (grid.FileX(0) + grid.FileX(grid.Columns() - 1)) / 2.0);
-    ProjectionSpec* spec = UtmZoneForLongitude(centre);
+    ProjectionSpec* spec = SceneFrame::StandardZone(centre);
     if (!spec) std::fprintf(stderr, "%s: no UTM zone for longitude %.9f.\n", fileName.c_str(), centre);
     return spec;
 }
