@@ -122,8 +122,14 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
             frame = UtmZoneTable[survey.utmZone];
             plan.sceneTakes = frame;
         }
-        if (aligned && SceneFrame::ShiftIntoZone(frame, survey.utmZone, survey.utmSouth, plan.northingShift))
+        if (SceneFrame::ShiftIntoZone(frame, survey.utmZone, survey.utmSouth, plan.northingShift)) {
+            if (aligned) return 0;
+            // Its own zone with oblong or rotated cells: GDAL resamples
+            // them square, which is no reprojection.
+            plan.northingShift = 0;
+            plan.frame.target = SceneFrame::Definition(frame);
             return 0;
+        }
     } else if (!frame) {
         frame = survey.hasCentre ? SceneFrame::StandardZone(survey.centreLon) : nullptr;
         if (!frame) return Refuse("has a spatial reference GDAL cannot turn into degrees, so no UTM zone to warp it to");
@@ -146,9 +152,9 @@ int GdalGrid::CheckSize(const RasterSurvey& survey, int& band, std::vector<std::
     // A BAG's second band is the uncertainty of its first.  A picture's
     // bands are colours, not heights; any other stack gives its first band.
     if (survey.bands > 1 && survey.driver != "BAG") {
-        if (survey.firstBandByte)
+        if (survey.picture)
             return Refuse("holds " + std::to_string(survey.bands) +
-                          " bands of 8-bit samples, a picture: a terrain grid is one band of heights");
+                          " bands of a picture's colours: a terrain grid is one band of heights");
         notes.push_back(FrameNotes::BandTaken(Name(), survey.bands, band));
     }
     if (w < 2 || h < 2) return Refuse("is a grid of " + std::to_string(w) + " x " + std::to_string(h) +

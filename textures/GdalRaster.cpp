@@ -273,7 +273,14 @@ bool GdalRaster::WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out,
     if (picture) {
         for (const char* w : {"-ot", "Byte", "-dstalpha"}) words.push_back(w);
     } else {
-        for (const char* w : {"-ot", "Float32", "-dstnodata", "nan"}) words.push_back(w);
+        // Heights are blended from the four cells around each node, as
+        // bilinear interpolation means, however the cell sizes compare:
+        // GDAL would otherwise widen its kernel where it thins the cells,
+        // and smooth the heights.  Each node's place is transformed exactly,
+        // not interpolated along its row (an eighth of a cell off, which on
+        // a slope is a wrong height).
+        for (const char* w : {"-ot", "Float32", "-dstnodata", "nan", "-wo", "XSCALE=1", "-wo", "YSCALE=1", "-et", "0"})
+            words.push_back(w);
     }
     words.push_back(nullptr);
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(words.data()), nullptr);
@@ -396,6 +403,7 @@ void Describe(const GdalRaster& raster, RasterSurvey& survey) {
     survey.height = raster.Height();
     survey.bands = raster.BandCount();
     survey.firstBandByte = raster.BandIsByte(1);
+    survey.picture = raster.HoldsPicture();
     survey.driver = raster.DriverName();
     survey.subdataset = raster.SubdatasetName();
     survey.hasGeoTransform = raster.GeoTransform(survey.gt);
@@ -471,23 +479,32 @@ bool GdalRaster::ReadBytes(int band, uint8_t* out, int step, std::string* reason
     return false;
 }
 
+bool GdalRaster::HoldsPicture() const {
+    if (BandCount() < 1) return false;
+    const GDALColorInterp first = GDALGetRasterColorInterpretation(GDALGetRasterBand(Handle(dataset), 1));
+    // Colours whatever their sample width (ImageMagick writes 16-bit RGB);
+    // a palette of one band is a chart, not heights.
+    if (first == GCI_RedBand || first == GCI_PaletteIndex) return true;
+    return BandCount() > 1 && BandIsByte(1);
+}
+
 bool GdalRaster::HoldsGrid(const std::string& path) {
     GdalRaster raster;
     if (!raster.Open(path)) return false;
-    const int bands = raster.BandCount();
-    return bands == 1 || (bands > 1 && (raster.DriverName() == "BAG" || !raster.BandIsByte(1)));
+    if (raster.BandCount() > 1 && raster.DriverName() == "BAG") return true;
+    return raster.BandCount() >= 1 && !raster.HoldsPicture();
 }
 
 bool GdalRaster::HoldsWideSamples(const std::string& path) {
     GdalRaster raster;
     double gt[6];
     if (!raster.Open(path, nullptr, true)) return false;
-    return raster.BandCount() >= 1 && !raster.BandIsByte(1) && raster.GeoTransform(gt);
+    return raster.BandCount() >= 1 && !raster.BandIsByte(1) && !raster.HoldsPicture() && raster.GeoTransform(gt);
 }
 
 bool GdalRaster::HoldsTerrain(const std::string& path) {
     GdalRaster raster;
     double gt[6];
     if (!raster.Open(path, nullptr, true) || !raster.GeoTransform(gt)) return false;
-    return raster.BandCount() == 1 || (raster.BandCount() > 1 && !raster.BandIsByte(1));
+    return raster.BandCount() >= 1 && !raster.HoldsPicture();
 }

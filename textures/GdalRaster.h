@@ -64,6 +64,9 @@ public:
     int BandCount() const;
     // Whether band (1-based) holds 8-bit unsigned samples, as pictures do.
     bool BandIsByte(int band) const;
+    // Whether the bands are a picture's: colours (red first, or a palette),
+    // or several bands of 8-bit samples.
+    bool HoldsPicture() const;
     // The driver's short name ("GTiff", "netCDF", ...).
     std::string DriverName() const;
     // The subdataset Open chose in a container (GDAL's description of it,
@@ -104,8 +107,8 @@ public:
 
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
     // band is the elevation and its second the uncertainty, counts as one),
-    // or of several bands whose first is not of 8-bit samples (a stack of
-    // grids, not a picture).
+    // or of bands that are not a picture's (HoldsPicture): a stack of grids
+    // gives its first.
     static bool HoldsGrid(const std::string& path);
     // Whether path has a georeference of its own and samples wider than 8
     // bits in its first band: elevations, not a picture, whatever its
@@ -113,7 +116,8 @@ public:
     // inside the file.)
     static bool HoldsWideSamples(const std::string& path);
     // Whether path, opened by itself, is terrain: a georeference of its own
-    // and one band of any sample width, or several bands not of 8 bits.
+    // and bands that are not a picture's (one band of any sample width, or
+    // several that are not colours nor 8-bit).
     static bool HoldsTerrain(const std::string& path);
 
     // A virtual copy of this raster placed by the geotransform gt, in the
@@ -147,6 +151,7 @@ private:
 struct RasterSurvey {
     int width = 0, height = 0, bands = 0;
     bool firstBandByte = false;  // 8-bit samples, as pictures have
+    bool picture = false;        // GdalRaster::HoldsPicture
     std::string driver, subdataset;
     bool hasGeoTransform = false;
     double gt[6] = {0, 1, 0, 0, 0, 1};

@@ -229,7 +229,7 @@ TEST(GdalGrid, GridsThatCannotBeTerrainAreRefusedWithAReason) {
     GdalGrid picture;
     const Loaded rgb = LoadFile(picture, DataFile("gdal/chart_utm.tif"));
     EXPECT_EQ(rgb.status, 1);
-    EXPECT_NE(rgb.err.find("chart_utm.tif: holds 3 bands of 8-bit samples, a picture: a terrain grid is one band of heights"), std::string::npos)
+    EXPECT_NE(rgb.err.find("chart_utm.tif: holds 3 bands of a picture's colours: a terrain grid is one band of heights"), std::string::npos)
         << rgb.err;
 }
 
