@@ -78,7 +78,7 @@ int GdalGrid::LoadSource(const RasterSource& source) {
                       reason);
     if (TakeProjected(read, plan.northingShift) != 0) return 1;
     SceneAdopts(plan.sceneTakes);
-    for (const std::string& note : plan.notes) FrameNotes::Show(note);
+    FrameNotes::Show(plan.notes);
     FinishGrid();
     return 0;
 }
@@ -100,6 +100,8 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
     const bool aligned = GridAligned(survey.gt);
     std::string from = survey.referenceName;
     GdalRaster::Reference reference = survey.reference;
+    double centreLon = survey.centreLon;
+    bool hasCentre = survey.hasCentre;
     if (reference == GdalRaster::Reference::None) {
         if (!CornersLookGeographic(survey)) {
             // Metres of no named projection: placed as they stand.
@@ -112,6 +114,8 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
         plan.frame.assumedSource = "EPSG:4326";
         reference = GdalRaster::Reference::Geographic;
         from = "WGS 84";
+        centreLon = survey.gt[0] + 0.5 * survey.width * survey.gt[1];
+        hasCentre = true;
     }
     ProjectionSpec* frame = scene;
     if (reference == GdalRaster::Reference::Utm) {
@@ -131,7 +135,7 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
             return 0;
         }
     } else if (!frame) {
-        frame = survey.hasCentre ? SceneFrame::StandardZone(survey.centreLon) : nullptr;
+        frame = hasCentre ? SceneFrame::StandardZone(centreLon) : nullptr;
         if (!frame) return Refuse("has a spatial reference GDAL cannot turn into degrees, so no UTM zone to warp it to");
         plan.sceneTakes = frame;
     }

@@ -30,3 +30,13 @@ void FrameNotes::Show(const std::string& note) {
     std::fflush(stderr);
     StatusLine::Show(note);
 }
+
+void FrameNotes::Show(const std::vector<std::string>& notes) {
+    std::string line;
+    for (const std::string& note : notes) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+        line += (line.empty() ? "" : "; ") + note;
+    }
+    std::fflush(stderr);
+    if (!line.empty()) StatusLine::Show(line);
+}

@@ -7,6 +7,7 @@
 #define KV_SCENE_FRAMENOTES_H
 
 #include <string>
+#include <vector>
 
 namespace FrameNotes {
 
@@ -21,6 +22,9 @@ std::string PictureAlone(const std::string& file, int count);
 
 // The note on the error stream and in the window's status line.
 void Show(const std::string& note);
+// Several notes of one file: each on the error stream, all in the status
+// line, joined by "; ".
+void Show(const std::vector<std::string>& notes);
 
 }  // namespace FrameNotes
 

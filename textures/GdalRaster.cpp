@@ -253,7 +253,21 @@ std::string GdalRaster::ReferenceName() const {
     if (!srs) return "";
     QuietGdal quiet;
     const char* name = OSRGetName(srs);
-    return name ? name : "";
+    std::string own = name ? name : "";
+    if (!own.empty() && own != "unknown" && own != "unnamed") return own;
+    // A system written as a PROJ string or a bare DEM header has no name:
+    // say what it is, its projection method and its datum.
+    bool south = false;
+    if (const int zone = UtmZone(&south)) return "UTM zone " + std::to_string(zone) + (south ? "S" : "N");
+    const char* method = OSRGetAttrValue(srs, "PROJECTION", 0);
+    const char* datum = OSRGetAttrValue(srs, "DATUM", 0);
+    std::string text = method ? method : (OSRIsGeographic(srs) ? "longitude and latitude" : "a projection");
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    if (datum && *datum) text += std::string(" (") + datum + ")";
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    return text;
 }
 
 bool GdalRaster::WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out, std::string* reason) const {
@@ -372,7 +386,14 @@ bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, Gd
     GDALSetGeoTransform(Handle(out.dataset), const_cast<double*>(gt));
     if (reference.empty()) return true;
     OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    const bool known = OSRSetFromUserInput(srs, reference.c_str()) == OGRERR_NONE;
+    // WKT, "EPSG:n" or a PROJ string; else an ESRI .prj, in either of its
+    // forms (ESRI's WKT, or the older keyword lines).
+    bool known = OSRSetFromUserInput(srs, reference.c_str()) == OGRERR_NONE;
+    if (!known) {
+        char** lines = CSLTokenizeString2(reference.c_str(), "\r\n", 0);
+        known = lines && OSRImportFromESRI(srs, lines) == OGRERR_NONE;
+        CSLDestroy(lines);
+    }
     if (known) {
         OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
         GDALSetSpatialRef(Handle(out.dataset), srs);
