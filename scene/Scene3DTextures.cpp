@@ -146,7 +146,8 @@ TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
         SetProjection(UtmZoneTable[t->BroughtZone()], false);
     }
     if (!t->ReprojectedFrom().empty())
-        FrameNotes::Show(FrameNotes::Reprojected(file ? file : "", t->ReprojectedFrom(), SceneFrame::Name(projection)));
+        FrameNotes::Show(FrameNotes::Reprojected(t->GetFileName() ? t->GetFileName() : "", t->ReprojectedFrom(),
+                                                 SceneFrame::Name(projection)));
     if (AddTexture(t, interp) != 0) {
         delete t;
         return nullptr;

@@ -84,7 +84,8 @@ sx, sy = map(float, re.search(r"Pixel Size = \(([-\d.e+]+),([-\d.e+]+)\)", info)
 open("marks_w.jgw", "w").write("%r\n0.0\n0.0\n%r\n%r\n%r\n" % (sx, sy, ox, oy))
 PY
 # (Each scene names its picture anew: a cleared scene keeps its textures.)
-for scene in "utm10:marks9.tif:utm10.tif" "geo:marks_w.jgw:geo.tif" "south:marks_s56.tif:south_geo.tif"; do
+for scene in "geopic:marks_geo.tif:utm10.tif" "world:marks_w.jgw:geo.tif" "zone9:marks9.tif:utm9.tif" \
+    "south:marks_s56.tif:south_geo.tif"; do
   IFS=: read -r name picture grid <<<"$scene"
   printf 'textures\n%s marks_%s\nobjects\n%s grid marks_%s\nend\n' "$picture" "$name" "$grid" "$name" >"draped_$name.zeb"
 done
@@ -222,15 +223,23 @@ loadFile utm9.tif
 check zone-says [string match {*utm9.tif: reprojected from WGS 84 / UTM zone 9N into the scene's UTM zone 10*} \
                      [.status cget -text]] [.status cget -text]
 
-# Drapes: a picture in UTM zone 9 (a GeoTIFF) over the zone 10 grid, and a
-# JPEG with a world file and a .prj over the geographic grid; a picture in
-# UTM zone 56 south over a geographic grid of the south.  The mark is red
-# on the plateau, the rest blue.
-foreach {scene markLon markLat markHeight} [list \
-        draped_utm10.zeb -123.7 49.2 $markHeight \
-        draped_geo.zeb -123.7 49.2 $markHeight \
-        draped_south.zeb 151.3 -33.7 [expr {300 + 40 * sin(0.5 * 20) * cos(0.3 * 25) + 600}]] {
+# Drapes: a geographic picture (a GeoTIFF) over the zone 10 grid, which it
+# brings zone 10 for; a JPEG with a world file and a .prj in zone 9 over the
+# geographic grid; a GeoTIFF picture and a grid of zone 9 into a scene that
+# a zone 10 grid holds already, both warped; a picture in UTM zone 56 south
+# over a geographic grid of the south.  The mark is red on the plateau, the
+# rest blue.
+foreach {scene first markLon markLat markHeight} [list \
+        draped_geopic.zeb {} -123.7 49.2 $markHeight \
+        draped_world.zeb {} -123.7 49.2 $markHeight \
+        draped_zone9.zeb utm10.tif -123.7 49.2 $markHeight \
+        draped_south.zeb {} 151.3 -33.7 [expr {300 + 40 * sin(0.5 * 20) * cos(0.3 * 25) + 600}]] {
     clearAll
+    if {$first ne {}} {
+        # The grid that gave the scene its frame stays, hidden.
+        loadFile $first
+        kv hideobject [lindex [lindex [.side.objects get 0] 0] 0]
+    }
     kv loadobject $data/$scene
     check $scene-loaded [expr {[lastName] eq {grid}}] "[.side.objects get 0 end] [.status cget -text]"
     set got [heightAt grid $markLon $markLat]
@@ -272,5 +281,5 @@ check south-readout [string match $pattern $text] "$text (wanted $pattern)"
 exit 0
 TCL
 expect_rc 0
-expect_checks 104
+expect_checks 109
 finish
