@@ -72,7 +72,10 @@ lcc="+proj=lcc +lat_0=49 +lon_0=-126 +lat_1=49 +lat_2=50 +datum=WGS84 +units=m"
   gdal_translate -q -of JPEG marks9.tif marks_w.jpg &&
   gdalsrsinfo -o wkt_esri EPSG:32609 >marks_w.prj &&
   gdal_translate -q -of GTiff -a_srs EPSG:4326 -a_ullr 150.8 -33.4 151.8 -34.0 marks_s.ppm marks_s_geo.tif &&
-  gdalwarp -q -t_srs EPSG:32756 marks_s_geo.tif marks_s56.tif) || { echo "FAIL: GDAL wrote no files"; exit 1; }
+  gdalwarp -q -t_srs EPSG:32756 marks_s_geo.tif marks_s56.tif &&
+  gdal_translate -q -b 1 -b 1 utm10.tif stack.tif &&
+  gdal_translate -q -ot Byte -scale 250 950 1 255 -a_nodata 0 utm10.tif byte.tif) ||
+  { echo "FAIL: GDAL wrote no files"; exit 1; }
 rm -f marks_w.jpg.aux.xml
 # The JPEG's world file, in this viewer's convention: the outer corner of
 # the top-left pixel (GDAL's own geotransform of the GeoTIFF it came from).
@@ -229,7 +232,7 @@ check zone-says [string match {*utm9.tif: reprojected from WGS 84 / UTM zone 9N 
 # a zone 10 grid holds already, both warped; a picture in UTM zone 56 south
 # over a geographic grid of the south.  The mark is red on the plateau, the
 # rest blue.
-foreach {scene first markLon markLat markHeight} [list \
+foreach {scene first lon lat height} [list \
         draped_geopic.zeb {} -123.7 49.2 $markHeight \
         draped_world.zeb {} -123.7 49.2 $markHeight \
         draped_zone9.zeb utm10.tif -123.7 49.2 $markHeight \
@@ -242,12 +245,12 @@ foreach {scene first markLon markLat markHeight} [list \
     }
     kv loadobject $data/$scene
     check $scene-loaded [expr {[lastName] eq {grid}}] "[.side.objects get 0 end] [.status cget -text]"
-    set got [heightAt grid $markLon $markLat]
-    check $scene-mark [expr {$got ne {hole} && abs($got - $markHeight) < 3}] "$got, formula $markHeight"
-    lassign [toFrame $markLon $markLat] mx my
+    set got [heightAt grid $lon $lat]
+    check $scene-mark [expr {$got ne {hole} && abs($got - $height) < 3}] "$got, formula $height"
+    lassign [toFrame $lon $lat] mx my
     set lx [expr {$mx - [kv getOrigin x]}]
     set ly [expr {$my - [kv getOrigin y]}]
-    set lz [expr {$markHeight - [kv getOrigin z]}]
+    set lz [expr {$height - [kv getOrigin z]}]
     kv posable set Window.main xyzphs $lx [expr {$ly - 15000}] [expr {$lz + 15000}] 45 0 1
     set ::shotDone 0
     afterRefined 1500 [list apply {{scene lx ly lz} {
@@ -262,6 +265,22 @@ foreach {scene first markLon markLat markHeight} [list \
     }} $scene $lx $ly $lz]
     vwait ::shotDone
 }
+
+# Nothing opens to an empty scene without a word: a georeferenced band of
+# 8-bit samples is terrain; of a stack of bands the first is, and the window
+# says so; a picture alone says that it draws nothing by itself.
+clearAll
+check byte-terrain [loadFile byte.tif] [.side.objects get 0 end]
+clearAll
+check stack-terrain [loadFile stack.tif] [.side.objects get 0 end]
+check stack-says [string match {*stack.tif: holds 2 bands; band 1 is taken as heights*} [.status cget -text]] \
+    [.status cget -text]
+set got [heightAt stack_tif -123.7 49.2]
+check stack-mark [expr {$got ne {hole} && abs($got - $markHeight) < 3}] "$got, formula $markHeight"
+clearAll
+kv loadobject $data/marks_geo.tif
+check picture-says [string match {*marks_geo.tif: a picture of 3 bands, loaded as a texture: nothing is drawn*} \
+                        [.status cget -text]] [.status cget -text]
 
 # The readouts in the south: zone 56 south, the zone's own northing (false
 # northing 10,000 km), latitude and longitude as PROJ has them.
@@ -281,5 +300,5 @@ check south-readout [string match $pattern $text] "$text (wanted $pattern)"
 exit 0
 TCL
 expect_rc 0
-expect_checks 109
+expect_checks 113
 finish
