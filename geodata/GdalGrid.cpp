@@ -148,7 +148,7 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
     return 0;
 }
 
-int GdalGrid::CheckSize(const RasterSurvey& survey, int& band, std::vector<std::string>& notes) {
+int GdalGrid::CheckSize(const RasterSurvey& survey, int& band, std::vector<FrameNote>& notes) {
     const long long w = survey.width, h = survey.height;
     if (survey.bands < 1)
         return Refuse("holds no raster band (a file of several grids names each as a subdataset)");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "geodata/Gutm.h"
+#include "scene/FrameNotes.h"
 
 #include "textures/GdalRaster.h"
 
@@ -82,7 +83,7 @@ public:
         RasterFrame frame;
         ProjectionSpec* sceneTakes = nullptr;
         double northingShift = 0;
-        std::vector<std::string> notes;
+        std::vector<FrameNote> notes;
     };
     // The plan for a surveyed raster in a scene of the projection given
     // (null: empty); 0, or 1 after a message.
@@ -93,7 +94,7 @@ public:
 
 private:
     // The steps of LoadSource, each 0, or 1 after a message.
-    int CheckSize(const RasterSurvey& survey, int& band, std::vector<std::string>& notes);
+    int CheckSize(const RasterSurvey& survey, int& band, std::vector<FrameNote>& notes);
     // The georeference names places on Earth and cells of some area.
     int CheckExtent(const RasterSurvey& survey);
     // Makes no-data and NaN cells NoDataValue and finds the range of the rest.

@@ -3,40 +3,39 @@
 
 #include <cstdio>
 
+#include "core/Messages.h"
 #include "core/StatusLine.h"
 
-std::string FrameNotes::Reprojected(const std::string& file, const std::string& from, const std::string& to) {
-    return file + ": reprojected from " + (from.empty() ? "its own coordinate system" : from) +
-           " into the scene's " + to;
+FrameNote FrameNotes::Reprojected(const std::string& file, const std::string& from, const std::string& to) {
+    return {file, "reprojected from " + (from.empty() ? std::string("its own coordinate system") : from) +
+                      " into the scene's " + to};
 }
 
-std::string FrameNotes::TakenAsGeographic(const std::string& file) {
-    return file + ": names no coordinate system, and its corners are longitudes and latitudes: "
-                  "taken as geographic (WGS 84)";
+FrameNote FrameNotes::TakenAsGeographic(const std::string& file) {
+    return {file, "names no coordinate system, and its corners are longitudes and latitudes: "
+                  "taken as geographic (WGS 84)"};
 }
 
-std::string FrameNotes::BandTaken(const std::string& file, int count, int band) {
-    return file + ": holds " + std::to_string(count) + " bands; band " + std::to_string(band) +
-           " is taken as heights";
+FrameNote FrameNotes::BandTaken(const std::string& file, int count, int band) {
+    return {file, "holds " + std::to_string(count) + " bands; band " + std::to_string(band) + " is taken as heights"};
 }
 
-std::string FrameNotes::PictureAlone(const std::string& file, int count) {
-    return file + ": a picture" + (count > 0 ? " of " + std::to_string(count) + (count == 1 ? " band" : " bands") : "") +
-           ", loaded as a texture: nothing is drawn until it is given to terrain (a scene file's texture word)";
+FrameNote FrameNotes::PictureAlone(const std::string& file, int count) {
+    const std::string bands = count == 1 ? " of 1 band" : " of " + std::to_string(count) + " bands";
+    return {file, "a picture" + (count > 0 ? bands : std::string()) +
+                      ", loaded as a texture: nothing is drawn until it is given to terrain (a scene file's "
+                      "texture word)"};
 }
 
-void FrameNotes::Show(const std::string& note) {
-    std::fprintf(stderr, "%s\n", note.c_str());
-    std::fflush(stderr);
-    StatusLine::Show(note);
-}
-
-void FrameNotes::Show(const std::vector<std::string>& notes) {
+void FrameNotes::Show(const std::vector<FrameNote>& notes) {
     std::string line;
-    for (const std::string& note : notes) {
-        std::fprintf(stderr, "%s\n", note.c_str());
-        line += (line.empty() ? "" : "; ") + note;
+    for (const FrameNote& note : notes) {
+        Messages::Warn(note.file, note.text);
+        std::fprintf(stderr, "%s\n", note.Line().c_str());
+        line += (line.empty() ? "" : "; ") + note.Line();
     }
     std::fflush(stderr);
     if (!line.empty()) StatusLine::Show(line);
 }
+
+void FrameNotes::Show(const FrameNote& note) { Show(std::vector<FrameNote>{note}); }
