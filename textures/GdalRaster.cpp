@@ -189,6 +189,10 @@ bool GdalRaster::CentreLonLat(double& lon, double& lat) const {
     OGRSpatialReferenceH srs = SpatialReference(dataset);
     double gt[6];
     if (!srs || !GeoTransform(gt)) return false;
+    double x = gt[0] + 0.5 * Width() * gt[1] + 0.5 * Height() * gt[2];
+    double y = gt[3] + 0.5 * Width() * gt[4] + 0.5 * Height() * gt[5];
+    // PROJ can iterate without end on coordinates far outside any globe.
+    if (!(std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9)) return false;
     QuietGdal quiet;
     OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
     OSRSetWellKnownGeogCS(wgs84, "WGS84");
@@ -196,10 +200,6 @@ bool GdalRaster::CentreLonLat(double& lon, double& lat) const {
     OGRSpatialReferenceH source = OSRClone(srs);
     OSRSetAxisMappingStrategy(source, OAMS_TRADITIONAL_GIS_ORDER);
     OGRCoordinateTransformationH toDegrees = OCTNewCoordinateTransformation(source, wgs84);
-    double x = gt[0] + 0.5 * Width() * gt[1] + 0.5 * Height() * gt[2];
-    double y = gt[3] + 0.5 * Width() * gt[4] + 0.5 * Height() * gt[5];
-    // PROJ can iterate without end on coordinates far outside any globe.
-    if (!(std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9)) return false;
     const bool ok = toDegrees && OCTTransform(toDegrees, 1, &x, &y, nullptr) && std::isfinite(x) && std::isfinite(y);
     if (toDegrees) OCTDestroyCoordinateTransformation(toDegrees);
     OSRDestroySpatialReference(source);

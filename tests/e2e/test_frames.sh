@@ -119,14 +119,27 @@ proc heightAt {name lon lat} {
     if {$h == -1e7} { return hole }
     return [expr {$h + [kv getOrigin z]}]
 }
-proc clearAll {} {
-    kv clearScene
-    set deadline [expr {[clock milliseconds] + 20000}]
-    while {[.side.objects size] > 0 && [clock milliseconds] < $deadline} {
-        after 20 {set ::tick 1}
-        vwait ::tick
-    }
-    .status configure -text {}
+# From a pose 15 km south of and above the mark, looking north 45 degrees
+# down: a shot named name, the mark's screen point and the mean colours
+# there and 160 pixels west of it.
+proc shotOfMark {name lon lat height} {
+    lassign [toFrame $lon $lat] mx my
+    set lx [expr {$mx - [kv getOrigin x]}]
+    set ly [expr {$my - [kv getOrigin y]}]
+    set lz [expr {$height - [kv getOrigin z]}]
+    kv posable set Window.main xyzphs $lx [expr {$ly - 15000}] [expr {$lz + 15000}] 45 0 1
+    set ::shotDone 0
+    afterRefined 1500 [list apply {{name lx ly lz} {
+        set shot $::shots/$name.png
+        snap $shot
+        lassign [.glwindow plotPoint world $lx $ly $lz] sx sy
+        set ::shotResult [list [list [expr {round($sx)}] [expr {round($sy)}]] \
+            [regionMean $shot [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5] \
+            [regionMean $shot [expr {int($sx) - 160}] [expr {int($sy) - 2}] 5 5]]
+        set ::shotDone 1
+    }} $name $lx $ly $lz]
+    vwait ::shotDone
+    return $::shotResult
 }
 proc loadFile {file} {
     set before [.side.objects size]
@@ -168,28 +181,14 @@ foreach {file zone name note} {
     check $file-heights [expr {$worst eq {}}] $worst
     # From the same pose over the mark, the plateau is at the same screen
     # point in every file: a shot shows its top there, the swell beside it.
-    lassign [toFrame $markLon $markLat] mx my
-    set lx [expr {$mx - [kv getOrigin x]}]
-    set ly [expr {$my - [kv getOrigin y]}]
-    set lz [expr {$markHeight - [kv getOrigin z]}]
-    kv posable set Window.main xyzphs $lx [expr {$ly - 15000}] [expr {$lz + 15000}] 45 0 1
-    set ::shotDone 0
-    afterRefined 1500 [list apply {{file lx ly lz} {
-        set shot $::shots/[string map {. _} $file].png
-        snap $shot
-        lassign [.glwindow plotPoint world $lx $ly $lz] sx sy
-        lappend ::markPoints [list [expr {round($sx)}] [expr {round($sy)}]]
-        set top [regionMean $shot [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5]
-        set beside [regionMean $shot [expr {int($sx) - 160}] [expr {int($sy) - 2}] 5 5]
-        set diff 0
-        foreach a $top b $beside { set diff [expr {$diff + abs($a - $b)}] }
-        # A DEM draws itself white: its plateau cannot be told by colour.
-        if {![string match *.dem $file]} {
-            check $file-shot [expr {$diff > 0.3}] "top $top, beside $beside"
-        }
-        set ::shotDone 1
-    }} $file $lx $ly $lz]
-    vwait ::shotDone
+    lassign [shotOfMark [string map {. _} $file] $markLon $markLat $markHeight] point top beside
+    lappend ::markPoints $point
+    set diff 0
+    foreach a $top b $beside { set diff [expr {$diff + abs($a - $b)}] }
+    # A DEM draws itself white: its plateau cannot be told by colour.
+    if {![string match *.dem $file]} {
+        check $file-shot [expr {$diff > 0.3}] "top $top, beside $beside"
+    }
 }
 check same-screen-point [expr {[llength [lsort -unique $::markPoints]] == 1}] $::markPoints
 
@@ -247,23 +246,11 @@ foreach {scene first lon lat height} [list \
     check $scene-loaded [expr {[lastName] eq {grid}}] "[.side.objects get 0 end] [.status cget -text]"
     set got [heightAt grid $lon $lat]
     check $scene-mark [expr {$got ne {hole} && abs($got - $height) < 3}] "$got, formula $height"
-    lassign [toFrame $lon $lat] mx my
-    set lx [expr {$mx - [kv getOrigin x]}]
-    set ly [expr {$my - [kv getOrigin y]}]
-    set lz [expr {$height - [kv getOrigin z]}]
-    kv posable set Window.main xyzphs $lx [expr {$ly - 15000}] [expr {$lz + 15000}] 45 0 1
-    set ::shotDone 0
-    afterRefined 1500 [list apply {{scene lx ly lz} {
-        set shot $::shots/[file rootname $scene].png
-        snap $shot
-        lassign [.glwindow plotPoint world $lx $ly $lz] sx sy
-        lassign [regionMean $shot [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5] r g b
-        check $scene-red-on-mark [expr {$r > 0.4 && $r > 2 * $b && $r > 2 * $g}] "$r $g $b"
-        lassign [regionMean $shot [expr {int($sx) - 160}] [expr {int($sy) - 2}] 5 5] r g b
-        check $scene-blue-beside [expr {$b > 0.3 && $b > 1.5 * $r}] "$r $g $b"
-        set ::shotDone 1
-    }} $scene $lx $ly $lz]
-    vwait ::shotDone
+    lassign [shotOfMark [file rootname $scene] $lon $lat $height] point top beside
+    lassign $top r g b
+    check $scene-red-on-mark [expr {$r > 0.4 && $r > 2 * $b && $r > 2 * $g}] "$r $g $b"
+    lassign $beside r g b
+    check $scene-blue-beside [expr {$b > 0.3 && $b > 1.5 * $r}] "$r $g $b"
 }
 
 # Nothing opens to an empty scene without a word: a georeferenced band of

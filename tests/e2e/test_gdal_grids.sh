@@ -102,16 +102,6 @@ proc infoField {field} {
     }
     return {}
 }
-# Empties the scene and waits until its objects have left (they go on a
-# frame tick).
-proc clearAll {} {
-    kv clearScene
-    set deadline [expr {[clock milliseconds] + 20000}]
-    while {[.side.objects size] > 0 && [clock milliseconds] < $deadline} {
-        after 20 {set ::tick 1}
-        vwait ::tick
-    }
-}
 # Every object loaded so far is listed, the last one under the file's name.
 proc loadFile {file} {
     set before [.side.objects size]
