@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/UtmFrame.h"
+#include "scene/ActiveProjection.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
 #include "scene/UtmZoneTable.h"
@@ -114,4 +115,12 @@ TEST(SceneFrame, PositionSpeaksTheZonesOwnCoordinates) {
     EXPECT_NE(SceneFrame::PositionText(UtmZoneTable[10], x, y, 3).find("(49.000000 N, 124.000000 W)"),
               std::string::npos);
     EXPECT_EQ(SceneFrame::PositionText(nullptr, 1, 2.5, -3), "1.00, 2.50, -3.00");
+    // A conversion in progress keeps its own zone active through a readout.
+    UtmZoneTable[9]->Activate(true);
+    double x9 = 0, y9 = 0, again = 0, againY = 0;
+    ASSERT_EQ(UtmZoneTable[9]->Forward(-124.0, 49.0, &x9, &y9), 0);
+    (void)SceneFrame::PositionText(UtmZoneTable[10], x, y, 3);
+    EXPECT_EQ(ActiveProjection, UtmZoneTable[9]);
+    ASSERT_EQ(UtmZoneTable[9]->Forward(-124.0, 49.0, &again, &againY), 0);
+    EXPECT_DOUBLE_EQ(again, x9);
 }
