@@ -10,6 +10,7 @@
 
 #include "core/DrawContext.h"
 #include "geodata/DtmPlacement.h"
+#include "scene/FrameNotes.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFrame.h"
 #include "textures/GdalRaster.h"
@@ -57,6 +58,9 @@ int Dtm::Load(FILE* stream) {
     std::fflush(stdout);
     AdoptProjection(spec);
     TakeBounds();
+    // Each node of a geographic DEM was projected into the frame.
+    if (grid.referenceSystem == DtmGrid::Geographic)
+        FrameNotes::Show(FrameNotes::Reprojected(file, "longitude and latitude", SceneFrame::Name(spec)));
     return 0;
 }
 
