@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/UtmFrame.h"
+#include "scene/ActiveProjection.h"
 #include "scene/MapProjection.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/UtmZoneTable.h"
@@ -75,8 +76,13 @@ bool SceneFrame::ShiftIntoZone(const ProjectionSpec* spec, int zone, bool south,
 std::string SceneFrame::PositionText(ProjectionSpec* spec, double x, double y, double z) {
     const std::string height = Number("%.2f", z) + " m";
     if (!spec) return Number("%.2f", x) + ", " + Number("%.2f", y) + ", " + Number("%.2f", z);
+    // GCTP keeps one parameter set per family, and a long conversion reads
+    // its projection's set between events: the readout puts back whatever
+    // spec was active before it.
+    ProjectionSpec* before = ActiveProjection;
     double lon = 0, lat = 0;
     const bool located = spec->Unproject(x, y, &lon, &lat) == 0 && std::isfinite(lon) && std::isfinite(lat);
+    if (before && before != spec) before->Activate(true);
     const int zone = UtmZoneOf(spec);
     if (zone) {
         // The zone's own northing in the hemisphere of the point: a
