@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/ParallelFor.h"
+#include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
 #include "textures/GdalRaster.h"
 #include "textures/WorldFile.h"
@@ -48,6 +50,17 @@ int TextureSide(int pictureSide, int border, int& log2) {
     if (border == 0 || filled == bordered || filled < MinFittedSide) return bordered;
     log2 = filledLog2;
     return filled;
+}
+
+// The text of a small file (a .prj: at most 64 KiB); false when there is none.
+bool ReadSmallText(const std::string& path, std::string& text) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char buffer[65536];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    std::fclose(in);
+    text.assign(buffer, n);
+    return n > 0 && n < sizeof buffer;
 }
 
 void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
@@ -119,24 +132,33 @@ void ImageMap::TakeOwnGeoreference(const std::string& path, WorldFile& world) {
 int ImageMap::Load() {
     imagePath = GetFullPath();
     size_t dot;
-    WorldFile::Extension(imagePath, dot);
+    const std::string extension = WorldFile::Extension(imagePath, dot);
     if (dot == std::string::npos) return 1;
     WorldFile world;
     if (ReadWorldFile(imagePath, world)) return 1;
     if (world.repeat) repeat = 1;
+    broughtZone = 0;
+    reprojectedFrom.clear();
     Destroy();
     std::fprintf(stderr, "Loading %s\n", imagePath.c_str());
-    if (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
-        !raster.GetData()) {
+    // A GeoTIFF or a picture with a world file may know its coordinate
+    // system; a picture given directly otherwise stays where it is put.
+    const bool fromWorldFile = extension == "tfw" || extension == "jgw";
+    bool warped = false;
+    if ((fromWorldFile || extension == "tif") && IntoFrame(world, fromWorldFile, warped) != 0) return 1;
+    if (!warped && (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
+                    !raster.GetData())) {
         std::fprintf(stderr, "Error loading image\n");
         raster.Release();
         FreeTexels();
         return 1;
     }
-    imageWidth = raster.GetWidth();
-    imageHeight = raster.GetHeight();
-    texels = raster.TakeData();
-    texelsFromRaster = true;
+    if (!warped) {
+        imageWidth = raster.GetWidth();
+        imageHeight = raster.GetHeight();
+        texels = raster.TakeData();
+        texelsFromRaster = true;
+    }
     fromFile = true;
     // Three quarters of the alpha, so that the draped object shows through.
     uint8_t* picture = texels.get();
@@ -145,6 +167,76 @@ int ImageMap::Load() {
             picture[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(picture[4 * i + 3] * 0.75));
     });
     world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
+    return 0;
+}
+
+int ImageMap::IntoFrame(WorldFile& world, bool fromWorldFile, bool& warped) {
+    warped = false;
+    broughtZone = 0;
+    reprojectedFrom.clear();
+    RasterSource source;
+    source.path = imagePath;
+    source.internalGeoreference = true;
+    // A world file's picture names its coordinate system in a .prj beside
+    // it; a GeoTIFF in its own keys.
+    std::string prj;
+    const double placement[6] = {world.cornerX, world.pixelX, 0.0, world.cornerY, 0.0, world.pixelY};
+    if (fromWorldFile) {
+        size_t dot;
+        WorldFile::Extension(imagePath, dot);
+        if (!ReadSmallText(imagePath.substr(0, dot) + ".prj", prj)) return 0;
+    }
+    RasterSurvey survey;
+    if (!SurveyPicture(source, fromWorldFile ? placement : nullptr, prj, survey) ||
+        survey.reference == GdalRaster::Reference::None || !survey.hasGeoTransform)
+        return 0;
+    // Into an empty scene the picture brings its frame: its own zone, else
+    // the standard zone of its centre, as the scene's zone specs hold it.
+    int frameZone = drape.utmZone;
+    RasterFrame frame;
+    frame.target = drape.target;
+    if (frame.target.empty()) {
+        frameZone = survey.reference == GdalRaster::Reference::Utm
+                        ? survey.utmZone
+                        : (survey.hasCentre ? UtmFrame::StandardZone(survey.centreLon) : 0);
+        if (frameZone == 0) return 0;
+        frame.target = UtmFrame::Definition(frameZone);
+        broughtZone = frameZone;
+    }
+    if (survey.reference == GdalRaster::Reference::Utm && frameZone != 0 && std::abs(frameZone) == survey.utmZone) {
+        const int from = survey.utmSouth ? -survey.utmZone : survey.utmZone;
+        world.cornerY = static_cast<float>(double(world.cornerY) + UtmFrame::NorthingShift(from, frameZone));
+        return 0;
+    }
+    PictureCells cells;
+    std::string reason;
+    const int64_t maxPixels = int64_t(1) << 28;
+    if (!ReadPictureInFrame(source, frame, fromWorldFile ? placement : nullptr, prj, maxPixels, cells, &reason)) {
+        std::fprintf(stderr, "%s: cannot be warped into the scene's frame: %s\n", imagePath.c_str(),
+                     reason.c_str());
+        broughtZone = 0;
+        return 1;
+    }
+    // The texels' rows run bottom first.
+    const size_t row = size_t(cells.width) * 4;
+    std::unique_ptr<uint8_t[]> picture(new (std::nothrow) uint8_t[row * size_t(cells.height)]);
+    if (!picture) {
+        OutOfMemory();
+        broughtZone = 0;
+        return 1;
+    }
+    for (int r = 0; r < cells.height; ++r)
+        std::memcpy(picture.get() + size_t(r) * row, cells.rgba.data() + size_t(cells.height - 1 - r) * row, row);
+    imageWidth = cells.width;
+    imageHeight = cells.height;
+    texels = std::move(picture);
+    texelsFromRaster = false;
+    world.pixelX = static_cast<float>(cells.gt[1]);
+    world.pixelY = static_cast<float>(cells.gt[5]);
+    world.cornerX = static_cast<float>(cells.gt[0]);
+    world.cornerY = static_cast<float>(cells.gt[3]);
+    reprojectedFrom = survey.referenceName.empty() ? "its own coordinate system" : survey.referenceName;
+    warped = true;
     return 0;
 }
 

@@ -106,9 +106,9 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
     const char* extension = dot + 1;
     for (const ExtensionEntry& entry : Extensions)
         if (!std::strcmp(extension, entry.extension)) {
-            // A GeoTIFF of one band of wide samples holds heights, not a
-            // picture: it is left to the terrain readers.
-            if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSingleBand(name)) return nullptr;
+            // A GeoTIFF of wide samples holds heights, not a picture: it is
+            // left to the terrain readers.
+            if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSamples(name)) return nullptr;
             return entry.factory ? entry.factory() : nullptr;
         }
     return nullptr;
