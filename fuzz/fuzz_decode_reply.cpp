@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!DecodeRequest::Parse(text, request, nullptr)) return 0;
         DecodeRequest again;
         if (!DecodeRequest::Parse(request.Encode(), again, nullptr) || again.path != request.path ||
-            again.frame != request.frame || again.maxCells != request.maxCells)
+            again.frame.target != request.frame.target || again.maxCells != request.maxCells)
             std::abort();
         return 0;
     }
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     DecodeReply again;
     if (!DecodeReply::Parse(reply.Encode(), maxCells, again, nullptr) || again.ok != reply.ok ||
-        again.bytes != reply.bytes || again.facts.width != reply.facts.width ||
-        again.facts.driver != reply.facts.driver || again.reason != reply.reason)
+        again.bytes != reply.bytes || again.survey.survey.width != reply.survey.survey.width ||
+        again.survey.survey.driver != reply.survey.survey.driver || again.reason != reply.reason)
         std::abort();
     return 0;
 }

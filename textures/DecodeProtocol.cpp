@@ -29,28 +29,32 @@ public:
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
         Text(name, std::string(buffer, result.ptr));
     }
-    void Facts(const std::string& prefix, const RasterFacts& f) {
-        Number(prefix + "opened", f.opened);
-        if (!f.opened) {
-            Text(prefix + "reason", f.reason);
+    void Doubles(const std::string& prefix, const double* values, int count) {
+        for (int i = 0; i < count; ++i) Real(prefix + std::to_string(i), values[i]);
+    }
+    void Survey(const std::string& prefix, const SurveyAnswer& answer) {
+        const RasterSurvey& f = answer.survey;
+        Number(prefix + "opened", answer.opened);
+        if (!answer.opened) {
+            Text(prefix + "reason", answer.reason);
             return;
         }
         Number(prefix + "width", f.width);
         Number(prefix + "height", f.height);
         Number(prefix + "bands", f.bands);
-        Number(prefix + "bytesamples", f.firstBandIsByte);
+        Number(prefix + "bytesamples", f.firstBandByte);
+        Number(prefix + "picture", f.picture);
         Text(prefix + "driver", f.driver);
         Text(prefix + "subdataset", f.subdataset);
         Number(prefix + "reference", static_cast<int>(f.reference));
         Number(prefix + "zone", f.utmZone);
-        Number(prefix + "south", f.south);
-        if (f.hasGeoTransform)
-            for (int i = 0; i < 6; ++i) Real(prefix + "gt" + std::to_string(i), f.geoTransform[i]);
+        Number(prefix + "south", f.utmSouth);
+        Text(prefix + "referencename", f.referenceName);
+        if (f.hasGeoTransform) Doubles(prefix + "gt", f.gt, 6);
         if (f.hasCentre) {
             Real(prefix + "lon", f.centreLon);
             Real(prefix + "lat", f.centreLat);
         }
-        if (f.hasNoData) Real(prefix + "nodata", f.noData);
     }
     std::string text;
 };
@@ -137,26 +141,30 @@ public:
         return true;
     }
 
-    bool Facts(const std::string& prefix, RasterFacts& f, std::string* reason) {
-        f = RasterFacts();
-        if (!Flag(prefix + "opened", f.opened, reason)) return false;
-        if (!f.opened) return Text(prefix + "reason", f.reason, reason);
+    bool Doubles(const std::string& prefix, double* values, int count, std::string* reason) {
+        for (int i = 0; i < count; ++i)
+            if (!Real(prefix + std::to_string(i), values[i], reason)) return false;
+        return true;
+    }
+
+    bool Survey(const std::string& prefix, SurveyAnswer& answer, std::string* reason) {
+        answer = SurveyAnswer();
+        RasterSurvey& f = answer.survey;
+        if (!Flag(prefix + "opened", answer.opened, reason)) return false;
+        if (!answer.opened) return Text(prefix + "reason", answer.reason, reason);
         int reference = 0;
         if (!Whole(prefix + "width", 0, INT_MAX, f.width, reason) || !Whole(prefix + "height", 0, INT_MAX, f.height, reason) ||
-            !Whole(prefix + "bands", 0, 1 << 20, f.bands, reason) || !Flag(prefix + "bytesamples", f.firstBandIsByte, reason) ||
-            !Text(prefix + "driver", f.driver, reason) || !Text(prefix + "subdataset", f.subdataset, reason) ||
-            !Whole(prefix + "reference", 0, 3, reference, reason) || !Whole(prefix + "zone", 0, 60, f.utmZone, reason) ||
-            !Flag(prefix + "south", f.south, reason))
+            !Whole(prefix + "bands", 0, 1 << 20, f.bands, reason) || !Flag(prefix + "bytesamples", f.firstBandByte, reason) ||
+            !Flag(prefix + "picture", f.picture, reason) || !Text(prefix + "driver", f.driver, reason) ||
+            !Text(prefix + "subdataset", f.subdataset, reason) || !Whole(prefix + "reference", 0, 3, reference, reason) ||
+            !Whole(prefix + "zone", 0, 60, f.utmZone, reason) || !Flag(prefix + "south", f.utmSouth, reason) ||
+            !Text(prefix + "referencename", f.referenceName, reason))
             return false;
-        f.reference = static_cast<RasterSource::Reference>(reference);
+        f.reference = static_cast<GdalRaster::Reference>(reference);
         f.hasGeoTransform = Has(prefix + "gt0");
-        for (int i = 0; f.hasGeoTransform && i < 6; ++i)
-            if (!Real(prefix + "gt" + std::to_string(i), f.geoTransform[i], reason)) return false;
+        if (f.hasGeoTransform && !Doubles(prefix + "gt", f.gt, 6, reason)) return false;
         f.hasCentre = Has(prefix + "lon");
-        if (f.hasCentre && (!Real(prefix + "lon", f.centreLon, reason) || !Real(prefix + "lat", f.centreLat, reason)))
-            return false;
-        f.hasNoData = Has(prefix + "nodata");
-        return !f.hasNoData || Real(prefix + "nodata", f.noData, reason, true);
+        return !f.hasCentre || (Real(prefix + "lon", f.centreLon, reason) && Real(prefix + "lat", f.centreLat, reason));
     }
 
     // True when every field was read: an unknown one is refused.
@@ -176,7 +184,8 @@ private:
     std::map<std::string, bool> used;
 };
 
-const char* const OpNames[] = {"describe", "grid", "picture"};
+const char* const OpNames[] = {"describe", "grid", "picturesurvey", "pictureframe", "picture"};
+const int OpCount = 5;
 
 }  // namespace
 
@@ -186,9 +195,15 @@ std::string DecodeRequest::Encode() const {
     FieldWriter w;
     w.Text("op", OpNames[static_cast<int>(op)]);
     w.Text("path", path);
-    w.Text("frame", frame);
+    w.Number("internal", internalGeoreference);
+    w.Text("target", frame.target);
+    w.Text("assumedsource", frame.assumedSource);
     w.Number("band", band);
     w.Number("maxcells", maxCells);
+    if (hasPlacement) {
+        w.Doubles("placement", placement, 6);
+        w.Text("placementreference", placementReference);
+    }
     return w.text;
 }
 
@@ -197,32 +212,24 @@ bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::stri
     DecodeRequest request;
     std::string op;
     if (!r.Split(text, reason) || !r.Text("op", op, reason) || !r.Text("path", request.path, reason) ||
-        !r.Text("frame", request.frame, reason) || !r.Whole("band", 1, 1 << 20, request.band, reason) ||
-        !r.Whole("maxcells", 0, int64_t(1) << 40, request.maxCells, reason) || !r.AllUsed(reason))
+        !r.Flag("internal", request.internalGeoreference, reason) || !r.Text("target", request.frame.target, reason) || !r.Text("assumedsource", request.frame.assumedSource, reason) ||
+        !r.Whole("band", 1, 1 << 20, request.band, reason) ||
+        !r.Whole("maxcells", 0, int64_t(1) << 40, request.maxCells, reason))
         return false;
+    request.hasPlacement = r.Has("placement0");
+    if (request.hasPlacement && (!r.Doubles("placement", request.placement, 6, reason) ||
+                                 !r.Text("placementreference", request.placementReference, reason)))
+        return false;
+    if (!r.AllUsed(reason)) return false;
     int which = -1;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < OpCount; ++i)
         if (op == OpNames[i]) which = i;
     if (which < 0) return FieldReader::Fail(reason, "operation " + op + " is unknown");
     if (request.path.empty() || request.path.find('\0') != std::string::npos)
         return FieldReader::Fail(reason, "the path is empty or holds a NUL");
-    if (FrameZone(request.frame) < 0) return FieldReader::Fail(reason, "frame " + request.frame + " is unknown");
     request.op = static_cast<Op>(which);
     out = request;
     return true;
-}
-
-int DecodeRequest::FrameZone(const std::string& frame) {
-    if (frame.empty()) return 0;
-    if (frame.size() != 10 || frame.compare(0, 8, "EPSG:326") != 0) return -1;
-    int zone = 0;
-    const auto parsed = std::from_chars(frame.data() + 8, frame.data() + 10, zone);
-    if (parsed.ec != std::errc() || parsed.ptr != frame.data() + 10 || zone < 1 || zone > 60) return -1;
-    return zone;
-}
-
-std::string DecodeRequest::UtmFrame(int zone) {
-    return zone >= 1 && zone <= 60 ? "EPSG:" + std::to_string(32600 + zone) : "";
 }
 
 // ---- DecodeReply ----
@@ -231,8 +238,17 @@ std::string DecodeReply::Encode() const {
     FieldWriter w;
     w.Number("ok", ok);
     if (!ok) w.Text("reason", reason);
-    if (hasFacts) w.Facts("facts.", facts);
-    if (hasInternalFacts) w.Facts("internal.", internalFacts);
+    if (hasTests) {
+        w.Number("holdsgrid", holdsGrid);
+        w.Number("holdswide", holdsWideSamples);
+        w.Number("holdsterrain", holdsTerrain);
+    }
+    if (hasSurvey) w.Survey("survey.", survey);
+    if (hasPlace) {
+        w.Doubles("gt", gt, 6);
+        w.Number("warped", warped);
+        if (hasNoData) w.Real("nodata", noData);
+    }
     static const char* const payloads[] = {"none", "picture", "cells"};
     w.Text("payload", payloads[static_cast<int>(payload)]);
     if (payload != Payload::None) {
@@ -249,12 +265,19 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
     std::string payload;
     if (!r.Split(text, reason) || !r.Flag("ok", reply.ok, reason)) return false;
     if (!reply.ok && !r.Text("reason", reply.reason, reason)) return false;
-    reply.hasFacts = r.Has("facts.opened");
-    reply.hasInternalFacts = r.Has("internal.opened");
-    if ((reply.hasFacts && !r.Facts("facts.", reply.facts, reason)) ||
-        (reply.hasInternalFacts && !r.Facts("internal.", reply.internalFacts, reason)) ||
-        !r.Text("payload", payload, reason))
+    reply.hasTests = r.Has("holdsgrid");
+    if (reply.hasTests && (!r.Flag("holdsgrid", reply.holdsGrid, reason) ||
+                           !r.Flag("holdswide", reply.holdsWideSamples, reason) ||
+                           !r.Flag("holdsterrain", reply.holdsTerrain, reason)))
         return false;
+    reply.hasSurvey = r.Has("survey.opened");
+    if (reply.hasSurvey && !r.Survey("survey.", reply.survey, reason)) return false;
+    reply.hasPlace = r.Has("gt0");
+    if (reply.hasPlace && (!r.Doubles("gt", reply.gt, 6, reason) || !r.Flag("warped", reply.warped, reason)))
+        return false;
+    reply.hasNoData = r.Has("nodata");
+    if (reply.hasNoData && !r.Real("nodata", reply.noData, reason, true)) return false;
+    if (!r.Text("payload", payload, reason)) return false;
     if (payload == "none") {
         reply.payload = Payload::None;
     } else if (payload == "picture" || payload == "cells") {
@@ -267,7 +290,7 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
         const int64_t count = int64_t(reply.width) * int64_t(reply.height);  // both below 2^31
         if (reply.payload == Payload::Picture && !Zb_Raster::SizeAccepted(reply.width, reply.height))
             return FieldReader::Fail(reason, "the picture's size is beyond the reader's bounds");
-        if (reply.payload == Payload::Cells && count > maxCells)
+        if (maxCells > 0 && count > maxCells)
             return FieldReader::Fail(reason, "the grid has more cells than were asked for");
         if (reply.bytes != static_cast<uint64_t>(count) * 4)
             return FieldReader::Fail(reason, "the payload's length does not agree with its width and height");

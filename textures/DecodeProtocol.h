@@ -14,30 +14,37 @@
 #include <cstdint>
 #include <string>
 
-#include "textures/RasterFacts.h"
+#include "textures/GdalRaster.h"
+
+// A raster survey as the decoder sends it: whether GDAL opened the file
+// (and why not), and what it holds.
+struct SurveyAnswer {
+    bool opened = false;
+    std::string reason;
+    RasterSurvey survey;
+};
 
 struct DecodeRequest {
     enum class Op {
-        Describe,  // the file's raster facts, as opened and with its internal georeference only
-        Grid,      // the facts and one band's cells, in the target frame
-        Picture    // the picture as RGBA bytes, read by the raster image reader
+        Describe,       // the file tests (grid, wide samples, terrain) and the file's survey
+        Grid,           // one band's cells in the target frame (ReadGridInFrame)
+        PictureSurvey,  // a picture's survey as it is draped (SurveyPicture)
+        PictureFrame,   // a picture warped into the target frame (ReadPictureInFrame)
+        Picture         // the picture as RGBA bytes, read by the raster image reader
     };
     Op op = Op::Describe;
     std::string path;
-    // The frame a grid's cells are wanted in: empty for the file's own,
-    // "EPSG:<code>" for a projected frame (so far the northern UTM zones,
-    // EPSG:32601 .. 32660, which the file is warped into).
-    std::string frame;
+    bool internalGeoreference = false;  // a GeoTIFF's own placement only (RasterSource's)
+    RasterFrame frame;  // the frame a grid or a picture is wanted in
     int band = 1;
-    int64_t maxCells = 0;  // the most cells a grid read may give
+    int64_t maxCells = 0;  // the most cells (or pixels) a read may give
+    bool hasPlacement = false;  // a picture's world-file placement, with its reference
+    double placement[6] = {0, 1, 0, 0, 0, 1};
+    std::string placementReference;
 
     std::string Encode() const;
     // False, with the reason, for anything but a well-formed request.
     static bool Parse(const std::string& text, DecodeRequest& out, std::string* reason);
-    // The UTM zone of a frame "EPSG:326zz"; 0 for the file's own frame, -1
-    // for a frame this decoder does not know.
-    static int FrameZone(const std::string& frame);
-    static std::string UtmFrame(int zone);
 };
 
 struct DecodeReply {
@@ -45,9 +52,19 @@ struct DecodeReply {
 
     bool ok = false;     // false: refused, for reason
     std::string reason;  // the refusal in words, without the file's name
-    bool hasFacts = false, hasInternalFacts = false;
-    RasterFacts facts;          // Describe: as opened; Grid: of the raster the cells are in
-    RasterFacts internalFacts;  // Describe: with its internal georeference only
+    // Describe: the file tests' answers.
+    bool hasTests = false;
+    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
+    // Describe and PictureSurvey: the survey.
+    bool hasSurvey = false;
+    SurveyAnswer survey;
+    // Grid and PictureFrame: where the cells or pixels lie, and for a grid
+    // its band's no-data value and whether GDAL warped it.
+    bool hasPlace = false;
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    bool hasNoData = false;
+    double noData = 0.0;
+    bool warped = false;
     Payload payload = Payload::None;
     int width = 0, height = 0;  // of the payload: pixels, or cells
     uint64_t bytes = 0;         // the payload's length in the shared memory
@@ -55,8 +72,8 @@ struct DecodeReply {
     std::string Encode() const;
     // False, with the reason, for anything but a well-formed reply whose
     // payload size agrees with its width and height (4 bytes a pixel or a
-    // cell) and lies within the limits of the picture reader and of
-    // maxCells.
+    // cell) and lies within the limits of the picture reader (a picture)
+    // and of maxCells (either, when above 0).
     static bool Parse(const std::string& text, int64_t maxCells, DecodeReply& out, std::string* reason);
 
     // The most bytes a reply may have.

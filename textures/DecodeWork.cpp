@@ -1,27 +1,10 @@
 // The decoder's work; see DecodeWork.h.
 #include "textures/DecodeWork.h"
 
-#include <memory>
-
-#include "textures/GdalRaster.h"
+#include <algorithm>
+#include <cstring>
 
 namespace {
-
-// Opens path as GDAL would and answers its facts.
-RasterFacts OpenedFacts(const std::string& path, bool internalGeoreference) {
-    GdalRaster raster;
-    RasterFacts facts;
-    if (!raster.Open(path, &facts.reason, internalGeoreference)) return facts;
-    return RasterFacts::Of(raster);
-}
-
-// Whether the grid reader could take these cells as they stand: one band
-// (or a BAG) of at least 2 x 2 cells, no more than maxCells, placed by a
-// georeference it does not warp anyway.
-bool WorthReading(const RasterFacts& f, int64_t maxCells) {
-    return f.HoldsGrid() && f.width >= 2 && f.height >= 2 && int64_t(f.width) * f.height <= maxCells &&
-           f.hasGeoTransform && f.reference != RasterSource::Reference::Other;
-}
 
 DecodeReply Refusal(const std::string& reason) {
     DecodeReply reply;
@@ -30,47 +13,82 @@ DecodeReply Refusal(const std::string& reason) {
     return reply;
 }
 
-}  // namespace
-
-DecodeReply DecodeWork::Describe(const std::string& path) {
-    DecodeReply reply;
-    reply.ok = true;
-    reply.hasFacts = reply.hasInternalFacts = true;
-    reply.facts = OpenedFacts(path, false);
-    reply.internalFacts = OpenedFacts(path, true);
-    return reply;
+RasterSource SourceOf(const DecodeRequest& request) {
+    RasterSource source;
+    source.path = request.path;
+    source.internalGeoreference = request.internalGeoreference;
+    return source;
 }
 
-DecodeReply DecodeWork::Grid(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples) {
-    GdalRaster opened;
-    std::string reason;
-    if (!opened.Open(request.path, &reason)) return Refusal(reason);
-    const int zone = DecodeRequest::FrameZone(request.frame);
-    if (zone < 0) return Refusal("the frame " + request.frame + " is unknown");
-    // A warped raster reads its cells from the opened one, which outlives it.
-    std::unique_ptr<RasterSource> warped;
-    if (zone > 0 && !(warped = opened.WarpedToUtm(zone, &reason))) return Refusal(reason);
-    RasterSource* raster = warped ? warped.get() : &opened;
-    DecodeReply reply;
-    reply.ok = true;
-    reply.hasFacts = true;
-    reply.facts = RasterFacts::Of(*raster);
-    const bool wanted = zone > 0 ? reply.facts.width >= 1 && reply.facts.height >= 1 &&
-                                       int64_t(reply.facts.width) * reply.facts.height <= request.maxCells
-                                 : WorthReading(reply.facts, request.maxCells);
-    if (!wanted) return reply;
-    const size_t bytes = size_t(reply.facts.width) * size_t(reply.facts.height) * sizeof(float);
+// Copies bytes into a block from memory, as a payload of width x height.
+bool Deliver(const void* data, size_t bytes, int width, int height, DecodeReply::Payload kind,
+             DecodeWork::Memory memory, void* context, OwnedBytes& samples, DecodeReply& reply) {
     samples = memory ? memory(bytes, context) : OwnedBytes::Allocate(bytes);
-    if (!samples) return Refusal("there is no memory for its band");
-    if (!raster->ReadCells(request.band, samples, request.maxCells, &reason)) return Refusal(reason);
-    reply.payload = DecodeReply::Payload::Cells;
-    reply.width = reply.facts.width;
-    reply.height = reply.facts.height;
+    if (!samples) return false;
+    std::memcpy(samples.get(), data, bytes);
+    reply.payload = kind;
+    reply.width = width;
+    reply.height = height;
     reply.bytes = bytes;
+    return true;
+}
+
+DecodeReply Describe(const DecodeRequest& request) {
+    DecodeReply reply;
+    reply.ok = true;
+    reply.hasTests = reply.hasSurvey = true;
+    reply.holdsGrid = GdalRaster::HoldsGrid(request.path);
+    reply.holdsWideSamples = GdalRaster::HoldsWideSamples(request.path);
+    reply.holdsTerrain = GdalRaster::HoldsTerrain(request.path);
+    reply.survey.opened = SurveyRaster(SourceOf(request), reply.survey.survey, &reply.survey.reason);
     return reply;
 }
 
-DecodeReply DecodeWork::Picture(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples) {
+DecodeReply Grid(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
+    GridCells cells;
+    std::string reason;
+    if (!ReadGridInFrame(SourceOf(request), request.frame, request.band, request.maxCells, cells, &reason))
+        return Refusal(reason);
+    DecodeReply reply;
+    reply.ok = true;
+    reply.hasPlace = true;
+    std::copy(cells.gt, cells.gt + 6, reply.gt);
+    reply.hasNoData = cells.hasNoData;
+    reply.noData = cells.noData;
+    reply.warped = cells.warped;
+    if (!Deliver(cells.values.data(), cells.values.size() * sizeof(float), cells.width, cells.height,
+                 DecodeReply::Payload::Cells, memory, context, samples, reply))
+        return Refusal("there is no memory for its band");
+    return reply;
+}
+
+DecodeReply PictureSurvey(const DecodeRequest& request) {
+    DecodeReply reply;
+    reply.ok = true;
+    reply.hasSurvey = true;
+    reply.survey.opened = SurveyPicture(SourceOf(request), request.hasPlacement ? request.placement : nullptr,
+                                        request.placementReference, reply.survey.survey, &reply.survey.reason);
+    return reply;
+}
+
+DecodeReply PictureFrame(const DecodeRequest& request, DecodeWork::Memory memory, void* context,
+                         OwnedBytes& samples) {
+    PictureCells cells;
+    std::string reason;
+    if (!ReadPictureInFrame(SourceOf(request), request.frame, request.hasPlacement ? request.placement : nullptr,
+                            request.placementReference, request.maxCells, cells, &reason))
+        return Refusal(reason);
+    DecodeReply reply;
+    reply.ok = true;
+    reply.hasPlace = true;
+    std::copy(cells.gt, cells.gt + 6, reply.gt);
+    if (!Deliver(cells.rgba.data(), cells.rgba.size(), cells.width, cells.height, DecodeReply::Payload::Picture,
+                 memory, context, samples, reply))
+        return Refusal("there is no memory for the warped picture");
+    return reply;
+}
+
+DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
     Zb_Raster raster;
     raster.SetPictureMemory(memory, context);
     if (raster.LoadFromFile(request.path.c_str(), 0) != 0 || !raster.GetData()) return Refusal("");
@@ -82,4 +100,22 @@ DecodeReply DecodeWork::Picture(const DecodeRequest& request, Memory memory, voi
     reply.bytes = uint64_t(reply.width) * uint64_t(reply.height) * 4;
     samples = raster.TakeData();
     return reply;
+}
+
+}  // namespace
+
+DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples) {
+    switch (request.op) {
+    case DecodeRequest::Op::Describe:
+        return Describe(request);
+    case DecodeRequest::Op::Grid:
+        return Grid(request, memory, context, samples);
+    case DecodeRequest::Op::PictureSurvey:
+        return PictureSurvey(request);
+    case DecodeRequest::Op::PictureFrame:
+        return PictureFrame(request, memory, context, samples);
+    case DecodeRequest::Op::Picture:
+        return Picture(request, memory, context, samples);
+    }
+    return Refusal("the request is unknown");
 }

@@ -16,12 +16,16 @@ const size_t DecodersAhead = 2;
 // Whether the reply's payload is one the request can have.
 bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     using Payload = DecodeReply::Payload;
+    using Op = DecodeRequest::Op;
     switch (request.op) {
-    case DecodeRequest::Op::Describe:
-        return reply.payload == Payload::None && reply.hasFacts && reply.hasInternalFacts;
-    case DecodeRequest::Op::Grid:
-        return reply.payload != Payload::Picture && (!reply.ok || reply.hasFacts);
-    case DecodeRequest::Op::Picture:
+    case Op::Describe:
+        return reply.payload == Payload::None && reply.hasTests && reply.hasSurvey;
+    case Op::PictureSurvey:
+        return reply.payload == Payload::None && (!reply.ok || reply.hasSurvey);
+    case Op::Grid:
+        return reply.payload == (reply.ok ? Payload::Cells : Payload::None);
+    case Op::PictureFrame:
+    case Op::Picture:
         return reply.payload == (reply.ok ? Payload::Picture : Payload::None);
     }
     return false;

@@ -1,150 +1,184 @@
 // Raster files through the decoder process or in this one; see RasterFiles.h.
 #include "textures/RasterFiles.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/Messages.h"
 #include "textures/DecoderClient.h"
-#include "textures/GdalRaster.h"
 
 namespace {
 
-// A raster the decoder described: its facts, and its cells when it sent
-// them.  A warp is one more decoder run, into the frame of the zone.
-class DecodedRaster : public RasterSource {
-public:
-    DecodedRaster(std::string path, int64_t maxCells, const DecodeReply& reply, OwnedBytes cells)
-        : path(std::move(path)), maxCells(maxCells), facts(reply.facts), cells(std::move(cells)) {}
-
-    int Width() const override { return facts.width; }
-    int Height() const override { return facts.height; }
-    int BandCount() const override { return facts.bands; }
-    std::string DriverName() const override { return facts.driver; }
-    const std::string& SubdatasetName() const override { return facts.subdataset; }
-    bool GeoTransform(double gt[6]) const override {
-        if (!facts.hasGeoTransform) return false;
-        for (int i = 0; i < 6; ++i) gt[i] = facts.geoTransform[i];
-        return true;
-    }
-    Reference ReferenceKind() const override { return facts.reference; }
-    int UtmZone(bool* south) const override {
-        if (south) *south = facts.south;
-        return facts.utmZone;
-    }
-    bool CentreLonLat(double& lon, double& lat) const override {
-        if (!facts.hasCentre) return false;
-        lon = facts.centreLon;
-        lat = facts.centreLat;
-        return true;
-    }
-    bool NoData(int band, double& value) const override {
-        if (band != 1 || !facts.hasNoData) return false;
-        value = facts.noData;
-        return true;
-    }
-    bool BandIsByte(int band) const override { return band == 1 && facts.firstBandIsByte; }
-
-    bool ReadCells(int band, OwnedBytes& out, int64_t limit, std::string* reason) override {
-        const int64_t count = int64_t(facts.width) * facts.height;
-        std::string why;
-        if (band != 1 || count < 1)
-            why = "it has no such band";
-        else if (count > limit)
-            why = "its band of " + std::to_string(facts.width) + " x " + std::to_string(facts.height) +
-                  " cells is too large";
-        else if (!cells)
-            why = "the decoder sent no cells for it";
-        if (!why.empty()) {
-            if (reason) *reason = why;
-            return false;
-        }
-        out = std::move(cells);
-        return true;
-    }
-
-    std::unique_ptr<RasterSource> WarpedToUtm(int zone, std::string* reason) override;
-
-    static std::unique_ptr<RasterSource> Run(const std::string& path, const std::string& frame, int64_t maxCells,
-                                             std::string& reason) {
-        DecodeRequest request;
-        request.op = DecodeRequest::Op::Grid;
-        request.path = path;
-        request.frame = frame;
-        request.maxCells = maxCells;
-        DecodeReply reply;
-        OwnedBytes cells;
-        if (!DecoderClient::Instance().Run(request, reply, cells, reason)) return nullptr;
-        if (!reply.ok) {
-            reason = reply.reason.empty() ? "no raster driver of GDAL takes it" : reply.reason;
-            return nullptr;
-        }
-        if (reply.payload == DecodeReply::Payload::Cells &&
-            (reply.width != reply.facts.width || reply.height != reply.facts.height)) {
-            reason = "the decoder's cells do not match the raster it describes";
-            return nullptr;
-        }
-        std::unique_ptr<RasterSource> raster(new (std::nothrow) DecodedRaster(path, maxCells, reply, std::move(cells)));
-        if (!raster) reason = "there is no memory for its band";
-        return raster;
-    }
-
-private:
-    std::string path;
-    int64_t maxCells;
-    RasterFacts facts;
-    OwnedBytes cells;
-};
-
-std::unique_ptr<RasterSource> DecodedRaster::WarpedToUtm(int zone, std::string* reason) {
-    std::string why;
-    std::unique_ptr<RasterSource> warped =
-        zone >= 1 && zone <= 60 ? Run(path, DecodeRequest::UtmFrame(zone), maxCells, why) : nullptr;
-    if (!warped && reason) *reason = zone >= 1 && zone <= 60 ? why : "no UTM zone to warp it to";
-    return warped;
+// Whether source goes to the decoder: one is in use, and the raster is not
+// one that only this process holds.
+bool InDecoder(const RasterSource& source) {
+    return DecoderClient::Instance().InUse() && source.drivers.empty() && source.path.rfind("/vsimem/", 0) != 0;
 }
 
-bool InDecoder() { return DecoderClient::Instance().InUse(); }
+DecodeRequest RequestFor(DecodeRequest::Op op, const RasterSource& source) {
+    DecodeRequest request;
+    request.op = op;
+    request.path = source.path;
+    request.internalGeoreference = source.internalGeoreference;
+    return request;
+}
+
+void SetPlacement(DecodeRequest& request, const double* placement, const std::string& reference) {
+    request.hasPlacement = placement != nullptr;
+    if (placement) std::copy(placement, placement + 6, request.placement);
+    request.placementReference = reference;
+}
+
+// The file tests and survey of path from the decoder; false with its words
+// when it failed on the file.
+bool Described(const std::string& path, DecodeReply& reply, std::string& words) {
+    return DecoderClient::Instance().Describe(path, reply, words);
+}
+
+// Runs request; a refusal or a failure gives its reason.  True with the
+// reply and its samples otherwise.
+bool Ask(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string* reason) {
+    std::string words;
+    if (!DecoderClient::Instance().Run(request, reply, samples, words)) {
+        if (reason) *reason = words;
+        return false;
+    }
+    if (reply.ok) return true;
+    if (reason) *reason = reply.reason;
+    return false;
+}
+
+bool SurveyOf(const DecodeReply& reply, RasterSurvey& survey, std::string* reason) {
+    survey = reply.survey.survey;
+    if (!reply.hasSurvey) {
+        if (reason) *reason = "the decoder sent no survey";
+        return false;
+    }
+    if (!reply.survey.opened && reason) *reason = reply.survey.reason;
+    return reply.survey.opened;
+}
 
 }  // namespace
 
-bool RasterFiles::Facts(const std::string& path, bool internalGeoreference, RasterFacts& facts, std::string* failure) {
-    facts = RasterFacts();
-    if (!InDecoder()) {
-        GdalRaster raster;
-        if (raster.Open(path, &facts.reason, internalGeoreference)) facts = RasterFacts::Of(raster);
-        return true;
-    }
+bool RasterFiles::HoldsGrid(const std::string& path) {
+    RasterSource source;
+    source.path = path;
+    if (!InDecoder(source)) return GdalRaster::HoldsGrid(path);
     DecodeReply reply;
     std::string words;
-    if (!DecoderClient::Instance().Describe(path, reply, words)) {
-        facts.reason = words;
-        if (failure) *failure = words;
+    return !Described(path, reply, words) || reply.holdsGrid;
+}
+
+bool RasterFiles::HoldsWideSamples(const std::string& path) {
+    RasterSource source;
+    source.path = path;
+    if (!InDecoder(source)) return GdalRaster::HoldsWideSamples(path);
+    DecodeReply reply;
+    std::string words;
+    return Described(path, reply, words) && reply.holdsWideSamples;
+}
+
+bool RasterFiles::HoldsTerrain(const std::string& path) {
+    RasterSource source;
+    source.path = path;
+    if (!InDecoder(source)) return GdalRaster::HoldsTerrain(path);
+    DecodeReply reply;
+    std::string words;
+    return Described(path, reply, words) && reply.holdsTerrain;
+}
+
+bool RasterFiles::Survey(const RasterSource& source, RasterSurvey& survey, std::string* reason) {
+    if (!InDecoder(source)) return SurveyRaster(source, survey, reason);
+    // Opened with its own georeference only, it is surveyed as a picture
+    // without a placement is; opened as it stands, its description has it.
+    if (source.internalGeoreference) return RasterFiles::SurveyPicture(source, nullptr, "", survey, reason);
+    DecodeReply reply;
+    std::string words;
+    if (!Described(source.path, reply, words)) {
+        survey = RasterSurvey();
+        if (reason) *reason = words;
         return false;
     }
-    facts = internalGeoreference ? reply.internalFacts : reply.facts;
+    return SurveyOf(reply, survey, reason);
+}
+
+bool RasterFiles::SurveyPicture(const RasterSource& source, const double* placement,
+                                const std::string& placementReference, RasterSurvey& survey, std::string* reason) {
+    if (!InDecoder(source)) return ::SurveyPicture(source, placement, placementReference, survey, reason);
+    DecodeRequest request = RequestFor(DecodeRequest::Op::PictureSurvey, source);
+    SetPlacement(request, placement, placementReference);
+    DecodeReply reply;
+    OwnedBytes none;
+    survey = RasterSurvey();
+    return Ask(request, reply, none, reason) && SurveyOf(reply, survey, reason);
+}
+
+bool RasterFiles::ReadGrid(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
+                           GridCells& out, std::string* reason) {
+    if (!InDecoder(source)) return ReadGridInFrame(source, frame, band, maxCells, out, reason);
+    out = GridCells();
+    DecodeRequest request = RequestFor(DecodeRequest::Op::Grid, source);
+    request.frame = frame;
+    request.band = band;
+    request.maxCells = maxCells;
+    DecodeReply reply;
+    OwnedBytes cells;
+    if (!Ask(request, reply, cells, reason)) return false;
+    if (reply.payload != DecodeReply::Payload::Cells || !reply.hasPlace || !cells) {
+        if (reason) *reason = "the decoder sent no cells";
+        return false;
+    }
+    out.width = reply.width;
+    out.height = reply.height;
+    std::copy(reply.gt, reply.gt + 6, out.gt);
+    out.hasNoData = reply.hasNoData;
+    out.noData = reply.noData;
+    out.warped = reply.warped;
+    // The grid takes the decoder's memory as it lies; its release unmaps it.
+    OwnedBytes* held = new (std::nothrow) OwnedBytes(std::move(cells));
+    if (!held) {
+        if (reason) *reason = "there is no memory for its band";
+        return false;
+    }
+    out.values.adopt(reinterpret_cast<float*>(held->get()), held->Size() / sizeof(float),
+                     [held](float*, size_t) { delete held; });
     return true;
 }
 
-bool RasterFiles::HoldsGrid(const std::string& path) {
-    RasterFacts facts;
-    if (!Facts(path, false, facts)) return true;
-    return facts.HoldsGrid();
+bool RasterFiles::ReadPicture(const RasterSource& source, const RasterFrame& frame, const double* placement,
+                              const std::string& placementReference, int64_t maxPixels, PictureCells& out,
+                              std::string* reason) {
+    if (!InDecoder(source))
+        return ReadPictureInFrame(source, frame, placement, placementReference, maxPixels, out, reason);
+    out = PictureCells();
+    DecodeRequest request = RequestFor(DecodeRequest::Op::PictureFrame, source);
+    request.frame = frame;
+    request.maxCells = maxPixels;
+    SetPlacement(request, placement, placementReference);
+    DecodeReply reply;
+    OwnedBytes pixels;
+    if (!Ask(request, reply, pixels, reason)) return false;
+    if (reply.payload != DecodeReply::Payload::Picture || !reply.hasPlace || !pixels) {
+        if (reason) *reason = "the decoder sent no picture";
+        return false;
+    }
+    // The texture turns the rows over as it copies them, so a copy here is
+    // its copy's source.
+    try {
+        out.rgba.assign(pixels.get(), pixels.get() + pixels.Size());
+    } catch (const std::bad_alloc&) {
+        if (reason) *reason = "there is no memory for the warped picture";
+        return false;
+    }
+    out.width = reply.width;
+    out.height = reply.height;
+    std::copy(reply.gt, reply.gt + 6, out.gt);
+    return true;
 }
 
-bool RasterFiles::HoldsWideSingleBand(const std::string& path) {
-    RasterFacts facts;
-    return Facts(path, true, facts) && facts.HoldsWideSingleBand();
-}
-
-std::unique_ptr<RasterSource> RasterFiles::OpenGrid(const std::string& path, int64_t maxCells, std::string& reason) {
-    if (InDecoder()) return DecodedRaster::Run(path, "", maxCells, reason);
-    std::unique_ptr<GdalRaster> raster(new (std::nothrow) GdalRaster());
-    if (!raster || !raster->Open(path, &reason)) return nullptr;
-    return raster;
-}
-
-bool RasterFiles::PicturesInDecoder() { return InDecoder(); }
+bool RasterFiles::PicturesInDecoder() { return DecoderClient::Instance().InUse(); }
 
 int RasterFiles::ReadPicture(const char* name, Zb_Raster& raster) {
     DecodeRequest request;

@@ -130,8 +130,8 @@ expect_no_out "bgerror"
 export KV_HELPER_SECONDS=2 KV_HELPER_MEMORY_MB=256
 kv_tcl data="$data" shots="$KV_TMP/shots" <<'TCL'
 source [file join $::env(KV_TCL_data) .. refusals.tcl]
-refused stuck.vrt [list "cannot be read through GDAL: took longer than 2 s"]
-refused vast.tif [list "cannot be read through GDAL: needed more than 256 MB"]
+refused stuck.vrt [list "stuck.vrt: cannot be read: took longer than 2 s"]
+refused vast.tif [list "vast.tif: cannot be read: needed more than 256 MB"]
 drawsTheGoodGrid
 TCL
 unset KV_HELPER_SECONDS KV_HELPER_MEMORY_MB

@@ -17,20 +17,23 @@ std::string Field(const std::string& name, const std::string& value) {
 DecodeReply CellsReply() {
     DecodeReply reply;
     reply.ok = true;
-    reply.hasFacts = true;
-    reply.facts.opened = true;
-    reply.facts.width = 30;
-    reply.facts.height = 20;
-    reply.facts.bands = 1;
-    reply.facts.driver = "GTiff";
-    reply.facts.hasGeoTransform = true;
+    reply.hasSurvey = true;
+    reply.survey.opened = true;
+    RasterSurvey& f = reply.survey.survey;
+    f.width = 30;
+    f.height = 20;
+    f.bands = 1;
+    f.driver = "GTiff";
+    f.referenceName = "WGS 84 / UTM zone 33S";
+    f.hasGeoTransform = true;
     const double gt[6] = {500000.5, 10, 0, 6000000.25, 0, -10};
-    for (int i = 0; i < 6; ++i) reply.facts.geoTransform[i] = gt[i];
-    reply.facts.reference = RasterSource::Reference::Utm;
-    reply.facts.utmZone = 33;
-    reply.facts.south = true;
-    reply.facts.hasNoData = true;
-    reply.facts.noData = std::nan("");
+    for (int i = 0; i < 6; ++i) f.gt[i] = reply.gt[i] = gt[i];
+    f.reference = GdalRaster::Reference::Utm;
+    f.utmZone = 33;
+    f.utmSouth = true;
+    reply.hasPlace = true;
+    reply.hasNoData = true;
+    reply.noData = std::nan("");
     reply.payload = DecodeReply::Payload::Cells;
     reply.width = 30;
     reply.height = 20;
@@ -44,28 +47,34 @@ TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
     DecodeRequest request;
     request.op = DecodeRequest::Op::Grid;
     request.path = "/data/a b\nc.tif";  // any byte but NUL may be in a path
-    request.frame = DecodeRequest::UtmFrame(33);
+    request.frame.target = "+proj=utm +zone=33 +datum=WGS84";
+    request.hasPlacement = true;
+    request.placement[3] = 4500000.5;
+    request.placementReference = "EPSG:32633";
     request.maxCells = 123456789;
     DecodeRequest back;
     std::string reason;
     ASSERT_TRUE(DecodeRequest::Parse(request.Encode(), back, &reason)) << reason;
     EXPECT_EQ(int(back.op), int(DecodeRequest::Op::Grid));
     EXPECT_EQ(back.path, request.path);
-    EXPECT_EQ(back.frame, "EPSG:32633");
-    EXPECT_EQ(DecodeRequest::FrameZone(back.frame), 33);
+    EXPECT_EQ(back.frame.target, request.frame.target);
+    EXPECT_TRUE(back.hasPlacement);
+    EXPECT_EQ(back.placement[3], 4500000.5);
+    EXPECT_EQ(back.placementReference, "EPSG:32633");
     EXPECT_EQ(back.maxCells, 123456789);
 
     const DecodeReply reply = CellsReply();
     DecodeReply parsed;
     ASSERT_TRUE(DecodeReply::Parse(reply.Encode(), 1000, parsed, &reason)) << reason;
     EXPECT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.facts.driver, "GTiff");
-    EXPECT_EQ(parsed.facts.utmZone, 33);
-    EXPECT_TRUE(parsed.facts.south);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(parsed.facts.geoTransform[i], reply.facts.geoTransform[i]);
-    EXPECT_TRUE(std::isnan(parsed.facts.noData));
+    EXPECT_EQ(parsed.survey.survey.driver, "GTiff");
+    EXPECT_EQ(parsed.survey.survey.referenceName, "WGS 84 / UTM zone 33S");
+    EXPECT_EQ(parsed.survey.survey.utmZone, 33);
+    EXPECT_TRUE(parsed.survey.survey.utmSouth);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(parsed.gt[i], reply.gt[i]);
+    EXPECT_TRUE(std::isnan(parsed.noData));
     EXPECT_EQ(parsed.bytes, 2400u);
-    EXPECT_FALSE(parsed.hasInternalFacts);
+    EXPECT_FALSE(parsed.hasTests);
 }
 
 TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {
@@ -92,10 +101,11 @@ TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {
         {replaced(Field("width", "30"), Field("width", "-30")), "field width is not a whole number"},
         {replaced(Field("width", "30"), Field("width", "30x")), "field width is not a whole number"},
         {replaced(Field("width", "30"), Field("width", "99999999999")), "field width is not a whole number"},
-        {replaced(Field("facts.zone", "33"), Field("facts.zone", "61")), "field facts.zone is not a whole number"},
-        {replaced(Field("facts.gt1", "10"), Field("facts.gt1", "inf")), "field facts.gt1 is not a finite number"},
-        {replaced(Field("facts.gt1", "10"), Field("facts.gt1", "1e999")), "field facts.gt1 is not a finite number"},
-        {replaced(Field("facts.gt1", "10"), ""), "field facts.gt1 is missing"},
+        {replaced(Field("survey.zone", "33"), Field("survey.zone", "61")), "field survey.zone is not a whole number"},
+        {replaced(Field("survey.gt1", "10"), Field("survey.gt1", "inf")), "field survey.gt1 is not a finite number"},
+        {replaced(Field("gt1", "10"), Field("gt1", "1e999")), "field gt1 is not a finite number"},
+        {replaced(Field("gt1", "10"), ""), "field gt1 is missing"},
+        {replaced(Field("survey.picture", "0"), Field("survey.picture", "2")), "field survey.picture is not a whole number"},
         {replaced(Field("bytes", "2400"), Field("bytes", "2404")), "does not agree with its width and height"},
         {replaced(Field("width", "30"), Field("width", "2147483647")), "more cells than were asked for"},
         {replaced(Field("payload", "cells"), Field("payload", "movie")), "payload movie is unknown"},
@@ -126,17 +136,18 @@ TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {
 
 TEST(DecodeProtocol, RefusesRequestsItCannotServe) {
     struct Case {
-        std::string op, path, frame, reason;
+        std::string op, path, extra, reason;
     } cases[] = {
         {"grid", "", "", "the path is empty"},
         {"grid", std::string("a\0b", 3), "", "holds a NUL"},
         {"play", "a.tif", "", "operation play is unknown"},
-        {"grid", "a.tif", "EPSG:4326", "frame EPSG:4326 is unknown"},
-        {"grid", "a.tif", "EPSG:32661", "frame EPSG:32661 is unknown"},
+        {"grid", "a.tif", Field("placement0", "1"), "field placement1 is missing"},
+        {"grid", "a.tif", Field("colour", "red"), "field colour is unknown"},
     };
     for (const Case& c : cases) {
-        const std::string text = "kv-decode 1\n" + Field("op", c.op) + Field("path", c.path) + Field("frame", c.frame) +
-                                 Field("band", "1") + Field("maxcells", "10");
+        const std::string text = "kv-decode 1\n" + Field("op", c.op) + Field("path", c.path) + Field("internal", "0") +
+                                 Field("target", "") + Field("assumedsource", "") + Field("band", "1") +
+                                 Field("maxcells", "10") + c.extra;
         DecodeRequest request;
         std::string reason;
         EXPECT_FALSE(DecodeRequest::Parse(text, request, &reason)) << c.reason;

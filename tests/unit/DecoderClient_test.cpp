@@ -140,18 +140,24 @@ TEST(DecoderClient, AFileThatStoppedTheDecoderIsNotTriedAgainUntilItChanges) {
     ScratchDir dir;
     const std::string grid = WriteFile(dir.PathOf("g.nc"), "not really a grid");
     DecoderInUse decoder(FakeDecoder(dir, "crash", "kill -SEGV $$"));
-    RasterFacts facts;
+    RasterSource source;
+    source.path = grid;
+    RasterSurvey survey;
     std::string failure;
-    EXPECT_FALSE(RasterFiles::Facts(grid, false, facts, &failure));
+    EXPECT_FALSE(RasterFiles::Survey(source, survey, &failure));
     EXPECT_EQ(failure, "the decoder stopped on this file (SIGSEGV)");
-    // It stays the grid reader's to refuse, with the decoder's words.
+    // It stays the grid reader's to refuse, with the decoder's words; no
+    // other reader takes it for terrain or a picture of wide samples.
     EXPECT_TRUE(RasterFiles::HoldsGrid(grid));
+    EXPECT_FALSE(RasterFiles::HoldsTerrain(grid));
+    EXPECT_FALSE(RasterFiles::HoldsWideSamples(grid));
     std::string reason;
-    EXPECT_EQ(RasterFiles::OpenGrid(grid, 1000, reason), nullptr);
+    GridCells cells;
+    EXPECT_FALSE(RasterFiles::ReadGrid(source, RasterFrame(), 1, 1000, cells, &reason));
     EXPECT_EQ(reason, "the decoder stopped on this file (SIGSEGV)");
-    EXPECT_EQ(Runs(dir, "crash"), 1) << "one decoder for the file tests and the read";
+    EXPECT_EQ(Runs(dir, "crash"), 1) << "one decoder for the file tests, the survey and the read";
     WriteFile(grid, "changed, and longer than before");
-    EXPECT_FALSE(RasterFiles::Facts(grid, false, facts, &failure));
+    EXPECT_FALSE(RasterFiles::Survey(source, survey, &failure));
     EXPECT_EQ(Runs(dir, "crash"), 2);
 }
 
@@ -163,9 +169,11 @@ TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     const std::string file = WriteFile(dir.PathOf("a.tif"), "II*");
     {
         DecoderInUse decoder(FakeDecoder(dir, "sleeper", "sleep 20"), limits);
-        RasterFacts facts;
+        RasterSource source;
+        source.path = file;
+        RasterSurvey survey;
         std::string failure;
-        EXPECT_FALSE(RasterFiles::Facts(file, true, facts, &failure));
+        EXPECT_FALSE(RasterFiles::Survey(source, survey, &failure));
         EXPECT_EQ(failure, "took longer than 1 s");
     }
     // The real decoder, in 256 MB, on a grid whose cells need more.
@@ -174,7 +182,10 @@ TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
                            "-co COMPRESS=DEFLATE -a_ullr 400000 4600000 490000 4510000 " + big).c_str()),
               0);
     DecoderInUse decoder(KV_DECODE, limits);
+    RasterSource source;
+    source.path = big;
+    GridCells cells;
     std::string reason;
-    EXPECT_EQ(RasterFiles::OpenGrid(big, int64_t(1) << 30, reason), nullptr);
+    EXPECT_FALSE(RasterFiles::ReadGrid(source, RasterFrame(), 1, int64_t(1) << 30, cells, &reason));
     EXPECT_EQ(reason, "needed more than 256 MB");
 }

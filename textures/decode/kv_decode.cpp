@@ -77,17 +77,7 @@ int main() {
     memory.Adopt(3);
     OwnedBytes samples;
     DecodeReply reply;
-    switch (request.op) {
-    case DecodeRequest::Op::Describe:
-        reply = DecodeWork::Describe(request.path);
-        break;
-    case DecodeRequest::Op::Grid:
-        reply = DecodeWork::Grid(request, SharedSamples, &memory, samples);
-        break;
-    case DecodeRequest::Op::Picture:
-        reply = DecodeWork::Picture(request, SharedSamples, &memory, samples);
-        break;
-    }
+    reply = DecodeWork::Serve(request, SharedSamples, &memory, samples);
     // A library that gave up for want of memory says something else.
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
