@@ -49,24 +49,23 @@ unsigned Touch(const uint8_t* p, size_t n) {
 
 double OpenGrid(const std::string& path, unsigned& sum) {
     const double t0 = Now();
-    if (!RasterFiles::HoldsGrid(path)) {
-        std::fprintf(stderr, "%s: not a grid\n", path.c_str());
-        std::exit(1);
-    }
+    RasterSource source;
+    source.path = path;
+    RasterSurvey survey;
+    GridCells cells;
     std::string reason;
-    std::unique_ptr<RasterSource> raster = RasterFiles::OpenGrid(path, int64_t(1) << 28, reason);
-    OwnedBytes cells;
-    if (!raster || !raster->ReadCells(1, cells, int64_t(1) << 28, &reason)) {
+    if (!RasterFiles::HoldsGrid(path) || !RasterFiles::Survey(source, survey, &reason) ||
+        !RasterFiles::ReadGrid(source, RasterFrame(), 1, int64_t(1) << 28, cells, &reason)) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
         std::exit(1);
     }
-    sum += Touch(cells.get(), size_t(raster->Width()) * raster->Height() * 4);
+    sum += Touch(reinterpret_cast<const uint8_t*>(cells.values.data()), cells.values.size() * sizeof(float));
     return Now() - t0;
 }
 
 double OpenTerrain(const std::string& path, unsigned& sum) {
     const double t0 = Now();
-    if (RasterFiles::HoldsWideSingleBand(path) != RasterFiles::HoldsGrid(path)) std::exit(1);
+    if (!RasterFiles::HoldsTerrain(path) || !RasterFiles::HoldsWideSamples(path)) std::exit(1);
     GdalGrid grid;
     grid.SetFilePath(path.c_str());
     if (grid.Read() != 0) std::exit(1);
