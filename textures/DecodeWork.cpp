@@ -44,10 +44,29 @@ DecodeReply Describe(const DecodeRequest& request) {
     return reply;
 }
 
+// The caller's memory for a grid's cells, and the block it gave.
+struct CellTarget {
+    DecodeWork::Memory memory;
+    void* context;
+    OwnedBytes* block;
+};
+
+// GDAL reads the cells straight into the caller's memory, which the cells
+// then refer to; the block stays the caller's.
+bool CellsInto(size_t count, AdoptableArray<float>& cells, void* context) {
+    CellTarget& target = *static_cast<CellTarget*>(context);
+    *target.block = target.memory(count * sizeof(float), target.context);
+    if (!*target.block) return false;
+    cells.adopt(reinterpret_cast<float*>(target.block->get()), count, [](float*, size_t) {});
+    return true;
+}
+
 DecodeReply Grid(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
     GridCells cells;
     std::string reason;
-    if (!ReadGridInFrame(SourceOf(request), request.frame, request.band, request.maxCells, cells, &reason))
+    CellTarget target{memory, context, &samples};
+    if (!ReadGridInFrame(SourceOf(request), request.frame, request.band, request.maxCells, cells, &reason,
+                         memory ? CellsInto : nullptr, &target))
         return Refusal(reason);
     DecodeReply reply;
     reply.ok = true;
@@ -56,8 +75,12 @@ DecodeReply Grid(const DecodeRequest& request, DecodeWork::Memory memory, void* 
     reply.hasNoData = cells.hasNoData;
     reply.noData = cells.noData;
     reply.warped = cells.warped;
-    if (!Deliver(cells.values.data(), cells.values.size() * sizeof(float), cells.width, cells.height,
-                 DecodeReply::Payload::Cells, memory, context, samples, reply))
+    reply.payload = DecodeReply::Payload::Cells;
+    reply.width = cells.width;
+    reply.height = cells.height;
+    reply.bytes = cells.values.size() * sizeof(float);
+    if (!memory && !Deliver(cells.values.data(), reply.bytes, cells.width, cells.height, DecodeReply::Payload::Cells,
+                            memory, context, samples, reply))
         return Refusal("there is no memory for its band");
     return reply;
 }

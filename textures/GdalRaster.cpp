@@ -220,6 +220,44 @@ bool GdalRaster::NoData(int band, double& value) const {
     return true;
 }
 
+bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCells, std::string* reason,
+                          CellMemory memory, void* context) const {
+    const int64_t w = Width(), h = Height();
+    if (band < 1 || band > BandCount() || w < 1 || h < 1) {
+        if (reason) *reason = "it has no such band";
+        return false;
+    }
+    if (w * h > maxCells) {
+        if (reason) *reason = "its band of " + std::to_string(w) + " x " + std::to_string(h) + " cells is too large";
+        return false;
+    }
+    const size_t count = static_cast<size_t>(w * h);
+    bool given = false;
+    try {
+        if (memory)
+            given = memory(count, cells, context) && cells.size() == count;
+        else
+            cells.assign(count, 0.0f), given = true;
+    } catch (const std::bad_alloc&) {
+        given = false;
+    }
+    if (!given) {
+        cells.clear();
+        if (reason) *reason = "there is no memory for its band";
+        return false;
+    }
+    QuietGdal quiet;
+    const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, static_cast<int>(w),
+                                    static_cast<int>(h), cells.data(), static_cast<int>(w), static_cast<int>(h),
+                                    GDT_Float32, 0, 0);
+    if (err != CE_None) {
+        SetReason(reason, "GDAL could not read its band");
+        cells.clear();
+        return false;
+    }
+    return true;
+}
+
 bool GdalRaster::ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason) const {
     const int64_t w = Width(), h = Height();
     if (band < 1 || band > BandCount() || w < 1 || h < 1) {
@@ -346,7 +384,7 @@ bool WithinCells(const GdalRaster& raster, int64_t limit, std::string* reason) {
 }  // namespace
 
 bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
-                     GridCells& out, std::string* reason) {
+                     GridCells& out, std::string* reason, GdalRaster::CellMemory memory, void* context) {
     out = GridCells();
     GdalRaster raster, warped;
     if (!OpenForReading(source, raster, reason)) return false;
@@ -369,9 +407,7 @@ bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int b
         if (reason) *reason = "it has no georeference";
         return false;
     }
-    std::vector<float> values;
-    if (!read->ReadBand(band, values, maxCells, reason)) return false;
-    out.values.adopt(std::move(values));
+    if (!read->ReadBand(band, out.values, maxCells, reason, memory, context)) return false;
     out.width = read->Width();
     out.height = read->Height();
     return true;

@@ -95,6 +95,13 @@ public:
     // with the reason, on a read error or when the band is larger than
     // maxCells.
     bool ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason = nullptr) const;
+    // Where a band's cells go: makes cells count floats of memory of its
+    // choosing (a decoder's shared memory); false when there is none.
+    using CellMemory = bool (*)(size_t count, AdoptableArray<float>& cells, void* context);
+    // The same into cells, whose memory memory gives (null: cells' own,
+    // untouched until read into).
+    bool ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCells, std::string* reason,
+                  CellMemory memory = nullptr, void* context = nullptr) const;
 
     // The coordinate system's own name ("WGS 84 / UTM zone 10N", "NAD83 /
     // BC Albers", ...); "" without one.
@@ -198,8 +205,10 @@ struct GridCells {
 // frame has no target, else warped by GDAL into it.  False, with the
 // reason, when it cannot be opened, warped or read, or when the cells to
 // read exceed maxCells.
+// memory, when given, is where the cells go (GdalRaster::ReadBand).
 bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
-                     GridCells& out, std::string* reason = nullptr);
+                     GridCells& out, std::string* reason = nullptr, GdalRaster::CellMemory memory = nullptr,
+                     void* context = nullptr);
 
 // A picture warped into a frame: RGBA bytes, the top row first, alpha 0
 // where the warp found no source, and the geotransform of its pixels.
