@@ -2,6 +2,7 @@
 // taken messages are told in the window.
 #include "core/Messages.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -57,12 +58,13 @@ std::string OneLine(const std::string& text) {
 }
 
 // Appends one message to the log; an empty text says nothing and is dropped.
-void Report(Kind kind, const std::string& file, const std::string& text) {
+// An empty file is the innermost scope's unless the file is kept as given.
+void Report(Kind kind, const std::string& file, const std::string& text, bool keepFile = false) {
     std::string line = OneLine(text);
     if (line.empty()) return;
     Message m;
     m.kind = kind;
-    m.file = file.empty() && !threadScopes.empty() ? threadScopes.back()->File() : file;
+    m.file = file.empty() && !keepFile && !threadScopes.empty() ? threadScopes.back()->File() : file;
     m.text = line;
     m.thread = std::this_thread::get_id();
     Log& log = TheLog();
@@ -88,7 +90,43 @@ std::string LineList(const std::vector<Message>& messages) {
 void Refuse(const std::string& file, const std::string& text) { Report(Kind::Refusal, file, text); }
 void Warn(const std::string& file, const std::string& text) { Report(Kind::Warning, file, text); }
 
-Scope::Scope(const std::string& f) : file(f) {
+namespace {
+
+// Prints the formatted text on the error stream and reports it as kind.
+void ReportPrinted(Kind kind, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0) return;
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    std::fputs(text.data(), stderr);
+    std::fflush(stderr);
+    Report(kind, "", text.data());
+}
+
+}  // namespace
+
+void RefusePrinted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ReportPrinted(Kind::Refusal, format, args);
+    va_end(args);
+}
+
+void WarnPrinted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ReportPrinted(Kind::Warning, format, args);
+    va_end(args);
+}
+
+void Pass(const std::vector<Message>& messages) {
+    for (const Message& m : messages) Report(m.kind, m.file, m.text, true);
+}
+
+Scope::Scope(const std::string& f) : file(f.empty() && !threadScopes.empty() ? threadScopes.back()->File() : f) {
     Log& log = TheLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     mark = log.nextSerial;
@@ -123,6 +161,12 @@ std::vector<Message> Scope::Take() {
     }
     log.entries.swap(kept);
     return taken;
+}
+
+std::vector<Message> WentOn(std::vector<Message> messages, const std::string& file) {
+    for (Message& m : messages)
+        if (m.file == file) m.kind = Kind::Warning;
+    return messages;
 }
 
 std::vector<Message> TakeUnclaimed() {
@@ -176,11 +220,13 @@ void Tell(Work work, const std::string& file, const std::vector<Message>& messag
         std::fprintf(stderr, "Warning: %s\n", Line(m).c_str());
     }
     if (!refusals.empty()) {
-        const bool load = work == Work::Load;
-        std::string said = load ? "Load failed: " : "Save failed: ";
+        std::string said = work == Work::Load ? "Load failed: " : work == Work::Save ? "Save failed: " : "";
         for (size_t i = 0; i < refusals.size(); ++i) said += (i ? "; " : "") + Line(refusals[i]);
         std::fprintf(stderr, "%s\n", said.c_str());
-        EvalTclWordsIfDefined({load ? "loadFailed" : "saveFailed", file, LineList(refusals)});
+        if (work == Work::Other)
+            EvalTclWordsIfDefined({"refused", LineList(refusals)});
+        else
+            EvalTclWordsIfDefined({work == Work::Load ? "loadFailed" : "saveFailed", file, LineList(refusals)});
     } else if (!warnings.empty()) {
         EvalTclWordsIfDefined({"warned", LineList(warnings)});
     } else if (!done.empty()) {

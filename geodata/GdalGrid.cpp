@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "core/FileCheck.h"
+#include "core/Messages.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/GutmConversionTarget.h"
@@ -46,6 +48,7 @@ std::string GdalGrid::Name() const { return GetFileName() ? GetFileName() : "gri
 int GdalGrid::Refuse(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", Name().c_str(), text.c_str());
     std::fflush(stderr);
+    Messages::Refuse("", text);
     return 1;
 }
 
@@ -60,7 +63,11 @@ int GdalGrid::Load(FILE* stream) {
     std::fflush(stdout);
     GdalRaster raster;
     std::string reason;
-    if (!raster.Open(GetFullPath(), &reason)) return Refuse("cannot be read through GDAL: " + reason);
+    if (!raster.Open(GetFullPath(), &reason)) {
+        // GDAL knows no such file at all: say what it is instead.
+        if (GdalRaster::NoDriverKnows(reason)) return Refuse(FileCheck::UnknownKind(GetFullPath()));
+        return Refuse("cannot be read through GDAL: " + reason);
+    }
     if (!raster.SubdatasetName().empty())
         std::printf("%s holds several rasters; reading %s\n", Name().c_str(), raster.SubdatasetName().c_str());
     return LoadRaster(raster);
@@ -99,6 +106,7 @@ int GdalGrid::LoadRaster(GdalRaster& raster) {
             }
             std::fprintf(stderr, "%s: has no spatial reference; its coordinates are taken as metres as they stand\n",
                          Name().c_str());
+            Messages::Warn("", "has no spatial reference; its coordinates are taken as metres as they stand");
             status = TakeProjected(raster, 0.0);
             break;
         case GdalRaster::Reference::Other:
@@ -270,6 +278,7 @@ int GdalGrid::TakeWarped(const GdalRaster& raster) {
     std::string reason;
     std::printf("Warping %s to UTM zone %d\n", Name().c_str(), zone);
     std::fflush(stdout);
+    Messages::Warn("", "warped to UTM zone " + std::to_string(zone) + ": its cells are resampled to square ones");
     if (!raster.WarpToUtm(zone, warped, &reason)) return Refuse("cannot be warped to UTM zone " +
                                                                 std::to_string(zone) + ": " + reason);
     double gt[6];

@@ -11,7 +11,9 @@
 #include <memory>
 #include <new>
 
+#include "core/FileCheck.h"
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 #include "core/SessionRecorder.h"
 #include "core/TclHost.h"
 #include "scene/DottedAddress.h"
@@ -21,6 +23,7 @@
 #include "scene/PosableStateBase.h"
 #include "scene/ProjectionSpec.h"
 #include "scene/SceneClock.h"
+#include "textures/GdalRaster.h"
 #include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
@@ -241,6 +244,25 @@ bool Scene3D::FramingBounds(Object* only, double out[6]) {
 
 // ---- loading ----
 
+namespace {
+
+// Why no reader takes file: what GDAL makes of it when it opens it (as no
+// grid), GDAL's reason when one of its drivers took the file and failed, the
+// driver that claims it when none could open it, else how the file begins.
+std::string NoReaderTakes(const std::string& file) {
+    GdalRaster raster;
+    std::string reason;
+    if (raster.Open(file, &reason))
+        return "a " + raster.DriverName() + " raster of " + std::to_string(raster.BandCount()) +
+               " bands, no grid of one band of heights (pictures are shown from .tif and .jpg files)";
+    if (!GdalRaster::NoDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
+    const std::string driver = GdalRaster::DriverClaiming(file);
+    if (!driver.empty()) return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";
+    return FileCheck::UnknownKind(file);
+}
+
+}  // namespace
+
 void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
     if (empty) {
         object->GetLocalBounds(bounds);
@@ -254,10 +276,20 @@ void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
 }
 
 Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours) {
+    // What the readers report without naming a file is about this one.
+    Messages::Scope context(file ? file : "");
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
     if (!dot) {
         std::fprintf(stderr, "No object loaded!\n");
-        loadFailures.Note(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
+        Messages::Refuse(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
+        return nullptr;
+    }
+    // A missing file is said to be missing, before any reader guesses at
+    // what it would have been.
+    const std::string problem = FileCheck::Problem(file);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", file, problem.c_str());
+        Messages::Refuse(file, problem);
         return nullptr;
     }
     std::string extension = dot + 1;
@@ -265,10 +297,16 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         LoadScene(file, interp);
         return nullptr;
     }
-    // What the readers say while the file is read is its reason if it fails.
-    LoadFailures::Watch watch(loadFailures, file);
-    if (LoadTexture(file, interp)) {
-        watch.Succeeded();
+    // A texture's own reader says why it refuses the file.
+    const bool textureKind = std::unique_ptr<TextureMap>(TextureMap::CreateForFile(file)) != nullptr;
+    if (TextureMap* texture = textureKind ? LoadTexture(file, interp) : nullptr) {
+        // A picture or movie given by itself stands nowhere in the scene.
+        const int kind = texture->GetKind();
+        if (kind == TEXTURE_IMAGE || kind == TEXTURE_MOVIE)
+            Messages::Warn(file, std::string(kind == TEXTURE_IMAGE ? "a picture" : "a movie") +
+                                     " is shown as a texture only: it appears draped over terrain once it is the "
+                                     "scene's texture (double-click it in the Textures list)");
+        Messages::Pass(Messages::WentOn(context.Take(), file));
         return nullptr;
     }
 
@@ -278,19 +316,21 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");
-        // A texture's own reader has said why it refused the file.
-        std::unique_ptr<TextureMap> textureKind(TextureMap::CreateForFile(file));
-        if (!record && !textureKind) watch.Explain("(no reader for files ending in ." + extension + ")");
+        // A texture's reader has said why already.
+        if (!textureKind) Messages::Refuse(file, record ? "No object loaded!" : NoReaderTakes(file));
         return nullptr;
     }
     if (object->SetFilePath(file) != 0) {
         delete object;
+        Messages::Refuse(file, "out of memory for its name");
         return nullptr;
     }
     // No Show here: a new object is visible unless its class starts it
     // hidden (an averaging overview), and its file may hide it too.
     object->SetSceneTextureSlot(&currentTexture);
     if (object->Read() != 0) {
+        // The reader said why; this is for one that did not.
+        Messages::Refuse(file, std::string("the ") + (record->className ? record->className : "object") + " reader cannot read it");
         delete object;
         return nullptr;
     }
@@ -298,7 +338,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     AddObject(object, interp);
     PlaceNewObject(object, true);
     if (ownColours) GiveOwnColourTable(object, interp);
-    watch.Succeeded();
+    Messages::Pass(Messages::WentOn(context.Take(), file));
     return object;
 }
 

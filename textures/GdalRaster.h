@@ -79,6 +79,12 @@ public:
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
     // band is the elevation and its second the uncertainty, counts as one).
     static bool HoldsGrid(const std::string& path);
+    // Whether a reason Open gave says only that no GDAL driver knows the
+    // file at all (as against a driver that took it and failed).
+    static bool NoDriverKnows(const std::string& reason);
+    // The long name of the GDAL raster driver that claims the file by its
+    // look (its magic bytes, its extension), "" when none does.
+    static std::string DriverClaiming(const std::string& path);
     // Whether path is a raster of one band of samples wider than 8 bits
     // with a georeference of its own: an elevation grid, not a picture,
     // whatever its extension.  (A grey picture of 16-bit samples has no

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/ParallelFor.h"
 #include "textures/AreaScale.h"
 #include "textures/GdalRaster.h"
@@ -48,14 +49,14 @@ int TextureSide(int pictureSide, int border, int& log2) {
     return filled;
 }
 
-void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
-
-// Fills a textureWidth x textureHeight RGBA texture buffer with a width x
-// height picture at (x0, y0), clipped to the buffer; with clear, every texel
-// the picture leaves is transparent black.  Bands of rows on every core.
-void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
-                    int textureHeight, int x0, int y0, bool clear) {
-    const int columns = std::max(0, std::min(width, textureWidth - x0));
+void OutOfMemory() { Messages::RefusePrinted("Out of memory allocating space for image texture!\n"); }
+   
+   // Fills a textureWidth x textureHeight RGBA texture buffer with a width x
+   // height picture at (x0, y0), clipped to the buffer; with clear, every texel
+   // the picture leaves is transparent black.  Bands of rows on every core.
+   void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
+                       int textureHeight, int x0, int y0, bool clear) {
+       const int columns = std::max(0, std::min(width, textureWidth - x0));
     const size_t row = static_cast<size_t>(textureWidth) * 4;
     ParallelFor::Run(static_cast<size_t>(textureHeight), 64, [&](size_t begin, size_t end) {
         for (size_t y = begin; y < end; ++y) {
@@ -126,7 +127,7 @@ int ImageMap::Load() {
     std::fprintf(stderr, "Loading %s\n", imagePath.c_str());
     if (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
         !raster.GetData()) {
-        std::fprintf(stderr, "Error loading image\n");
+        Messages::RefusePrinted("Error loading image\n");
         raster.Release();
         FreeTexels();
         return 1;

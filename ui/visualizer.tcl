@@ -48,6 +48,9 @@
 #                                        that failed, each naming its file
 #   saveFailed file reasons              only when defined: the same for a
 #                                        save
+#   refused reasons                      only when defined: the same for
+#                                        other work (a picture read on a
+#                                        click)
 #   warned lines                         only when defined: work done with
 #                                        warnings, one "file: text" each
 #   noteMessage kind line                only when defined: every refusal
@@ -163,6 +166,10 @@ menuEntry .menubar.file "Save Image..." Ctrl+I <Control-i> saveImageDialog
 .menubar.file add command -label "Clear Scene" -command {menuDo "Clear Scene" clearScene}
 .menubar.file add separator
 menuEntry .menubar.file "Exit" Ctrl+Q <Control-q> exit
+# Side-by-side stereo needs no quad buffer: each eye takes half the view.
+# The s key turns stereo on and off.
+.menubar.options add checkbutton -label "Side-by-side Stereo" -variable ssstereoflag -onvalue 1 -offvalue -1 \
+    -command {menuDo "Side-by-side Stereo" redisplay}
 .menubar.tools add command -label "Colour Table Editor..." -command {menuDo "Colour Table Editor" showClutEditor}
 .menubar.tools add separator
 menuEntry .menubar.help "Keys and mouse..." F1 <F1> showKeysOverview
@@ -687,6 +694,10 @@ proc loadFailed {file reasons} {
 # A save failed: its reasons, one "file: reason" each.
 proc saveFailed {file reasons} {
     showStatus "Save failed: [join $reasons {; }]" refusal
+}
+# Refused work of no known kind (a picture read on a click).
+proc refused {reasons} {
+    showStatus [join $reasons {; }] refusal
 }
 # Work done with warnings ("file: warning" each): the first one shows, the
 # rest wait in Help > Messages.

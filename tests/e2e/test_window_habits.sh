@@ -103,9 +103,12 @@ afterRefined 1000 {
         check load-box-closed [expr {![winfo exists .__tk__messagebox]}]
         .status configure -text {}
         kv loadobject $data/missing.gutm
-        check load-kv-status [expr {[.status cget -text] eq "Load failed: Load error, can't open file: $data/missing.gutm"}] [.status cget -text]
+        check load-kv-status [expr {[.status cget -text] eq "Load failed: $data/missing.gutm: No such file"}] [.status cget -text]
+        set notes [open $data/notes.txt w]
+        puts $notes "Survey notes, day 2"
+        close $notes
         kv loadobject $data/notes.txt
-        check load-kind-status [string match "Load failed: $data/notes.txt: No object loaded!*txt*" [.status cget -text]] [.status cget -text]
+        check load-kind-status [expr {[.status cget -text] eq "Load failed: $data/notes.txt: not a picture, a grid or an object file this viewer knows (it starts with \"Survey notes, day 2\")"}] [.status cget -text]
         check no-box-for-kv [expr {![winfo exists .__tk__messagebox]}]
         # File > Save Image through its shortcut.
         exec xdotool key ctrl+i

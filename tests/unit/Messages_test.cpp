@@ -86,7 +86,7 @@ TEST(Messages, TellShowsRefusalsElseWarningsElseTheSuccess) {
     TclHost::Interp = interp;
     Tcl_Eval(interp,
              "set ::heard {}\n"
-             "foreach p {loadFailed saveFailed warned statusMessage noteMessage} {\n"
+             "foreach p {loadFailed saveFailed refused warned statusMessage noteMessage} {\n"
              "  proc $p args \"lappend ::heard \\[list $p {*}\\$args\\]\"\n"
              "}\n");
     using Messages::Kind;
@@ -104,6 +104,7 @@ TEST(Messages, TellShowsRefusalsElseWarningsElseTheSuccess) {
          "{noteMessage refusal {a.tif: No such file}} {noteMessage warning {w.gdl: 2000000000 points claimed; 3 "
          "read}} {loadFailed a.tif {{a.tif: No such file}}}"},
         {Messages::Work::Save, {refused[1]}, "Saved", "{noteMessage refusal {a.tif: No such file}} {saveFailed a.tif {{a.tif: No such file}}}"},
+        {Messages::Work::Other, {refused[1]}, "", "{noteMessage refusal {a.tif: No such file}} {refused {{a.tif: No such file}}}"},
         {Messages::Work::Load, warned, "Loaded w.gdl",
          "{noteMessage warning {w.gdl: 2000000000 points claimed; 3 read}} {warned {{w.gdl: 2000000000 points "
          "claimed; 3 read}}}"},
