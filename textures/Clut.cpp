@@ -123,6 +123,7 @@ int Clut::Load() {
         if (read.size() >= static_cast<size_t>(MaxEntries)) {
             std::fprintf(stderr, "Colour table %s holds more than %d entries: it is not loaded.\n",
                          GetFileName() ? GetFileName() : "", MaxEntries);
+            Messages::Refuse("", "holds more than " + std::to_string(MaxEntries) + " entries: it is not loaded");
             CloseInput();
             return 1;
         }
