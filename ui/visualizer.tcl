@@ -147,7 +147,7 @@ keyRow "Keys in a view" {Control + these keys} {20 times as fast}
 keyRow "Keys in a view" "\{ and \}" {lower and raise the perspective scale}
 keyRow "Keys in a view" h {home: the view returns to where it started}
 keyRow "Keys in a view" w {show or hide the on-screen widgets}
-keyRow "Keys in a view" s {stereo on or off}
+keyRow "Keys in a view" s {stereo on or off; the status line says which, or why the display cannot}
 keyRow "Keys in a view" f {fuse overlapping terrain grids}
 keyRow "Keys in a view" F {frame: the whole scene on screen, seen from the south and above}
 keyRow "Keys in a view" m {show the size of a screen pixel at the scene point under the pointer, in metres, in the status line}

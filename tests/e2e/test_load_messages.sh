@@ -49,20 +49,6 @@ kv_tcl data="$data" work="$KV_TMP/work" warn_sample="$warn_sample" warn_gdl="$wa
 set shown {}
 trace add execution showStatus enter {apply {{command op} {lappend ::shown [lrange $command 1 end]}}}
 proc status {} {return [.status cget -text]}
-proc steps {args} {
-    if {![llength $args]} return
-    pollStep [expr {[clock milliseconds] + 30000}] {*}$args
-}
-proc pollStep {deadline step args} {
-    lassign $step condition script
-    if {![uplevel #0 [list expr $condition]] && [clock milliseconds] < $deadline} {
-        after 50 [list pollStep $deadline $step {*}$args]
-        return
-    }
-    if {[llength $args]} {after 50 [list steps {*}$args]}
-    uplevel #0 $script
-}
-proc dialogUp {name} {return [string match $name* [focus]]}
 after 500 {
     set warningColour [.status cget -foreground]
     foreach {file warning} [list nan.sample $warn_sample inf.arm $warn_sample huge.gdl $warn_gdl nosol.pts $warn_pts \
@@ -88,7 +74,7 @@ after 500 {
     lassign [glOrigin] ox oy
     exec xdotool mousemove [expr {$ox + 200}] [expr {$oy + 200}]
     focus -force .glwindow
-    steps {1 {
+    pollSteps {1 {
         # s where the display has no quad-buffer stereo.
         showStatus {}
         exec xdotool key s
@@ -177,15 +163,10 @@ for case in "gone.gutm|Load failed: $data/gone.gutm: No such file" "nan.sample|W
   file=${case%%|*}
   want=${case#*|}
   kv_tcl want="$want" -- -f "$data/$file" <<'TCL'
-proc waitStatus {deadline} {
-    if {[.status cget -text] ne {} || [clock milliseconds] > $deadline} {
-        check f-status [expr {[.status cget -text] eq $::want}] [.status cget -text]
-        puts DONE
-        exit 0
-    }
-    after 100 [list waitStatus $deadline]
-}
-waitStatus [expr {[clock milliseconds] + 30000}]
+pollSteps {{[.status cget -text] ne {}} {
+    check f-status [expr {[.status cget -text] eq $::want}] [.status cget -text]
+    exit 0
+}}
 TCL
   expect_rc 0
   expect_checks 1

@@ -20,25 +20,6 @@ short_reason="The node data of short.gutm end after 4 values, before the grid of
 
 # 1. In the window, with real pointer and key events.
 kv_tcl data="$data" short_reason="$short_reason" KV_TMP="$KV_TMP" <<'TCL'
-# steps {CONDITION SCRIPT} ...: each script in turn, once its condition
-# holds (polled from the event loop, so that a modal dialog's own wait does
-# not hold the sequence up; at most 30 s each, after which the script runs
-# all the same and its checks say what was missing).
-proc steps {args} {
-    if {![llength $args]} return
-    pollStep [expr {[clock milliseconds] + 30000}] {*}$args
-}
-proc pollStep {deadline step args} {
-    lassign $step condition script
-    if {![uplevel #0 [list expr $condition]] && [clock milliseconds] < $deadline} {
-        after 50 [list pollStep $deadline $step {*}$args]
-        return
-    }
-    # The next step is due before this one runs: this one may open a dialog.
-    if {[llength $args]} {after 50 [list steps {*}$args]}
-    uplevel #0 $script
-}
-proc dialogUp {name} {return [string match $name* [focus]]}
 proc scale {} {return [lindex [kv posable get Window.main s] 0]}
 proc pixelAt {file x y} {
     return [exec convert $file -crop 1x1+$x+$y +repage -format {%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]} info:]
@@ -54,7 +35,7 @@ afterRefined 1000 {
     exec xdotool mousemove [expr {$ox + $cx}] [expr {$oy + $cy}]
     # No window manager gives the viewer the keyboard under Xvfb.
     focus -force .glwindow
-    steps {1 {
+    pollSteps {1 {
         # The next pixel to the right lies about this far away on the
         # seafloor under the pointer; the 'm' key says it with its unit.
         set a [.glwindow plotPoint screen $cx $cy -1]
@@ -145,7 +126,7 @@ afterRefined 1000 {
             check kv-image-drawn [expr {$lit >= 3}] $lit
             check kv-image-refused [expr {[catch {kv saveimage $KV_TMP/none/x.png} m] && [string match {Cannot save the image *} $m]}] $m
             check kv-image-old-kept [expr {[catch {kv saveimage $KV_TMP/kv.png/x.png}] && [file size $KV_TMP/kv.png] > 0}]
-            steps {1 {
+            pollSteps {1 {
                 # The menus show their shortcuts; the tools their keys.
                 set accels {}
                 foreach {m label} {file Load... file {Save Scene...} file {Save Image...} file Exit help {Keys and mouse...} tools Ruler tools Record tools Playback} {
