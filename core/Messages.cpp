@@ -126,7 +126,8 @@ void Pass(const std::vector<Message>& messages) {
     for (const Message& m : messages) Report(m.kind, m.file, m.text, true);
 }
 
-Scope::Scope(const std::string& f) : file(f.empty() && !threadScopes.empty() ? threadScopes.back()->File() : f) {
+Scope::Scope(const std::string& f)
+    : file(f.empty() && !threadScopes.empty() ? threadScopes.back()->File() : f), nested(!threadScopes.empty()) {
     Log& log = TheLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     mark = log.nextSerial;

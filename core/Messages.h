@@ -56,10 +56,14 @@ public:
     // removed from the log.
     std::vector<Message> Take();
     const std::string& File() const { return file; }
+    // Whether another scope was open on this thread when this one began
+    // (a load inside a load: its asker is the outer one's).
+    bool Nested() const { return nested; }
 
 private:
     std::string file;
     size_t mark;
+    bool nested;
 };
 
 // Reports taken messages again, as they were, on this thread: a scope that

@@ -15,7 +15,12 @@ Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Inter
     const std::string path = file ? file : "";
     Messages::Scope load(path);
     Object* object = scene.LoadObject(file, interp, nullptr);
-    Messages::Tell(Messages::Work::Load, path, load.Take(), LoadedText(path));
+    // A load that a scene file's script asks for is part of the scene's:
+    // the scene's asker tells it with the rest.
+    if (load.Nested())
+        Messages::Pass(load.Take());
+    else
+        Messages::Tell(Messages::Work::Load, path, load.Take(), LoadedText(path));
     return object;
 }
 

@@ -157,6 +157,20 @@ TEST_F(LoadReport, FailedTexturesAreReportedToo) {
         << twice;
 }
 
+// A load asked for while another one runs (a scene file's script) is told
+// with the outer one, not on its own: the outer one's "Loaded" would hide it.
+TEST_F(LoadReport, ALoadInsideALoadIsToldWithIt) {
+    const std::string missing = dir + "inner.sample";
+    testing::internal::CaptureStderr();
+    Messages::Scope outer("scene.zeb");
+    WindowNotices::LoadAndReport(*scene, missing.c_str(), interp);
+    const std::vector<Messages::Message> taken = outer.Take();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Reports(), "");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(Messages::Line(taken[0]), missing + ": No such file");
+}
+
 TEST(WindowNotices, StereoTextSaysWhyAndHowToGetSideBySide) {
     EXPECT_EQ(WindowNotices::StereoText(false, false, false), "Stereo off");
     EXPECT_EQ(WindowNotices::StereoText(true, true, false), "Stereo on");
