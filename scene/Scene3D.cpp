@@ -391,7 +391,7 @@ int Scene3D::ReloadObject(Object* only) {
         if (!fresh) continue;
         std::string path = old->GetFullPath();
         if (path.empty() || fresh->SetFilePath(path.c_str()) != 0) {
-            std::fprintf(stderr, "Error finding original file!\n");
+            Messages::RefusePrinted("Error finding original file!\n");
             delete fresh;
             continue;
         }
@@ -402,7 +402,7 @@ int Scene3D::ReloadObject(Object* only) {
         else
             fresh->Hide();
         if (fresh->Read() != 0) {
-            std::fprintf(stderr, "Error reloading object!\n");
+            Messages::RefusePrinted("Error reloading object!\n");
             delete fresh;
             continue;
         }

@@ -36,7 +36,7 @@ int WorldFile::Read(FILE* in, const char* name) {
             return 1;
         }
     if (v[0] == 0 || v[3] == 0) {
-        std::fprintf(stderr, "World file %s gives a pixel size of 0\n", name);
+        Messages::RefusePrinted("World file %s gives a pixel size of 0\n", name);
         return 1;
     }
     pixelX = v[0], rotation1 = v[1], rotation2 = v[2], pixelY = v[3], cornerX = v[4], cornerY = v[5];
