@@ -2,6 +2,7 @@
 // taken messages are told in the window.
 #include "core/Messages.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -25,6 +26,7 @@ struct Entry {
 struct Log {
     std::mutex mutex;
     std::vector<Entry> entries;
+    size_t unclaimed = 0;  // entries not claimed
     unsigned long nextSerial = 0;
     std::map<std::thread::id, int> openScopes;  // per thread
 };
@@ -32,6 +34,13 @@ Log& TheLog() {
     static Log log;
     return log;
 }
+
+// The most messages the log holds, and the longest text one keeps: a
+// reader that complains of every line of a large file, or one whose
+// messages nobody takes (a fuzzer, a stream's worker), cannot grow it
+// without bound, and the first reasons, which are what is shown, stay.
+const size_t MaxEntries = 1000;
+const size_t MaxText = 400;
 
 // The scopes open on this thread, innermost last.
 thread_local std::vector<Scope*> threadScopes;
@@ -62,6 +71,7 @@ std::string OneLine(const std::string& text) {
 void Report(Kind kind, const std::string& file, const std::string& text, bool keepFile = false) {
     std::string line = OneLine(text);
     if (line.empty()) return;
+    if (line.size() > MaxText) line = line.substr(0, MaxText) + " ...";
     Message m;
     m.kind = kind;
     m.file = file.empty() && !keepFile && !threadScopes.empty() ? threadScopes.back()->File() : file;
@@ -69,7 +79,17 @@ void Report(Kind kind, const std::string& file, const std::string& text, bool ke
     m.thread = std::this_thread::get_id();
     Log& log = TheLog();
     std::lock_guard<std::mutex> lock(log.mutex);
-    log.entries.push_back({m, log.nextSerial++, !threadScopes.empty()});
+    if (log.entries.size() >= MaxEntries) {
+        // Full: the oldest message nobody will take makes room, else this
+        // late one is dropped.
+        if (log.unclaimed == 0) return;
+        auto oldest = std::find_if(log.entries.begin(), log.entries.end(), [](const Entry& e) { return !e.claimed; });
+        log.entries.erase(oldest);
+        --log.unclaimed;
+    }
+    const bool claimed = !threadScopes.empty();
+    if (!claimed) ++log.unclaimed;
+    log.entries.push_back({m, log.nextSerial++, claimed});
 }
 
 // The messages' lines as one Tcl list.
@@ -145,7 +165,10 @@ Scope::~Scope() {
     if (--log.openScopes[self] > 0) return;
     log.openScopes.erase(self);
     for (Entry& e : log.entries)
-        if (e.message.thread == self && e.serial >= mark) e.claimed = false;
+        if (e.message.thread == self && e.serial >= mark && e.claimed) {
+            e.claimed = false;
+            ++log.unclaimed;
+        }
 }
 
 std::vector<Message> Scope::Take() {
@@ -182,6 +205,7 @@ std::vector<Message> TakeUnclaimed() {
             taken.push_back(e.message);
     }
     log.entries.swap(kept);
+    log.unclaimed = 0;
     return taken;
 }
 
