@@ -257,7 +257,8 @@ std::string NoReaderTakes(const std::string& file) {
                " bands, no grid of one band of heights (pictures are shown from .tif and .jpg files)";
     if (!GdalRaster::NoDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
     const std::string driver = GdalRaster::DriverClaiming(file);
-    if (!driver.empty()) return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";
+    if (!driver.empty())
+        return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";
     return FileCheck::UnknownKind(file);
 }
 
@@ -330,7 +331,8 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     object->SetSceneTextureSlot(&currentTexture);
     if (object->Read() != 0) {
         // The reader said why; this is for one that did not.
-        Messages::Refuse(file, std::string("the ") + (record->className ? record->className : "object") + " reader cannot read it");
+        Messages::Refuse(file, std::string("the ") + (record->className ? record->className : "object") +
+                                   " reader cannot read it");
         delete object;
         return nullptr;
     }
