@@ -15,6 +15,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/FileCheck.h"
 #include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "core/InputMediator.h"
@@ -78,6 +79,10 @@ Texture::~Texture() {
 bool Texture::Load() {
     if (loaded) Unload();
     Info("Loading texture `" + std::to_string(textureName) + "' from file\n      " + path + "\n");
+    // Read on a click, long after the collection loaded: the status line
+    // hears why a picture stays a placeholder, a missing file first.
+    Messages::Scope picture(path);
+    Messages::Refuse(path, FileCheck::Problem(path));
     std::unique_ptr<Zb_Raster> fresh(new (std::nothrow) Zb_Raster());
     // A failed read keeps nothing of the new raster.
     if (!fresh || fresh->LoadFromFile(path.c_str(), 0) != 0 || !fresh->GetData()) return false;
