@@ -30,9 +30,10 @@ struct Log {
     unsigned long nextSerial = 0;
     std::map<std::thread::id, int> openScopes;  // per thread
 };
+// Never destroyed: a worker thread may still report while the process ends.
 Log& TheLog() {
-    static Log log;
-    return log;
+    static Log* log = new Log();
+    return *log;
 }
 
 // The most messages the log holds, and the longest text one keeps: a

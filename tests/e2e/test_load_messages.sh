@@ -64,6 +64,12 @@ after 500 {
     }
     kv loadobject $data/rows.grd
     check refused-rows.grd [string match "Load failed: *$data/rows.grd*: $refuse_rows" [status]] [status]
+    # A scene of two warned files shows the first and counts the rest.
+    set f [open $data/warned.zeb w]
+    puts $f "textures\nobjects\nnan.sample\nhuge.gdl\nend"
+    close $f
+    kv loadobject $data/warned.zeb
+    check scene-warned [expr {[status] eq "Warning: $data/nan.sample: $warn_sample  (1 more in Help > Messages)"}] [status]
     # A success replaces the failure's text.
     kv loadobject $data/good.nc
     check success-replaces [expr {[status] eq {Loaded good.nc}}] [status]
@@ -144,7 +150,7 @@ after 500 {
 }
 TCL
 expect_rc 0
-expect_checks 28
+expect_checks 29
 expect_line DONE
 # The terminal reads as the window did, and keeps the chatter.
 for line in "Warning: $data/nan.sample: $warn_sample" "Warning: $data/huge.gdl: $warn_gdl" \
