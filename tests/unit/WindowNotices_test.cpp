@@ -145,6 +145,11 @@ TEST_F(LoadReport, FailedTexturesAreReportedToo) {
     WindowNotices::LoadAndReport(*scene, table.c_str(), interp);
     WindowNotices::LoadAndReport(*scene, table.c_str(), interp);
     const std::string twice = Reports();
+    // The same through a scene file loaded again.
+    const std::string reloaded = Write("reloaded.zeb", "textures\n" + prefix + "ocean.clut\nobjects\nend\n");
+    Tcl_SetVar(interp, "::reports", "", TCL_GLOBAL_ONLY);
+    WindowNotices::LoadAndReport(*scene, reloaded.c_str(), interp);
+    const std::string again = Reports();
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_NE(direct.find(bad), std::string::npos) << direct;
@@ -155,6 +160,8 @@ TEST_F(LoadReport, FailedTexturesAreReportedToo) {
                          prefix + "ocean.clut\" is loaded already (File > Clear Scene empties the scene for a "
                                   "fresh load)}}}")
         << twice;
+    EXPECT_NE(again.find(table + ": a texture named \"" + prefix + "ocean.clut\" is loaded already"), std::string::npos)
+        << again;
 }
 
 // A load asked for while another one runs (a scene file's script) is told
