@@ -1,6 +1,7 @@
 // The checks made on a file before it is read; see FileCheck.h.
 #include "core/FileCheck.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,9 +35,23 @@ std::string Beginning(const std::string& path) {
     return "\"" + shown + (i == static_cast<std::streamsize>(sizeof bytes) ? "...\"" : "\"");
 }
 
+// Whether path is one of GDAL's own names: a virtual file system
+// ("/vsi...") or a driver's prefix in capitals ("NETCDF:", "HDF5:").
+bool GdalName(const std::string& path) {
+    if (path.compare(0, 4, "/vsi") == 0) return true;
+    const size_t colon = path.find(':');
+    if (colon == std::string::npos || colon < 2) return false;
+    for (size_t i = 0; i < colon; ++i)
+        if (!std::isupper(static_cast<unsigned char>(path[i])) && !std::isdigit(static_cast<unsigned char>(path[i])) &&
+            path[i] != '_')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string FileCheck::Problem(const std::string& path) {
+    if (GdalName(path)) return "";
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR) return "No such file";

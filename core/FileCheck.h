@@ -10,7 +10,9 @@
 namespace FileCheck {
 
 // "No such file", "not readable (...)", "is a folder, not a file", or ""
-// when path names something that may be opened for reading.
+// when path names something that may be opened for reading.  A name GDAL
+// reads without a file of its own ("/vsizip/...", "NETCDF:file:variable")
+// is left to GDAL: "".
 std::string Problem(const std::string& path);
 
 // The refusal of a file that no reader takes: "not a picture, a grid or an
