@@ -22,6 +22,7 @@
 #include "scene/SceneFileGlue.h"
 #include "shell/ToglWindow.h"
 #include "shell/WindowNotices.h"
+#include "textures/TextureMap.h"
 #include "TestFiles.h"
 #include "UiStubs.h"
 
@@ -50,6 +51,12 @@ protected:
              o = scene->Head() ? scene->Head()->object : nullptr) {
             o->MarkForDeletion();
             scene->PurgeMarked(false);
+        }
+        // The scene keeps its textures for the colour-table editor: they
+        // go here.
+        while (TextureMap* t = scene->GetTextureAt(0)) {
+            scene->RemoveTexture(t->GetSerialId());
+            delete t;
         }
         delete scene;
         ToglWindow::Interp = nullptr;
