@@ -1,6 +1,7 @@
 // The movie texture: the SMPEG decoder and its frame surface, the frame
 // upload on the idle pass, the sound through SDL_mixer, and the drape.
 #include "textures/MovieMap.h"
+#include "core/Messages.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL_mixer.h>
@@ -56,7 +57,7 @@ SMPEG* OpenDecoder(const MpegSource& source, const std::string& path, SMPEG_Info
     if (!reader) return nullptr;
     SMPEG* decoder = SMPEG_new_rwops(reader, &info, 0);
     if (decoder && SMPEG_error(decoder)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), SMPEG_error(decoder));
+        Messages::RefusePrinted("%s: %s\n", path.c_str(), SMPEG_error(decoder));
         SMPEG_delete(decoder);
         decoder = nullptr;
     }
@@ -142,11 +143,11 @@ int MovieMap::Load() {
     MpegSource source;
     const std::string problem = source.Open(moviePath);
     if (!problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        Messages::RefusePrinted("%s\n", problem.c_str());
         return 1;
     }
     if (source.GetWidth() > MaxFrameSide || source.GetHeight() > MaxFrameSide) {
-        std::fprintf(stderr, "%s holds no pictures of a size this texture shows\n", moviePath.c_str());
+        Messages::RefusePrinted("%s holds no pictures of a size this texture shows\n", moviePath.c_str());
         return 1;
     }
     if (!EnsureVideoMode()) return 1;
@@ -154,7 +155,7 @@ int MovieMap::Load() {
     if (!movie) return 1;
     if (!info.has_video || !Zb_Raster::SizeAccepted(info.width, info.height) || info.width > MaxFrameSide ||
         info.height > MaxFrameSide) {
-        std::fprintf(stderr, "%s holds no pictures of a size this texture shows\n", moviePath.c_str());
+        Messages::RefusePrinted("%s holds no pictures of a size this texture shows\n", moviePath.c_str());
         Destroy();
         return 1;
     }
@@ -164,7 +165,7 @@ int MovieMap::Load() {
     frameSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, imageWidth, imageHeight, 32, 0x000000FF, 0x0000FF00,
                                         0x00FF0000, 0xFF000000);
     if (!frameSurface) {
-        std::fprintf(stderr, "Unable to allocate the movie's surface: %s\n", SDL_GetError());
+        Messages::RefusePrinted("Unable to allocate the movie's surface: %s\n", SDL_GetError());
         Destroy();
         return 1;
     }
@@ -174,7 +175,7 @@ int MovieMap::Load() {
     SMPEG_delete(movie);
     movie = decodes ? OpenDecoder(source, moviePath, info) : nullptr;
     if (!movie) {
-        if (!decodes) std::fprintf(stderr, "%s: no picture of this movie could be decoded\n", moviePath.c_str());
+        if (!decodes) Messages::RefusePrinted("%s: no picture of this movie could be decoded\n", moviePath.c_str());
         Destroy();
         return 1;
     }
