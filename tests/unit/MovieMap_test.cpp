@@ -215,8 +215,8 @@ TEST_F(MovieMapGl, FileThatIsNotAMovieIsRefused) {
 
 TEST_F(MovieMapGl, MovieWithSoundPlays) {
     MovieMap movie;
-    ASSERT_TRUE(movie.HasAudioDevice());
     ASSERT_EQ(Load(movie, "sound.mpg"), 0) << err;
+    ASSERT_TRUE(movie.HasAudioDevice());
     movie.Bind();
     movie.Unbind();
     movie.Play();
@@ -226,19 +226,17 @@ TEST_F(MovieMapGl, MovieWithSoundPlays) {
 
 TEST_F(MovieMapGl, WithoutAnAudioDeviceThePicturesStillPlay) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
     MovieMap movie;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open audio!\n");
-    EXPECT_FALSE(movie.HasAudioDevice());
+    // The decoder process opens the device for a movie with sound.
     ASSERT_EQ(Load(movie, "sound.mpg"), 0) << err;
+    EXPECT_NE(err.find("Unable to open audio!\n"), std::string::npos) << err;
+    EXPECT_FALSE(movie.HasAudioDevice());
     movie.Bind();
     movie.Unbind();
     movie.Play();
     ASSERT_TRUE(UploadFrameAfter(movie, 3));
     movie.Stop();
-    // SDL keeps its failed audio start: the tests after this one get a
-    // fresh one with the dummy driver.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 std::string ReadAll(const std::string& path) {
