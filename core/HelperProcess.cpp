@@ -530,6 +530,33 @@ bool HelperProcess::Poll() {
     return Reap(false);
 }
 
+bool HelperProcess::PollFor(int milliseconds) {
+    if (pid <= 0 || ended) return true;
+    if (!ReadOutput(std::max(milliseconds, 0))) {
+        killedForOutput = true;
+        Kill();
+        return true;
+    }
+    if (SecondsLeft() <= 0.0) {
+        killedForTime = true;
+        Kill();
+        return true;
+    }
+    return Reap(false);
+}
+
+std::string HelperProcess::TakeReply() {
+    std::string taken;
+    taken.swap(reply);
+    return taken;
+}
+
+std::string HelperProcess::TakeDiagnostics() {
+    std::string taken;
+    taken.swap(diagnostics);
+    return taken;
+}
+
 void HelperProcess::Kill() {
     if (pid <= 0 || ended) return;
     // The child is not reaped yet, so its group cannot have been reused.

@@ -1,19 +1,11 @@
 // The viewer's end of a movie's decoder process: starting it with its
-// control socket and sealed frame buffer, the replies it gives, and how it
-// ended.
+// sealed frame buffer, its replies, and how it ended.
 #include "textures/MovieDecoder.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-
-#include "textures/MovieSpawnShim.h"
-#include "textures/MovieProtocol.h"
+#include <cstdio>
 
 namespace {
 
@@ -25,17 +17,29 @@ const int AnswerMilliseconds = 5000;
 // How long it may take to end when told to quit.
 const int QuitMilliseconds = 1000;
 // The decoder's address space: SMPEG, SDL's surfaces and the mixer's
-// buffers need far less; a file that makes it allocate more is refused.
+// buffers need far less.
 const uint64_t DecoderBytes = uint64_t(1) << 30;
+// How much of the decoder's error stream is passed on to the viewer's.
+const size_t DiagnosticsShown = 4096;
 
-// The descriptors the decoder finds its socket and frame buffer on.
-const int ControlFd = 3;
-const int FramesFd = 4;
+// The descriptor the decoder finds its frame buffer on.
+const int FramesFd = 3;
 
-// Milliseconds since some fixed time.
+const char* const Role = "movie decoder";
+
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A long-lived child: bounded in memory, not in time (a movie plays as
+// long as the user likes); each answer has a deadline of its own.
+HelperLimits DecoderLimits() {
+    HelperLimits limits = HelperLimits::FromEnvironment();
+    limits.memoryBytes = std::min(limits.memoryBytes, DecoderBytes);
+    limits.cpuSeconds = 0;
+    limits.wallSeconds = 0;
+    return limits;
 }
 
 }  // namespace
@@ -44,139 +48,141 @@ MovieDecoder::MovieDecoder() = default;
 
 MovieDecoder::~MovieDecoder() { Close(); }
 
-pid_t MovieDecoder::GetPid() const { return process ? process->GetPid() : 0; }
+pid_t MovieDecoder::GetPid() const { return process && process->Pid() > 0 ? process->Pid() : 0; }
+
+std::string MovieDecoder::MakeFrames(int width, int height) {
+    const size_t bytes = MovieFrames::BytesFor(width, height);
+    std::string reason;
+    if (bytes == 0) return "no frames of that size";
+    if (!memory.Create("kv-movie-frames", &reason) || !memory.Resize(bytes, &reason)) return reason;
+    // Sealed before the decoder has it: it can neither shrink the buffer
+    // under the viewer's reads nor grow it.
+    if (!memory.SealSize()) return "the frame buffer cannot be sealed";
+    mapped = memory.Map(bytes, &reason);
+    if (mapped.Empty()) return reason;
+    frames.Attach(mapped.Data(), mapped.Size(), width, height);
+    frames.Initialize();
+    return "";
+}
 
 std::string MovieDecoder::Open(const std::string& path, int width, int height) {
     Close();
-    const size_t bytes = MovieFrames::BytesFor(width, height);
-    if (bytes == 0) return " holds no pictures of a size this texture shows";
-    // The frame buffer: sized here, headed, and sealed so that the decoder
-    // can neither shrink it under the viewer's reads nor grow it.
-    HelperMemory memory;
-    if (!memory.Create("kv-movie-frames", bytes, true)) return ": no memory for the movie's frames";
-    mapped = memory.Release(mappedBytes);
-    frames.Attach(mapped, mappedBytes, width, height);
-    frames.Initialize();
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        Unmap();
-        return ": the movie decoder cannot be started (no socket)";
-    }
-    HelperProcess::Options options;
-    options.program = "kvmovie";
-    options.arguments = {std::to_string(ControlFd), std::to_string(FramesFd), path};
-    options.fds = {{pair[1], ControlFd}, {memory.GetFd(), FramesFd}};
-    options.addressBytes = DecoderBytes;
+    if (MovieFrames::BytesFor(width, height) == 0) return " holds no pictures of a size this texture shows";
+    if (path.size() > MoviePathLimit) return ": the name is too long for the movie decoder";
+    const std::string unmade = MakeFrames(width, height);
+    if (!unmade.empty()) return ": no memory for the movie's frames (" + unmade + ")";
+    const std::string executable = HelperProcess::FindExecutable("kvmovie");
+    if (executable.empty()) return ": the movie decoder (kvmovie) is not beside the program";
     process.reset(new HelperProcess());
-    const std::string started = process->Start(options);
-    close(pair[1]);
+    process->Inherit(memory.Fd(), FramesFd);
+    if (!process->Start(executable, {std::to_string(FramesFd)}, DecoderLimits())) {
+        const std::string words = process->Ending().Describe(process->Limits(), Role);
+        process.reset();
+        return ": " + words;
+    }
     memory.Close();
-    control = pair[0];
-    if (!started.empty()) {
-        Finish(started);
-        return ": the movie decoder cannot be started (" + started + ")";
-    }
     running = true;
+    // The file's name goes in the request, read before the decoder opens
+    // anything, so that its limits hold from the first byte of the file.
+    process->Send(MovieRequest(path));
     std::string line;
-    if (!ReadLine(line, OpenMilliseconds)) {
-        Finish("");
-        return ": the movie decoder stopped on this file (" + endWords + ")";
-    }
+    if (!ReadLine(line, OpenMilliseconds)) return ": " + endWords;
     const MovieReply reply = ParseMovieReply(line);
     if (reply.kind == MovieReply::READY && reply.width == width && reply.height == height) {
         audio = reply.audio;
         return "";
     }
-    Finish(reply.kind == MovieReply::REFUSED ? "refused" : "said what no movie decoder says");
-    if (reply.kind != MovieReply::REFUSED || reply.reason == "size")
-        return " holds no pictures of a size this texture shows";
+    Finish(reply.kind == MovieReply::REFUSED ? "refused" : "the " + std::string(Role) + " said what no movie decoder says");
+    if (reply.kind != MovieReply::REFUSED) return ": " + endWords;
+    if (reply.reason == "size") return " holds no pictures of a size this texture shows";
     if (reply.reason == "nopicture") return ": no picture of this movie could be decoded";
     if (reply.reason == "check") return " " + reply.text;
     return ": " + reply.text;
 }
 
+bool MovieDecoder::Collect(int milliseconds) {
+    const bool ended = process->PollFor(milliseconds);
+    const std::string reply = process->TakeReply();
+    replies.Add(reply.data(), reply.size());
+    // SMPEG's own complaints reach the viewer's error stream, as they did
+    // when it decoded in the viewer, up to a bound.
+    const std::string said = process->TakeDiagnostics();
+    if (diagnosticsShown < DiagnosticsShown && !said.empty()) {
+        const size_t n = std::min(said.size(), DiagnosticsShown - diagnosticsShown);
+        std::fwrite(said.data(), 1, n, stderr);
+        diagnosticsShown += n;
+    }
+    return ended;
+}
+
 bool MovieDecoder::ReadLine(std::string& line, int milliseconds) {
     const int64_t deadline = Now() + milliseconds;
-    MovieReplyReader reader;
-    reader.Add(pending.data(), pending.size());
-    pending.clear();
-    while (!reader.Next(line)) {
+    for (;;) {
+        if (replies.Next(line)) return true;
         const int64_t left = deadline - Now();
         if (left <= 0) {
-            Finish("did not answer in " + std::to_string(milliseconds / 1000) + " s");
+            Finish("the " + std::string(Role) + " did not answer in " + std::to_string(milliseconds / 1000) + " s");
             return false;
         }
-        pollfd p = {control, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
-        char buffer[512];
-        const ssize_t n = read(control, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        if (Collect(static_cast<int>(left))) {
+            // Its last words count, but nothing comes after them.
+            if (replies.Next(line)) return true;
             Finish("");
             return false;
         }
-        reader.Add(buffer, static_cast<size_t>(n));
     }
-    // What came after the line waits for the next one.
-    std::string rest;
-    while (reader.Next(rest)) pending += rest + "\n";
-    return true;
 }
 
 bool MovieDecoder::Tell(const std::string& word) {
     if (!running || CheckEnded()) return false;
-    const std::string text = word + "\n";
-    if (send(control, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
+    if (!process->Send(word + "\n")) {
         Finish("");
         return false;
     }
     std::string line;
     if (!ReadLine(line, AnswerMilliseconds)) return false;
     if (ParseMovieReply(line).kind == MovieReply::OK) return true;
-    Finish("said what no movie decoder says");
+    Finish("the " + std::string(Role) + " said what no movie decoder says");
     return false;
 }
 
 bool MovieDecoder::CheckEnded() {
     if (!running) return true;
-    if (!process->Ended()) return false;
+    if (!Collect(0)) return false;
     Finish("");
     return true;
 }
 
 void MovieDecoder::Finish(const std::string& words) {
     running = false;
-    if (process) {
-        // A decoder that closed its end still gets a moment to end, then is
-        // ended; how it ended is its own words unless the viewer has some.
-        const std::string how = process->EndWithin(QuitMilliseconds);
-        endWords = words.empty() ? how : words;
-    } else {
+    if (!process) {
         endWords = words;
+        return;
     }
-    if (control >= 0) close(control);
-    control = -1;
-}
-
-void MovieDecoder::Unmap() {
-    if (mapped) munmap(mapped, mappedBytes);
-    mapped = nullptr;
-    mappedBytes = 0;
-    frames = MovieFrames();
+    // A decoder that is ending gets a moment to do so, then is ended.
+    const int64_t deadline = Now() + QuitMilliseconds;
+    while (!process->PollFor(static_cast<int>(std::max<int64_t>(deadline - Now(), 0))) && Now() < deadline) {
+    }
+    process->Kill();
+    if (!words.empty()) {
+        endWords = words;
+        return;
+    }
+    endWords = process->Ending().Describe(process->Limits(), Role);
+    if (endWords.empty()) endWords = "the " + std::string(Role) + " ended by itself";
 }
 
 void MovieDecoder::Close() {
     if (running) {
-        static const char quit[] = "quit\n";
-        send(control, quit, sizeof quit - 1, MSG_NOSIGNAL);
+        process->Send("quit\n");
         Finish("");
     }
-    if (control >= 0) close(control);
-    control = -1;
     process.reset();
-    pending.clear();
-    Unmap();
+    memory.Close();
+    mapped.Reset();
+    frames = MovieFrames();
+    replies = MovieReplyReader();
     running = false;
+    audio = 0;
+    diagnosticsShown = 0;
 }

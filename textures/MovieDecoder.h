@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "core/HelperProcess.h"
 #include "textures/MovieFrames.h"
-
-class HelperProcess;
+#include "textures/MovieProtocol.h"
 
 class MovieDecoder {
 public:
@@ -33,7 +33,7 @@ public:
     // Starts the decoder on the movie at path, whose frames the viewer's own
     // check found to be width x height.  "" once the decoder is ready and
     // has decoded a first picture; else what went wrong, in words that
-    // follow the file's name ("is cut short ...", ": no picture of this
+    // follow the file's name (" is cut short ...", ": no picture of this
     // movie could be decoded", ": the movie decoder stopped on this file
     // (SIGSEGV)").
     std::string Open(const std::string& path, int width, int height);
@@ -46,9 +46,12 @@ public:
     // False when the decoder is not running or ended instead.
     bool Tell(const std::string& word);
     // Looks, without waiting, whether the process has ended; true when it
-    // has (then Running is false and EndWords says how).
+    // has (then Running is false and EndWords says how).  Passes on what the
+    // decoder wrote on its error stream.
     bool CheckEnded();
-    // How the process ended: "SIGSEGV", "exit 3", "did not answer", ...
+    // How the process ended, for a message after the file's name: "the
+    // movie decoder stopped on this file (SIGSEGV)", "the movie decoder did
+    // not answer in 5 s", ...
     const std::string& EndWords() const { return endWords; }
 
     MovieFrames& Frames() { return frames; }
@@ -59,23 +62,26 @@ public:
     void Close();
 
 private:
+    // Makes, heads and seals the frame buffer; "" or what failed.
+    std::string MakeFrames(int width, int height);
     // Waits until a whole line came, at most milliseconds; false when the
-    // process closed its end or the time passed.
+    // process ended or the time passed (then it is ended and EndWords set).
     bool ReadLine(std::string& line, int milliseconds);
+    // Takes what the process wrote; true when it has ended.
+    bool Collect(int milliseconds);
     // Ends the process (killing it when it does not end on its own) and
-    // keeps the words for how it ended (words given, else the way it ended).
+    // keeps the words for how it ended: words when given, else its ending.
     void Finish(const std::string& words);
-    void Unmap();
 
     std::unique_ptr<HelperProcess> process;
-    int control = -1;
-    void* mapped = nullptr;
-    size_t mappedBytes = 0;
+    SharedMemory memory;
+    MappedBytes mapped;
     MovieFrames frames;
+    MovieReplyReader replies;
     bool running = false;
     int audio = 0;
+    size_t diagnosticsShown = 0;
     std::string endWords;
-    std::string pending;
 };
 
 #endif

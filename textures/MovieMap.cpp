@@ -167,7 +167,7 @@ int MovieMap::DecoderPid() const { return decoder ? static_cast<int>(decoder->Ge
 void MovieMap::SayDecoderStopped() {
     if (stopSaid) return;
     stopSaid = true;
-    const std::string message = moviePath + ": the movie decoder stopped on this file (" + decoder->EndWords() + ")";
+    const std::string message = moviePath + ": " + decoder->EndWords();
     std::fprintf(stderr, "%s\n", message.c_str());
     StatusLine::Show(message);
 }

@@ -73,6 +73,13 @@ void MovieReplyReader::Add(const char* bytes, size_t n) {
     pending.append(bytes, n < room ? n : room);
 }
 
+bool MovieReplyReader::TakeBytes(size_t n, std::string& bytes) {
+    if (pending.empty()) return false;
+    bytes = pending.substr(0, n);
+    pending.erase(0, bytes.size());
+    return true;
+}
+
 bool MovieReplyReader::Next(std::string& line) {
     const size_t end = pending.find('\n');
     if (end == std::string::npos) {
@@ -84,4 +91,15 @@ bool MovieReplyReader::Next(std::string& line) {
     line = pending.substr(0, end);
     pending.erase(0, end + 1);
     return true;
+}
+
+std::string MovieRequest(const std::string& path) { return "open " + std::to_string(path.size()) + "\n" + path; }
+
+size_t ParseMovieRequestLine(const std::string& line) {
+    size_t pos = 0;
+    int length = 0;
+    if (NextWord(line, pos) != "open" || !WholeIn(NextWord(line, pos), 1, static_cast<int>(MoviePathLimit), length) ||
+        !NextWord(line, pos).empty())
+        return 0;
+    return static_cast<size_t>(length);
 }

@@ -1,7 +1,8 @@
 // MovieProtocol: the words the viewer and a movie's decoder process say to
 // each other over their control socket, one line each.
 //
-// The viewer says "play", "pause" (stop where the movie is), "stop" (stop
+// The viewer's first words are the request "open LENGTH", a line feed and
+// the movie's path in LENGTH bytes (any bytes but a zero).  Then it says "play", "pause" (stop where the movie is), "stop" (stop
 // and rewind), "loop 0|1", "sound 0|1" (whether this movie is heard) and
 // "quit"; the decoder answers each with "ok" once it has done it and set
 // its state in the frame buffer.  When it starts, before any word of the
@@ -34,10 +35,19 @@ struct MovieReply {
 // The longest line either side says (a longer one is bad).
 const size_t MovieLineLimit = 512;
 
+// The longest path a request carries.
+const size_t MoviePathLimit = 4096;
+
 // Parses one line (without its line feed).
 MovieReply ParseMovieReply(const std::string& line);
 
-// Cuts lines out of the bytes read from the decoder.
+// The request that names the movie.
+std::string MovieRequest(const std::string& path);
+// The length a request's first line gives ("open LENGTH"), 1..the limit;
+// 0 when the line is not a request.
+size_t ParseMovieRequestLine(const std::string& line);
+
+// Cuts lines out of the bytes read from the other side.
 class MovieReplyReader {
 public:
     // Adds n bytes read from the socket.
@@ -46,6 +56,9 @@ public:
     // line longer than the limit comes out as it stands, cut at the limit,
     // and parses as bad.
     bool Next(std::string& line);
+    // True and up to n bytes of what is waiting (not cut into lines) when
+    // any wait; for the request's path.
+    bool TakeBytes(size_t n, std::string& bytes);
 
 private:
     std::string pending;

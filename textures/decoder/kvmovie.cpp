@@ -2,12 +2,15 @@
 // that a decoder that crashes or hangs on a damaged file takes only this
 // process with it.
 //
-//   kvmovie CONTROL_FD FRAMES_FD PATH
+//   kvmovie FRAMES_FD
 //
-// CONTROL_FD is a stream socket to the viewer (the words of
-// MovieProtocol.h); FRAMES_FD the memory file of the shared frame buffer,
-// sized and headed by the viewer for the movie's frame size.  The process
-// checks the movie as the viewer did, opens SMPEG on the checked view,
+// It is started through HelperProcess: the viewer's words (MovieProtocol.h)
+// come on standard input, the first of them the request that names the
+// movie, and the answers go to standard output; FRAMES_FD is the memory
+// file of the shared frame buffer, sized, headed and sealed by the viewer
+// for the movie's frame size.  The process reads its request before it
+// touches any file (its limits are set by then), checks the movie as the
+// viewer did, opens SMPEG on the checked view,
 // makes sure a first picture decodes, says "ready" and then plays, pauses,
 // stops and loops as told, copying each decoded frame into the shared
 // buffer and playing the sound through SDL_mixer.  It ends when told to
@@ -18,7 +21,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/HelperProcess.h"
 #include "textures/MovieFrames.h"
 #include "textures/MovieProtocol.h"
 #include "textures/MpegSource.h"
@@ -46,7 +49,6 @@ const Uint32 UnpaintedPixel = 0x00030201;
 
 // The one movie of this process.
 struct Movie {
-    int control = -1;
     MpegSource source;
     SMPEG* decoder = nullptr;
     SMPEG_Info info = {};
@@ -68,7 +70,7 @@ void Say(const std::string& line) {
     const std::string text = line + "\n";
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = write(movie.control, text.data() + done, text.size() - done);
+        const ssize_t n = write(1, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) _exit(0);  // the viewer is gone
         done += static_cast<size_t>(n);
@@ -77,7 +79,7 @@ void Say(const std::string& line) {
 
 [[noreturn]] void Refuse(const std::string& reason, const std::string& text = "") {
     Say("refused " + reason + (text.empty() ? "" : " " + PrintableMovieText(text)));
-    _exit(0);
+    _exit(HelperExit::Refused);
 }
 
 // SMPEG draws into a software surface only once SDL video has a mode at
@@ -226,47 +228,73 @@ bool Obey(const std::string& line) {
     return true;
 }
 
+// The viewer's words as they come on standard input.
+MovieReplyReader input;
+
+// Reads more of standard input, waiting at most milliseconds (-1: as long
+// as it takes); false when the viewer's end is closed.
+bool ReadInput(int milliseconds) {
+    pollfd p = {0, POLLIN, 0};
+    const int ready = poll(&p, 1, milliseconds);
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) return true;
+    char buffer[4096];
+    const ssize_t n = read(0, buffer, sizeof buffer);
+    if (n < 0) return errno == EINTR;
+    if (n == 0) return false;
+    input.Add(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+// The movie's path from the request; ends the process on a bad one.
+std::string ReadRequest() {
+    std::string line;
+    while (!input.Next(line))
+        if (!ReadInput(-1)) _exit(HelperExit::BadRequest);
+    const size_t length = ParseMovieRequestLine(line);
+    if (length == 0) _exit(HelperExit::BadRequest);
+    std::string path;
+    while (path.size() < length) {
+        std::string chunk;
+        if (input.TakeBytes(length - path.size(), chunk))
+            path += chunk;
+        else if (!ReadInput(-1))
+            _exit(HelperExit::BadRequest);
+    }
+    if (path.find('\0') != std::string::npos) _exit(HelperExit::BadRequest);
+    return path;
+}
+
 // Answers the viewer until it says quit or goes away; the decoder's state
 // is copied into the frame buffer between its words.
 void Serve() {
-    MovieReplyReader lines;
     for (;;) {
-        pollfd p = {movie.control, POLLIN, 0};
-        const int ready = poll(&p, 1, StateMilliseconds);
-        if (ready < 0 && errno != EINTR) return;
-        PublishState();
-        if (ready <= 0) continue;
-        char buffer[256];
-        const ssize_t n = read(movie.control, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        lines.Add(buffer, static_cast<size_t>(n));
         std::string line;
-        while (lines.Next(line))
+        while (input.Next(line))
             if (!Obey(line)) return;
+        if (!ReadInput(StateMilliseconds)) return;
+        PublishState();
     }
 }
 
-// Whole number argument, or -1.
+// The frame buffer's descriptor from the arguments, or -1.
 int FdArgument(const char* text) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    return (end && *end == 0 && v >= 0 && v < 1024) ? static_cast<int>(v) : -1;
+    return (end && end != text && *end == 0 && v >= 3 && v < 1024) ? static_cast<int>(v) : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || FdArgument(argv[1]) < 0 || FdArgument(argv[2]) < 0) {
-        std::fprintf(stderr, "usage: kvmovie CONTROL_FD FRAMES_FD PATH\n");
-        return 2;
+    HelperExit::ExitOnFailedAllocation();
+    if (argc != 2 || FdArgument(argv[1]) < 0) {
+        std::fprintf(stderr, "usage: kvmovie FRAMES_FD (started by the viewer)\n");
+        return HelperExit::BadRequest;
     }
-    // The viewer's end going away ends this process too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGPIPE, SIG_IGN);
-    movie.control = FdArgument(argv[1]);
-    const int framesFd = FdArgument(argv[2]);
-    const std::string path = argv[3];
+    const int framesFd = FdArgument(argv[1]);
+    const std::string path = ReadRequest();
 
     const std::string problem = movie.source.Open(path);
     if (!problem.empty()) Refuse("check", problem);
