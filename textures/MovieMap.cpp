@@ -164,10 +164,15 @@ bool MovieMap::DecoderRunning() const { return decoder && decoder->Running(); }
 
 int MovieMap::DecoderPid() const { return decoder ? static_cast<int>(decoder->GetPid()) : 0; }
 
-void MovieMap::SayDecoderStopped() {
-    if (stopSaid) return;
+std::string MovieMap::StoppedBecause() const {
+    if (!decoder || decoder->Running()) return "";
+    return moviePath + ": " + decoder->EndWords();
+}
+
+void MovieMap::SayDecoderStopped(bool again) {
+    if (stopSaid && !again) return;
     stopSaid = true;
-    const std::string message = moviePath + ": " + decoder->EndWords();
+    const std::string message = StoppedBecause();
     std::fprintf(stderr, "%s\n", message.c_str());
     StatusLine::Show(message);
 }
@@ -189,8 +194,7 @@ void MovieMap::Play() {
     if (!decoder) return;
     if (!decoder->Running()) {
         // Said again where the user asked for the movie.
-        stopSaid = false;
-        SayDecoderStopped();
+        SayDecoderStopped(true);
         return;
     }
     if (audio == 1) TakeSound();

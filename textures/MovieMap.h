@@ -51,6 +51,9 @@ public:
     // Stops where the movie is.
     void Pause() override;
     void SetLoop(bool loop) override;
+    // "PATH: the movie decoder stopped on this file (SIGSEGV)" once the
+    // decoder of the loaded movie has ended.
+    std::string StoppedBecause() const override;
 
     // True from a successful Load until Destroy, also after the decoder
     // stopped (the last frame stays).
@@ -72,9 +75,9 @@ private:
     // Tells the decoder one word; when it has stopped instead, says so
     // (once) and answers false.
     bool Tell(const char* word);
-    // The error stream's and status line's message for a decoder that
-    // stopped while the movie was loaded.
-    void SayDecoderStopped();
+    // Writes StoppedBecause on the error stream and the status line, once
+    // (again when again is set).
+    void SayDecoderStopped(bool again = false);
     // Makes this the movie that is heard, silencing the one heard before.
     void TakeSound();
 
