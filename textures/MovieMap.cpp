@@ -195,6 +195,7 @@ void MovieMap::Play() {
     if (!decoder->Running()) {
         // Said again where the user asked for the movie.
         SayDecoderStopped(true);
+        playing = false;
         return;
     }
     if (audio == 1) TakeSound();

@@ -13,9 +13,9 @@ export KORVEL3D="$KV_TMP/ui"
 data="$KV_TMP/data"
 frames="$KV_TMP/frames"
 mkdir -p "$data" "$frames"
-repro=/work/shared/repro/hostile-4/mpeg-smpeg-segv
-[ -d "$repro" ] || repro="$KV_ROOT/tests/data/mpeg-smpeg-segv"
-cp "$repro/audio-info.mpg" "$repro/video-thread.mpg" "$data/"
+# The probe's files: audio-info.mpg crashes SMPEG while it reads the audio
+# headers (under the sanitizers), video-thread.mpg on its decoder thread.
+cp "$KV_TEST_DATA/movies/audio-info.mpg" "$KV_TEST_DATA/movies/video-thread.mpg" "$data/"
 ffmpeg -loglevel error -f lavfi -i testsrc=size=352x240:rate=25 -t 2 -c:v mpeg1video -f mpeg1video "$data/good.m1v"
 ffmpeg -loglevel error -i "$data/good.m1v" "$frames/%03d.png"
 # The good movie's screen far from the axes, whose ticks would cover it.

@@ -6,6 +6,7 @@
 // dummy driver.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -349,6 +350,116 @@ TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
         EXPECT_TRUE(stopped) << name << " did not stop at the end of its data";
         movie.Stop();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The words after the file's name when the decoder crashed: the signal, or
+// in a sanitizer build the sanitizer's report of it.
+bool SaysDecoderCrashed(const std::string& text, const std::string& path) {
+    return text.find(path + ": the movie decoder stopped on this file (SIGSEGV)") != std::string::npos ||
+           text.find(path + ": the movie decoder stopped on this file (a sanitizer report)") != std::string::npos;
+}
+
+// Idle passes until UpdateFrame answers 0 (at most three seconds); what
+// they wrote on the error stream.
+std::string PassesUntilStopped(MovieMap& movie) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 150 && movie.UpdateFrame() != 0; ++i) Wait(20);
+    return testing::internal::GetCapturedStderr();
+}
+
+// A decoder killed from outside while the movie plays: the texture keeps
+// the last frame it had, the movie says once how its decoder stopped and
+// says it again when told to play, and nothing plays any more.
+TEST_F(MovieMapGl, ADecoderKilledFromOutsideLeavesItsLastFrameAndSaysSo) {
+    MovieMap movie;
+    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
+    movie.Bind();
+    movie.Unbind();
+    const std::vector<uint8_t> grey = TextureOf(movie);
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 3));
+    ASSERT_GT(movie.DecoderPid(), 0);
+    ASSERT_EQ(kill(movie.DecoderPid(), SIGSEGV), 0);
+    const std::string said = PassesUntilStopped(movie);
+    EXPECT_TRUE(SaysDecoderCrashed(said, Path("clip.mpg"))) << said;
+    EXPECT_FALSE(movie.DecoderRunning());
+    EXPECT_TRUE(SaysDecoderCrashed(movie.StoppedBecause(), Path("clip.mpg"))) << movie.StoppedBecause();
+    const std::vector<uint8_t> last = TextureOf(movie);
+    EXPECT_NE(last, grey);
+    EXPECT_EQ(PassesUntilStopped(movie), "");  // said once
+    EXPECT_EQ(TextureOf(movie), last);
+    // Told to play: said again, nothing plays; the last frame still binds.
+    testing::internal::CaptureStderr();
+    movie.Play();
+    EXPECT_TRUE(SaysDecoderCrashed(testing::internal::GetCapturedStderr(), Path("clip.mpg")));
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(movie.UpdateFrame(), 0);
+    movie.Bind();
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    movie.Unbind();
+    movie.Stop();
+    movie.SetLoop(true);
+    // A new load starts a new decoder.
+    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
+    EXPECT_TRUE(movie.DecoderRunning());
+    EXPECT_EQ(movie.StoppedBecause(), "");
+}
+
+// A decoder that hangs (stopped from outside) is given a few seconds for
+// each word and then ended: the word returns, and the movie says so.
+TEST_F(MovieMapGl, ADecoderThatDoesNotAnswerIsEnded) {
+    MovieMap movie;
+    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
+    movie.Bind();
+    movie.Unbind();
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 1));
+    const pid_t pid = movie.DecoderPid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    testing::internal::CaptureStderr();
+    movie.Pause();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, Path("clip.mpg") + ": the movie decoder did not answer in 5 s\n");
+    EXPECT_FALSE(movie.DecoderRunning());
+    EXPECT_NE(kill(pid, 0), 0);  // ended and reaped
+    EXPECT_FALSE(movie.IsPlaying());
+}
+
+// Decoders that say what no decoder says, made up as scripts in place of
+// kvmovie: each load is refused with a message naming the file.
+TEST_F(MovieMapGl, ADecoderThatSaysNonsenseIsRefused) {
+    const std::string fake = Path("fake");
+    ASSERT_EQ(std::system(("mkdir -p '" + fake + "'").c_str()), 0);
+    const struct {
+        const char* says;  // what the script does after reading its request
+        const char* message;
+    } cases[] = {
+        {"printf 'ready 999 999 0\\n'", ": the movie decoder said what no movie decoder says"},
+        {"printf 'ready 352 240 7\\n'", ": the movie decoder said what no movie decoder says"},
+        {"head -c 100000 /dev/zero | tr '\\0' x", ": the movie decoder said what no movie decoder says"},
+        {"printf 'refused nopicture\\n'; exit 1", ": no picture of this movie could be decoded"},
+        {"printf 'refused decoder \\033[31mred\\n'; exit 1", ": ?[31mred"},
+        {"kill -SEGV $$", ": the movie decoder stopped on this file (SIGSEGV)"},
+        {"exit 3", ": the movie decoder ended with exit code 3"},
+        {"exit 0", ": the movie decoder ended by itself"},
+    };
+    const char* helpers = std::getenv("KV_HELPER_DIR");
+    const std::string kept = helpers ? helpers : "";
+    setenv("KV_HELPER_DIR", fake.c_str(), 1);
+    for (const auto& c : cases) {
+        std::ofstream(fake + "/kvmovie") << "#!/bin/sh\nhead -n 1 >/dev/null\n" << c.says << "\nsleep 1\n";
+        ASSERT_EQ(std::system(("chmod +x '" + fake + "/kvmovie'").c_str()), 0);
+        MovieMap movie;
+        EXPECT_EQ(Load(movie, "clip.mpg"), 1) << c.says;
+        EXPECT_NE(err.find(Path("clip.mpg") + c.message + "\n"), std::string::npos) << c.says << ": " << err;
+        EXPECT_FALSE(movie.HasMovie());
+    }
+    if (helpers) setenv("KV_HELPER_DIR", kept.c_str(), 1);
+    else unsetenv("KV_HELPER_DIR");
 }
 
 }  // namespace
