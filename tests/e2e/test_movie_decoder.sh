@@ -6,7 +6,8 @@
 # file, and the viewer goes on drawing; a good movie that ffmpeg made plays
 # on a screen, its picture changes over time and matches one of the frames
 # ffmpeg itself decodes; and a decoder killed from outside (SIGSEGV) leaves
-# the movie's last frame on the screen and says so in the status line.
+# the movie's last frame on the screen and says so in the status line (and
+# again when the screen is told to play).
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -56,6 +57,11 @@ done
 # ffmpeg's frames; then its decoder is killed from outside.
 kv_tcl data="$data" shots="$shots" frames="$frames" <<'TCL'
 proc status {} { return [.status cget -text] }
+# How the killed decoder stopped: the signal, or in a sanitizer build the
+# sanitizer's report of it.
+proc saysKilled {text} {
+    return [regexp {good\.m1v: the movie decoder stopped on this file \((SIGSEGV|a sanitizer report)\)} $text]
+}
 foreach name {audio-info video-thread} {
     catch {kv loadobject [file join $data $name.mpg]}
     puts "answered loadobject $name"
@@ -141,8 +147,7 @@ pause 800
 snap $shots/killed1.png
 shownFrame $shots/killed1.png $shots/shownkilled1.png
 puts "status after kill: [status]"
-check "the status line says the decoder stopped" \
-    [string match "*good.m1v: the movie decoder stopped on this file (SIGSEGV)*" [status]] [status]
+check "the status line says the decoder stopped" [saysKilled [status]] [status]
 set bars [barDifference $shots/killed1.png]
 check "the last frame stays" [expr {$bars < 0.15}] $bars
 pause 500
@@ -153,8 +158,7 @@ check "the last frame no longer changes" [expr {$still < 0.01}] $still
 # Play again: said again, the viewer still answers and draws (the view
 # moved away from the screen, on a new background).
 kv tellObject good_screen play
-check "playing again says why it cannot" \
-    [string match "*good.m1v: the movie decoder stopped on this file (SIGSEGV)*" [status]] [status]
+check "playing again says why it cannot" [saysKilled [status]] [status]
 .glwindow bgcolor #204080
 kv posable set Window.main xyzphs 0 -700 0 0 0 1
 afterRefined 300 {
@@ -172,7 +176,8 @@ expect_line "answered loadobject video-thread"
 expect_line "answered play audio-info"
 expect_line "answered play video-thread"
 expect_err_line "$data/video-thread.mpg: the movie decoder stopped on this file ("
-expect_err_line "$data/good.m1v: the movie decoder stopped on this file (SIGSEGV)"
+kv_grep_check yes "expected on the error stream" "$KV_ERR" E \
+  "good\.m1v: the movie decoder stopped on this file \((SIGSEGV|a sanitizer report)\)"
 expect_no_out "bgerror"
 cp "$shots/paused.png" "${KV_BUILD:-$KV_TMP}/movie_decoder.png" 2>/dev/null || true
 finish
