@@ -4,6 +4,10 @@
 #include "core/NumberReaders.h"
 #include "remote/Scene3DServant.h"
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/TclHost.h"
+#include "remote/ConnectionBound.h"
 #include "remote/RandomIdPoa.h"
 #include "remote/RemoteServant.h"
 #include "remote/TkThreadQueue.h"
@@ -152,9 +157,14 @@ void CorbaLink::Start(int& argc, char** argv, const Settings& settings) {
         RemoteServants::Instance().SetBatchLimit(maxMessageSize / 2);
         queue.SetMaxPostedBytes(ChooseMaxQueuedBytes(settings.maxQueuedBytes));
         const std::string maxMessage = std::to_string(maxMessageSize);
-        const char* options[][2] = {
-            {"endPoint", listen.c_str()}, {"giopMaxMsgSize", maxMessage.c_str()}, {nullptr, nullptr}};
-        orb = CORBA::ORB_init(argc, argv, "", options);
+        std::vector<std::pair<std::string, std::string>> settingsOfOrb = ConnectionBound::OrbOptions();
+        settingsOfOrb.emplace_back("endPoint", listen);
+        settingsOfOrb.emplace_back("giopMaxMsgSize", maxMessage);
+        std::vector<std::array<const char*, 2>> options;
+        for (const auto& option : settingsOfOrb) options.push_back({option.first.c_str(), option.second.c_str()});
+        options.push_back({nullptr, nullptr});
+        orb = CORBA::ORB_init(argc, argv, "", reinterpret_cast<const char* (*)[2]>(options.data()));
+        ConnectionBound::Watch(queue);
         CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
         PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
         if (CORBA::is_nil(poa)) throw CORBA::INITIALIZE();

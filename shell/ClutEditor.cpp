@@ -302,6 +302,15 @@ int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv,
                                  TclWord(argc, objv, 0) + " " + UsageLine(word));
         return TCL_ERROR;
     }
+    if (!std::strcmp(word, "createclutrange") && model.GetClut() &&
+        model.GetClut()->EntryCount() +
+                Clut::RampLength(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])) >
+            Clut::MaxEntries) {
+        SetTclResult(interp, "The table would hold more than " + std::to_string(Clut::MaxEntries) +
+                                 " entries: take a larger step\nusage: " + TclWord(argc, objv, 0) + " " +
+                                 UsageLine(word));
+        return TCL_ERROR;
+    }
     // Every edit rebuilds the table where the scene draws it.
     MakeMainCurrent();
     if (!std::strcmp(word, "addclutelement"))

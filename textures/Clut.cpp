@@ -88,7 +88,10 @@ int Clut::Load() {
         return 1;
     }
     // The table ends at a line holding "done", or at the end of the file
-    // with the entries read so far.
+    // with the entries read so far.  Entries are gathered first and linked
+    // in one walk once sorted: inserting each in turn walks the list every
+    // time, which froze the window for tens of seconds on a large table.
+    std::vector<ClutEntry> read;
     bool closed = false;
     while (std::fgets(line, sizeof line, input)) {
         // Lines hold at most 999 characters: the rest of a longer one is no
@@ -111,13 +114,18 @@ int Clut::Load() {
                 std::fprintf(stderr, "Load warning, bad entry line skipped: %s%s\n", line, whole ? "" : " ...");
             continue;
         }
-        ClutEntry* entry = new (std::nothrow)
-            ClutEntry(value, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
-                      static_cast<uint8_t>(a));
-        if (entry) Insert(entry);
+        if (read.size() >= static_cast<size_t>(MaxEntries)) {
+            std::fprintf(stderr, "Colour table %s holds more than %d entries: it is not loaded.\n",
+                         GetFileName() ? GetFileName() : "", MaxEntries);
+            CloseInput();
+            return 1;
+        }
+        read.emplace_back(value, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                          static_cast<uint8_t>(a));
     }
-    UpdateRange();
     CloseInput();
+    LinkSorted(read);
+    UpdateRange();
     // A header alone is a file cut short; an empty table the editor
     // saved ends with "done".
     if (!entries && !closed) {
@@ -498,6 +506,24 @@ void Clut::InsertAscending(const std::vector<ClutEntry*>& rising) {
         link = LinkAt(link, entry);
     }
     UpdateRange();
+}
+
+// Sorts the entries read from a file and links them as the table (which
+// Destroy left empty).  Of entries of equal value the one read last stays,
+// as when each replaced the one before.
+void Clut::LinkSorted(std::vector<ClutEntry>& read) {
+    std::stable_sort(read.begin(), read.end(),
+                     [](const ClutEntry& x, const ClutEntry& y) { return x.value < y.value; });
+    std::vector<ClutEntry*> rising;
+    rising.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (i + 1 < read.size() && read[i + 1].value == read[i].value) continue;
+        ClutEntry* entry = new (std::nothrow) ClutEntry(read[i]);
+        if (!entry) break;
+        entry->next = nullptr;
+        rising.push_back(entry);
+    }
+    InsertAscending(rising);
 }
 
 void Clut::ResetToSingle() {

@@ -104,6 +104,10 @@ public:
     // More entries than the widest texture has texels could not be told
     // apart, and each costs a blend against the whole table.
     static const int MaxRampEntries = 2048;
+    // The most entries a table holds, read from a file or made by the
+    // editor: 32 to each texel of the widest texture, far more than can
+    // be told apart, and still drawn by the editor without a stall.
+    static const int MaxEntries = 65536;
     // One entry at 0, blue.
     void ResetToSingle();
 
@@ -130,6 +134,7 @@ private:
     // MoveExtents without the Build; false when nothing was moved.
     bool SpreadValues(double newMinimum, double newMaximum);
     void FreeEntries();
+    void LinkSorted(std::vector<ClutEntry>& read);
     // Unlinks entry from the list; false when it is not there.
     bool Unlink(ClutEntry* entry);
 

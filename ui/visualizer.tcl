@@ -46,6 +46,13 @@
 #   loadFailed file reasons              only when defined: a load failed;
 #                                        reasons lists one text per file
 #                                        that failed, each naming its file
+#   saveFailed file reasons              only when defined: the same for a
+#                                        save
+#   warned lines                         only when defined: work done with
+#                                        warnings, one "file: text" each
+#   noteMessage kind line                only when defined: every refusal
+#                                        and warning (kind "refusal" or
+#                                        "warning"), for Help > Messages
 
 package require Tk
 
@@ -159,6 +166,7 @@ menuEntry .menubar.file "Exit" Ctrl+Q <Control-q> exit
 .menubar.tools add command -label "Colour Table Editor..." -command {menuDo "Colour Table Editor" showClutEditor}
 .menubar.tools add separator
 menuEntry .menubar.help "Keys and mouse..." F1 <F1> showKeysOverview
+.menubar.help add command -label "Messages..." -command {menuDo "Messages" showMessages}
 # View > Frame (key F, which the view answers itself): the whole scene on
 # screen, seen from the south.
 menu .menubar.view -tearoff 0
@@ -655,28 +663,89 @@ proc showClutEditor {} {
 
 # Progress of long work (a large conversion): shown in the status line,
 # which repaints while the work goes on.
-proc progressNotice {text} {.status configure -text $text}
+proc progressNotice {text} {showStatus $text}
+
+# The status line's text and how it is marked: plain, a warning or a
+# refusal.  Every other setter of the status line goes through here.
+set statusColour [.status cget -foreground]
+proc showStatus {text {mark plain}} {
+    set colour [dict get {plain {} warning #8a5a00 refusal #b00000} $mark]
+    if {$colour eq ""} {set colour $::statusColour}
+    .status configure -text $text -foreground $colour
+}
 
 # A line from the program for the status line.
-proc statusMessage {text} {.status configure -text $text}
+proc statusMessage {text} {showStatus $text}
 
 # A load failed, however it was asked for: the reasons go to the status line
 # and are kept for the File > Load dialog, which also shows them in a box.
 set lastLoadFailure {}
 proc loadFailed {file reasons} {
     set ::lastLoadFailure [list $file $reasons]
-    .status configure -text "Load failed: [join $reasons {; }]"
+    showStatus "Load failed: [join $reasons {; }]" refusal
+}
+# A save failed: its reasons, one "file: reason" each.
+proc saveFailed {file reasons} {
+    showStatus "Save failed: [join $reasons {; }]" refusal
+}
+# Work done with warnings ("file: warning" each): the first one shows, the
+# rest wait in Help > Messages.
+proc warned {lines} {
+    set text "Warning: [lindex $lines 0]"
+    if {[llength $lines] > 1} {
+        append text "  ([expr {[llength $lines] - 1}] more in Help > Messages)"
+    }
+    showStatus $text warning
 }
 
-proc beginRecord {} {.status configure -text "Recording..."}
-proc endRecord {} {.status configure -text "Recording stopped"}
-proc beginPlayback {} {.status configure -text "Playing back..."}
-proc endPlayback {} {.status configure -text "Playback finished"}
+# Every refusal and warning the program told, oldest first, as
+# {time kind line}; Help > Messages lists them.
+set messageList {}
+proc noteMessage {kind line} {
+    lappend ::messageList [list [clock format [clock seconds] -format %H:%M:%S] $kind $line]
+    if {[winfo exists .messages]} {fillMessages}
+}
+proc showMessages {} {
+    set w .messages
+    if {![winfo exists $w]} {
+        toplevel $w
+        wm title $w "Korvel3D messages"
+        text $w.text -width 100 -height 20 -wrap word -yscrollcommand [list $w.scroll set]
+        scrollbar $w.scroll -command [list $w.text yview]
+        button $w.close -text Close -command [list wm withdraw $w]
+        pack $w.close -side bottom
+        pack $w.scroll -side right -fill y
+        pack $w.text -side left -fill both -expand 1
+        $w.text tag configure warning -foreground #8a5a00
+        $w.text tag configure refusal -foreground #b00000
+        wm protocol $w WM_DELETE_WINDOW [list wm withdraw $w]
+    }
+    fillMessages
+    wm deiconify $w
+    raise $w
+}
+proc fillMessages {} {
+    set t .messages.text
+    $t configure -state normal
+    $t delete 1.0 end
+    if {$::messageList eq ""} {$t insert end "No warnings or refusals yet.\n"}
+    foreach entry $::messageList {
+        lassign $entry time kind line
+        $t insert end "$time  [expr {$kind eq "warning" ? "Warning" : "Refused"}]: $line\n" $kind
+    }
+    $t configure -state disabled
+    $t see end
+}
+
+proc beginRecord {} {showStatus "Recording..."}
+proc endRecord {} {showStatus "Recording stopped"}
+proc beginPlayback {} {showStatus "Playing back..."}
+proc endPlayback {} {showStatus "Playback finished"}
 
 # User notices (object selected, proximity, movie state): shown in the status
 # line.  The program calls this only because it is defined.
 proc userEvent {args} {
-    .status configure -text "Event: [join $args { }]"
+    showStatus "Event: [join $args { }]"
 }
 
 # ---- dialogs ----

@@ -98,6 +98,9 @@ TEST(Clut, ReaderAcceptsAndRefuses) {
         {"bad and short lines add nothing", "clut1.0\nhello\n7 1 2\nnan 1 1 1 1\n8 1 2 3 4\ndone\n", 0,
          {"8 1 2 3 4"}},
         {"no done: entries up to the end", "clut1.0\n1 1 1 1 1\n2 2 2 2 2", 0, {"1 1 1 1 1", "2 2 2 2 2"}},
+        {"of equal values the last read stays",
+         "clut1.0\n7 1 1 1 1\n3 5 5 5 5\n7 2 2 2 2\n1 0 0 0 0\n7 3 3 3 3\ndone\n", 0,
+         {"1 0 0 0 0", "3 5 5 5 5", "7 3 3 3 3"}},
         {"empty file", "", 1, {}},
         {"wrong header", "clut2.0\n1 1 1 1 1\ndone\n", 1, {}},
     };
@@ -137,6 +140,46 @@ TEST(Clut, ReaderAcceptsAndRefuses) {
     clut.SetFilePath(TempPath("bad.clut").c_str());
     EXPECT_EQ(clut.LoadOrCreateDefault(), 1);
     EXPECT_EQ(clut.EntryCount(), 11);
+}
+
+// A table as large as the bound loads whole and in order, however its
+// lines are shuffled; one entry more is refused with a message naming the
+// file, not loaded in part.
+TEST(Clut, LargeTablesLoadSortedUpToTheBound) {
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        const int n = Clut::MaxEntries + extra;
+        std::vector<int> values(n);
+        for (int i = 0; i < n; ++i) values[i] = i;
+        // A fixed shuffle: a multiplier prime to n walks every value once.
+        std::string text = "clut1.0\n";
+        for (int i = 0; i < n; ++i) {
+            const int v = static_cast<int>((static_cast<long long>(i) * 40503) % n);
+            text += std::to_string(v) + " " + std::to_string(v % 256) + " 0 0 255\n";
+        }
+        text += "done\n";
+        std::string path = TempPath("large.clut");
+        WriteFile(path, text);
+        Clut clut;
+        clut.SetFilePath(path.c_str());
+        testing::internal::CaptureStderr();
+        const int loaded = clut.Load();
+        std::string err = testing::internal::GetCapturedStderr();
+        if (extra) {
+            EXPECT_EQ(loaded, 1);
+            EXPECT_NE(err.find("large.clut holds more than 65536 entries"), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_EQ(loaded, 0) << err;
+        ASSERT_EQ(clut.EntryCount(), n);
+        int expect = 0;
+        bool ordered = true;
+        for (ClutEntry* e = clut.FirstEntry(); e; e = e->next, ++expect)
+            ordered = ordered && e->value == expect && e->rgba[0] == expect % 256;
+        EXPECT_TRUE(ordered);
+        EXPECT_EQ(clut.GetMin(), 0.0f);
+        EXPECT_EQ(clut.GetMax(), static_cast<float>(n - 1));
+    }
 }
 
 // A decimal-comma locale does not cut the values at their point.

@@ -1,0 +1,38 @@
+// ConnectionBound: how many remote connections the ORB serves with a
+// thread of its own.  omniORB gives every accepted connection a thread by
+// default, also one that never sends a request, so a few thousand idle
+// connections (a port scan, clients hung after connecting) cost thousands
+// of threads.  Past the bound the ORB serves further connections from a
+// small pool of threads instead, and the status line says once in a while
+// that clients have reached it.
+#ifndef KV_REMOTE_CONNECTIONBOUND_H
+#define KV_REMOTE_CONNECTIONBOUND_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class TkThreadQueue;
+
+namespace ConnectionBound {
+
+// Connections served with a thread each, and the pool that serves the rest.
+constexpr unsigned Dedicated = 64;
+constexpr unsigned Pool = 16;
+
+// The omniORB options (name, value) that set the bound, for ORB_init.
+std::vector<std::pair<std::string, std::string>> OrbOptions();
+
+// The status line's words when connections reach the bound.
+std::string ReachedText();
+
+// Counts the ORB's threads from now on and, when a connection is accepted
+// while Dedicated of them run, shows ReachedText in the status line through
+// queue (at most once in ten seconds).  Call after ORB_init, which
+// refuses interceptors added before it; the few threads it started itself
+// are not counted.
+void Watch(TkThreadQueue& queue);
+
+}  // namespace ConnectionBound
+
+#endif
