@@ -22,6 +22,7 @@
 #include <cstring>
 #include <algorithm>
 #include <new>
+#include <utility>
 
 extern char** environ;
 
@@ -545,17 +546,9 @@ bool HelperProcess::PollFor(int milliseconds) {
     return Reap(false);
 }
 
-std::string HelperProcess::TakeReply() {
-    std::string taken;
-    taken.swap(reply);
-    return taken;
-}
+std::string HelperProcess::TakeReply() { return std::exchange(reply, std::string()); }
 
-std::string HelperProcess::TakeDiagnostics() {
-    std::string taken;
-    taken.swap(diagnostics);
-    return taken;
-}
+std::string HelperProcess::TakeDiagnostics() { return std::exchange(diagnostics, std::string()); }
 
 void HelperProcess::Kill() {
     if (pid <= 0 || ended) return;

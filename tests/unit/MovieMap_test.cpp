@@ -74,6 +74,14 @@ protected:
         err = testing::internal::GetCapturedStderr();
         return result;
     }
+    // Loads name and builds its texture with a first binding, as a window
+    // does when it first draws the movie.
+    int LoadAndBuild(MovieMap& movie, const std::string& name) {
+        const int result = Load(movie, name);
+        movie.Bind();
+        movie.Unbind();
+        return result;
+    }
 
     static ScratchDir* scratch;
     static std::string dir;
@@ -151,9 +159,7 @@ TEST_F(MovieMapGl, WorldFilePlacesTheMovie) {
 
 TEST_F(MovieMapGl, PlayPauseStopAndLoopThroughTheTexture) {
     MovieMap movie;
-    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
-    movie.Bind();
-    movie.Unbind();
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
     const std::vector<uint8_t> grey = TextureOf(movie);
     movie.Play();
     EXPECT_TRUE(movie.IsPlaying());
@@ -376,9 +382,7 @@ std::string PassesUntilStopped(MovieMap& movie) {
 // says it again when told to play, and nothing plays any more.
 TEST_F(MovieMapGl, ADecoderKilledFromOutsideLeavesItsLastFrameAndSaysSo) {
     MovieMap movie;
-    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
-    movie.Bind();
-    movie.Unbind();
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
     const std::vector<uint8_t> grey = TextureOf(movie);
     movie.Play();
     ASSERT_TRUE(UploadFrameAfter(movie, 3));
@@ -413,9 +417,7 @@ TEST_F(MovieMapGl, ADecoderKilledFromOutsideLeavesItsLastFrameAndSaysSo) {
 // each word and then ended: the word returns, and the movie says so.
 TEST_F(MovieMapGl, ADecoderThatDoesNotAnswerIsEnded) {
     MovieMap movie;
-    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
-    movie.Bind();
-    movie.Unbind();
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
     movie.Play();
     ASSERT_TRUE(UploadFrameAfter(movie, 1));
     const pid_t pid = movie.DecoderPid();
