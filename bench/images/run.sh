@@ -52,6 +52,8 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The movie decoder process, kvmovie, is built beside the viewer.
+export KV_HELPER_DIR=${KV_HELPER_DIR:-$build}
 # Every figure of one run goes to RESULTS.md beside this script (and to the
 # terminal), so that what is quoted has its source.
 results="$here/RESULTS.md"
