@@ -6,6 +6,9 @@
 # newer than the viewer already built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+. "$root/scripts/lib.sh"
+# A command that fails where no message of ours says why still names itself.
+trap 'kv_say "\"$BASH_COMMAND\" failed (exit $?)"' ERR
 case "${1:-}" in
   -j) export JOBS=${2:?-j needs a number of jobs}; shift 2 ;;
   -j[0-9]*) export JOBS=${1#-j}; shift ;;
@@ -17,9 +20,11 @@ stale() {
             -newer "$viewer" -type f -print -quit)" ]
 }
 if stale; then
-  KV_TARGET=korvel3d "$root/scripts/setup.sh" "$root/build"
+  KV_TARGET=korvel3d "$root/scripts/setup.sh" "$root/build" ||
+    { kv_say "the set-up failed (its reason is above); the viewer was not opened"; exit 1; }
 else
-  KV_PACKAGES_ONLY=1 "$root/scripts/setup.sh"
+  KV_PACKAGES_ONLY=1 "$root/scripts/setup.sh" ||
+    { kv_say "the package check failed (its reason is above); the viewer was not opened"; exit 1; }
 fi
 export KORVEL3D="$root/ui"
 # The demo's data is made by our own scripts on the first run (Debian's own
@@ -30,7 +35,8 @@ export KORVEL3D="$root/ui"
 while read -r script files; do
   for f in $files; do
     if [ ! -e "$root/data/$f" ]; then
-      /usr/bin/python3 "$root/data/$script" "$root/data"
+      /usr/bin/python3 "$root/data/$script" "$root/data" ||
+        { kv_say "data/$script failed (its message is above): the demo's $files could not be made"; exit 1; }
       break
     fi
   done

@@ -5,7 +5,8 @@
 # random commands, fuzz/viewer_fuzz.py), and last a smoke run of every fuzz
 # target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
 # JOBS=N in the environment) bounds the builds' jobs and the tests run at
-# once; by default every core is used.
+# once; by default every core is used.  A test that skips counts as failed:
+# the set-up installs everything the tests need.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 case "${1:-}" in
@@ -13,21 +14,14 @@ case "${1:-}" in
   -j[0-9]*) export JOBS=${1#-j}; shift ;;
 esac
 jobs=${JOBS:-$(nproc)}
-"$root/scripts/setup.sh" "$root/build" || exit 1
+. "$root/scripts/lib.sh"
+"$root/scripts/setup.sh" "$root/build" || { kv_say "the set-up failed (its reason is above); no test ran"; exit 1; }
 
-# A display of our own, on a number Xvfb finds free.  -noreset: by default
-# Xvfb resets when its last client leaves, and a unit that connects during
-# the reset is refused (and would skip its drawing).
-display_file=$(mktemp)
-Xvfb -displayfd 7 -noreset -screen 0 1280x1024x24 -nolisten tcp 7>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-if [ ! -s "$display_file" ]; then
-  echo "test.sh: Xvfb did not start; the tests need a display" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
+# A display of our own, on a number Xvfb finds free (a unit that connects
+# while Xvfb starts over would skip its drawing: it does not start over).
+work=$(mktemp -d)
+trap 'kv_stop_xvfb; rm -rf "$work"' EXIT
+kv_start_xvfb "$work" || { kv_say "the tests need a display; no test ran"; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 # Mesa would keep compiled shaders under the home directory, and a thread
@@ -52,9 +46,26 @@ untouched() {
   return 1
 }
 
+# ctest_round DIR ARGS...: runs ctest ARGS in DIR; fails when a test failed
+# or was skipped (the set-up installs everything the tests need, so a test
+# that skips hides what it guards).
+ctest_round() {
+  local dir=$1 log rc=0 skipped
+  shift
+  log="$work/ctest.log"
+  (cd "$dir" && ctest "$@" 2>&1) | tee "$log" || rc=1
+  skipped=$(grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" | sed 's/^[[:space:]]*/  /')
+  if [ -n "$skipped" ]; then
+    kv_say "these tests skipped; the set-up installs what they need, so a skip is a fault (its reason is in the test's output above):"
+    echo "$skipped" >&2
+    rc=1
+  fi
+  return $rc
+}
+
 status=0
 echo "== tests =="
-(cd "$root/build" && ctest --output-on-failure -j"$jobs") || status=1
+ctest_round "$root/build" --output-on-failure -j"$jobs" || status=1
 # CTest runs each unit test in a process of its own; the whole binary in a
 # random order also proves that no test leans on what another left behind.
 echo "== unit tests in one process, shuffled =="
@@ -63,15 +74,16 @@ untouched "$root/build/tests/test-cwd" "The tests" || status=1
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-  "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+  "$root/scripts/setup.sh" "$root/build-asan" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug ||
+    { kv_say "the sanitizer build failed (its reason is above); its tests did not run"; exit 1; }
   # Mesa's driver leaks inside the process that opens a display; the display
   # tests run without leak detection, the units keep it.
   # LeakSanitizer's tracer can crash at exit while threads are leaving: the
   # units end every thread before they exit (tests/unit/Threads_env.cpp),
   # llvmpipe draws without worker threads, and the shader cache (above) is
   # off, so there is no cache thread either.
-  (cd "$root/build-asan" && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -LE e2e &&
-     ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L e2e) || status=1
+  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
+    ASAN_OPTIONS=detect_leaks=0 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -L e2e || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
   if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
     # Random kv and widget sub-commands into the running sanitizer viewer:

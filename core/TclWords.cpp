@@ -16,8 +16,9 @@ bool Refuse(Tcl_Interp* interp, int objc, Tcl_Obj* const* objv, int i, const std
 // A bound as the message prints it: whole numbers in full, others by "%g".
 std::string Bound(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, value == static_cast<long long>(value) && value < 1e15 && value > -1e15 ? "%.0f" : "%g",
-                  value);
+    // The range test comes first: converting a number beyond long long's range is undefined.
+    const bool whole = value < 1e15 && value > -1e15 && value == static_cast<double>(static_cast<long long>(value));
+    std::snprintf(text, sizeof text, whole ? "%.0f" : "%g", value);
     return text;
 }
 

@@ -25,20 +25,13 @@ PACKAGES=(
   locales
 )
 
-# One query for the whole list; a package dpkg does not know is missing.
-installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
-  sed -n 's/:install ok installed$//p' | tr '\n' ' ') "
-missing=()
-for p in "${PACKAGES[@]}"; do
-  [[ $installed == *" $p "* ]] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
+# Any command that fails where no message of ours says why still names
+# itself: the set-up never stops silently.
+trap 'kv_say "\"$BASH_COMMAND\" failed (exit $?)"' ERR
+
+kv_install_packages "${PACKAGES[@]}" || exit 1
 
 # A locale with a decimal comma, so the tests can show that numbers in files
 # and commands read the same whatever the user's locale.  locale-gen makes
@@ -47,22 +40,30 @@ fi
 comma_locale=de_DE.UTF-8
 if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
   echo "Generating the locale $comma_locale"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  kv_can_be_root || exit 1
   if grep -q "^# *$comma_locale UTF-8" /etc/locale.gen 2>/dev/null; then
-    $SUDO sed -i "s/^# *$comma_locale UTF-8/$comma_locale UTF-8/" /etc/locale.gen
+    kv_as_root sed -i "s/^# *$comma_locale UTF-8/$comma_locale UTF-8/" /etc/locale.gen
   elif ! grep -q "^$comma_locale UTF-8" /etc/locale.gen 2>/dev/null; then
-    echo "$comma_locale UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    echo "$comma_locale UTF-8" | kv_as_root tee -a /etc/locale.gen >/dev/null
   fi
-  $SUDO locale-gen >/dev/null
+  if ! kv_as_root locale-gen >/dev/null; then
+    kv_say "locale-gen failed (its message is above): the tests need the locale $comma_locale"
+    exit 1
+  fi
 fi
 
 [ "${KV_PACKAGES_ONLY:-0}" = 1 ] && exit 0
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 builddir=${1:-$root/build}
 shift || true
 if [ ! -f "$builddir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
-  cmake -S "$root" -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  if ! cmake -S "$root" -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null; then
+    kv_say "configuring the build in $builddir failed (CMake's message is above); a library" \
+      "CMake could not find is a package missing from the list in scripts/setup.sh"
+    exit 1
+  fi
 fi
-cmake --build "$builddir" -j"${JOBS:-$(nproc)}" ${KV_TARGET:+--target "$KV_TARGET"}
+if ! cmake --build "$builddir" -j"${JOBS:-$(nproc)}" ${KV_TARGET:+--target "$KV_TARGET"}; then
+  kv_say "the build in $builddir failed (the compiler's messages are above)"
+  exit 1
+fi

@@ -288,7 +288,12 @@ bool ViewManager::Unproject(double point[3], double out[3]) {
     double glY = viewport[3] - point[1];
     double depth = point[2];
     if (!(depth >= 0.0 && depth < 1.0)) {
-        int px = static_cast<int>(point[0]);
+        // A point off the viewport (or not a number: a view position
+        // projected from a non-finite one) has no pixel to read.
+        if (!(x >= viewport[0] && x < viewport[0] + viewport[2] && glY >= viewport[1] &&
+              glY < viewport[1] + viewport[3]))
+            return false;
+        int px = static_cast<int>(x);
         int py = static_cast<int>(glY);
         GLfloat d = 1.0f;
         BeginPickTransform(true);

@@ -30,6 +30,13 @@ Shared& Streams()
     static Shared shared;
     return shared;
 }
+
+// True when a swath's position and attitude are all finite numbers.
+bool FiniteSwath(double easting, double northing, float roll, float pitch, float heading, float heave)
+{
+    return std::isfinite(easting) && std::isfinite(northing) && std::isfinite(roll) && std::isfinite(pitch) &&
+           std::isfinite(heading) && std::isfinite(heave);
+}
 }  // namespace
 
 SwathStream::SwathStream() : Object(false, 0)
@@ -101,6 +108,14 @@ bool SwathStream::SendSwath(const float (*soundings)[3], size_t available, int n
         std::fprintf(stderr, "SwathStream::SendSwath: a swath of %d soundings is refused\n", n);
         return false;
     }
+    if (!FiniteSwath(easting, northing, newRoll, newPitch, newHeading, heave)) {
+        // It would move the vessel, and the view that follows it, to no place.
+        std::fprintf(stderr,
+                     "SwathStream::SendSwath: a swath whose position or attitude is not a finite number is refused "
+                     "(easting northing %.15g %.15g, roll pitch heading heave %g %g %g %g)\n",
+                     easting, northing, newRoll, newPitch, newHeading, heave);
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
         if (static_cast<size_t>(i) >= available) {
             // The sequence holds fewer soundings than announced: what came is
@@ -166,8 +181,18 @@ void SwathStream::Update()
     if (!ReadSwathBlock(dataFile, block, &broken)) {
         if (broken)
             std::fprintf(stderr, "SwathStream %s: swath %ld of the swath file does not parse; the feed ends\n",
-                         GetFileName() ? GetFileName() : "", swathCount + 1);
+                         GetFileName() ? GetFileName() : "", swathCount + refusedSwaths + 1);
         feed.Close();
+        return;
+    }
+    if (!FiniteSwath(block.easting, block.northing, block.roll, block.pitch, block.heading, block.heave)) {
+        // One bad record: the swath is refused, the feed goes on.
+        ++refusedSwaths;
+        std::fprintf(stderr,
+                     "SwathStream %s: swath %ld of the swath file has a position or attitude that is not a finite "
+                     "number (easting northing %.15g %.15g, roll pitch heading heave %g %g %g %g); the swath is refused\n",
+                     GetFileName() ? GetFileName() : "", swathCount + refusedSwaths, block.easting, block.northing, block.roll,
+                     block.pitch, block.heading, block.heave);
         return;
     }
     double origin[3] = {0, 0, 0};

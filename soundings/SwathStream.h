@@ -76,6 +76,7 @@ private:
 
     long count = 0;
     long swathCount = 0;
+    long refusedSwaths = 0;  // of the swath file, for the number in messages
     int isFirst = 0;
     std::unique_ptr<SwathBuffer> buffer;
     double radius = 0.0;

@@ -2,7 +2,7 @@
 # Image and movie texture benchmark, run by hand:  bash bench/images/run.sh [work dir]
 # Builds image_bench (a CMake target behind KV_BENCHMARKS), installs
 # Debian's imagemagick, ffmpeg, netpbm and libjpeg-turbo-progs when they are
-# missing, makes an 8192 x 8192
+# missing (as root or through sudo), makes an 8192 x 8192
 # JPEG and TIFF and a 640 x 480, 30 frames-a-second MPEG-1 movie once, and
 # runs the benchmark under its own Xvfb display when none is set.
 set -euo pipefail
@@ -11,18 +11,11 @@ root=$(cd "$here/../.." && pwd)
 build=${KV_BENCH_BUILD:-$root/build-bench}
 work=${1:-/tmp/kv_image_bench}
 mkdir -p "$work"
+. "$root/scripts/lib.sh"
+xvfbdir=$(mktemp -d)
+trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 
-missing=()
-command -v convert > /dev/null || missing+=(imagemagick)
-command -v ffmpeg > /dev/null || missing+=(ffmpeg)
-command -v pamscale > /dev/null || missing+=(netpbm)
-command -v cjpeg > /dev/null || missing+=(libjpeg-turbo-progs)
-if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
-fi
+kv_install_packages imagemagick ffmpeg netpbm libjpeg-turbo-progs || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
 cmake --build "$build" --target image_bench -j8 > /dev/null
@@ -43,14 +36,7 @@ if [ ! -s "$work/movie.mpg" ]; then
         -f mpeg1video "$work/movie.mpg"
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-    display=${KV_BENCH_DISPLAY:-:96}
-    Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb' EXIT
-    export DISPLAY=$display
-    sleep 1
-fi
+[ -n "${DISPLAY:-}" ] || kv_start_xvfb "$xvfbdir" || exit 1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The movie decoder process, kvmovie, is built beside the viewer.
 export KV_HELPER_DIR=${KV_HELPER_DIR:-$build}

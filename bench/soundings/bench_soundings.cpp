@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,8 @@ int main(int argc, char** argv)
         std::printf("|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
     }
     if (o.frames) PrintFrameTable(frameTable, renderer);
-    rmdir(work.c_str());
+    // GMT leaves files of its own there (gmt.history): the folder goes as a whole.
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
     return 0;
 }

@@ -1,27 +1,23 @@
 #!/bin/bash
 # Builds the sounding benchmark (a CMake target behind KV_BENCHMARKS) and
 # runs it, writing the report to RESULTS.md beside this script.  Installs
-# Debian's gmt first when it is missing (needs root).  Run by hand:
+# Debian's gmt first when it is missing (as root or through sudo).  Leaves
+# nothing behind but RESULTS.md.  Run by hand:
 #   bench/soundings/run.sh            # 1, 4 and 16 million soundings, 2 m cells
 #   bench/soundings/run.sh --cell 1 1 # options and sizes go to the program
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-if [ -n "${BENCH_BUILD:-}" ]; then
-    build=$BENCH_BUILD
-else
-    build=$(mktemp -d)
-    trap 'rm -rf "$build"' EXIT
-fi
+. "$root/scripts/lib.sh"
+# Everything this run makes goes into one folder that is removed at the end
+# however the run ends: the build (unless BENCH_BUILD names one), the Xvfb's
+# files, and the benchmark's files on /dev/shm (which GMT adds to).
+work=$(mktemp -d)
+shm=$(mktemp -d /dev/shm/kv-bench-run.XXXXXX)
+trap 'kv_stop_xvfb; rm -rf "$work" "$shm"' EXIT
+build=${BENCH_BUILD:-$work/build}
 
-if ! command -v gmt >/dev/null 2>&1; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "run.sh: gmt is missing; install it with: apt-get install -y gmt" >&2
-        exit 1
-    fi
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q gmt
-fi
+kv_install_packages gmt || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
 jobs=$(nproc)
@@ -30,19 +26,12 @@ cmake --build "$build" --target bench_soundings -j"$jobs" > /dev/null
 
 # The frame figures draw in an off-screen GLX context on Mesa's software
 # renderer, the renderer the figures are stated for; without a display an
-# Xvfb of our own is started (it picks a free display number).
+# Xvfb of our own is started.
 export LIBGL_ALWAYS_SOFTWARE=1
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
-    displayFile=$(mktemp)
-    Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$displayFile" 2>/dev/null &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null; rm -f "$displayFile"; [ -z "${BENCH_BUILD:-}" ] && rm -rf "$build"' EXIT
-    for _ in $(seq 50); do [ -s "$displayFile" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$displayFile")"
-fi
+[ -n "${DISPLAY:-}" ] || kv_start_xvfb "$work" || exit 1
 
 {
-    "$build/bench/bench_soundings" "$@"
+    "$build/bench/bench_soundings" --tmp "$shm" "$@"
     echo
     echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
          "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'); $(gmt --version | sed 's/^/GMT /')."

@@ -12,7 +12,8 @@ root=$(cd "$here/../.." && pwd)
 build=${KV_BENCH_BUILD:-$root/build-bench}
 swaths=${1:-20000}
 work=$(mktemp -d)
-trap 'kill ${viewer:-} ${xvfb:-} 2>/dev/null; rm -rf "$work"' EXIT
+. "$root/scripts/lib.sh"
+trap 'kill ${viewer:-} 2>/dev/null; kv_stop_xvfb; rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvel3d kvsend -j8 >/dev/null
@@ -21,12 +22,7 @@ g++ -std=c++17 -O2 -w -I"$build/idl" "$root/tests/e2e/sounding_client.cpp" "$bui
   $(pkg-config --cflags --libs omniORB4) -o "$client"
 [ -f "$root/data/seafloor.gutm" ] || (cd "$root/data" && /usr/bin/python3 make_seafloor.py >/dev/null)
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$work/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-fi
+[ -n "${DISPLAY:-}" ] || kv_start_xvfb "$work" || exit 1
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 
 mkdir -p "$work/conf"

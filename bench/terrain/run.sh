@@ -1,30 +1,25 @@
 #!/bin/bash
 # GUTM terrain and resampling benchmarks, run by hand:  bash bench/terrain/run.sh [work dir] [sizes...]
 # Builds gutm_bench (a CMake target behind KV_BENCHMARKS), installs GDAL's
-# command-line tools (Debian's gdal-bin) when they are missing, and runs the
-# benchmark under its own Xvfb display when none is set.
+# command-line tools (Debian's gdal-bin) when they are missing (as root or
+# through sudo), and runs the benchmark under its own Xvfb display when none
+# is set.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${KV_BENCH_BUILD:-$root/build-bench}
 work=${1:-/tmp/kv_terrain_bench}
 shift || true
+. "$root/scripts/lib.sh"
+xvfbdir=$(mktemp -d)
+trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 
-if ! command -v gdal_translate > /dev/null; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq gdal-bin > /dev/null
-fi
+kv_install_packages gdal-bin || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
 cmake --build "$build" --target gutm_bench resample_bench -j"$(nproc)" > /dev/null
 
-if [ -z "${DISPLAY:-}" ]; then
-    display=${KV_BENCH_DISPLAY:-:97}
-    Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb' EXIT
-    export DISPLAY=$display
-    sleep 1
-fi
+[ -n "${DISPLAY:-}" ] || kv_start_xvfb "$xvfbdir" || exit 1
 # Every figure of one run goes to RESULTS.md beside this script (and to the
 # terminal), so that what is quoted has its source.
 results="$here/RESULTS.md"

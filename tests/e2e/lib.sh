@@ -10,31 +10,27 @@ export LIBGL_ALWAYS_SOFTWARE=1
 KV_TMP=$(mktemp -d)
 
 # A display of the test's own: tests run in parallel, and screenshots of a
-# shared screen would catch the windows of others.  Xvfb picks a free number.
-kv_xvfb_pid=""
+# shared screen would catch the windows of others (scripts/lib.sh: Xvfb
+# picks a free number and does not start over between viewer runs).
+. "$KV_ROOT/scripts/lib.sh"
 kv_cleanup() {
-  [ -n "$kv_xvfb_pid" ] && kill "$kv_xvfb_pid" 2>/dev/null
+  kv_stop_xvfb
   [ -n "${KV_KEEP:-}" ] || rm -rf "$KV_TMP"
 }
 trap kv_cleanup EXIT
-if command -v Xvfb >/dev/null; then
-  # -noreset: a server that starts over when its last client leaves refuses
-  # connections meanwhile, and the next viewer run of a test could not open
-  # its window.
-  Xvfb -displayfd 7 -noreset -screen 0 1280x1024x24 -nolisten tcp 7>"$KV_TMP/display" 2>/dev/null &
-  kv_xvfb_pid=$!
-  disown "$kv_xvfb_pid"  # not a job: tests wait for their own jobs
-  for _ in $(seq 100); do [ -s "$KV_TMP/display" ] && break; sleep 0.05; done
-  if [ -s "$KV_TMP/display" ]; then
-    export DISPLAY=":$(head -n1 "$KV_TMP/display")"
-  fi
-fi
+kv_display=yes
+kv_start_xvfb "$KV_TMP" || kv_display=no
+kv_xvfb_pid=${KV_XVFB_PID:-}  # the server's process, under its older name
 # A home of our own, so a developer's ~/.Korvel3D never leaks into a test.
 export HOME="$KV_TMP/home"
 mkdir -p "$HOME"
 
 failures=0
 checks=0
+if [ "$kv_display" = no ]; then
+  echo "FAIL: no display of the test's own (the reason is on the error stream)"
+  failures=1
+fi
 
 # kv_conf DIR [TCL...]: writes DIR/Korvel3D.conf pointing appdir at our UI.
 kv_conf() {

@@ -15,7 +15,7 @@ kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
 data="$KV_TMP/data"
 mkdir -p "$data"
-command -v gdal_translate >/dev/null || { echo "SKIP: gdal-bin missing"; exit 0; }
+command -v gdal_translate >/dev/null || { echo "SKIP: gdal-bin missing"; exit 77; }
 
 # 60 x 50 cells of negative depths, a surface that no plane fits, so that a
 # node read half a cell off gives another height.  The cell in column 7,

@@ -13,7 +13,7 @@ export KORVEL3D="$KV_TMP/ui"
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data" "$shots"
-command -v gdal_translate >/dev/null || { echo "SKIP: gdal-bin missing"; exit 0; }
+command -v gdal_translate >/dev/null || { echo "SKIP: gdal-bin missing"; exit 77; }
 
 # 60 x 40 cells of 100 m in UTM zone 33, east of its central meridian (so
 # that the viewer's zone 33 is EPSG:32633): a slope from -3200 m in the

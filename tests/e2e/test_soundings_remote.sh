@@ -17,7 +17,7 @@ if [ ! -s "$SCENE_IOR" ]; then
   stop_viewer
   echo "SKIP: the viewer publishes no scene reference (sceneIorFilename)"
   finish
-  exit 0
+  exit 77
 fi
 
 # The client, built against the viewer's own stubs.

@@ -8,7 +8,7 @@
 # at true size with its peak top-right, where its north-east lies.
 . "$(dirname "$0")/lib.sh"
 for tool in gdal_translate gdallocationinfo gdaltransform; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"

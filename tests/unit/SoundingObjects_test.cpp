@@ -260,6 +260,30 @@ TEST_F(SoundingObjects, BadRemoteInputIsReportedAndRefused)
     EXPECT_EQ(ship.SwathCount(), 0);
     EXPECT_TRUE(ship.Buffer()->Empty());
     EXPECT_FLOAT_EQ(ship.GetPosableState()->GetPosition(PoseCurrentPosition)[0], 0);
+
+    // A position or attitude that is not a finite number would move the
+    // vessel, and the view that follows it, to no place: the swath is refused
+    // whole, its soundings ungridded.
+    struct {
+        const char* what;
+        float easting, northing, roll, pitch, heading, heave;
+    } const notFinite[] = {
+        {"heave", 50, 60, 0, 0, 0, -INFINITY},  {"roll", 50, 60, NAN, 0, 0, 0},
+        {"pitch", 50, 60, 0, INFINITY, 0, 0},   {"heading", 50, 60, 0, 0, -NAN, 0},
+        {"easting", INFINITY, 60, 0, 0, 0, 0}, {"northing", 50, NAN, 0, 0, 0, 0},
+    };
+    for (const auto& c : notFinite) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ship.SendSwath(fan, 1, 1, c.easting, c.northing, c.roll, c.pitch, c.heading, c.heave)) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      "SwathStream::SendSwath: a swath whose position or attitude is not a finite number is refused"),
+                  std::string::npos)
+            << c.what;
+    }
+    EXPECT_EQ(ship.SwathCount(), 0);
+    EXPECT_EQ(ship.Count(), 0);
+    EXPECT_TRUE(ship.Buffer()->Empty());
+    EXPECT_FLOAT_EQ(ship.GetPosableState()->GetPosition(PoseCurrentPosition)[2], 0);
 }
 
 TEST_F(SoundingObjects, SwathRingKeepsLast100)
