@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The replies, in pieces of the sizes the first byte chooses.
-    MovieReplyReader reader;
+    MovieLineReader reader;
     const size_t piece = size ? 1 + data[0] % 64 : 1;
     std::string line;
     for (size_t at = 0; at < size; at += piece) {

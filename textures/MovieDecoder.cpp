@@ -181,7 +181,7 @@ void MovieDecoder::Close() {
     memory.Close();
     mapped.Reset();
     frames = MovieFrames();
-    replies = MovieReplyReader();
+    replies = MovieLineReader();
     running = false;
     audio = 0;
     diagnosticsShown = 0;

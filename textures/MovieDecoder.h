@@ -77,7 +77,7 @@ private:
     SharedMemory memory;
     MappedBytes mapped;
     MovieFrames frames;
-    MovieReplyReader replies;
+    MovieLineReader replies;
     bool running = false;
     int audio = 0;
     size_t diagnosticsShown = 0;

@@ -66,21 +66,21 @@ MovieReply ParseMovieReply(const std::string& line) {
     return reply;
 }
 
-void MovieReplyReader::Add(const char* bytes, size_t n) {
+void MovieLineReader::Add(const char* bytes, size_t n) {
     // Nothing beyond one line over the limit is kept: the rest of an
     // endless line is dropped as it comes.
     const size_t room = 2 * MovieLineLimit + 2 > pending.size() ? 2 * MovieLineLimit + 2 - pending.size() : 0;
     pending.append(bytes, n < room ? n : room);
 }
 
-bool MovieReplyReader::TakeBytes(size_t n, std::string& bytes) {
+bool MovieLineReader::TakeBytes(size_t n, std::string& bytes) {
     if (pending.empty()) return false;
     bytes = pending.substr(0, n);
     pending.erase(0, bytes.size());
     return true;
 }
 
-bool MovieReplyReader::Next(std::string& line) {
+bool MovieLineReader::Next(std::string& line) {
     const size_t end = pending.find('\n');
     if (end == std::string::npos) {
         if (pending.size() <= MovieLineLimit) return false;

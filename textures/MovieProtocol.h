@@ -13,7 +13,7 @@
 //   "refused REASON [TEXT]"     (REASON: "nopicture", "size", "decoder"
 //                                with the decoder's own words, "check"
 //                                with the file check's message).
-// Lines from the decoder are outside input: MovieReplyReader cuts them at
+// Lines from the decoder are outside input: MovieLineReader cuts them at
 // a bound and ParseMovieReply takes only what it knows.
 #ifndef KV_TEXTURES_MOVIEPROTOCOL_H
 #define KV_TEXTURES_MOVIEPROTOCOL_H
@@ -48,7 +48,7 @@ std::string MovieRequest(const std::string& path);
 size_t ParseMovieRequestLine(const std::string& line);
 
 // Cuts lines out of the bytes read from the other side.
-class MovieReplyReader {
+class MovieLineReader {
 public:
     // Adds n bytes read from the socket.
     void Add(const char* bytes, size_t n);

@@ -125,7 +125,7 @@ TEST(MovieProtocol, RepliesAreParsedStrictly) {
 }
 
 TEST(MovieProtocol, LinesAreCutAtTheirBoundAndRequestsCarryAnyName) {
-    MovieReplyReader reader;
+    MovieLineReader reader;
     reader.Add("ok\nready 1", 10);
     std::string line;
     ASSERT_TRUE(reader.Next(line));
@@ -143,7 +143,7 @@ TEST(MovieProtocol, LinesAreCutAtTheirBoundAndRequestsCarryAnyName) {
 
     const std::string name = "/tmp/a movie\nwith \"odd\" {name}.mpg";
     const std::string request = MovieRequest(name);
-    MovieReplyReader side;
+    MovieLineReader side;
     side.Add(request.data(), request.size());
     ASSERT_TRUE(side.Next(line));
     ASSERT_EQ(ParseMovieRequestLine(line), name.size());

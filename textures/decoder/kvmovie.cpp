@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,8 +219,10 @@ bool Obey(const std::string& line) {
         SMPEG_loop(movie.decoder, line == "loop 1");
     } else if (line == "sound 0" || line == "sound 1") {
         movie.heard = line == "sound 1";
-        if (!movie.heard) UnhookSound();
-        if (!movie.heard) SMPEG_enableaudio(movie.decoder, 0);
+        if (!movie.heard) {
+            UnhookSound();
+            SMPEG_enableaudio(movie.decoder, 0);
+        }
     } else if (line == "quit") {
         return false;
     }
@@ -229,7 +232,7 @@ bool Obey(const std::string& line) {
 }
 
 // The viewer's words as they come on standard input.
-MovieReplyReader input;
+MovieLineReader input;
 
 // Reads more of standard input, waiting at most milliseconds (-1: as long
 // as it takes); false when the viewer's end is closed.
@@ -292,6 +295,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kvmovie FRAMES_FD (started by the viewer)\n");
         return HelperExit::BadRequest;
     }
+    // A decoder hung inside SMPEG ends with the viewer all the same.
+    const pid_t viewer = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != viewer) return HelperExit::BadRequest;
     signal(SIGPIPE, SIG_IGN);
     const int framesFd = FdArgument(argv[1]);
     const std::string path = ReadRequest();
