@@ -29,6 +29,7 @@ class MovieMapGl : public GlSuite<32> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        UseBuiltMovieDecoder();
         GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();
