@@ -432,11 +432,29 @@ TEST_F(MovieMapGl, ADecoderThatDoesNotAnswerIsEnded) {
     EXPECT_FALSE(movie.IsPlaying());
 }
 
+// A folder of the test's own whose kvmovie is a script: movie textures
+// start it in place of the real decoder while this lives.
+class ScriptedDecoder {
+public:
+    explicit ScriptedDecoder(const std::string& folder) : folder(folder) {
+        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        setenv("KV_HELPER_DIR", folder.c_str(), 1);
+    }
+    ~ScriptedDecoder() { UseBuiltMovieDecoder(); }
+    // The script: a shell script's body after its first line.
+    void Script(const std::string& body) {
+        std::ofstream(folder + "/kvmovie") << "#!/bin/sh\n" << body;
+        EXPECT_EQ(std::system(("chmod +x '" + folder + "/kvmovie'").c_str()), 0);
+    }
+
+private:
+    std::string folder;
+};
+
 // Decoders that say what no decoder says, made up as scripts in place of
 // kvmovie: each load is refused with a message naming the file.
 TEST_F(MovieMapGl, ADecoderThatSaysNonsenseIsRefused) {
-    const std::string fake = Path("fake");
-    ASSERT_EQ(std::system(("mkdir -p '" + fake + "'").c_str()), 0);
+    ScriptedDecoder fake(Path("fake"));
     const struct {
         const char* says;  // what the script does after reading its request
         const char* message;
@@ -450,19 +468,46 @@ TEST_F(MovieMapGl, ADecoderThatSaysNonsenseIsRefused) {
         {"exit 3", ": the movie decoder ended with exit code 3"},
         {"exit 0", ": the movie decoder ended by itself"},
     };
-    const char* helpers = std::getenv("KV_HELPER_DIR");
-    const std::string kept = helpers ? helpers : "";
-    setenv("KV_HELPER_DIR", fake.c_str(), 1);
     for (const auto& c : cases) {
-        std::ofstream(fake + "/kvmovie") << "#!/bin/sh\nhead -n 1 >/dev/null\n" << c.says << "\nsleep 1\n";
-        ASSERT_EQ(std::system(("chmod +x '" + fake + "/kvmovie'").c_str()), 0);
+        fake.Script(std::string("head -n 1 >/dev/null\n") + c.says + "\nsleep 1\n");
         MovieMap movie;
         EXPECT_EQ(Load(movie, "clip.mpg"), 1) << c.says;
         EXPECT_NE(err.find(Path("clip.mpg") + c.message + "\n"), std::string::npos) << c.says << ": " << err;
         EXPECT_FALSE(movie.HasMovie());
     }
-    if (helpers) setenv("KV_HELPER_DIR", kept.c_str(), 1);
-    else unsetenv("KV_HELPER_DIR");
+}
+
+}  // namespace
+
+namespace {
+
+// The words each movie gives its decoder, written down by a script in the
+// decoder's place that says it has a movie of the clip's size with sound:
+// play, pause, stop and loop reach it as words, and only the movie played
+// last is heard.
+TEST_F(MovieMapGl, TheWordsReachTheDecoderAndTheMoviePlayedLastIsHeard) {
+    const std::string folder = Path("listening");
+    ScriptedDecoder fake(folder);
+    fake.Script("head -n 1 >/dev/null\necho 'ready 352 240 1'\n"
+                "while read -r word; do [ \"$word\" = quit ] && exit 0; echo \"$word\" >>'" +
+                folder + "/words.'$$; echo ok; done\n");
+    {
+        MovieMap first, second;
+        ASSERT_EQ(Load(first, "clip.mpg"), 0) << err;
+        ASSERT_EQ(Load(second, "clip.mpg"), 0) << err;
+        EXPECT_TRUE(first.HasAudioDevice());
+        const std::string firstWords = folder + "/words." + std::to_string(first.DecoderPid());
+        const std::string secondWords = folder + "/words." + std::to_string(second.DecoderPid());
+        first.Play();
+        first.SetLoop(false);
+        first.Pause();
+        first.Play();
+        second.Play();  // heard now: the first is silenced
+        second.Stop();
+        first.Play();  // and heard again
+        EXPECT_EQ(ReadAll(firstWords), "sound 1\nplay\nloop 0\npause\nplay\nsound 0\nsound 1\nplay\n");
+        EXPECT_EQ(ReadAll(secondWords), "sound 1\nplay\nstop\nsound 0\n");
+    }
 }
 
 }  // namespace
