@@ -41,3 +41,21 @@ void DrawLabelAt(float x, float y, float z, float dx, float dy, const char* text
     }
     glColor4fv(colour);
 }
+
+int LabelTextWidth(const char* text) {
+    if (!text) return 0;
+    StartGlut();
+    return glutBitmapLength(GLUT_BITMAP_HELVETICA_10, reinterpret_cast<const unsigned char*>(text));
+}
+
+bool LabelAnchor(double x, double y, double z, double out[2]) {
+    glRasterPos3d(x, y, z);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid) return false;
+    GLfloat position[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    out[0] = position[0];
+    out[1] = position[1];
+    return true;
+}

@@ -5,6 +5,7 @@
 #ifndef KV_CORE_DRAWCONTEXT_H
 #define KV_CORE_DRAWCONTEXT_H
 
+class LabelLayout;
 class TclHost;
 
 // The geometry of a window's view volume, in world units.
@@ -42,6 +43,9 @@ public:
     // step); 0 for a pass that no window numbered.  Objects that share one
     // drawing (the streams' common surface) draw it once per host and pass.
     unsigned long pass = 0;
+    // Where this eye's labels of the frame stand, for labels that keep
+    // apart (LabelLayout.h); null when they need not (a pick, a test).
+    LabelLayout* labels = nullptr;
 
     // True when this pass should advance a progressive refinement.
     bool AdvancesProgress() const { return eye == dominantEye || eye == 2; }
@@ -56,5 +60,10 @@ void DrawLabel(float x, float y, float z, const char* text, bool halo);
 // The same, moved dx pixels right and dy up from the point on the screen; the
 // text keeps the point's depth.
 void DrawLabelAt(float x, float y, float z, float dx, float dy, const char* text, bool halo);
+// The width in pixels of text as the labels draw it.
+int LabelTextWidth(const char* text);
+// The window position in pixels (y up) of a world point, through the current
+// matrices; false when the point is clipped.
+bool LabelAnchor(double x, double y, double z, double out[2]);
 
 #endif

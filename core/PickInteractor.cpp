@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/DrawStateGuard.h"
 #include "core/PickHost.h"
 #include "core/TclHost.h"
 
@@ -117,6 +118,8 @@ bool PickInteractor::Pick(int kind, int button, InteractionEvent* input, PickHos
     for (size_t i = 0; i < nameTable.size(); ++i) {
         Pickable* p = nameTable[i];
         if (!p) continue;
+        // As in the draw pass: what one pickable changes ends with it.
+        DrawStateGuard saved;
         bool viewTransform = p->UsesViewTransform();
 
         glMatrixMode(GL_PROJECTION);

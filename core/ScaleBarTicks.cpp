@@ -44,3 +44,9 @@ std::vector<ScaleBarTick> ScaleBarTicks(double scale, double length) {
     }
     return ticks;
 }
+
+ScaleBarLabelPlace ScaleBarLabelOffset(bool vertical, bool positiveSide, double textWidth) {
+    constexpr double gap = 3.0, halfHeight = 4.0;
+    if (vertical) return {gap, -halfHeight};
+    return {positiveSide ? gap : -gap - textWidth, gap};
+}

@@ -24,4 +24,15 @@ const char* ScaleBarLabel(int power);
 // (every tenth) is not repeated; a label needs a step of 30 units.
 std::vector<ScaleBarTick> ScaleBarTicks(double scale, double length);
 
+// Where a tick's label stands, in pixels from the tick's foot on the bar,
+// for text of the given width: beside the bar and outside its tick, so it
+// reads as the bar's.  On the horizontal bar just above it, right of a tick
+// on the right half and left of one on the left; on the vertical bar right
+// of it, its middle at the tick's height.
+struct ScaleBarLabelPlace {
+    double dx;
+    double dy;
+};
+ScaleBarLabelPlace ScaleBarLabelOffset(bool vertical, bool positiveSide, double textWidth);
+
 #endif

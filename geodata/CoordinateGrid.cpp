@@ -481,13 +481,33 @@ void CoordinateGrid::FitRange(CoordinateSpec& spec, int entry, double r, double 
     spec.to[entry] = to;
 }
 
+void CoordinateGrid::BeginLabels(const DrawContext& context) {
+    labels = context.labels;
+    hasLabelCentre = LabelAnchor(0.5 * dimensions[0], 0.5 * dimensions[1], 0.5 * dimensions[2], labelCentre);
+}
+
+// A label reads rightwards from its point, but one of a vertical edge reads
+// away from the box's middle: from most views the labels of a vertical edge
+// and of the floor edge that meets it stand side by side on the screen, and
+// they then spread apart.  A label is left out where it would cover one
+// already there (of this grid or of another).
 void CoordinateGrid::DrawLabelAt(const CoordinateSpec& spec, const double q[3], double c) {
     double value = reference == kLocal ? c : c + geoRef[spec.axes[0]];
     if (spec.labelFormat >= 2) value *= 0.001;
     char text[64];
     std::snprintf(text, sizeof text, LabelFormat(spec.labelFormat), value);
+    double anchor[2];
+    if (!LabelAnchor(q[0], q[1], q[2], anchor)) return;
+    const double width = LabelTextWidth(text) + 2.0;  // with the halo
+    const bool vertical = spec.axes[0] == 2;
+    const double centre = vertical && hasLabelCentre ? labelCentre[0] : anchor[0];
+    const double dx = LabelLayout::AwayFrom(anchor[0], centre, width, vertical ? 3.0 : 1.0);
+    // Helvetica 10 reaches 3 pixels below its base line and 10 above.
+    const LabelBox box{anchor[0] + dx, anchor[1] - 3.0, anchor[0] + dx + width, anchor[1] + 11.0};
+    if (labels && !labels->Claim(box, text)) return;
     glColor3fv(lineColour);
-    DrawLabel(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), text, true);
+    ::DrawLabelAt(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(dx),
+                  0.0f, text, true);
 }
 
 void CoordinateGrid::DrawSpecLines(const CoordinateSpec& spec) {
@@ -556,11 +576,10 @@ void CoordinateGrid::DrawSpecLines(const CoordinateSpec& spec) {
 void CoordinateGrid::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
     const ViewInfo view = ViewOf(context);
+    BeginLabels(context);
     DrawPlanes();
     for (const CoordinateSpec& spec : specs)
         if (spec.displayMode != kFragile) DrawSpec(spec, view);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
     RestartDraw();
 }
 
@@ -569,12 +588,11 @@ bool CoordinateGrid::DrawProgressive(int eye, const DrawContext& context) {
         progress = 1;
         return true;
     }
+    BeginLabels(context);
     DrawPlanes();
     const CoordinateSpec& spec = specs[progressiveSpec];
     if (spec.displayMode != kTransient) DrawSpec(spec, ViewOf(context));
     if (eye == context.dominantEye || eye == 2) ++progressiveSpec;
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
     return false;
 }
 

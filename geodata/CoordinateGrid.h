@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/KeywordTable.h"
+#include "core/LabelLayout.h"
 #include "scene/Object.h"
 
 // One running axis of an element line.
@@ -135,6 +136,9 @@ private:
     void FitRange(CoordinateSpec& spec, int entry, double r, double s, bool lines, const ViewInfo& view);
     void DrawSpecLines(const CoordinateSpec& spec);
     void DrawLabelAt(const CoordinateSpec& spec, const double position[3], double value);
+    // Takes the frame's label layout from the context and finds the box's
+    // middle on the screen, which the labels read away from.
+    void BeginLabels(const DrawContext& context);
 
     std::vector<CoordinateSpec> specs;
     int dimensionAxes = 0;
@@ -147,6 +151,10 @@ private:
     size_t progressiveSpec = 0;
     float backgroundOffset = 0.0f;
     double levelScale = 1.0;
+    // Set by BeginLabels for the drawing under way.
+    LabelLayout* labels = nullptr;
+    double labelCentre[2] = {0.0, 0.0};
+    bool hasLabelCentre = false;
 };
 
 #endif

@@ -376,8 +376,6 @@ void DataLines::DrawInteractive(float factor, const DrawContext& context) {
         const int n = records[size_t(r)].Count();
         for (int a = 0; a < n - 1; a += stride) DrawSegmentTube(r, a, a + stride < n ? a + stride : n - 1, facetStep);
     }
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
     RestartDraw();
 }
 
@@ -403,8 +401,6 @@ bool DataLines::DrawProgressive(int eye, const DrawContext& context) {
         progressiveRecord = r;
         progressivePoint = j;
     }
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
     return progress != 0;
 }
 

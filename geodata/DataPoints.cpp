@@ -311,8 +311,6 @@ void DataPoints::DrawInteractive(float factor, const DrawContext& context) {
     }
     progressivePosition = 0;
     progress = 0;
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPointSize(1.0f);
 }
 
 bool DataPoints::DrawProgressive(int eye, const DrawContext& context) {
@@ -336,8 +334,6 @@ bool DataPoints::DrawProgressive(int eye, const DrawContext& context) {
         DrawLabels(progressivePosition, end, base);
         if (advances) progressivePosition = end;
     }
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPointSize(1.0f);
     return progress != 0;
 }
 

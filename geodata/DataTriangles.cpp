@@ -246,9 +246,6 @@ void DataTriangles::DrawInteractive(float factor, const DrawContext& context) {
         if (pick) glLoadName(GLuint(r));
         DrawRecord(r, !pick, 1);
     }
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     RestartDraw();
 }
 
@@ -263,9 +260,6 @@ bool DataTriangles::DrawProgressive(int eye, const DrawContext& context) {
     const int end = std::min(int(records.size()), progressivePosition + kProgressiveBatch);
     for (int r = progressivePosition; r < end; ++r) DrawRecord(r, false, 1);
     if (context.AdvancesProgress()) progressivePosition = end;
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     return progress != 0;
 }
 

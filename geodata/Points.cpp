@@ -201,7 +201,6 @@ void Points::DrawInteractive(float factor, const DrawContext& context) {
         DrawMarker(i, IsPickDrawing());
     }
     RestartDraw();
-    glColor3f(1.0f, 1.0f, 1.0f);
 }
 
 bool Points::DrawProgressive(int eye, const DrawContext& context) {
@@ -214,7 +213,6 @@ bool Points::DrawProgressive(int eye, const DrawContext& context) {
             progress = 1;
         }
     }
-    glColor3f(1.0f, 1.0f, 1.0f);
     return progress != 0;
 }
 

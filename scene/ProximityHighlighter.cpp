@@ -240,5 +240,4 @@ void ProximityHighlighter::DrawInteractive(float factor, const DrawContext& cont
     glColor3f(float(proximityState - 1), 1.0f, 1.0f);
     glLineWidth(float(proximityState));
     DrawWireCube(OwnPosition(), radius, true);
-    glLineWidth(1.0f);
 }

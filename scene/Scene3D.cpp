@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "core/DrawStateGuard.h"
 #include "core/InputMediator.h"
 #include "core/SessionRecorder.h"
 #include "core/TclHost.h"
@@ -431,11 +432,12 @@ void Scene3D::DrawPass(const std::function<void(Object*)>& draw) {
         Node* node = passCursor;
         Object* o = node->object;
         if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
+            // Whatever the object changes ends with its drawing.
+            DrawStateGuard saved;
             glPushMatrix();
             if (PosableStateBase* s = o->GetPosableState()) s->Apply();
             if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
             draw(o);
-            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             glPopMatrix();
         }
         // A draw that removed the node moved the cursor on, or ended the pass.

@@ -240,7 +240,6 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     glPushMatrix();
     UndoExaggeration();
     glDisable(GL_LIGHTING);
-    glLineWidth(1);
     glColor3f(1, 1, 1);
     TextureMap* bound = TextureForEye(context.eye);
     if (bound)
@@ -274,7 +273,6 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     glBegin(GL_LINE_LOOP);
     for (const auto& c : corners) glVertex3dv(c);
     glEnd();
-    glLineWidth(1);
     glPopMatrix();
 }
 

@@ -70,7 +70,27 @@ float IndicatorWidget::WrapHeading(float h) {
     return h;
 }
 
-void IndicatorWidget::Draw() const {
+// The band that takes presses on the ring: the strip made taller, and a flat
+// annulus across it, so that the band seen edge-on or face-on is wide
+// enough to hit.  Drawn only into a pick.
+void IndicatorWidget::DrawRingHitBand() const {
+    const float margin = RingHitMargin * radius;
+    const float inner = (radius - margin) / radius, outer = (radius + margin) / radius;
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= 72; ++i) {
+        glVertex3f(ring[i][0], ring[i][1] + 20.0f + margin, ring[i][2]);
+        glVertex3f(ring[i][0], ring[i][1] - margin, ring[i][2]);
+    }
+    glEnd();
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= 72; ++i) {
+        glVertex3f(ring[i][0] * outer, 10.0f, ring[i][2] * outer);
+        glVertex3f(ring[i][0] * inner, 10.0f, ring[i][2] * inner);
+    }
+    glEnd();
+}
+
+void IndicatorWidget::Draw(bool picking) const {
     glInitNames();
     glPushName(names[0]);
     glPushName(names[1]);
@@ -109,6 +129,7 @@ void IndicatorWidget::Draw() const {
         glVertex3fv(ring[i]);
     }
     glEnd();
+    if (picking) DrawRingHitBand();
     glPopName();
     glPopMatrix();
     glDisable(GL_LIGHTING);

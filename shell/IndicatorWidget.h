@@ -18,8 +18,12 @@ public:
     void Unhighlight() { highlighted = false; }
     bool Highlighted() const { return highlighted; }
     // Draws the indicator with GL names {a, b, part}: 2 the handle, 3 the
-    // ring and cone.
-    void Draw() const;
+    // ring and cone.  For a pick the ring takes presses in a band wider than
+    // it is drawn (RingHitMargin beyond it every way).
+    void Draw(bool picking = false) const;
+    // How far beyond the drawn band a press still takes the ring, as a
+    // fraction of its radius (about 10 pixels in a window of 800 x 600).
+    static constexpr float RingHitMargin = 0.22f;
 
     float GetPitch() const { return pitch; }
     void SetPitch(float p) { pitch = p; }
@@ -40,6 +44,8 @@ public:
     float Rate() const { return rate; }
 
 private:
+    void DrawRingHitBand() const;
+
     float pitch = 0.0f;
     uint16_t names[2] = {0, 0};
     float position[3];

@@ -29,7 +29,14 @@ enum : long {
     SymAltL = 0xFFE9,
     SymAltR = 0xFFEA,
     SymBraceLeft = '{',
-    SymBraceRight = '}'
+    SymBraceRight = '}',
+    SymBracketLeft = '[',
+    SymBracketRight = ']',
+    // The keypad's keys with Num Lock off, KP_Home ... KP_End in the order
+    // of Home ... End, then KP_Begin (the 5).
+    SymKeypadHome = 0xFF95,
+    SymKeypadEnd = 0xFF9C,
+    SymKeypadBegin = 0xFF9D
 };
 
 // The couplings that may move the view: relative translation, scale and turns.
@@ -40,6 +47,21 @@ const uint32_t TranslationBits = 0x2A00;
 bool IsNudgeKey(long key) {
     return (key >= SymHome && key <= SymEnd) || key == SymClear || key == SymBraceLeft ||
            key == SymBraceRight;
+}
+
+// The keypad's keys move as the keys they stand for: KP_Up as Up, KP_Begin
+// (the 5) along the third axis as Clear.
+long MainKeyOf(long key) {
+    if (key >= SymKeypadHome && key <= SymKeypadEnd) return SymHome + (key - SymKeypadHome);
+    if (key == SymKeypadBegin) return SymClear;
+    return key;
+}
+
+// True when a release of key ends the held key active: the same key, or for
+// a brace the bracket that X reports once Shift is up before the key.
+bool EndsKey(long key, long active) {
+    if (key == active) return true;
+    return (active == SymBraceLeft && key == SymBracketLeft) || (active == SymBraceRight && key == SymBracketRight);
 }
 
 bool IsShift(long key) { return key == SymShiftL || key == SymShiftR; }
@@ -103,10 +125,12 @@ int ViewNudger::HandleEvent(uint32_t code, InteractionEvent* event) {
         return 0;
     }
     if (!event || !(code & EV_INPUT) || !(code & (EV_KEYPRESS | EV_KEYRELEASE))) return 0;
-    const long key = static_cast<long>(event->datum1);
-    if (key < 256 && key != SymBraceLeft && key != SymBraceRight) return 0;
-    if (code & EV_KEYPRESS) return KeyDown(event);
-    if (key == activeKey) {
+    const long key = MainKeyOf(static_cast<long>(event->datum1));
+    const bool release = !(code & EV_KEYPRESS);
+    const bool bracket = release && (key == SymBracketLeft || key == SymBracketRight);
+    if (key < 256 && key != SymBraceLeft && key != SymBraceRight && !bracket) return 0;
+    if (!release) return KeyDown(key);
+    if (EndsKey(key, activeKey)) {
         KeyReleased();
         return 1;
     }
@@ -117,8 +141,7 @@ int ViewNudger::HandleEvent(uint32_t code, InteractionEvent* event) {
 
 // A key press: a nudge key becomes the active one, Shift and Control set
 // their modes.  Answers 1 while a key is active.
-int ViewNudger::KeyDown(InteractionEvent* event) {
-    const long key = static_cast<long>(event->datum1);
+int ViewNudger::KeyDown(long key) {
     const bool wasActive = activeKey != NoKey;
     if (IsNudgeKey(key)) activeKey = key;
     if (IsShift(key)) shift = 1;

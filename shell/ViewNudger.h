@@ -39,7 +39,7 @@ public:
 
 private:
     PosableStateBase* ViewPose() const;
-    int KeyDown(InteractionEvent* event);
+    int KeyDown(long key);
     void KeyReleased();
     void NudgeStep();
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
 #include "scene/RelationshipManager.h"
 #include "shell/ToglAdapter.h"
 #include "core/TclWords.h"
@@ -85,7 +87,13 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
                 uint32_t code = n[4] == 1 ? (EV_KEYRELEASE | EV_INPUT) : (EV_KEYPRESS | EV_INPUT);
                 MakeCurrent(togl);
                 long keysym = n[5];
-                intptr_t key = keysym > 256 ? keysym : static_cast<signed char>(TclWord(objc, objv, 5)[0]);
+                // Tk gives no text with a release: a Latin-1 key is then known
+                // by its keysym, which is its character.
+                const char* text = TclWord(objc, objv, 5);
+                intptr_t key = keysym > 256             ? keysym
+                               : text[0]                ? static_cast<signed char>(text[0])
+                               : keysym > 0 && keysym < 256 ? keysym
+                                                        : 0;
                 Dispatch(this, code, n[0], n[1], key, n[2]);
                 return TCL_OK;
             }
@@ -122,6 +130,9 @@ int ToglWindow::HandleCommand(int objc, Tcl_Obj* const* objv) {
                 BackgroundColour[2] = (rgb & 0xff) / 255.0f;
                 if (LastMakeCurrentOk())
                     glClearColor(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 0.0f);
+                // A refined view is not drawn again by itself: every window
+                // redraws whole at its next idle tick, in the new colour.
+                WindowEventMediator().PostEvent(EventCode::PosableChanged());
                 return TCL_OK;
             }
             case WidgetWord::SetPointerForRetrieval:

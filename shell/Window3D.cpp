@@ -193,7 +193,15 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);
     c.pass += 1;
+    c.labels = &labelLayouts[eye >= 0 && eye <= 2 ? eye : 2];
     return c;
+}
+
+const DrawContext& Window3D::PickContext() {
+    BuildDrawContext(2);
+    // A pick draws no labels to the screen: they take no place.
+    drawContext.labels = nullptr;
+    return drawContext;
 }
 
 int Window3D::EyeOfBuffer(unsigned buffer) {
@@ -406,6 +414,7 @@ void Window3D::Display() {
     if (scene) scene->ReleaseHighRes(this);
     progressiveDone = false;
     dirty = false;
+    for (LabelLayout& labels : labelLayouts) labels.Clear();
 
     unsigned buffers[2];
     int count = FullRedrawBuffers(EffectiveStereo(), DominantEye, buffers);

@@ -9,6 +9,7 @@
 #include <list>
 
 #include "core/DrawContext.h"
+#include "core/LabelLayout.h"
 #include "core/PickHost.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
@@ -101,7 +102,7 @@ public:
     bool MakePickCurrent() override;
     bool BeginPickTransform() override;
     void EndPickTransform() override;
-    const DrawContext& PickContext() override { return BuildDrawContext(2); }
+    const DrawContext& PickContext() override;
     void LockViewTo(Pickable* picked) override;
 
     // Fills the window's draw context for eye (0 left, 1 right, 2 mono)
@@ -148,6 +149,9 @@ protected:
 
     ViewManager* viewManager = nullptr;
     DrawContext drawContext;
+    // Each eye's labels of the frame being drawn: emptied at each full
+    // redraw, shared by the progressive steps after it.
+    LabelLayout labelLayouts[3];
     WindowPoseState* viewState = nullptr;
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;

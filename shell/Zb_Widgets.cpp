@@ -314,7 +314,7 @@ void Zb_Widgets::Draw() {
 
     glPushMatrix();
     glRotatef(ShallowView(pitch) ? 20.0f : pitch, 1, 0, 0);
-    indicator->Draw();
+    indicator->Draw(picking);
     glPopMatrix();
 
     GLint depthFunc = GL_LESS;
@@ -396,16 +396,12 @@ void Zb_Widgets::DrawCompass(float heading) {
 
 void Zb_Widgets::DrawScaleBar(bool vertical) {
     double scale = viewPose->GetScale(PoseCurrentScale);
-    const double p = viewManager->GetPixelSize() * scale;  // one pixel in overlay units
-    double shift;
     if (vertical) {
         glPushMatrix();
         glRotatef(-90, 0, 0, 1);
-        shift = -7.0 * p;
         scale *= ViewManager::GetHeightExaggeration();
         glPushName(VerticalBarPart);
     } else {
-        shift = 14.0 * p;
         glPushName(HorizontalBarPart);
     }
     static const float wide[5] = {-4, -2, 0, 2, 4};
@@ -415,8 +411,12 @@ void Zb_Widgets::DrawScaleBar(bool vertical) {
     for (const ScaleBarTick& tick : ScaleBarTicks(scale, BarLength)) {
         const double pos = tick.position, half = tick.halfLength;
         if (tick.label) {
-            DrawLabel(static_cast<float>(pos - shift), static_cast<float>(1.2 * half), 0.0f, tick.label, true);
-            DrawLabel(static_cast<float>(-pos - shift), static_cast<float>(1.2 * half), 0.0f, tick.label, true);
+            const double width = LabelTextWidth(tick.label) + 2.0;  // with the halo
+            for (const bool positive : {true, false}) {
+                const ScaleBarLabelPlace place = ScaleBarLabelOffset(vertical, positive, width);
+                DrawLabelAt(static_cast<float>(positive ? pos : -pos), 0.0f, 0.0f, static_cast<float>(place.dx),
+                            static_cast<float>(place.dy), tick.label, true);
+            }
         }
         glBegin(GL_LINES);
         for (int i = 0; i < offsetCount; ++i) {

@@ -91,7 +91,8 @@ proc menuDo {label script} {
 #   group keys description ?tag {sequence script ...}?
 # The script's bindings are made from the rows that name a tag: "togl"
 # (every OpenGL widget), "view" (every 3-D window: the main one and the
-# sub-windows) or "." (the main window, wherever the focus is in it).  Rows
+# sub-windows), "main" (the main 3-D window alone) or "." (the main window,
+# wherever the focus is in it).  Rows
 # without a tag are the program's own keys and buttons, which reach it
 # through the forwarding row.  Help > Keys and mouse lists the table.
 set keyTable {}
@@ -136,12 +137,15 @@ keyRow "Mouse in a view" {Keys, buttons, motion} {passed on to the view, which a
     <Enter> {%W motion %x %y %s 1; focus %W}
     <Leave> {%W motion %x %y %s -1}
 }
-keyRow "Keys in a view" {Arrow keys (held)} {fly the view up, down, left and right in its own axes}
+keyRow "Keys in a view" {Keys at start} {the main view has the keyboard as soon as it is shown, also with the pointer over it already} main {
+    <Map> {after idle {if {[winfo exists %W]} {focus -force %W}}}
+}
+keyRow "Keys in a view" {Arrow keys (held)} {fly the view up, down, left and right in its own axes; the keypad's arrows too, with Num Lock off}
 keyRow "Keys in a view" {Home, Page Up, End, Page Down (held)} {fly the view diagonally}
 keyRow "Keys in a view" {Clear (keypad 5, held)} {fly the view along its depth axis; with Shift the other way}
 keyRow "Keys in a view" {Shift + arrow keys} {turn the view: Up and Down the pitch, Left and Right the heading}
 keyRow "Keys in a view" {Control + these keys} {20 times as fast}
-keyRow "Keys in a view" "\{ and \}" {lower and raise the perspective scale}
+keyRow "Keys in a view" "\{ and \} (held)" {lower and raise the perspective scale, while the key is down}
 keyRow "Keys in a view" h {home: the view returns to where it started}
 keyRow "Keys in a view" w {show or hide the on-screen widgets}
 keyRow "Keys in a view" s {stereo on or off}
@@ -864,7 +868,7 @@ togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident
 .pw add .glwindow -stretch always
 .pw add .side
 
-bindTogl .glwindow view
+bindTogl .glwindow view main
 focus .glwindow
 
 set idleProcPending [after 1 idleProc]

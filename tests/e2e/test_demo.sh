@@ -159,11 +159,12 @@ proc depths {} { snap $::shots/depths.png; kv tellObject depths hide }
 proc depthsHidden {} {
     snap $::shots/nodepths.png
     # The frame's south-west vertical edge: its labels stand 200 m west of it
-    # and 400 m south; scene height 4500 is the sea surface.
+    # and 400 m south, and read away from the frame (they end left of their
+    # point); scene height 4500 is the sea surface.
     lassign [screenAt -200.1 -400 4500] sx sy
     # The grid's letters are its pale yellow line colour.
     set yellow {u.r > 0.5 && u.g > 0.5 && u.b < 0.8 * u.r}
-    set surface [newWhite $::shots/depths.png $::shots/nodepths.png [expr {int($sx) - 2}] [expr {int($sy) - 14}] 40 17 $yellow]
+    set surface [newWhite $::shots/depths.png $::shots/nodepths.png [expr {int($sx) - 40}] [expr {int($sy) - 14}] 42 17 $yellow]
     puts "surface label at $sx $sy: $surface"
     check zero-at-surface [expr {$surface >= 15}] $surface
     kv tellObject depths show

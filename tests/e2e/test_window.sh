@@ -125,14 +125,17 @@ afterRefined 1500 {
             set after [regionMean $shots/light.png {*}[handleRegion]]
             check light-changes-picture [expr {$before ne $after}] "$before / $after"
             check light-pose [expr {[kv posable get Window.main.Light xyz] eq {-1.000000 -1.000000 -0.200000}}] [kv posable get Window.main.Light xyz]
-            # With widgetLighting off the handle is not drawn.
+            check widget-vars [expr {$widgetCompass == 1 && $widgetHScale == 1 && $widgetVScale == 1 && $widgetShallow == 0 && $widgetVisible == 1}]
+            # With widgetLighting off the handle is not drawn.  (The
+            # horizontal scale bar's end label stands beside it: the bar
+            # goes too, so that only the background is left there.)
             set widgetLighting 0
+            set widgetHScale 0
             kv posable set Window.main s 40
             afterRefined 500 {
                 snap $shots/nohandle.png
                 lassign [regionMean $shots/nohandle.png {*}[handleRegion]] r g b
                 check handle-hidden [expr {[near $r 1.0 0.01] && [near $g 0.502 0.01] && [near $b 0.0 0.01]}] "$r $g $b"
-                check widget-vars [expr {$widgetCompass == 1 && $widgetHScale == 1 && $widgetVScale == 1 && $widgetShallow == 0 && $widgetVisible == 1}]
                 puts DONE
                 exit 0
             }

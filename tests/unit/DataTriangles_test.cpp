@@ -15,6 +15,7 @@
 
 #include "TestFiles.h"
 #include "core/DrawContext.h"
+#include "core/DrawStateGuard.h"
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "core/Interactor.h"
@@ -119,11 +120,15 @@ TEST_F(DataTrianglesTest, FillModesByPassAndRecord) {
         for (const bool interactive : {true, false}) {
             SCOPED_TRACE(interactive ? "interactive" : "progressive");
             screen.Clear();
-            if (interactive) {
-                d.DrawInteractive(1.0f, context);
-            } else {
-                d.RestartDraw();
-                EXPECT_FALSE(d.DrawProgressive(2, context));
+            {
+                // As the draw pass does: the outlines end with the object.
+                DrawStateGuard saved;
+                if (interactive) {
+                    d.DrawInteractive(1.0f, context);
+                } else {
+                    d.RestartDraw();
+                    EXPECT_FALSE(d.DrawProgressive(2, context));
+                }
             }
             screen.Read();
             const char* expect = interactive ? c.interactive : c.progressive;

@@ -132,3 +132,33 @@ TEST(ScaleBarTicks, TickLengths) {
     EXPECT_NEAR(ticks[18].position, 9 * 4.136, 1e-9);
     EXPECT_NEAR(ticks[19].position, 11 * 4.136, 1e-9);
 }
+
+TEST(ScaleBarTicks, LabelsStandBesideTheBarAtTheirTick) {
+    // A label of 30 x 10 pixels, its box from its offset: on the horizontal
+    // bar above the bar, outside its tick and within 3 pixels of both; on
+    // the vertical bar right of the bar, its middle at the tick's height.
+    const double w = 30.0, h = 10.0;
+    const struct {
+        bool vertical, positive;
+    } rows[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.vertical ? "vertical" : "horizontal") + (row.positive ? " +" : " -"));
+        const ScaleBarLabelPlace p = ScaleBarLabelOffset(row.vertical, row.positive, w);
+        const double x0 = p.dx, x1 = p.dx + w, y0 = p.dy, y1 = p.dy + h;
+        if (row.vertical) {
+            EXPECT_GT(x0, 0.0);
+            EXPECT_LE(x0, 3.0);
+            EXPECT_NEAR(0.5 * (y0 + y1), 1.0, 1.0);
+        } else {
+            EXPECT_GT(y0, 0.0);
+            EXPECT_LE(y0, 3.0);
+            if (row.positive) {
+                EXPECT_GT(x0, 0.0);
+                EXPECT_LE(x0, 3.0);
+            } else {
+                EXPECT_LT(x1, 0.0);
+                EXPECT_GE(x1, -3.0);
+            }
+        }
+    }
+}
