@@ -24,6 +24,28 @@ const int MaxFrameSide = 2048;
 // movie played last holds the sound.
 MovieMap* heardMovie = nullptr;
 
+// Walks the movie at path as the viewer's own check does, before any
+// decoder sees it: true with its frame size; false after the message that
+// says why not (none when the file cannot be opened).
+bool CheckedFrameSize(const std::string& path, int& width, int& height) {
+    FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) return false;
+    std::fclose(probe);
+    MpegSource source;
+    const std::string problem = source.Open(path);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return false;
+    }
+    width = source.GetWidth();
+    height = source.GetHeight();
+    if (width > MaxFrameSide || height > MaxFrameSide || !Zb_Raster::SizeAccepted(width, height)) {
+        std::fprintf(stderr, "%s holds no pictures of a size this texture shows\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MovieMap::MovieMap() {
@@ -49,20 +71,8 @@ int MovieMap::Load() {
         if (world.repeat) repeat = 1;
     }
     Destroy();
-    FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return 1;
-    std::fclose(probe);
-    MpegSource source;
-    const std::string problem = source.Open(path);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        return 1;
-    }
-    const int width = source.GetWidth(), height = source.GetHeight();
-    if (width > MaxFrameSide || height > MaxFrameSide || !Zb_Raster::SizeAccepted(width, height)) {
-        std::fprintf(stderr, "%s holds no pictures of a size this texture shows\n", path.c_str());
-        return 1;
-    }
+    int width = 0, height = 0;
+    if (!CheckedFrameSize(path, width, height)) return 1;
     // The decoder reads the movie's headers and decodes a first picture in
     // its own process: whatever it does on this file stays there.
     std::unique_ptr<MovieDecoder> opened(new MovieDecoder());
