@@ -516,20 +516,7 @@ const HelperEnding& HelperProcess::Finish() {
     return ending;
 }
 
-bool HelperProcess::Poll() {
-    if (pid <= 0 || ended) return true;
-    if (!ReadOutput(0)) {
-        killedForOutput = true;
-        Kill();
-        return true;
-    }
-    if (SecondsLeft() <= 0.0) {
-        killedForTime = true;
-        Kill();
-        return true;
-    }
-    return Reap(false);
-}
+bool HelperProcess::Poll() { return PollFor(0); }
 
 bool HelperProcess::PollFor(int milliseconds) {
     if (pid <= 0 || ended) return true;
