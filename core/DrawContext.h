@@ -22,6 +22,9 @@ struct ViewGeometry {
     double position[3] = {};    // the centre of interest
     double pitch = 0.0;         // degrees
     double heading = 0.0;       // degrees
+    // Pixels across the volume, from the left corners to the right ones;
+    // 0 when unknown (the pixel size at a depth is then not worked out).
+    int widthPixels = 0;
 };
 
 class DrawContext {

@@ -8,3 +8,9 @@ void HeapRetention::Apply() {
     mallopt(M_TRIM_THRESHOLD, RetainedBytes);
 #endif
 }
+
+void HeapRetention::ReleaseFreed() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

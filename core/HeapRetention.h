@@ -15,6 +15,12 @@ public:
 
     // Called once at start-up, before any drawing.
     static void Apply();
+
+    // Hands every free page of the heap back to the system now: after a
+    // reader has freed more than the retention is meant to keep (GDAL's
+    // cache of a grid's blocks, a gigabyte for a large grid, freed in
+    // small pieces that no trimming of the heap's top returns).
+    static void ReleaseFreed();
 };
 
 #endif

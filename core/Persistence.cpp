@@ -516,8 +516,8 @@ void Persistence::CloseInput()
     FreeFields();
 }
 
-// Opens a fresh temporary file beside the target; CloseOutput puts it in
-// place.
+// Opens a fresh temporary file beside the file to replace (SafeSave);
+// CloseOutput puts it in place.
 int Persistence::OpenForSave(const char* path)
 {
     if (path && path[0] != '\0') {
@@ -525,6 +525,7 @@ int Persistence::OpenForSave(const char* path)
         hasSaveFileName = true;
     } else if (!hasSaveFileName) {
         if (!hasFileName) {
+            saveError = "it has no file name";
             Message("Can't save, no filename!");
             return 1;
         }
@@ -533,37 +534,22 @@ int Persistence::OpenForSave(const char* path)
     }
     if (output)
         CloseOutput(true);
-    // A target that exists but may not be written stays as it is, as it
-    // would if we opened it directly.
-    if (access(saveFileName.c_str(), F_OK) == 0 && access(saveFileName.c_str(), W_OK) != 0) {
-        Message("Can't save, error opening file: " + saveFileName);
-        return 1;
-    }
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = saveFileName + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    saveError.clear();
+    const int fd = save.Open(saveFileName);
     if (fd >= 0) {
-        // Keep the permissions of a file we replace.
-        struct stat old;
-        if (stat(saveFileName.c_str(), &old) == 0)
-            fchmod(fd, old.st_mode & 07777);
         output = fdopen(fd, "w");
         if (!output) {
+            saveError = std::strerror(errno);
             close(fd);
-            unlink(temp.c_str());
+            save.Abandon();
         }
+    } else {
+        saveError = save.Error();
     }
     if (!output) {
         Message("Can't save, error opening file: " + saveFileName);
         return 1;
     }
-    outputTemp = temp;
-    outputTarget = saveFileName;
     return 0;
 }
 
@@ -599,14 +585,18 @@ int Persistence::CloseOutput(bool keep)
     output = nullptr;
     int result = 0;
     if (!keep) {
-        unlink(outputTemp.c_str());
-    } else if (failed || std::rename(outputTemp.c_str(), outputTarget.c_str()) != 0) {
-        unlink(outputTemp.c_str());
-        Message("Can't save, error writing file: " + outputTarget);
+        save.Abandon();
+    } else if (failed) {
+        save.Abandon();
+        saveError = "it could not be written in full";
+    } else if (!save.Commit()) {
+        saveError = save.Error();
+    }
+    if (keep && !saveError.empty()) {
+        Message("Can't save, error writing file: " + save.Target());
         result = 1;
     }
-    outputTemp.clear();
-    outputTarget.clear();
+    save = SafeSave();
     return result;
 }
 
@@ -622,8 +612,7 @@ void Persistence::CopyFileInfo(const Persistence& other)
     hasName = other.hasName;
     input = other.input;
     output = other.output;
-    outputTemp = other.outputTemp;
-    outputTarget = other.outputTarget;
+    save = other.save;
 }
 
 void Persistence::ForgetFileInfo()
@@ -638,8 +627,7 @@ void Persistence::ForgetFileInfo()
     hasName = false;
     input = nullptr;
     output = nullptr;
-    outputTemp.clear();
-    outputTarget.clear();
+    save = SafeSave();
 }
 
 void Persistence::FreeFields()

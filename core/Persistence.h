@@ -6,7 +6,8 @@
 // read.  Besides the reader it keeps the file path, directory, base file name
 // and display name, and opens the output file for saving.
 //
-// Saving is safe: OpenForSave opens a temporary file beside the target and
+// Saving is safe (SafeSave): OpenForSave opens a temporary file beside the
+// target, refusing a target that is not a regular file, and
 // CloseOutput(true) renames it over the target only when everything was
 // written; CloseOutput(false) (a writer that failed) leaves the target as it
 // was.
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "core/SafeSave.h"
 
 class Persistence {
 public:
@@ -117,6 +120,10 @@ public:
     // (0, or 1 with a message when writing failed); without keep, the target
     // stays untouched (answers 0).  0 when there is no output.
     int CloseOutput(bool keep = true);
+    // Why the last OpenForSave or CloseOutput failed, in words for the user
+    // (empty after a save that worked).
+    const std::string& SaveError() const { return saveError; }
+    void SetSaveError(const std::string& reason) { saveError = reason; }
 
     // Shares another Persistence's names and open streams (for a nested
     // section read by a helper object); afterwards exactly one of the two
@@ -167,9 +174,9 @@ private:
 
     std::vector<char> readBuffer;  // one line piece
 
-    // The temporary file being written and the path it will replace.
-    std::string outputTemp;
-    std::string outputTarget;
+    // The temporary file being written and the file it will replace.
+    SafeSave save;
+    std::string saveError;
 };
 
 #endif

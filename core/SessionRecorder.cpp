@@ -3,6 +3,7 @@
 #include "core/SessionRecorder.h"
 #include "core/NumberReaders.h"
 
+#include <cerrno>
 #include <climits>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "core/InputMediator.h"
 #include "core/Interactor.h"
+#include "core/SafeSave.h"
+#include "core/StatusLine.h"
 
 namespace {
 // Lines longer than this end the playback instead of being read whole.
@@ -137,6 +140,22 @@ void Recorder::WriteTimeLine(const std::string& suffix) {
     WriteLine(buf + suffix);
 }
 
+// The session file is written as it is recorded, so it cannot wait for a
+// rename; but like every save it refuses a name that is a device, a folder
+// or a FIFO (which would hang the viewer until someone reads it), and
+// writes through a symbolic link.  Null, with the reason told, when refused.
+FILE* Recorder::OpenSessionFile(const std::string& name) {
+    std::string target, reason;
+    FILE* f = SafeSave::ResolveTarget(name, target, reason) ? std::fopen(target.c_str(), "w") : nullptr;
+    if (!f) {
+        if (reason.empty()) reason = std::strerror(errno);
+        const std::string line = "Cannot record the session to " + name + ": " + reason;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        StatusLine::Show(line);
+    }
+    return f;
+}
+
 void Recorder::SetFile(const char* name) {
     if (recordingState != Idle) Stop();
     fileName = name ? name : "";
@@ -146,7 +165,7 @@ int Recorder::Record(const char* name) {
     switch (recordingState) {
     case Idle: {
         if (name) SetFile(name);
-        stream = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "w");
+        stream = fileName.empty() ? nullptr : OpenSessionFile(fileName);
         if (!stream) {
             Stop();
             return 1;

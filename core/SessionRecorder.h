@@ -97,6 +97,7 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
 private:
+    static FILE* OpenSessionFile(const std::string& name);
     // The write trace on recordingState: null, or why the write is refused.
     static char* GuardState(ClientData data, Tcl_Interp* interp, const char* name1, const char* name2, int flags);
     void WriteLine(const std::string& line);

@@ -305,24 +305,6 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
     return true;
 }
 
-bool ConversionGrid::Fill(int c, int r, std::vector<float> xs, std::vector<float> ys, float cx, float cy,
-                          std::vector<float> v) {
-    if (c < 1 || r < 1 || xs.size() != size_t(c) || ys.size() != size_t(r) || v.size() != size_t(c) * size_t(r))
-        return false;
-    cols = c;
-    rows = r;
-    xCoords = std::move(xs);
-    yCoords = std::move(ys);
-    cellX = cx;
-    cellY = cy;
-    values = std::move(v);
-    minValue = 1e8f;
-    maxValue = -1e8f;
-    for (float value : values)
-        if (value != NoDataValue) UpdateRange(value);
-    return true;
-}
-
 void ConversionGrid::UpdateRange(float v) {
     if (v < minValue) minValue = v;
     if (v > maxValue) maxValue = v;

@@ -77,14 +77,6 @@ public:
     virtual void SetCellSizeY(float size);
     virtual void SetPerRecordY(bool on) { perRecord = on; }
 
-    // Takes a grid read elsewhere (from a raster of regular cells): cols x
-    // rows values, row-major, row 0 at yCoords[0]; both coordinate lists
-    // ascend with regular steps cellX and cellY.  Values that are
-    // NoDataValue are missing; the others give the value range.  Answers
-    // false, taking nothing, when the sizes do not agree.
-    bool Fill(int cols, int rows, std::vector<float> xCoords, std::vector<float> yCoords, float cellX, float cellY,
-              std::vector<float> values);
-
     // After loading: cols x rows values, row-major, row 0 at yCoords[0].
     int Cols() const { return cols; }
     int Rows() const { return rows; }

@@ -10,7 +10,10 @@
 
 #include "core/DrawContext.h"
 #include "geodata/DtmPlacement.h"
+#include "scene/FrameNotes.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneFrame.h"
+#include "textures/GdalRaster.h"
 
 Dtm::Dtm() : Object(true, ObjectPickMask) {
     // No keyword header: the file is the DEM itself.
@@ -20,6 +23,18 @@ Dtm::Dtm() : Object(true, ObjectPickMask) {
 Dtm::~Dtm() = default;
 
 Object* Dtm::Create() { return new (std::nothrow) Dtm(); }
+
+bool Dtm::LiesInSceneFrame(const std::string& path) {
+    Scene3D* scene = Scene3D::Instance();
+    ProjectionSpec* frame = scene ? scene->GetProjection() : nullptr;
+    if (!frame) return true;
+    RasterSurvey survey;
+    RasterSource source;
+    source.path = path;
+    if (!SurveyRaster(source, survey) || survey.reference != GdalRaster::Reference::Utm) return true;
+    double shift = 0;
+    return SceneFrame::ShiftIntoZone(frame, survey.utmZone, survey.utmSouth, shift);
+}
 
 const ObjectTypeRecord* Dtm::GetTypeRecord() {
     static const ObjectTypeRecord* record = ObjectTypeRegistry::TableRecord(ObjectKind::Dtm);
@@ -43,6 +58,9 @@ int Dtm::Load(FILE* stream) {
     std::fflush(stdout);
     AdoptProjection(spec);
     TakeBounds();
+    // Each node of a geographic DEM was projected into the frame.
+    if (grid.referenceSystem == DtmGrid::Geographic)
+        FrameNotes::Show(FrameNotes::Reprojected(file, "longitude and latitude", SceneFrame::Name(spec)));
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #ifndef KV_GEODATA_DTM_H
 #define KV_GEODATA_DTM_H
 
+#include <string>
+
 #include "geodata/DtmGrid.h"
 #include "scene/Object.h"
 
@@ -18,6 +20,12 @@ public:
 
     // The registry's factory.
     static Object* Create();
+    // The registry's file test: whether this reader places the DEM at path
+    // in the scene's frame.  A UTM DEM of another zone than a UTM scene's,
+    // or in a scene of another projection, is left to the GDAL grid reader,
+    // which warps it into the frame; a geographic DEM, or any DEM into an
+    // empty scene, stays here.
+    static bool LiesInSceneFrame(const std::string& path);
 
     // getat x y; other words go to Object.
     int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;

@@ -9,6 +9,7 @@
 
 #include "geodata/DtmGrid.h"
 #include "scene/ProjectionSpec.h"
+#include "scene/SceneFrame.h"
 #include "scene/UtmZoneTable.h"
 
 namespace {
@@ -93,7 +94,7 @@ ProjectionSpec* DtmPlacement::ChooseProjection(const DtmGrid& grid, ProjectionSp
     }
     if (sceneProjection) return sceneProjection;
     const double centre = Degrees(grid, (grid.FileX(0) + grid.FileX(grid.Columns() - 1)) / 2.0);
-    ProjectionSpec* spec = UtmZoneForLongitude(centre);
+    ProjectionSpec* spec = SceneFrame::StandardZone(centre);
     if (!spec) std::fprintf(stderr, "%s: no UTM zone for longitude %.9f.\n", fileName.c_str(), centre);
     return spec;
 }
@@ -122,8 +123,9 @@ bool DtmPlacement::NodeIndexOf(const DtmGrid& grid, ProjectionSpec* projection, 
     fx = (lon * perDegree - grid.originX) / grid.xResolution;
     fy = (lat * perDegree - grid.originY) / grid.yResolution;
     // A node on the west or south edge comes back from the projection a
-    // little outside, by the round trip's rounding.
-    const double roundTrip = 1e-6;
+    // little outside, by the round trip's rounding (GCTP's inverse is good
+    // to a few millimetres, a ten-thousandth of a node step of arc-seconds).
+    const double roundTrip = 1e-4;
     if (fx < 0.0 && fx > -roundTrip) fx = 0.0;
     if (fy < 0.0 && fy > -roundTrip) fy = 0.0;
     return std::isfinite(fx) && std::isfinite(fy);

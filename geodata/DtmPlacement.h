@@ -2,8 +2,8 @@
 // A UTM DEM is used as it stands, in the standard spec of its zone (a
 // southern zone's northings lowered by the 10,000 km false northing that the
 // standard northern specs do not add).  A geographic DEM is projected node
-// by node through the scene's projection, else through the UTM zone of its
-// centre longitude, as conversion grids choose theirs.
+// by node through the scene's projection, else through the standard UTM zone
+// of its centre longitude, floor((longitude + 180) / 6) + 1.
 #ifndef KV_GEODATA_DTMPLACEMENT_H
 #define KV_GEODATA_DTMPLACEMENT_H
 

@@ -1,29 +1,24 @@
 // Terrain grids read through GDAL; see GdalGrid.h.
 #include "geodata/GdalGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
 
+#include "core/AdoptableArray.h"
+#include "core/HeapRetention.h"
+#include "core/ParallelFor.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
-#include "geodata/GutmConversionTarget.h"
-#include "scene/MapProjection.h"
+#include "scene/FrameNotes.h"
 #include "scene/ProjectionSpec.h"
+#include "scene/SceneFrame.h"
 #include "scene/UtmZoneTable.h"
 #include "textures/Clut.h"
-#include "textures/GdalRaster.h"
-
-namespace {
-
-// Metres per degree of latitude, and of longitude at the equator (WGS 84,
-// near enough to choose an output spacing).
-const double MetresPerDegreeLatitude = 110574.0;
-const double MetresPerDegreeLongitude = 111320.0;
-
-}  // namespace
 
 GdalGrid::GdalGrid() {
     // No BEGIN line: the whole file is GDAL's.
@@ -58,65 +53,122 @@ int GdalGrid::Load(FILE* stream) {
     (void)stream;  // GDAL opens the file itself
     std::printf("Loading %s ... \n", Name().c_str());
     std::fflush(stdout);
-    GdalRaster raster;
-    std::string reason;
-    if (!raster.Open(GetFullPath(), &reason)) return Refuse("cannot be read through GDAL: " + reason);
-    if (!raster.SubdatasetName().empty())
-        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), raster.SubdatasetName().c_str());
-    return LoadRaster(raster);
+    RasterSource source;
+    source.path = GetFullPath();
+    return LoadSource(source);
 }
 
-int GdalGrid::LoadRaster(GdalRaster& raster) {
-    if (CheckSize(raster) != 0) return 1;
-    double gt[6];
-    if (!raster.GeoTransform(gt))
+int GdalGrid::LoadSource(const RasterSource& source) {
+    RasterSurvey survey;
+    std::string reason;
+    if (!SurveyRaster(source, survey, &reason)) return Refuse("cannot be read through GDAL: " + reason);
+    if (!survey.subdataset.empty())
+        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), survey.subdataset.c_str());
+    Plan plan;
+    int band = 1;
+    if (CheckSize(survey, band, plan.notes) != 0) return 1;
+    if (!survey.hasGeoTransform)
         return Refuse("has no georeference (GDAL gives it no geotransform), so it has no place in the scene");
-    if (CheckExtent(raster, gt) != 0) return 1;
-    int status = 0;
-    switch (raster.ReferenceKind()) {
-        case GdalRaster::Reference::Geographic:
-            // Degrees need not be square: only rotated or east-to-west
-            // cells go to GDAL's warper.
-            status = gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && gt[5] != 0.0 ? TakeGeographic(raster)
-                                                                                  : TakeWarped(raster);
-            break;
-        case GdalRaster::Reference::Utm: {
-            bool south = false;
-            const int zone = raster.UtmZone(&south);
-            if (!GridAligned(gt)) {
-                status = TakeWarped(raster);
-                break;
-            }
-            status = TakeProjected(raster, south ? -UtmSouthFalseNorthing : 0.0);
-            if (status == 0) SceneAdoptsZone(zone);
-            break;
-        }
-        case GdalRaster::Reference::None:
-            // Metres of no named projection: placed as they stand.
-            if (!GridAligned(gt)) {
-                status = Refuse("has oblong or rotated cells and no spatial reference to warp them by");
-                break;
-            }
-            std::fprintf(stderr, "%s: has no spatial reference; its coordinates are taken as metres as they stand\n",
-                         Name().c_str());
-            status = TakeProjected(raster, 0.0);
-            break;
-        case GdalRaster::Reference::Other:
-            status = TakeWarped(raster);
-            break;
+    if (CheckExtent(survey) != 0) return 1;
+    // The scene is asked for its frame before the read and takes the
+    // grid's after it; the read itself is plain values in and out.
+    if (PlanFrame(survey, SceneProjection(), plan) != 0) return 1;
+    if (!plan.frame.target.empty()) {
+        std::printf("Warping %s\n", Name().c_str());
+        std::fflush(stdout);
     }
-    if (status != 0) return 1;
+    GridCells read;
+    if (!ReadGridInFrame(source, plan.frame, band, nodeLimit, read, &reason))
+        return Refuse((plan.frame.target.empty() ? "cannot be read: " : "cannot be warped into the scene's frame: ") +
+                      reason);
+    // The raster is closed once its cells are read: GDAL's cache of its
+    // blocks goes back to the system before the normals take their memory.
+    HeapRetention::ReleaseFreed();
+    if (TakeProjected(read, plan.northingShift) != 0) return 1;
+    SceneAdopts(plan.sceneTakes);
+    FrameNotes::Show(plan.notes);
     FinishGrid();
     return 0;
 }
 
-int GdalGrid::CheckSize(const GdalRaster& raster) {
-    const long long w = raster.Width(), h = raster.Height();
-    if (raster.BandCount() < 1) return Refuse("holds no raster band (a file of several grids names each as a subdataset)");
-    // A BAG's second band is the uncertainty of its first; any other file of
-    // several bands is a picture or a stack, not one grid of heights.
-    if (raster.BandCount() > 1 && raster.DriverName() != "BAG")
-        return Refuse("holds " + std::to_string(raster.BandCount()) + " bands; a terrain grid is one band of heights");
+bool GdalGrid::CornersLookGeographic(const RasterSurvey& survey) {
+    const double* gt = survey.gt;
+    // Cells of half a degree or less: a grid of metres this close to its
+    // origin would have cells of less than half a metre.
+    if (!(std::fabs(gt[1]) <= 0.5 && std::fabs(gt[5]) <= 0.5) || gt[2] != 0.0 || gt[4] != 0.0) return false;
+    for (double u : {0.0, double(survey.width)})
+        for (double v : {0.0, double(survey.height)}) {
+            const double x = gt[0] + u * gt[1], y = gt[3] + v * gt[5];
+            if (!(x >= -180.0 && x <= 360.0 && y >= -90.0 && y <= 90.0)) return false;
+        }
+    return true;
+}
+
+int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan& plan) const {
+    const bool aligned = GridAligned(survey.gt);
+    std::string from = survey.referenceName;
+    GdalRaster::Reference reference = survey.reference;
+    double centreLon = survey.centreLon;
+    bool hasCentre = survey.hasCentre;
+    if (reference == GdalRaster::Reference::None) {
+        if (!CornersLookGeographic(survey)) {
+            // Metres of no named projection: placed as they stand.
+            if (!aligned) return Refuse("has oblong or rotated cells and no spatial reference to warp them by");
+            std::fprintf(stderr, "%s: has no spatial reference; its coordinates are taken as metres as they stand\n",
+                         Name().c_str());
+            return 0;
+        }
+        plan.notes.push_back(FrameNotes::TakenAsGeographic(Name()));
+        plan.frame.assumedSource = "EPSG:4326";
+        reference = GdalRaster::Reference::Geographic;
+        from = "WGS 84";
+        centreLon = survey.gt[0] + 0.5 * survey.width * survey.gt[1];
+        hasCentre = true;
+    }
+    ProjectionSpec* frame = scene;
+    if (reference == GdalRaster::Reference::Utm) {
+        if (!frame) {
+            // The grid names its zone: the scene's frame becomes that
+            // zone, as the scene's zone specs hold it.
+            ProjectionSpec::CreateStandardProjections();
+            frame = UtmZoneTable[survey.utmZone];
+            plan.sceneTakes = frame;
+        }
+        if (SceneFrame::ShiftIntoZone(frame, survey.utmZone, survey.utmSouth, plan.northingShift)) {
+            if (aligned) return 0;
+            // Its own zone with oblong or rotated cells: GDAL resamples
+            // them square, which is no reprojection.
+            plan.northingShift = 0;
+            plan.frame.target = SceneFrame::Definition(frame);
+            return 0;
+        }
+    } else if (!frame) {
+        frame = hasCentre ? SceneFrame::StandardZone(centreLon) : nullptr;
+        if (!frame) return Refuse("has a spatial reference GDAL cannot turn into degrees, so no UTM zone to warp it to");
+        plan.sceneTakes = frame;
+    }
+    plan.northingShift = 0;
+    plan.frame.target = SceneFrame::Definition(frame);
+    if (plan.frame.target.empty())
+        return Refuse("cannot be warped into the scene's projection " + SceneFrame::Name(frame) +
+                      ", which GDAL is not given");
+    plan.notes.push_back(FrameNotes::Reprojected(Name(), from, SceneFrame::Name(frame)));
+    return 0;
+}
+
+int GdalGrid::CheckSize(const RasterSurvey& survey, int& band, std::vector<FrameNote>& notes) {
+    const long long w = survey.width, h = survey.height;
+    if (survey.bands < 1)
+        return Refuse("holds no raster band (a file of several grids names each as a subdataset)");
+    band = 1;
+    // A BAG's second band is the uncertainty of its first.  A picture's
+    // bands are colours, not heights; any other stack gives its first band.
+    if (survey.bands > 1 && survey.driver != "BAG") {
+        if (survey.picture)
+            return Refuse("holds " + std::to_string(survey.bands) +
+                          " bands of a picture's colours: a terrain grid is one band of heights");
+        notes.push_back(FrameNotes::BandTaken(Name(), survey.bands, band));
+    }
     if (w < 2 || h < 2) return Refuse("is a grid of " + std::to_string(w) + " x " + std::to_string(h) +
                                       " cells; terrain needs at least 2 x 2");
     if (w * h > nodeLimit)
@@ -125,9 +177,10 @@ int GdalGrid::CheckSize(const GdalRaster& raster) {
     return 0;
 }
 
-int GdalGrid::CheckExtent(const GdalRaster& raster, const double gt[6]) {
-    const double w = raster.Width(), h = raster.Height();
-    const bool geographic = raster.ReferenceKind() == GdalRaster::Reference::Geographic;
+int GdalGrid::CheckExtent(const RasterSurvey& survey) {
+    const double* gt = survey.gt;
+    const double w = survey.width, h = survey.height;
+    const bool geographic = survey.reference == GdalRaster::Reference::Geographic;
     // Far beyond any place on Earth in metres or feet; degrees must name a
     // place on the globe.  Coordinates like these also send GDAL's
     // transformations into endless iterations.
@@ -143,50 +196,79 @@ int GdalGrid::CheckExtent(const GdalRaster& raster, const double gt[6]) {
     return 0;
 }
 
-int GdalGrid::ReadCells(const GdalRaster& raster, Cells& cells) {
-    std::string reason;
-    if (!raster.ReadBand(1, cells.values, nodeLimit, &reason)) return Refuse("cannot be read: " + reason);
-    cells.width = raster.Width();
-    cells.height = raster.Height();
-    double noData = 0.0;
-    const bool hasNoData = raster.NoData(1, noData);
+int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
+    cells.values = std::move(read.values);
+    cells.width = read.width;
+    cells.height = read.height;
+    const bool hasNoData = read.hasNoData;
+    const double noData = read.noData;
     const float noDataAsFloat = static_cast<float>(noData);
-    for (float& v : cells.values) {
-        if (!std::isfinite(v) || (hasNoData && (v == noDataAsFloat || double(v) == noData))) {
-            v = NoDataValue;
-            ++cells.missing;
-            continue;
+    // The scan runs on every core, each chunk keeping its own range.
+    std::mutex merge;
+    ParallelFor::Run(cells.values.size(), size_t(1) << 20, [&](size_t begin, size_t end) {
+        float lowest = 1e8f, highest = -1e8f;
+        long long missing = 0;
+        for (size_t i = begin; i < end; ++i) {
+            float& v = cells.values[i];
+            if (!std::isfinite(v) || (hasNoData && (v == noDataAsFloat || double(v) == noData))) {
+                v = NoDataValue;
+                ++missing;
+                continue;
+            }
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
         }
-        if (v < cells.lowest) cells.lowest = v;
-        if (v > cells.highest) cells.highest = v;
-    }
+        std::lock_guard<std::mutex> lock(merge);
+        cells.lowest = std::min(cells.lowest, lowest);
+        cells.highest = std::max(cells.highest, highest);
+        cells.missing += missing;
+    });
     if (!cells.AnyHeight()) return Refuse("holds no height: every cell is no-data");
-    if (cells.missing > 0)
+    // A warp leaves the corners of its box empty: only a grid read as it
+    // stands counts its holes.
+    if (cells.missing > 0 && !read.warped)
         std::fprintf(stderr, "%s: %lld no-data cells are holes\n", Name().c_str(), cells.missing);
     return 0;
 }
 
-int GdalGrid::TakeProjected(const GdalRaster& raster, double northingShift) {
+int GdalGrid::TakeProjected(GridCells& read, double northingShift) {
     double gt[6];
-    raster.GeoTransform(gt);
+    for (int i = 0; i < 6; ++i) gt[i] = read.gt[i];
+    if (!GridAligned(gt)) return Refuse(read.warped ? "warped into the scene's frame, still has oblong cells"
+                                                    : "has oblong or rotated cells");
     Cells cells;
-    if (ReadCells(raster, cells) != 0) return 1;
+    if (TakeCells(read, cells) != 0) return 1;
     GutmGrid& g = Grid();
     g.cols = cells.width;
     g.rows = cells.height;
     g.cellSize = static_cast<float>(gt[1]);
     g.shape = GutmGrid::FullGrid;
     if (!(g.cellSize > 0.0f) || !std::isfinite(g.cellSize)) return Refuse("has cells of no usable size");
-    if (AllocateArrays() != 0) return 1;
-    // Lowest height at 1: GUTM heights at or below 0 are holes.
+    // Lowest height at 1: GUTM heights at or below 0 are holes.  The cells
+    // become the heights where they are (rows turned south first, on every
+    // core), and the grid adopts them: no second copy of the grid.
     const float zOffset = 1.0f - cells.lowest;
     const bool northUp = gt[5] < 0.0;
-    for (int r = 0; r < g.rows; ++r) {
-        const int sourceRow = northUp ? g.rows - 1 - r : r;
-        const float* in = &cells.values[size_t(sourceRow) * g.cols];
-        float* out = &g.heights[size_t(r) * g.cols];
-        for (int c = 0; c < g.cols; ++c) out[c] = in[c] == NoDataValue ? 0.0f : in[c] + zOffset;
-    }
+    const size_t cols = size_t(g.cols);
+    float* values = cells.values.data();
+    auto shift = [&](float* row) {
+        for (size_t c = 0; c < cols; ++c) row[c] = row[c] == NoDataValue ? 0.0f : row[c] + zOffset;
+    };
+    const size_t pairs = northUp ? size_t(g.rows) / 2 : 0;
+    ParallelFor::Run(size_t(g.rows) - pairs, 16, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            float* row = values + r * cols;
+            if (r < pairs) {
+                float* mirror = values + (size_t(g.rows) - 1 - r) * cols;
+                std::swap_ranges(row, row + cols, mirror);
+                shift(mirror);
+            }
+            shift(row);
+        }
+    });
+    AdoptableArray<float> adopted;
+    adopted.adopt(std::move(cells.values));
+    if (g.AdoptHeights(std::move(adopted)) != 0) return 1;
     g.minHeight = cells.lowest + zOffset;
     g.maxHeight = cells.highest + zOffset;
     // The first node is the centre of the south-western cell.
@@ -196,88 +278,15 @@ int GdalGrid::TakeProjected(const GdalRaster& raster, double northingShift) {
     return 0;
 }
 
-int GdalGrid::TakeGeographic(const GdalRaster& raster) {
-    double gt[6];
-    raster.GeoTransform(gt);
-    Cells cells;
-    if (ReadCells(raster, cells) != 0) return 1;
-    const int w = cells.width, h = cells.height;
-    // Coordinates of the cell centres, both ascending: row 0 is the southern
-    // row, as a conversion grid has it.
-    const bool northUp = gt[5] < 0.0;
-    std::vector<float> xs(static_cast<size_t>(w)), ys(static_cast<size_t>(h)), values;
-    for (int c = 0; c < w; ++c) xs[size_t(c)] = static_cast<float>(gt[0] + (c + 0.5) * gt[1]);
-    for (int r = 0; r < h; ++r) {
-        const int sourceRow = northUp ? h - 1 - r : r;
-        ys[size_t(r)] = static_cast<float>(gt[3] + (sourceRow + 0.5) * gt[5]);
-    }
-    if (northUp) {
-        values.reserve(cells.values.size());
-        for (int r = 0; r < h; ++r) {
-            const float* row = &cells.values[size_t(h - 1 - r) * w];
-            values.insert(values.end(), row, row + w);
-        }
-        cells.values.clear();
-    } else {
-        values = std::move(cells.values);
-    }
-    ConversionGrid section;
-    section.SetFilePath(GetFileName());
-    if (!section.Fill(w, h, std::move(xs), std::move(ys), static_cast<float>(gt[1]), static_cast<float>(std::fabs(gt[5])),
-                      std::move(values)))
-        return Refuse("cannot be taken as a grid of longitudes and latitudes");
-    // Output cells no larger than the source's, measured at its centre.
-    const double midLatitude = gt[3] + 0.5 * h * gt[5];
-    const double dx = std::fabs(gt[1]) * MetresPerDegreeLongitude * std::cos(midLatitude * M_PI / 180.0);
-    const double dy = std::fabs(gt[5]) * MetresPerDegreeLatitude;
-    const double spacing = std::min(dx > 0.0 ? dx : dy, dy);
-    if (!(spacing > 0.0) || !std::isfinite(spacing)) return Refuse("has cells of no usable size");
-    GutmGrid& g = Grid();
-    g.cols = 0;
-    g.rows = 0;
-    g.cellSize = static_cast<float>(spacing);
-    g.shape = GutmGrid::FullGrid;
-    GutmConversionTarget target(*this);
-    if (BilinearInterpolation::Instance().Convert(target, section, nullptr) != 0) return 1;
-    // A missing source value leaves its neighbourhood non-finite: a hole.
-    for (float& v : g.heights)
-        if (!std::isfinite(v)) v = 0.0f;
-    return 0;
-}
-
-int GdalGrid::ZoneFor(const GdalRaster& raster) {
+ProjectionSpec* GdalGrid::SceneProjection() {
     ConversionScene& scene = ConversionSceneHooks();
-    ProjectionSpec* projection = scene.get ? scene.get() : nullptr;
-    if (projection && projection->Kind() == PROJ_UTM && projection->Descriptor())
-        return int(std::labs(MapProjection::UtmZone(projection->Descriptor())));
-    double lon = 0, lat = 0;
-    if (!raster.CentreLonLat(lon, lat)) return 0;
-    return UtmZoneIndexForLongitude(lon);
+    return scene.get ? scene.get() : nullptr;
 }
 
-void GdalGrid::SceneAdoptsZone(int zone) {
+void GdalGrid::SceneAdopts(ProjectionSpec* spec) {
     ConversionScene& scene = ConversionSceneHooks();
-    if (zone < 1 || zone > 60 || !scene.get || scene.get() || !scene.adopt) return;
-    ProjectionSpec::CreateStandardProjections();
-    if (UtmZoneTable[zone]) scene.adopt(UtmZoneTable[zone]);
-}
-
-int GdalGrid::TakeWarped(const GdalRaster& raster) {
-    const int zone = ZoneFor(raster);
-    if (zone < 1 || zone > 60)
-        return Refuse("has a spatial reference GDAL cannot turn into degrees, so no UTM zone to warp it to");
-    GdalRaster warped;
-    std::string reason;
-    std::printf("Warping %s to UTM zone %d\n", Name().c_str(), zone);
-    std::fflush(stdout);
-    if (!raster.WarpToUtm(zone, warped, &reason)) return Refuse("cannot be warped to UTM zone " +
-                                                                std::to_string(zone) + ": " + reason);
-    double gt[6];
-    if (CheckSize(warped) != 0 || !warped.GeoTransform(gt)) return 1;
-    if (!GridAligned(gt)) return Refuse("warped to UTM, still has oblong cells");
-    if (TakeProjected(warped, 0.0) != 0) return 1;
-    SceneAdoptsZone(zone);
-    return 0;
+    if (!spec || !scene.get || scene.get() || !scene.adopt) return;
+    scene.adopt(spec);
 }
 
 TextureMap* GdalGrid::MakeOwnColourTable() {

@@ -3,12 +3,16 @@
 // ESRI ASCII, GMT grids, ...).  It is a GUTM grid in every other respect:
 // level of detail, colour table, picking, getat, scene listings.
 //
-// The grid is placed where its georeference says.  A grid in UTM is taken as
-// it stands (north-up, square cells); a geographic one goes through the scene's
-// map projection and the bilinear resampling of conversion grids; anything
-// else (another projection, rotated or oblong cells) is warped to UTM by GDAL
-// first.  GDAL's pixels are areas: node (c, r) of the grid is the centre of
-// the raster's cell in column c, r rows up from its southern edge.
+// The grid is placed in the scene's one frame.  A grid in the frame's own
+// UTM zone (either hemisphere) with square north-up cells is taken node for
+// node; any other (another zone, a geographic grid, a Lambert conic, rotated
+// or oblong cells) is warped by GDAL into the frame, and the window says so.
+// Into an empty scene the grid brings its frame: its own UTM zone, else the
+// standard zone of its centre.  A grid that names no coordinate system is
+// taken as geographic when its corners are longitudes and latitudes (the
+// window says so), else as metres as it stands.  GDAL's pixels are areas:
+// node (c, r) of the grid is the centre of the cell in column c, r rows up
+// from its southern edge.
 //
 // GUTM heights at or below 0 are holes, so heights are kept relative to a
 // GeoRef z one metre below the lowest height: every value is kept, negative
@@ -20,8 +24,10 @@
 #include <vector>
 
 #include "geodata/Gutm.h"
+#include "scene/FrameNotes.h"
 
-class GdalRaster;
+#include "textures/GdalRaster.h"
+
 class ProjectionSpec;
 
 class GdalGrid : public Gutm {
@@ -44,9 +50,10 @@ public:
     // 0 .. 1000 m that it lies wholly below.
     TextureMap* MakeOwnColourTable() override;
 
-    // Fills the grid from an open raster (the steps of Load after opening;
-    // the fuzz target and the tests start here).  0, or 1 after a message.
-    int LoadRaster(GdalRaster& raster);
+    // Fills the grid from a raster source (the steps of Load; the fuzz
+    // target and the tests start here with bytes held in memory).  0, or 1
+    // after a message.
+    int LoadSource(const RasterSource& source);
 
     // The most cells a grid may have (GutmGrid::MaxNodes unless lowered:
     // the fuzz target keeps vast grids from taking its memory).
@@ -69,26 +76,35 @@ public:
     // The largest projected coordinate a grid may have, in its units.
     static constexpr double MaxCoordinate = 1e9;
 
+    // How a grid comes into the scene's frame: the frame read into (no
+    // target: as it stands), the spec the scene takes when it has none, the
+    // northing shift of a southern zone, and the note the window shows.
+    struct Plan {
+        RasterFrame frame;
+        ProjectionSpec* sceneTakes = nullptr;
+        double northingShift = 0;
+        std::vector<FrameNote> notes;
+    };
+    // The plan for a surveyed raster in a scene of the projection given
+    // (null: empty); 0, or 1 after a message.
+    int PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan& plan) const;
+    // Whether a grid without a coordinate system has longitudes and
+    // latitudes for corners (and cells of a fraction of a degree).
+    static bool CornersLookGeographic(const RasterSurvey& survey);
+
 private:
-    // The steps of LoadRaster, each 0, or 1 after a message.
-    int CheckSize(const GdalRaster& raster);
+    // The steps of LoadSource, each 0, or 1 after a message.
+    int CheckSize(const RasterSurvey& survey, int& band, std::vector<FrameNote>& notes);
     // The georeference names places on Earth and cells of some area.
-    int CheckExtent(const GdalRaster& raster, const double gt[6]);
-    int ReadCells(const GdalRaster& raster, Cells& cells);
-    // A projected grid whose cells are aligned: taken node for node.
-    // northingShift moves a southern UTM zone's northings into the northern
-    // zone's frame that the scene's projections use.
-    int TakeProjected(const GdalRaster& raster, double northingShift);
-    // A geographic grid: resampled through the scene's map projection.
-    int TakeGeographic(const GdalRaster& raster);
-    // Anything else: GDAL warps it to a UTM zone first.
-    int TakeWarped(const GdalRaster& raster);
-    // The scene's UTM zone, else the zone of the raster's centre; 0 when
-    // neither is known.
-    static int ZoneFor(const GdalRaster& raster);
-    // The scene takes this zone's projection when it has none yet, so that
-    // geographic objects loaded later line up with the grid.
-    static void SceneAdoptsZone(int zone);
+    int CheckExtent(const RasterSurvey& survey);
+    // Makes no-data and NaN cells NoDataValue and finds the range of the rest.
+    int TakeCells(GridCells& read, Cells& cells);
+    // Cells read into the frame, with square north-up or south-up cells:
+    // taken node for node, northingShift added to their northings.
+    int TakeProjected(GridCells& read, double northingShift);
+    // The scene's projection (null when it has none) and its adoption of one.
+    static ProjectionSpec* SceneProjection();
+    static void SceneAdopts(ProjectionSpec* spec);
     // Prints "<file>: <text>" on the error stream; answers 1.
     int Refuse(const std::string& text) const;
     std::string Name() const;

@@ -17,7 +17,20 @@
 #include "geodata/TextNumberBlock.h"
 #include "geodata/TextNumberReader.h"
 
-int GutmGrid::AllocateArrays() {
+int GutmGrid::AllocateArrays() { return AllocateAround(true); }
+
+int GutmGrid::AdoptHeights(AdoptableArray<float>&& adopted) {
+    AdoptableArray<float> taken(std::move(adopted));
+    if (taken.size() != size_t(int64_t(cols) * int64_t(rows)) || cols <= 0 || rows <= 0) {
+        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+    heights.swap(taken);
+    return AllocateAround(false);
+}
+
+int GutmGrid::AllocateAround(bool allocateHeights) {
     const int64_t nodes = int64_t(cols) * int64_t(rows);
     const bool sane = cols > 0 && rows > 0 && nodes <= MaxNodes;
     try {
@@ -30,7 +43,7 @@ int GutmGrid::AllocateArrays() {
         return 1;
     }
     try {
-        heights.assign(size_t(nodes), 0.0f);
+        if (allocateHeights) heights.assign(size_t(nodes), 0.0f);
         rowFirst.assign(size_t(rows), 0);
         rowEnd.assign(size_t(rows), cols);
     } catch (const std::bad_alloc&) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/AdoptableArray.h"
+
 class GutmGrid {
 public:
     // Shapes are the keyword indices of the GUTM keyword table.
@@ -43,11 +45,12 @@ public:
     float maxHeight = -1e8f;
     float minHeight = 1e8f;
 
-    std::vector<float> heights;     // rows x cols, row-major
+    // rows x cols, row-major; may be memory the grid adopted (AdoptHeights).
+    AdoptableArray<float> heights;
     std::vector<float> data;        // rows x cols, only with useAlternateData
     std::vector<int32_t> rowFirst;  // first valid column of each row
     std::vector<int32_t> rowEnd;    // end column (exclusive) of each row
-    std::vector<int16_t> normals;   // 3 per node: unit normal x 32767
+    AdoptableArray<int16_t> normals;  // 3 per node: unit normal x 32767
 
     bool HasHeights() const { return !heights.empty() && cols > 0 && rows > 0; }
     float Height(int r, int c) const { return heights[size_t(r) * cols + c]; }
@@ -62,6 +65,13 @@ public:
     // messages on the error stream (also for counts that are not positive or
     // exceed MaxNodes).
     int AllocateArrays();
+
+    // Takes heights (rows x cols values, row-major, row 0 the southern) as
+    // the grid's own without copying them, whatever memory they are in, and
+    // allocates the other arrays around them as AllocateArrays does.
+    // Answers 0, or 1 after AllocateArrays' messages; heights of another
+    // count than the grid's nodes are refused the same way.
+    int AdoptHeights(AdoptableArray<float>&& adopted);
 
     // What a block of heights held, counted while it is stored.
     struct HeightTally {
@@ -130,6 +140,8 @@ public:
     double AreaSqKm() const { return double(cols - 1) * (rows - 1) * double(cellSize) * cellSize * 1e-6; }
 
 private:
+    // AllocateArrays, with the heights allocated (zero) or kept as they are.
+    int AllocateAround(bool allocateHeights);
     // A FULLGRID block read on every core; true when it was (the stream then
     // stands just past the block), false when the serial reader must read
     // it, the stream where it was.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "geodata/GutmGrid.h"
 
@@ -284,6 +286,66 @@ void GutmLod::DrawRegion(const GutmGrid& grid, GutmStripSink& sink, const GutmLo
     }
 }
 
+bool GutmLod::EveryNodeFromEnvironment() {
+    const char* v = std::getenv("KV_TERRAIN_EVERY_NODE");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+int GutmLod::PixelStep(const GutmGrid& grid, const GutmLodView& view, const double position[3], int r0,
+                       int r1) const {
+    if (everyNode || view.widthPixels <= 0 || !(grid.cellSize > 0.0f)) return 1;
+    const auto& C = view.corners;
+    // Depth t runs from 0 on the near plane to 1 on the far one; the width
+    // the window's pixels span grows linearly with it.
+    double nearCentre[3], axis[3];
+    for (int k = 0; k < 3; ++k) {
+        nearCentre[k] = (C[0][k] + C[2][k] + C[4][k] + C[6][k]) * 0.25;
+        axis[k] = (C[1][k] + C[3][k] + C[5][k] + C[7][k]) * 0.25 - nearCentre[k];
+    }
+    const double length2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+    if (!(length2 > 0.0) || !std::isfinite(length2)) return 1;
+    auto span = [&](int a, int b) {
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) d2 += (C[b][k] - C[a][k]) * (C[b][k] - C[a][k]);
+        return std::sqrt(d2);
+    };
+    const double nearWidth = span(0, 4), farWidth = span(1, 5);
+    // The rows' box: the region's columns, rows r0 .. r1, the grid's heights.
+    const Point* q = quads[currentQuad];
+    double cx0 = q[0].x, cx1 = q[0].x;
+    for (int i = 1; i < 4; ++i) {
+        cx0 = std::min(cx0, double(q[i].x));
+        cx1 = std::max(cx1, double(q[i].x));
+    }
+    cx0 = std::clamp(cx0, 0.0, double(grid.cols - 1));
+    cx1 = std::clamp(cx1, 0.0, double(grid.cols - 1));
+    const double cy0 = std::clamp(double(std::min(r0, r1)), 0.0, double(grid.rows - 1));
+    const double cy1 = std::clamp(double(std::max(r0, r1)), 0.0, double(grid.rows - 1));
+    const double cs = grid.cellSize;
+    const double xs[2] = {position[0] + cx0 * cs, position[0] + cx1 * cs};
+    const double ys[2] = {position[1] + cy0 * cs, position[1] + cy1 * cs};
+    const double zs[2] = {position[2] + std::min(0.0, double(grid.minHeight)),
+                          position[2] + std::max(0.0, double(grid.maxHeight))};
+    // Depth is linear in the point, so the box's nearest point is a corner.
+    double nearest = 1e300;
+    for (double x : xs)
+        for (double y : ys)
+            for (double z : zs) {
+                const double d = ((x - nearCentre[0]) * axis[0] + (y - nearCentre[1]) * axis[1] +
+                                  (z - nearCentre[2]) * axis[2]) / length2;
+                nearest = std::min(nearest, d);
+            }
+    if (!(nearest > 0.0)) return 1;
+    const double pixel = (nearWidth + std::min(nearest, 1.0) * (farWidth - nearWidth)) / view.widthPixels;
+    const double cells = pixel / cs;
+    if (!std::isfinite(cells)) return 1;
+    // Nodes farther apart than the grid is wide draw no more than its corners.
+    const int widest = std::max(grid.rows, grid.cols);
+    int s = 1;
+    while (2.0 * s <= cells && 2 * s < widest) s *= 2;
+    return s;
+}
+
 bool GutmLod::DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
                               const double position[3], int eye, int dominantEye, double hint, bool highRes) {
     if (!grid.HasHeights() || !(grid.cellSize > 0.0f)) return true;
@@ -297,24 +359,50 @@ bool GutmLod::DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const G
     }
     const double h = std::fabs(view.heading);
     const bool downwards = h > 90.0 && h < 270.0;
-    int start;
+    // The band's first row on the side the pass comes from, and the step at
+    // which its cells come to about a pixel (the finer of the steps at its
+    // first row and at the row a band of that step would reach).
+    int from;
     if (downwards)
-        start = progressRow > 0 ? progressRow - 10 : std::min(maxRow, grid.rows) - 10;
+        from = progressRow > 0 ? progressRow : std::min(maxRow, grid.rows);
     else
-        start = progressRow > 0 ? progressRow : (minRow > 0 ? minRow : 0);
+        from = progressRow > 0 ? progressRow : (minRow > 0 ? minRow : 0);
+    const int reach = downwards ? from - 10 * PixelStep(grid, view, position, from, from - 10)
+                                : from + 10 * PixelStep(grid, view, position, from, from + 10);
+    const int s = PixelStep(grid, view, position, from, reach);
+    // A band is ten strips of the step; at step 1 the rows of its
+    // neighbours' first and last strips are drawn too, and the strips the
+    // same eye's step before drew are left out.  Coarser bands start on a
+    // multiple of their step and cover the rows [low, high] exactly, from
+    // wherever the band before ended, so that bands of different steps
+    // meet without a gap.
+    int low, high;
+    if (s == 1) {
+        low = downwards ? from - 10 : from;
+        high = low + 10;
+    } else if (downwards) {
+        high = FloorTo(from + s - 1, s);
+        low = high - 10 * s;
+    } else {
+        low = FloorTo(from, s);
+        high = low + 10 * s;
+    }
     std::vector<DrawnStrip> drawn;
     NewStripsOnly fresh(sink, bandStrips[slot], drawn);
-    DrawRegion(grid, fresh, view, position, 0, 1, start, start + 10);
+    if (s == 1)
+        DrawRegion(grid, fresh, view, position, 0, 1, low, high);
+    else
+        DrawRegion(grid, fresh, view, position, 0, s, low + s, high + 1);
     bandStrips[slot].swap(drawn);
     const bool advances = eye == dominantEye || eye == 2;
     if (!advances) return false;
     // The pass also ends once its band has left the footprint: the rest of
     // the grid is not in view.
     if (downwards) {
-        progressRow = start;
-        return start <= 0 || start <= minRow;
+        progressRow = low;
+        return low <= 0 || low <= minRow;
     }
-    progressRow = start + 10;
+    progressRow = high;
     return progressRow >= grid.rows || progressRow > maxRow;
 }
 

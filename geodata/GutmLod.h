@@ -51,6 +51,21 @@ public:
     bool DrawProgressive(const GutmGrid& grid, GutmStripSink& sink, const GutmLodView& view,
                          const double position[3], int eye, int dominantEye, double hint, bool highRes);
 
+    // Node step of the progressive pass over rows [r0, r1] of the current
+    // region: the largest power of two at which a cell still covers no more
+    // than a pixel at the point of those rows nearest the eye (the view's
+    // pixel size grows with depth from the near plane to the far one).
+    // Finer steps would put several nodes into one pixel and draw the same
+    // picture at many times the cost.  1 when the view gives no depth to
+    // scale by, or when everyNode is set.
+    int PixelStep(const GutmGrid& grid, const GutmLodView& view, const double position[3], int r0, int r1) const;
+
+    // Full detail draws every node of the footprint, as before the pixel
+    // step: the benchmarks and the picture tests compare the two.  Set from
+    // the environment (KV_TERRAIN_EVERY_NODE=1) when the object is made.
+    bool everyNode = EveryNodeFromEnvironment();
+    static bool EveryNodeFromEnvironment();
+
     // Starts the progressive pass over.
     void Restart() {
         progressRow = 0;

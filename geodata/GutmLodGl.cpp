@@ -60,15 +60,20 @@ void GutmGlStrips::DrawStrip(int r, int c0, int c1, int s) {
             rgba.insert(rgba.end(), colour, colour + 4);
         }
     };
-    for (int c = c0; c < c1; c += s) {
+    auto column = [&](int c) {
         const bool a = h0[c] > 0.0f, b = h1[c] > 0.0f;
         if (!a && !b) {  // a hole across both rows ends the strip
             Flush();
-            continue;
+            return;
         }
         const float x = float(c) * cs;
         if (a) emit(r, c, x, y0, h0[c]);
         if (b) emit(r1, c, x, y1, h1[c]);
-    }
+    };
+    int last = -1;
+    for (int c = c0; c < c1; c += s) column(last = c);
+    // A strip that runs to the grid's edge ends on its last column, as its
+    // rows end on the last row, whatever the step.
+    if (c1 == cols && last >= 0 && last < cols - 1) column(cols - 1);
     Flush();
 }

@@ -25,7 +25,8 @@ public:
     ~GutmGlStrips() override;
 
     // Strips between row and row + step (the last row at most) over columns
-    // [c0, c1) at step; nodes not above 0 are holes and emit nothing.
+    // [c0, c1) at step, ending on the grid's last column when c1 is the
+    // grid's width; nodes not above 0 are holes and emit nothing.
     void DrawStrip(int row, int c0, int c1, int step) override;
 
     int64_t VertexCount() const { return vertices; }

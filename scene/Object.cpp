@@ -442,6 +442,8 @@ int Object::SetName(const char* newName) {
 std::string Object::NewSaveName(const char* dir) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string base = dir ? dir : "";
+    // The script names the scene's folder without its '/'.
+    if (!base.empty() && base.back() != '/') base += '/';
     base += ClassNameOfRecord();
     std::string suffix;
     const char* name = GetName();
@@ -469,21 +471,29 @@ std::string Object::NewSaveName(const char* dir) {
 
 int Object::Save(const char* dir) {
     std::string target;
-    if (GetFileName()) {
+    const bool hadFile = GetFileName() != nullptr;
+    if (hadFile) {
         target = GetFullPath();
     } else {
         target = NewSaveName(dir);
         if (target.empty()) {
             std::fprintf(stderr, "Can't save, no free file name in %s\n", dir ? dir : "");
+            SetSaveError(std::string("no free file name in ") + (dir && *dir ? dir : "."));
             return 1;
         }
         SetFilePath(target.c_str());
     }
-    if (OpenForSave(target.c_str()) != 0) return 1;
-    int r = Write(output);
-    // A failed writer leaves the old file as it was.
-    if (CloseOutput(r == 0) != 0) r = 1;
+    int r = OpenForSave(target.c_str());
+    if (r == 0) {
+        r = Write(output);
+        // A failed writer leaves the old file as it was.
+        if (CloseOutput(r == 0) != 0) r = 1;
+        if (r != 0 && SaveError().empty())
+            SetSaveError(std::string(ClassNameOfRecord()) + " objects cannot be written to a file");
+    }
     if (r == 0) modified = 0;
+    // An object that was never written keeps no file name that names nothing.
+    if (r != 0 && !hadFile) SetFilePath(nullptr);
     return r;
 }
 

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "core/DrawContext.h"
+#include "core/NumberReaders.h"
+#include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 
 RulerPost::RulerPost() : Object(true, ObjectPickMask) {}
@@ -40,10 +43,47 @@ std::string RulerPost::LabelOf(double x, double y, double z) {
 }
 
 int RulerPost::Load(FILE* stream) {
-    (void)stream;
-    std::printf("RulerPost::Load not implemented yet!\n");
-    std::fflush(stdout);
+    if (!stream) stream = input;
+    if (!stream) return 0;
+    // Read in double precision: the label shows centimetres of coordinates
+    // that single precision cannot hold.
+    const CNumbersScope cNumbers;
+    char title[160];
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    int read = 0;
+    if (std::fgets(title, sizeof title, stream))
+        while (read < 6 && std::fscanf(stream, "%lf", &v[read]) == 1 && std::isfinite(v[read])) ++read;
+    if (read < 3)
+        std::fprintf(stderr, "%s: the origin needs three finite numbers after the title line; 0 is used instead\n",
+                     GetFileName() ? GetFileName() : "");
+    for (int a = 0; a < 3; ++a) geoRef[a] = read >= 3 ? v[a] : 0.0;
+    if (read == 6) {
+        for (int a = 0; a < 3; ++a) offset[a] = v[3 + a];
+        label = LabelOf(geoRef[0], geoRef[1], geoRef[2] + offset[2]);
+    }
     return 0;
+}
+
+int RulerPost::Write(FILE* stream) {
+    if (!stream) stream = output;
+    const CNumbersScope cNumbers;
+    const char* name = GetName();
+    if (SampleObject::WriteTitleAndOrigin(stream, std::string("RulerPost ") + (name ? name : ""), geoRef) != 0) return 1;
+    if (!label.empty()) std::fprintf(stream, "%.17g %.17g %.17g\n", offset[0], offset[1], offset[2]);
+    return std::ferror(stream) ? 1 : 0;
+}
+
+bool RulerPost::GetExtent(double out[6]) {
+    const double top = -geoRef[2], dz = offset[2];
+    if (!std::isfinite(top) || !std::isfinite(dz)) return false;
+    const double w = TickHalfWidth(0);
+    out[0] = w;
+    out[1] = -w;
+    out[2] = w;
+    out[3] = -w;
+    out[4] = std::fmax(std::fmax(0.0, top), dz + 4);
+    out[5] = std::fmin(std::fmin(0.0, top), dz - 4);
+    return true;
 }
 
 double RulerPost::TickHalfWidth(int z) {

@@ -2,7 +2,8 @@
 // line from the clicked height to the zero level of the geographic frame,
 // a cross at the clicked point, scale ticks along the post, and a label
 // with the point's geographic coordinates.  It is made by the ruler tool
-// (or the script), not read from a file.
+// (or the script) and saved with a scene: a title line, the origin, and for
+// a post made by a click the clicked offset.
 #ifndef KV_SCENE_RULERPOST_H
 #define KV_SCENE_RULERPOST_H
 
@@ -20,13 +21,18 @@ public:
 
     static Object* Create();
     const ObjectTypeRecord* GetTypeRecord() override;
-    // Reads nothing: says so and succeeds.
+    // Reads the file Write writes; a post without offset line has no label.
     int Load(FILE* stream) override;
+    int Write(FILE* stream) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
     // The label with its point's coordinates, where the terrain cannot hide it.
     void DrawPostLabel(const DrawContext& context) const;
     void Explain(const uint32_t* hits, int hitCount) override;
+    // What it draws, for framing: the post from its foot (local z 0) to the
+    // zero level, and the cross at the clicked height, as wide as its
+    // widest tick.
+    bool GetExtent(double out[6]) override;
 
     const std::string& Label() const { return label; }
     // " (%8.2f, %8.2f, %8.2f)" of the three numbers.

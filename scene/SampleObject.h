@@ -1,9 +1,11 @@
 // SampleObject: the smallest complete scene object ("sample" files).  It
 // draws a small line arrow along its own +y axis, turns to face the way it
 // moves, and leaves a fading trail.  Its reader (a title line, then the
-// origin x y z) also serves the vehicle objects.
+// origin x y z) and its writer also serve the vehicle objects.
 #ifndef KV_SCENE_SAMPLEOBJECT_H
 #define KV_SCENE_SAMPLEOBJECT_H
+
+#include <string>
 
 #include "scene/Object.h"
 #include "scene/Trail.h"
@@ -23,6 +25,12 @@ public:
     // characters and reads "x y z" into origin (0 for what is missing or not
     // finite, with one message naming fileName).  Answers 0.
     static int ReadTitleAndOrigin(FILE* stream, const char* fileName, double origin[3]);
+    // The file that ReadTitleAndOrigin reads: title as the first line (blanks
+    // and controls of it made plain), then the origin.  0, or 1 when the
+    // stream took it not.
+    static int WriteTitleAndOrigin(FILE* stream, const std::string& title, const double origin[3]);
+    // A title line naming the class and the object, then the origin.
+    int Write(FILE* stream) override;
     // Reads three numbers into v; those missing or not finite read 0 (a
     // NaN or infinite origin would misplace every later object of the
     // scene).  False when any was.

@@ -20,7 +20,9 @@
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/PosableStateBase.h"
+#include "scene/FrameNotes.h"
 #include "scene/ProjectionSpec.h"
+#include "textures/GdalRaster.h"
 #include "scene/SceneClock.h"
 #include "textures/TextureMap.h"
 
@@ -268,9 +270,21 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     }
     // What the readers say while the file is read is its reason if it fails.
     LoadFailures::Watch watch(loadFailures, file);
-    if (LoadTexture(file, interp)) {
-        watch.Succeeded();
-        return nullptr;
+    // A GeoTIFF of one band, or of several bands of wide samples, opened by
+    // itself is terrain; a picture opened by itself says that it draws
+    // nothing by itself.
+    const bool terrain = (extension == "tif" || extension == "tiff") && GdalRaster::HoldsTerrain(file);
+    if (!terrain) {
+        if (TextureMap* picture = LoadTexture(file, interp)) {
+            if (picture->GetKind() == TEXTURE_IMAGE) {
+                RasterSurvey survey;
+                RasterSource source;
+                source.path = file;
+                FrameNotes::Show(FrameNotes::PictureAlone(file, SurveyRaster(source, survey) ? survey.bands : 0));
+            }
+            watch.Succeeded();
+            return nullptr;
+        }
     }
 
     // What the file holds decides where two readers share an extension,

@@ -66,6 +66,10 @@ public:
     int AddTexture(TextureMap* texture, Tcl_Interp* interp);
     static const char* const BuiltInTableRow;
     int RemoveTexture(int id);
+    // Takes every texture that was loaded or made for an object out of the
+    // scene (RemoveTexture); the built-in colour table, the one without a
+    // name, stays and is current again.
+    void RemoveLoadedTextures();
     TextureMap* GetTexture(int id);
     TextureMap* GetTextureAt(int index);
     TextureMap* FindTexture(const char* name);

@@ -12,7 +12,11 @@
 
 #include "core/InputMediator.h"
 #include "core/TclHost.h"
+#include "scene/FrameNotes.h"
 #include "scene/Object.h"
+#include "scene/ProjectionSpec.h"
+#include "scene/SceneFrame.h"
+#include "scene/UtmZoneTable.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 
@@ -54,6 +58,13 @@ int Scene3D::RemoveTexture(int id) {
     }
     EvalTclWordsIfDefined({"removetexture", std::to_string(id)});
     return 0;
+}
+
+void Scene3D::RemoveLoadedTextures() {
+    std::vector<int> loaded;
+    for (TextureMap* t : textures)
+        if (t->GetName() && *t->GetName()) loaded.push_back(t->GetSerialId());
+    for (int id : loaded) RemoveTexture(id);
 }
 
 TextureMap* Scene3D::GetTexture(int id) {
@@ -127,10 +138,23 @@ void Scene3D::GiveOwnColourTable(Object* object, Tcl_Interp* interp) {
 TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
     TextureMap* t = TextureMap::CreateForFile(file);
     if (!t) return nullptr;
+    // A picture of known coordinate system is placed into the scene's
+    // frame, or brings the frame into an empty scene.
+    DrapeFrame frame;
+    frame.target = SceneFrame::Definition(projection);
+    frame.utmZone = SceneFrame::UtmZoneOf(projection);
+    t->SetDrapeFrame(frame);
     if (t->SetFilePath(file) != 0 || t->Load() != 0) {
         delete t;
         return nullptr;
     }
+    if (!projection && t->BroughtZone() > 0) {
+        ProjectionSpec::CreateStandardProjections();
+        SetProjection(UtmZoneTable[t->BroughtZone()], false);
+    }
+    if (!t->ReprojectedFrom().empty())
+        FrameNotes::Show(FrameNotes::Reprojected(t->GetFileName() ? t->GetFileName() : "", t->ReprojectedFrom(),
+                                                 SceneFrame::Name(projection)));
     if (AddTexture(t, interp) != 0) {
         delete t;
         return nullptr;

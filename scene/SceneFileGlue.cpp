@@ -105,14 +105,18 @@ bool PutLine(const std::string& line) {
 }
 
 // Saves a named colour table that has no file as "<name>.clut" in dir and
-// gives it that file; false for any other texture or when saving fails.
-bool SaveBeside(TextureMap& t, const char* dir) {
+// gives it that file; false for any other texture, and false with a note
+// in listing when saving fails.
+bool SaveBeside(TextureMap& t, const char* dir, SceneListing& listing) {
     const char* name = t.GetName();
     if (t.GetKind() != TEXTURE_CLUT || !name || !*name) return false;
     std::string file = name;
     std::replace(file.begin(), file.end(), '/', '_');
     const std::string path = std::string(dir && *dir ? dir : ".") + "/" + file + ".clut";
-    if (t.Save(path.c_str()) != 0) return false;
+    if (t.Save(path.c_str()) != 0) {
+        listing.notWritten.push_back(std::string(name) + ": " + t.SaveError());
+        return false;
+    }
     return t.SetFilePath(path.c_str()) == 0;
 }
 
@@ -120,33 +124,43 @@ bool SaveBeside(TextureMap& t, const char* dir) {
 
 void InstallSceneFileGlue() { Scene3D::SceneFileLoader = &LoadSceneFile; }
 
-bool WriteSceneTextures(Scene3D& scene, const char* dir) {
+bool WriteSceneTextures(Scene3D& scene, const char* dir, SceneListing& listing) {
     for (int i = 0;; ++i) {
         TextureMap* t = scene.GetTextureAt(i);
         if (!t) break;
         // A named colour table made without a file (one fitted to an
         // object's heights) is written beside the scene so that the line
         // loads it again; the default table, unnamed, is made anew.
-        if (!t->GetFileName() && !SaveBeside(*t, dir)) continue;
+        if (!t->GetFileName() && !SaveBeside(*t, dir, listing)) continue;
         SceneListingEntry e;
         e.path = t->GetRelativePath(dir);
         e.name = t->GetName() ? t->GetName() : "";
         e.current = t == scene.GetCurrentTexture();
         if (!PutLine(SceneFile::TextureLine(e))) return false;
+        ++listing.textures;
     }
     return true;
 }
 
-bool WriteSceneObjects(Scene3D& scene, const char* dir) {
+bool WriteSceneObjects(Scene3D& scene, const char* dir, SceneListing& listing) {
     for (Scene3D::Node* n = scene.Head(); n; n = n->next) {
         Object* o = n->object;
-        if (!o->GetFileName() || o->IsModified()) o->Save(dir);
+        if (o->IsMarkedForDeletion()) continue;
+        if ((!o->GetFileName() || o->IsModified()) && o->Save(dir) != 0) {
+            const char* name = o->GetName();
+            const ObjectTypeRecord* record = o->GetTypeRecord();
+            const char* kind = record && record->className ? record->className : "object";
+            listing.notWritten.push_back(std::string(name && *name ? name : kind) + ": " + o->SaveError());
+            // Saved before, its line still loads the file as it was.
+            if (!o->GetFileName()) continue;
+        }
         SceneListingEntry e;
         e.path = o->GetRelativePath(dir);
         e.name = o->GetName() ? o->GetName() : "";
         TextureMap* own = o->GetOwnTexture();
         e.texture = own && own->GetName() ? own->GetName() : "default";
         if (!PutLine(SceneFile::ObjectLine(e))) return false;
+        ++listing.objects;
     }
     return true;
 }

@@ -67,8 +67,10 @@ double FramedView::FitScale(const double corners[8][3], const FramedPose& pose, 
     return scale;
 }
 
-FramedPose FramedView::Frame(const double bounds[6], const Camera& camera, double pitch) {
-    double lo[3] = {bounds[3], bounds[1], bounds[5]}, hi[3] = {bounds[2], bounds[0], bounds[4]};
+double FramedView::Corners(const double bounds[6], const Camera& camera, double corners[8][3], double lo[3],
+                           double hi[3]) {
+    lo[0] = bounds[3], lo[1] = bounds[1], lo[2] = bounds[5];
+    hi[0] = bounds[2], hi[1] = bounds[0], hi[2] = bounds[4];
     for (int a = 0; a < 3; ++a) {
         if (lo[a] > hi[a]) std::swap(lo[a], hi[a]);
         if (!std::isfinite(lo[a]) || !std::isfinite(hi[a])) lo[a] = hi[a] = 0;
@@ -81,12 +83,27 @@ FramedPose FramedView::Frame(const double bounds[6], const Camera& camera, doubl
             hi[a] += a == 2 ? 50.0 / e : 50.0;
         }
     }
-    double corners[8][3];
     for (int i = 0; i < 8; ++i) {
         corners[i][0] = (i & 1) ? hi[0] : lo[0];
         corners[i][1] = (i & 2) ? hi[1] : lo[1];
         corners[i][2] = (i & 4) ? hi[2] : lo[2];
     }
+    return e;
+}
+
+double FramedView::ScaleToShow(const double bounds[6], const Camera& camera, const double centre[3], double pitch) {
+    double corners[8][3], lo[3], hi[3];
+    Camera cam = camera;
+    cam.exaggeration = Corners(bounds, camera, corners, lo, hi);
+    FramedPose pose;
+    pose.pitch = pitch;
+    for (int a = 0; a < 3; ++a) pose.position[a] = std::isfinite(centre[a]) ? centre[a] : 0.0;
+    return FitScale(corners, pose, cam);
+}
+
+FramedPose FramedView::Frame(const double bounds[6], const Camera& camera, double pitch) {
+    double corners[8][3], lo[3], hi[3];
+    const double e = Corners(bounds, camera, corners, lo, hi);
     Camera cam = camera;
     cam.exaggeration = e;
     FramedPose pose;

@@ -38,6 +38,11 @@ public:
     // x min, z max, z min) whole and centred.  A box of no size is framed
     // as a 100-unit cube round its point.
     static FramedPose Frame(const double bounds[6], const Camera& camera, double pitch = kPitch);
+    // The largest scale at which the box is whole in the window (within the
+    // fill) with the centre of interest held at centre, seen at pitch
+    // (heading 0): a view whose position is tied elsewhere, an overview
+    // over its parent's centre, still shows all of the box.
+    static double ScaleToShow(const double bounds[6], const Camera& camera, const double centre[3], double pitch);
     // Where the scene point lands in the window with pose: x right and y up,
     // -1 to 1 across the window, and its distance from the eye when asked.
     // False when it lies in front of the screen plane (clipped).
@@ -48,6 +53,10 @@ public:
     static constexpr double kNearest = 1.02;
 
 private:
+    // The box's eight corners, lo/hi ordered and a box of no size grown to
+    // a 100-unit cube; answers the exaggeration used (1 for none sound).
+    static double Corners(const double bounds[6], const Camera& camera, double corners[8][3], double lo[3],
+                          double hi[3]);
     // The largest scale at which every corner is inside the fill with the
     // centre of interest at pose.position.
     static double FitScale(const double corners[8][3], const FramedPose& pose, const Camera& camera);

@@ -49,6 +49,7 @@ const SubcommandEntry subcommands[] = {
     {"getOrigin", KvGetOrigin},
     {"setTransparentBlendThreshold", KvSetTransparentBlendThreshold},
     {"saveimage", KvSaveImage},
+    {"savefile", KvSaveFile},
 };
 
 const char* const listedOptions =

@@ -6,7 +6,8 @@
 #include "shell/WindowPicture.h"
 
 // kv saveimage FILE: writes what the main window shows, at its size, to FILE
-// as PNG.  Answers TCL_OK with an empty result, or TCL_ERROR with the reason.
+// as PNG.  Answers TCL_OK with an empty result, or TCL_ERROR with the reason
+// (and the reason alone in the error code {KV SAVE reason}).
 int KvSaveImage(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc != 3) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: kv saveimage <file>", -1));
@@ -18,6 +19,7 @@ int KvSaveImage(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
         if (!MainWindow::Instance) error = "no main window";
         const std::string message = "Cannot save the image " + file + ": " + error;
         Tcl_SetObjResult(interp, Tcl_NewStringObj(message.c_str(), -1));
+        Tcl_SetErrorCode(interp, "KV", "SAVE", error.c_str(), nullptr);
         return TCL_ERROR;
     }
     Tcl_ResetResult(interp);

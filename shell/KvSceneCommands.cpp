@@ -161,9 +161,19 @@ int KvBuildScene(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     }
     // The listing stops at the first line that cannot be written and is
     // reported as failed, so that the script keeps the old scene file.
-    const bool written = EvalTcl("puts $outfile textures") == 0 && WriteSceneTextures(*scene, dir) &&
-                         EvalTcl("puts $outfile objects") == 0 && WriteSceneObjects(*scene, dir);
-    if (written) return TCL_OK;
+    SceneListing listing;
+    const bool written = EvalTcl("puts $outfile textures") == 0 && WriteSceneTextures(*scene, dir, listing) &&
+                         EvalTcl("puts $outfile objects") == 0 && WriteSceneObjects(*scene, dir, listing);
+    if (written) {
+        // What was listed, and what could not be saved and why: the script
+        // tells the user.
+        Tcl_Obj* notWritten = Tcl_NewListObj(0, nullptr);
+        for (const std::string& line : listing.notWritten)
+            Tcl_ListObjAppendElement(interp, notWritten, Tcl_NewStringObj(line.c_str(), -1));
+        Tcl_Obj* answer[] = {Tcl_NewIntObj(listing.objects), Tcl_NewIntObj(listing.textures), notWritten};
+        Tcl_SetObjResult(interp, Tcl_NewListObj(3, answer));
+        return TCL_OK;
+    }
     Tcl_ResetResult(interp);
     Tcl_AppendResult(interp, "kv buildscene: the scene listing could not be written to $outfile", nullptr);
     return TCL_ERROR;
@@ -175,6 +185,8 @@ int KvClearScene(KvCommand& kv, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
     // Rewind answers true for an empty list; the cursor then sits on the head.
     if (!scene->Rewind())
         for (Object* object = scene->CurrentObject(); object; object = scene->NextObject()) object->MarkForDeletion();
+    // The scene's textures go with it: a later save must not list them.
+    scene->RemoveLoadedTextures();
     scene->SetProjection(nullptr, true);
     return TCL_OK;
 }

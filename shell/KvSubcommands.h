@@ -29,5 +29,6 @@ KvSubcommandProc KvTellSelectedObject;
 KvSubcommandProc KvGetOrigin;
 KvSubcommandProc KvSetTransparentBlendThreshold;
 KvSubcommandProc KvSaveImage;  // KvSaveImage.cpp
+KvSubcommandProc KvSaveFile;   // KvSaveFile.cpp
 
 #endif

@@ -52,6 +52,8 @@ void RegisterObjectTypes() {
     static const Test tests[] = {
         {"xyz_LatLong", [](const std::string& path) { return xyz_LatLong::HoldsSoundings(path); }},
         {"GdalGrid", &GdalGrid::HoldsGrid},
+        // A DEM of another UTM zone than the scene's goes to GDAL's warper.
+        {"Dtm", &Dtm::LiesInSceneFrame},
     };
     for (const Test& t : tests) ObjectTypeRegistry::SetFileTest(t.className, t.test);
     ObjectTypeRegistry::SetFallback("GdalGrid");

@@ -1,6 +1,11 @@
 // Sub-windows: their widget from the script, their view and light coupled to
 // the parent's, and their own commands.
 #include "shell/SubWindow.h"
+
+#include <cmath>
+
+#include "scene/Scene3D.h"
+#include "shell/FramedView.h"
 #include "core/NumberReaders.h"
 
 #include <cerrno>
@@ -88,9 +93,28 @@ void SubWindow::Create() {
         viewManager->ParentLockAdd(0x1500);
         positionLock = true;
         viewState->SetPitchHeading(90.0f, 0.0f, PoseCurrentOrientation);
-        viewState->SetScale(0.2f * parent->GetViewState()->GetScale(PoseCurrentScale), PoseCurrentScale);
+        viewState->SetScale(static_cast<float>(OverviewScale()), PoseCurrentScale);
         viewState->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
     }
+}
+
+// The overview opens framed: looking down on the parent's centre, at the
+// scale that shows the whole scene round it; with nothing to show, a fifth
+// of the parent's scale.
+double SubWindow::OverviewScale() {
+    const double fallback = 0.2 * parent->GetViewState()->GetScale(PoseCurrentScale);
+    double bounds[6];
+    if (!scene || !scene->FramingBounds(nullptr, bounds)) return fallback;
+    FramedView::Camera camera;
+    // The widget may not have its size yet: it is made 380 x 285.
+    camera.width = width > 0 ? width : 380;
+    camera.height = height > 0 ? height : 285;
+    camera.exaggeration = ViewManager::GetHeightExaggeration();
+    double centre[3] = {0, 0, 0};
+    if (const float* p = parent->GetViewState()->GetPosition(PoseCurrentPosition))
+        for (int a = 0; a < 3; ++a) centre[a] = p[a];
+    const double scale = FramedView::ScaleToShow(bounds, camera, centre, 90.0);
+    return std::isfinite(scale) && scale > 0 && scale < 1e12 ? scale : fallback;
 }
 
 void SubWindow::Run(int argc, char** argv) {

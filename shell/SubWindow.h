@@ -53,6 +53,8 @@ public:
     static int Count;
 
 private:
+    // The scale an overview opens at (see the definition).
+    double OverviewScale();
     void Create();
     int PositionUpdated(int objc, Tcl_Obj* const* objv);
     // The five lock words: b (read as a whole number) turns bits of the

@@ -22,6 +22,7 @@
 #include "scene/PoseState.h"
 #include "scene/RelationshipManager.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneFrame.h"
 #include "shell/KvCommand.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
@@ -192,6 +193,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.width = width;
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);
+    c.view.widthPixels = width;
     c.pass += 1;
     c.labels = &labelLayouts[eye >= 0 && eye <= 2 ? eye : 2];
     return c;
@@ -526,8 +528,11 @@ void Window3D::ReportViewChange(PoseMask mask) {
     const double* origin = scene->GetOrigin();
     if (mask & PosePosition) {
         const float* p = viewState->GetPosition(PoseCurrentPosition);
+        // In the frame's own terms: zone, hemisphere, the zone's northing,
+        // latitude and longitude.
         EvalTclWords({"setWorkspaceLocation", ident,
-                      FormatNumbers("%.2f, %.2f, %.2f", p[0] + origin[0], p[1] + origin[1], p[2] + origin[2])});
+                      SceneFrame::PositionText(scene->GetProjection(), p[0] + origin[0], p[1] + origin[1],
+                                               p[2] + origin[2])});
     }
     const float* angles = viewState->GetAngles(PoseCurrentOrientation);
     if (mask & PoseHeading) {

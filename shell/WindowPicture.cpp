@@ -10,6 +10,7 @@
 #include <tk.h>
 #include <unistd.h>
 
+#include "core/SafeSave.h"
 #include "core/TclHost.h"
 #include "shell/ToglWindow.h"
 
@@ -94,14 +95,20 @@ bool WindowPicture::SavePng(ToglWindow& window, const std::string& file, std::st
         error = "the window's pixels cannot be read";
         return false;
     }
-    const std::string temp = file + ".tmp" + std::to_string(getpid());
-    if (!WritePhoto(rgba, width, height, temp, error)) {
-        std::remove(temp.c_str());
+    // Tk writes the picture into the temporary file that SafeSave made.
+    SafeSave save;
+    const int fd = save.Open(file);
+    if (fd < 0) {
+        error = save.Error();
         return false;
     }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        error = std::string("cannot rename the picture into place: ") + std::strerror(errno);
-        std::remove(temp.c_str());
+    close(fd);
+    if (!WritePhoto(rgba, width, height, save.Temp(), error)) {
+        save.Abandon();
+        return false;
+    }
+    if (!save.Commit()) {
+        error = save.Error();
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 // WindowPicture: the picture a 3-D window shows, read from its OpenGL front
 // buffer at the window's size and written as a PNG through a Tk photo image
-// (Tk writes PNG itself).  The file is written beside the target under a
-// temporary name and renamed over it only when the whole picture was
-// written, so a failed save leaves an older file as it was.
+// (Tk writes PNG itself).  The file is saved as every file is (SafeSave):
+// a failed save leaves an older file as it was, and a device, folder or
+// FIFO of that name is refused.
 #ifndef KV_SHELL_WINDOWPICTURE_H
 #define KV_SHELL_WINDOWPICTURE_H
 

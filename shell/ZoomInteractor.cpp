@@ -178,7 +178,9 @@ void ZoomInteractor::WheelStep(int steps) {
     ViewCouplings wheelCouplings;
     wheelCouplings.Take(view, ScaleBits);
     wheelCouplings.Suspend(view, ScaleBits);
-    const double factor = std::pow(UnitFactor(steps > 0 ? ZoomIn : ZoomOut), std::abs(steps));
+    // A step out undoes a step in: clicks in and as many out come back to
+    // the scale they left.
+    const double factor = std::pow(UnitFactor(ZoomIn), steps);
     view->ScaleBy(static_cast<float>(factor), PoseCurrentScale);
     wheelCouplings.Restore();
 }

@@ -39,8 +39,8 @@ public:
     // The mouse wheel: |steps| zoom steps of one 40 ms unit each, in for
     // positive steps and out for negative, about the view's centre (no
     // glide); the view's scale couplings are suspended meanwhile.  A step
-    // scales the view as the middle-button zoom does in 40 ms: x 1.08 in,
-    // x 0.92 out.
+    // in scales the view as the middle-button zoom does in 40 ms (x 1.08);
+    // a step out divides by that, so steps in and out cancel.
     void WheelStep(int steps);
     // The scale factor of one zoom unit in a direction (ZoomIn or ZoomOut).
     static double UnitFactor(int direction);

@@ -71,6 +71,14 @@ void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int o
 void AreaScaleRows(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
                    int firstRow, int endRow, unsigned threads) {
     if (firstRow < 0) firstRow = 0;
+    if (firstRow >= std::min(endRow, outHeight)) return;
+    AreaScaleRowsInto(in, inWidth, inHeight, out + static_cast<size_t>(firstRow) * outWidth * 4, outWidth, outHeight,
+                      firstRow, endRow, threads);
+}
+
+void AreaScaleRowsInto(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
+                       int firstRow, int endRow, unsigned threads) {
+    if (firstRow < 0) firstRow = 0;
     if (endRow > outHeight) endRow = outHeight;
     if (firstRow >= endRow) return;
     const Taps columns = MakeTaps(inWidth, outWidth);
@@ -93,7 +101,7 @@ void AreaScaleRows(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, i
                 }
                 AddWeighted(rows.weight[k], line.data(), sum.data(), lineSize);
             }
-            Round(sum.data(), out + y * lineSize, lineSize);
+            Round(sum.data(), out + (y - firstRow) * lineSize, lineSize);
         }
     }, threads);
 }

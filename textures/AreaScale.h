@@ -17,5 +17,8 @@ void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int o
 // those rows are the same as AreaScale makes them).
 void AreaScaleRows(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
                    int firstRow, int endRow, unsigned threads = 0);
+// The same into a buffer of those rows alone: out holds row firstRow first.
+void AreaScaleRowsInto(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
+                       int firstRow, int endRow, unsigned threads = 0);
 
 #endif

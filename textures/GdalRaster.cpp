@@ -189,6 +189,10 @@ bool GdalRaster::CentreLonLat(double& lon, double& lat) const {
     OGRSpatialReferenceH srs = SpatialReference(dataset);
     double gt[6];
     if (!srs || !GeoTransform(gt)) return false;
+    double x = gt[0] + 0.5 * Width() * gt[1] + 0.5 * Height() * gt[2];
+    double y = gt[3] + 0.5 * Width() * gt[4] + 0.5 * Height() * gt[5];
+    // PROJ can iterate without end on coordinates far outside any globe.
+    if (!(std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9)) return false;
     QuietGdal quiet;
     OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
     OSRSetWellKnownGeogCS(wgs84, "WGS84");
@@ -196,10 +200,6 @@ bool GdalRaster::CentreLonLat(double& lon, double& lat) const {
     OGRSpatialReferenceH source = OSRClone(srs);
     OSRSetAxisMappingStrategy(source, OAMS_TRADITIONAL_GIS_ORDER);
     OGRCoordinateTransformationH toDegrees = OCTNewCoordinateTransformation(source, wgs84);
-    double x = gt[0] + 0.5 * Width() * gt[1] + 0.5 * Height() * gt[2];
-    double y = gt[3] + 0.5 * Width() * gt[4] + 0.5 * Height() * gt[5];
-    // PROJ can iterate without end on coordinates far outside any globe.
-    if (!(std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9)) return false;
     const bool ok = toDegrees && OCTTransform(toDegrees, 1, &x, &y, nullptr) && std::isfinite(x) && std::isfinite(y);
     if (toDegrees) OCTDestroyCoordinateTransformation(toDegrees);
     OSRDestroySpatialReference(source);
@@ -248,19 +248,56 @@ bool GdalRaster::ReadBand(int band, std::vector<float>& out, int64_t maxCells, s
     return true;
 }
 
-bool GdalRaster::WarpToUtm(int zone, GdalRaster& out, std::string* reason) const {
+std::string GdalRaster::ReferenceName() const {
+    OGRSpatialReferenceH srs = SpatialReference(dataset);
+    if (!srs) return "";
+    QuietGdal quiet;
+    const char* name = OSRGetName(srs);
+    std::string own = name ? name : "";
+    if (!own.empty() && own != "unknown" && own != "unnamed") return own;
+    // A system written as a PROJ string or a bare DEM header has no name:
+    // say what it is, its projection method and its datum.
+    bool south = false;
+    if (const int zone = UtmZone(&south)) return "UTM zone " + std::to_string(zone) + (south ? "S" : "N");
+    const char* method = OSRGetAttrValue(srs, "PROJECTION", 0);
+    const char* datum = OSRGetAttrValue(srs, "DATUM", 0);
+    std::string text = method ? method : (OSRIsGeographic(srs) ? "longitude and latitude" : "a projection");
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    if (datum && *datum) text += std::string(" (") + datum + ")";
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    return text;
+}
+
+bool GdalRaster::WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out, std::string* reason) const {
     out.Close();
-    if (!dataset || zone < 1 || zone > 60) {
-        if (reason) *reason = "no UTM zone to warp it to";
+    if (!dataset || frame.target.empty()) {
+        if (reason) *reason = "no frame to warp it into";
         return false;
     }
     QuietGdal quiet;
-    const std::string target = "EPSG:" + std::to_string(32600 + zone);
     // A virtual raster: GDAL warps cells only when they are read, so the
     // caller can check the output size before any memory goes to it.
-    const char* words[] = {"-of", "VRT", "-t_srs", target.c_str(), "-r", "bilinear", "-ot", "Float32",
-                           "-dstnodata", "nan", nullptr};
-    GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(words), nullptr);
+    std::vector<const char*> words = {"-of", "VRT", "-t_srs", frame.target.c_str(), "-r", "bilinear"};
+    if (!frame.assumedSource.empty() && !SpatialReference(dataset)) {
+        words.push_back("-s_srs");
+        words.push_back(frame.assumedSource.c_str());
+    }
+    if (picture) {
+        for (const char* w : {"-ot", "Byte", "-dstalpha"}) words.push_back(w);
+    } else {
+        // Heights are blended from the four cells around each node, as
+        // bilinear interpolation means, however the cell sizes compare:
+        // GDAL would otherwise widen its kernel where it thins the cells,
+        // and smooth the heights.  Each node's place is transformed exactly,
+        // not interpolated along its row (an eighth of a cell off, which on
+        // a slope is a wrong height).
+        for (const char* w : {"-ot", "Float32", "-dstnodata", "nan", "-wo", "XSCALE=1", "-wo", "YSCALE=1", "-et", "0"})
+            words.push_back(w);
+    }
+    words.push_back(nullptr);
+    GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(words.data()), nullptr);
     if (!options) {
         SetReason(reason, "GDAL refused the warp options");
         return false;
@@ -272,15 +309,223 @@ bool GdalRaster::WarpToUtm(int zone, GdalRaster& out, std::string* reason) const
     return out.Finish(warped, reason);
 }
 
+bool GdalRaster::OpenSource(const RasterSource& source, std::string* reason) {
+    if (source.drivers.empty()) return Open(source.path, reason, source.internalGeoreference);
+    Close();
+    QuietGdal quiet;
+    std::vector<const char*> allowed;
+    for (const std::string& d : source.drivers) allowed.push_back(d.c_str());
+    allowed.push_back(nullptr);
+    const char* internal[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
+    return Finish(GDALOpenEx(source.path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowed.data(),
+                             source.internalGeoreference ? internal : nullptr, nullptr),
+                  reason);
+}
+
+namespace {
+
+// Opens source, and the subdataset it chose when it is a container, as the
+// raster to read.
+bool OpenForReading(const RasterSource& source, GdalRaster& raster, std::string* reason) {
+    if (!raster.OpenSource(source, reason)) return false;
+    if (raster.BandCount() > 0) return true;
+    if (reason) *reason = "it holds no raster band";
+    return false;
+}
+
+// Whether a raster of width x height cells stays within limit.
+bool WithinCells(const GdalRaster& raster, int64_t limit, std::string* reason) {
+    const int64_t cells = int64_t(raster.Width()) * raster.Height();
+    if (cells >= 1 && cells <= limit) return true;
+    if (reason)
+        *reason = "warped, it would be " + std::to_string(raster.Width()) + " x " + std::to_string(raster.Height()) +
+                  " cells, more than the " + std::to_string(limit) + " it may have";
+    return false;
+}
+
+}  // namespace
+
+bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
+                     GridCells& out, std::string* reason) {
+    out = GridCells();
+    GdalRaster raster, warped;
+    if (!OpenForReading(source, raster, reason)) return false;
+    if (band < 1 || band > raster.BandCount()) {
+        if (reason) *reason = "it has no band " + std::to_string(band);
+        return false;
+    }
+    out.hasNoData = raster.NoData(band, out.noData);
+    const GdalRaster* read = &raster;
+    if (!frame.target.empty()) {
+        if (!raster.WarpTo(frame, false, warped, reason)) return false;
+        if (!WithinCells(warped, maxCells, reason)) return false;
+        read = &warped;
+        out.warped = true;
+        // The warp writes NaN where it has no source; the band warped is
+        // the one asked for only when it is the first.
+        band = 1;
+    }
+    if (!read->GeoTransform(out.gt)) {
+        if (reason) *reason = "it has no georeference";
+        return false;
+    }
+    if (!read->ReadBand(band, out.values, maxCells, reason)) return false;
+    out.width = read->Width();
+    out.height = read->Height();
+    return true;
+}
+
+bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
+                            std::string* reason) const {
+    out.Close();
+    if (!dataset) return false;
+    QuietGdal quiet;
+    GDALDriverH vrt = GDALGetDriverByName("VRT");
+    GDALDatasetH copy = vrt ? GDALCreateCopy(vrt, "", Handle(dataset), FALSE, nullptr, nullptr, nullptr) : nullptr;
+    if (!out.Finish(copy, reason)) return false;
+    GDALSetGeoTransform(Handle(out.dataset), const_cast<double*>(gt));
+    if (reference.empty()) return true;
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    // WKT, "EPSG:n" or a PROJ string; else an ESRI .prj, in either of its
+    // forms (ESRI's WKT, or the older keyword lines).
+    bool known = OSRSetFromUserInput(srs, reference.c_str()) == OGRERR_NONE;
+    if (!known) {
+        char** lines = CSLTokenizeString2(reference.c_str(), "\r\n", 0);
+        known = lines && OSRImportFromESRI(srs, lines) == OGRERR_NONE;
+        CSLDestroy(lines);
+    }
+    if (known) {
+        OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+        GDALSetSpatialRef(Handle(out.dataset), srs);
+    }
+    OSRDestroySpatialReference(srs);
+    if (!known) {
+        SetReason(reason, "GDAL does not know its coordinate system");
+        out.Close();
+    }
+    return known;
+}
+
+namespace {
+
+// The picture at source, or a virtual copy of it at the placement given.
+bool OpenPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
+                 GdalRaster& raster, GdalRaster& placed, const GdalRaster*& picture, std::string* reason) {
+    if (!OpenForReading(source, raster, reason)) return false;
+    picture = &raster;
+    if (!placement) return true;
+    if (!raster.PlacedCopy(placement, placementReference, placed, reason)) return false;
+    picture = &placed;
+    return true;
+}
+
+void Describe(const GdalRaster& raster, RasterSurvey& survey) {
+    survey.width = raster.Width();
+    survey.height = raster.Height();
+    survey.bands = raster.BandCount();
+    survey.firstBandByte = raster.BandIsByte(1);
+    survey.picture = raster.HoldsPicture();
+    survey.driver = raster.DriverName();
+    survey.subdataset = raster.SubdatasetName();
+    survey.hasGeoTransform = raster.GeoTransform(survey.gt);
+    survey.reference = raster.ReferenceKind();
+    survey.utmZone = raster.UtmZone(&survey.utmSouth);
+    survey.referenceName = raster.ReferenceName();
+    survey.hasCentre = raster.CentreLonLat(survey.centreLon, survey.centreLat);
+}
+
+}  // namespace
+
+bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason) {
+    survey = RasterSurvey();
+    GdalRaster raster;
+    if (!raster.OpenSource(source, reason)) return false;
+    Describe(raster, survey);
+    return true;
+}
+
+bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
+                   RasterSurvey& survey, std::string* reason) {
+    survey = RasterSurvey();
+    GdalRaster raster, placed;
+    const GdalRaster* picture = nullptr;
+    if (!OpenPicture(source, placement, placementReference, raster, placed, picture, reason)) return false;
+    Describe(*picture, survey);
+    return true;
+}
+
+bool ReadPictureInFrame(const RasterSource& source, const RasterFrame& frame, const double* placement,
+                        const std::string& placementReference, int64_t maxPixels, PictureCells& out,
+                        std::string* reason) {
+    out = PictureCells();
+    GdalRaster raster, placed, warped;
+    const GdalRaster* picture = nullptr;
+    if (!OpenPicture(source, placement, placementReference, raster, placed, picture, reason)) return false;
+    if (!picture->WarpTo(frame, true, warped, reason)) return false;
+    if (!WithinCells(warped, maxPixels, reason) || !warped.GeoTransform(out.gt)) return false;
+    const int w = warped.Width(), h = warped.Height(), bands = warped.BandCount();
+    if (bands < 2) {
+        if (reason) *reason = "GDAL gave the warped picture no alpha band";
+        return false;
+    }
+    try {
+        out.rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        if (reason) *reason = "there is no memory for the warped picture";
+        return false;
+    }
+    // Red, green and blue from the first three colour bands (a grey
+    // picture's one band for all three), alpha from the warp's last band.
+    const int colours = bands - 1;
+    for (int k = 0; k < 4; ++k) {
+        const int band = k == 3 ? bands : (colours >= 3 ? k + 1 : 1);
+        if (!warped.ReadBytes(band, out.rgba.data() + k, 4, reason)) {
+            out.rgba.clear();
+            return false;
+        }
+    }
+    out.width = w;
+    out.height = h;
+    return true;
+}
+
+bool GdalRaster::ReadBytes(int band, uint8_t* out, int step, std::string* reason) const {
+    if (band < 1 || band > BandCount()) return false;
+    QuietGdal quiet;
+    const int w = Width(), h = Height();
+    const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, w, h, out, w, h,
+                                    GDT_Byte, step, step * w);
+    if (err == CE_None) return true;
+    SetReason(reason, "GDAL could not read the picture");
+    return false;
+}
+
+bool GdalRaster::HoldsPicture() const {
+    if (BandCount() < 1) return false;
+    const GDALColorInterp first = GDALGetRasterColorInterpretation(GDALGetRasterBand(Handle(dataset), 1));
+    // Colours whatever their sample width (ImageMagick writes 16-bit RGB);
+    // a palette of one band is a chart, not heights.
+    if (first == GCI_RedBand || first == GCI_PaletteIndex) return true;
+    return BandCount() > 1 && BandIsByte(1);
+}
+
 bool GdalRaster::HoldsGrid(const std::string& path) {
     GdalRaster raster;
     if (!raster.Open(path)) return false;
-    return raster.BandCount() == 1 || (raster.BandCount() >= 1 && raster.DriverName() == "BAG");
+    if (raster.BandCount() > 1 && raster.DriverName() == "BAG") return true;
+    return raster.BandCount() >= 1 && !raster.HoldsPicture();
 }
 
-bool GdalRaster::HoldsWideSingleBand(const std::string& path) {
+bool GdalRaster::HoldsWideSamples(const std::string& path) {
     GdalRaster raster;
     double gt[6];
     if (!raster.Open(path, nullptr, true)) return false;
-    return raster.BandCount() == 1 && !raster.BandIsByte(1) && raster.GeoTransform(gt);
+    return raster.BandCount() >= 1 && !raster.BandIsByte(1) && !raster.HoldsPicture() && raster.GeoTransform(gt);
+}
+
+bool GdalRaster::HoldsTerrain(const std::string& path) {
+    GdalRaster raster;
+    double gt[6];
+    if (!raster.Open(path, nullptr, true) || !raster.GeoTransform(gt)) return false;
+    return raster.BandCount() >= 1 && !raster.HoldsPicture();
 }

@@ -3,7 +3,9 @@
 // rest of its raster drivers).  A thin wrapper: open a file (or bytes held in
 // memory), its size and bands, its geotransform, what its spatial reference
 // is (a UTM zone, geographic, or something else), a band's no-data value, a
-// band read as floats, and a copy warped to a UTM zone.  GDAL's own messages
+// band read as floats, and a copy warped into another frame; and, over
+// these, the plain-value reads the loaders use (survey a file, read a grid
+// or a picture into a frame), which touch no scene.  GDAL's own messages
 // never reach the terminal from here: each failing call answers GDAL's reason
 // as text, for the caller's message.
 #ifndef KV_TEXTURES_GDALRASTER_H
@@ -13,6 +15,25 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Where a raster comes from, as plain values: its path (a /vsimem/ name
+// for bytes held in memory), the GDAL drivers to try (short names; empty:
+// every one) and whether only a GeoTIFF's own georeference counts (never a
+// world file beside it).
+struct RasterSource {
+    std::string path;
+    std::vector<std::string> drivers;
+    bool internalGeoreference = false;
+};
+
+// The frame a raster is read into, as plain values: target, a PROJ
+// definition (empty: the raster as it stands); assumedSource, the
+// coordinate system to take a raster as when it names none itself (empty:
+// none; a raster without one is then never warped).
+struct RasterFrame {
+    std::string target;
+    std::string assumedSource;
+};
 
 class GdalRaster {
 public:
@@ -43,6 +64,9 @@ public:
     int BandCount() const;
     // Whether band (1-based) holds 8-bit unsigned samples, as pictures do.
     bool BandIsByte(int band) const;
+    // Whether the bands are a picture's: colours (red first, or a palette),
+    // or several bands of 8-bit samples.
+    bool HoldsPicture() const;
     // The driver's short name ("GTiff", "netCDF", ...).
     std::string DriverName() const;
     // The subdataset Open chose in a container (GDAL's description of it,
@@ -70,20 +94,46 @@ public:
     // maxCells.
     bool ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason = nullptr) const;
 
-    // This raster warped into the northern UTM zone given (bilinear, square
-    // cells of GDAL's choice, cells outside the source NaN), as a virtual
-    // raster whose cells are warped when read; it needs this raster open.
-    // False, with the reason, when GDAL cannot warp it.
-    bool WarpToUtm(int zone, GdalRaster& out, std::string* reason = nullptr) const;
+    // The coordinate system's own name ("WGS 84 / UTM zone 10N", "NAD83 /
+    // BC Albers", ...); "" without one.
+    std::string ReferenceName() const;
+
+    // This raster warped into the frame given (bilinear, square cells of
+    // GDAL's choice), as a virtual raster whose cells are warped when read;
+    // it needs this raster open.  Grids (picture false) come out as floats
+    // with NaN outside the source; pictures as bytes with an alpha band
+    // last, 0 outside the source.  False, with the reason, when GDAL cannot.
+    bool WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out, std::string* reason = nullptr) const;
 
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
-    // band is the elevation and its second the uncertainty, counts as one).
+    // band is the elevation and its second the uncertainty, counts as one),
+    // or of bands that are not a picture's (HoldsPicture): a stack of grids
+    // gives its first.
     static bool HoldsGrid(const std::string& path);
-    // Whether path is a raster of one band of samples wider than 8 bits
-    // with a georeference of its own: an elevation grid, not a picture,
-    // whatever its extension.  (A grey picture of 16-bit samples has no
-    // georeference inside the file.)
-    static bool HoldsWideSingleBand(const std::string& path);
+    // Whether path has a georeference of its own and samples wider than 8
+    // bits in its first band: elevations, not a picture, whatever its
+    // extension.  (A grey picture of 16-bit samples has no georeference
+    // inside the file.)
+    static bool HoldsWideSamples(const std::string& path);
+    // Whether path, opened by itself, is terrain: a georeference of its own
+    // and bands that are not a picture's (one band of any sample width, or
+    // several that are not colours nor 8-bit).
+    static bool HoldsTerrain(const std::string& path);
+
+    // A virtual copy of this raster placed by the geotransform gt, in the
+    // coordinate system reference names (any form GDAL reads: WKT, ESRI's
+    // .prj text, "EPSG:n"; empty: none).  False, with the reason, when GDAL
+    // does not know the system.
+    bool PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
+                    std::string* reason = nullptr) const;
+    // Reads band (1-based) as bytes into out, every step-th byte (rows of
+    // Width() * step bytes, the top row first).
+    bool ReadBytes(int band, uint8_t* out, int step, std::string* reason = nullptr) const;
+
+    // Opens a source: Open, or, with drivers named, only those tried.
+    bool OpenSource(const RasterSource& source, std::string* reason = nullptr);
+    // A memory file's /vsimem/ path after OpenMemory ("" otherwise).
+    const std::string& MemoryPath() const { return memoryName; }
 
 private:
     bool Finish(void* opened, std::string* reason);
@@ -94,5 +144,67 @@ private:
     std::string subdataset;   // the subdataset opened, if any
     std::string memoryName;   // the /vsimem/ file to remove on Close
 };
+
+
+// What a raster holds, read without its cells: the plain values the caller
+// chooses a frame and a band by.
+struct RasterSurvey {
+    int width = 0, height = 0, bands = 0;
+    bool firstBandByte = false;  // 8-bit samples, as pictures have
+    bool picture = false;        // GdalRaster::HoldsPicture
+    std::string driver, subdataset;
+    bool hasGeoTransform = false;
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    GdalRaster::Reference reference = GdalRaster::Reference::None;
+    int utmZone = 0;  // 1 .. 60 for a UTM reference, else 0
+    bool utmSouth = false;
+    std::string referenceName;
+    bool hasCentre = false;  // the centre's WGS 84 longitude and latitude
+    double centreLon = 0, centreLat = 0;
+};
+// Opens the source and describes it; false, with the reason, when GDAL
+// cannot open it.
+bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);
+
+// The survey of a picture as it is draped: placed by placement (a world
+// file's geotransform) in the system placementReference names (its .prj),
+// or, without a placement, by the file's own georeference.
+bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
+                   RasterSurvey& survey, std::string* reason = nullptr);
+
+// One band's cells in a frame: GDAL's geotransform of the cells read, the
+// values top row first (NaN where a warp found no source), the band's own
+// no-data value, and whether GDAL warped them.
+struct GridCells {
+    int width = 0, height = 0;
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    std::vector<float> values;
+    bool hasNoData = false;
+    double noData = 0;
+    bool warped = false;
+};
+// Reads band (1-based) of the source into the frame: as it stands when the
+// frame has no target, else warped by GDAL into it.  False, with the
+// reason, when it cannot be opened, warped or read, or when the cells to
+// read exceed maxCells.
+bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
+                     GridCells& out, std::string* reason = nullptr);
+
+// A picture warped into a frame: RGBA bytes, the top row first, alpha 0
+// where the warp found no source, and the geotransform of its pixels.
+struct PictureCells {
+    int width = 0, height = 0;
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    std::vector<uint8_t> rgba;
+};
+// Warps the picture at source into frame.target.  placement, when given,
+// is the picture's geotransform (from a world file) and placementReference
+// its coordinate system (the text of a .prj beside it, any form GDAL
+// reads); without them the file's own georeference and reference are used,
+// or frame.assumedSource.  False, with the reason, when GDAL cannot, or the
+// warped picture would exceed maxPixels.
+bool ReadPictureInFrame(const RasterSource& source, const RasterFrame& frame, const double* placement,
+                        const std::string& placementReference, int64_t maxPixels, PictureCells& out,
+                        std::string* reason = nullptr);
 
 #endif

@@ -4,15 +4,19 @@
 #include "textures/ImageMap.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "core/ParallelFor.h"
+#include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
 #include "textures/GdalRaster.h"
 #include "textures/WorldFile.h"
@@ -46,6 +50,17 @@ int TextureSide(int pictureSide, int border, int& log2) {
     if (border == 0 || filled == bordered || filled < MinFittedSide) return bordered;
     log2 = filledLog2;
     return filled;
+}
+
+// The text of a small file (a .prj: at most 64 KiB); false when there is none.
+bool ReadSmallText(const std::string& path, std::string& text) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char buffer[65536];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    std::fclose(in);
+    text.assign(buffer, n);
+    return n > 0 && n < sizeof buffer;
 }
 
 void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
@@ -117,24 +132,34 @@ void ImageMap::TakeOwnGeoreference(const std::string& path, WorldFile& world) {
 int ImageMap::Load() {
     imagePath = GetFullPath();
     size_t dot;
-    WorldFile::Extension(imagePath, dot);
+    const std::string extension = WorldFile::Extension(imagePath, dot);
     if (dot == std::string::npos) return 1;
     WorldFile world;
     if (ReadWorldFile(imagePath, world)) return 1;
     if (world.repeat) repeat = 1;
+    broughtZone = 0;
+    reprojectedFrom.clear();
     Destroy();
     std::fprintf(stderr, "Loading %s\n", imagePath.c_str());
-    if (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
-        !raster.GetData()) {
+    // A GeoTIFF or a picture with a world file may know its coordinate
+    // system; a picture given directly otherwise stays where it is put.
+    const bool fromWorldFile = extension == "tfw" || extension == "jgw";
+    bool warped = false;
+    if ((fromWorldFile || extension == "tif") && IntoFrame(world, fromWorldFile, warped) != 0) return 1;
+    if (!warped && (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
+                    !raster.GetData())) {
         std::fprintf(stderr, "Error loading image\n");
         raster.Release();
         FreeTexels();
         return 1;
     }
-    imageWidth = raster.GetWidth();
-    imageHeight = raster.GetHeight();
-    texels = raster.TakeData();
-    texelsFromRaster = true;
+    if (!warped) {
+        imageWidth = raster.GetWidth();
+        imageHeight = raster.GetHeight();
+        texels = raster.TakeData();
+        texelsFromRaster = true;
+    }
+    fromFile = true;
     // Three quarters of the alpha, so that the draped object shows through.
     uint8_t* picture = texels.get();
     ParallelFor::Run(static_cast<size_t>(imageWidth) * imageHeight, 1 << 16, [picture](size_t begin, size_t end) {
@@ -142,6 +167,76 @@ int ImageMap::Load() {
             picture[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(picture[4 * i + 3] * 0.75));
     });
     world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
+    return 0;
+}
+
+int ImageMap::IntoFrame(WorldFile& world, bool fromWorldFile, bool& warped) {
+    warped = false;
+    broughtZone = 0;
+    reprojectedFrom.clear();
+    RasterSource source;
+    source.path = imagePath;
+    source.internalGeoreference = true;
+    // A world file's picture names its coordinate system in a .prj beside
+    // it; a GeoTIFF in its own keys.
+    std::string prj;
+    const double placement[6] = {world.cornerX, world.pixelX, 0.0, world.cornerY, 0.0, world.pixelY};
+    if (fromWorldFile) {
+        size_t dot;
+        WorldFile::Extension(imagePath, dot);
+        if (!ReadSmallText(imagePath.substr(0, dot) + ".prj", prj)) return 0;
+    }
+    RasterSurvey survey;
+    if (!SurveyPicture(source, fromWorldFile ? placement : nullptr, prj, survey) ||
+        survey.reference == GdalRaster::Reference::None || !survey.hasGeoTransform)
+        return 0;
+    // Into an empty scene the picture brings its frame: its own zone, else
+    // the standard zone of its centre, as the scene's zone specs hold it.
+    int frameZone = drape.utmZone;
+    RasterFrame frame;
+    frame.target = drape.target;
+    if (frame.target.empty()) {
+        frameZone = survey.reference == GdalRaster::Reference::Utm
+                        ? survey.utmZone
+                        : (survey.hasCentre ? UtmFrame::StandardZone(survey.centreLon) : 0);
+        if (frameZone == 0) return 0;
+        frame.target = UtmFrame::Definition(frameZone);
+        broughtZone = frameZone;
+    }
+    if (survey.reference == GdalRaster::Reference::Utm && frameZone != 0 && std::abs(frameZone) == survey.utmZone) {
+        const int from = survey.utmSouth ? -survey.utmZone : survey.utmZone;
+        world.cornerY = static_cast<float>(double(world.cornerY) + UtmFrame::NorthingShift(from, frameZone));
+        return 0;
+    }
+    PictureCells cells;
+    std::string reason;
+    const int64_t maxPixels = int64_t(1) << 28;
+    if (!ReadPictureInFrame(source, frame, fromWorldFile ? placement : nullptr, prj, maxPixels, cells, &reason)) {
+        std::fprintf(stderr, "%s: cannot be warped into the scene's frame: %s\n", imagePath.c_str(),
+                     reason.c_str());
+        broughtZone = 0;
+        return 1;
+    }
+    // The texels' rows run bottom first.
+    const size_t row = size_t(cells.width) * 4;
+    std::unique_ptr<uint8_t[]> picture(new (std::nothrow) uint8_t[row * size_t(cells.height)]);
+    if (!picture) {
+        OutOfMemory();
+        broughtZone = 0;
+        return 1;
+    }
+    for (int r = 0; r < cells.height; ++r)
+        std::memcpy(picture.get() + size_t(r) * row, cells.rgba.data() + size_t(cells.height - 1 - r) * row, row);
+    imageWidth = cells.width;
+    imageHeight = cells.height;
+    texels = std::move(picture);
+    texelsFromRaster = false;
+    world.pixelX = static_cast<float>(cells.gt[1]);
+    world.pixelY = static_cast<float>(cells.gt[5]);
+    world.cornerX = static_cast<float>(cells.gt[0]);
+    world.cornerY = static_cast<float>(cells.gt[3]);
+    reprojectedFrom = survey.referenceName.empty() ? "its own coordinate system" : survey.referenceName;
+    warped = true;
     return 0;
 }
 
@@ -205,98 +300,156 @@ bool ImageMap::ProxyAccepts(int width, int height) {
     return w != 0 && h != 0;
 }
 
-bool ImageMap::FitAndUploadLevel0(int border, uint8_t* level0) {
+namespace {
+
+// A bounded queue of level-0 bands: the maker waits while Depth bands are
+// made and not yet uploaded, so that the bands in memory stay a few
+// whatever the two threads' speeds.
+class BandQueue {
+public:
+    static const int Depth = 3;
+    explicit BandQueue(int bands) : done(static_cast<size_t>(bands)), ready(static_cast<size_t>(bands)) {}
+    // The maker: band b is made (its buffer, or null when memory ran out).
+    void Made(int b, std::unique_ptr<uint8_t[]> buffer) {
+        std::unique_lock<std::mutex> lock(mutex);
+        done[static_cast<size_t>(b)] = std::move(buffer);
+        ready[static_cast<size_t>(b)] = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return outstanding(b) < Depth || stop; });
+    }
+    // The uploader: waits for band b and takes its buffer.
+    std::unique_ptr<uint8_t[]> Take(int b) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return ready[static_cast<size_t>(b)]; });
+        taken = b + 1;
+        changed.notify_all();
+        return std::move(done[static_cast<size_t>(b)]);
+    }
+    // The uploader gives up: the maker stops waiting.
+    void Stop() {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    bool Stopped() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stop;
+    }
+
+private:
+    int outstanding(int b) const { return b + 1 - taken; }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<uint8_t[]>> done;
+    std::vector<bool> ready;
+    int taken = 0;
+    bool stop = false;
+};
+
+// Clears the outer texels of a level (the transparent border).
+void ClearEdges(uint8_t* level, int width, int height) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::memset(level, 0, row);
+    std::memset(level + (height - 1) * row, 0, row);
+    for (int y = 0; y < height; ++y) {
+        std::memset(level + y * row, 0, 4);
+        std::memset(level + y * row + row - 4, 0, 4);
+    }
+}
+
+}  // namespace
+
+bool ImageMap::UploadLevels(int border) {
     // Without repeat the picture sits one texel in from the left and the
     // bottom, in transparent black.
     const int offset = PictureInset();
-    int newW = 0, newH = 0;
-    if (!FittedSize(border, newW, newH)) {
-        // Every texel the picture leaves is cleared: with repeat, too, no
-        // texel that was never written may reach the screen.
-        AssembleLevel0(texels.get(), imageWidth, imageHeight, level0, textureWidth, textureHeight, offset, offset,
-                       true);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0);
-        return true;
+    int newW = imageWidth, newH = imageHeight;
+    const bool fit = FittedSize(border, newW, newH);
+    if (!fit) {
+        newW = imageWidth;
+        newH = imageHeight;
     }
-    std::unique_ptr<uint8_t[]> scaled(new (std::nothrow) uint8_t[static_cast<size_t>(newW) * newH * 4]);
-    if (!scaled) {
-        OutOfMemory();
-        FreeTexels();
-        texelsFromRaster = false;
-        imageWidth = newW;
-        imageHeight = newH;
-        return false;
+    const int tw = textureWidth, th = textureHeight;
+    const size_t row = static_cast<size_t>(tw) * 4;
+    // Level 1 is averaged from each band of level 0 as it is made (bands
+    // start on even rows, and each texel of level 1 averages two rows of
+    // one band), so level 0 is never held whole.
+    const int w1 = std::max(1, tw >> 1), h1 = std::max(1, th >> 1);
+    std::unique_ptr<uint8_t[]> level1;
+    if (mipLevels >= 1) {
+        level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * h1 * 4]);
+        if (!level1) return false;
     }
-    // Band b holds the texture rows [edge(b), edge(b + 1)): the fitted rows
-    // [b x BandRows, (b + 1) x BandRows), the first band also the border
-    // below them and the last the rows above the picture.
     const int BandRows = 512;
-    const int bands = (newH + BandRows - 1) / BandRows;
-    auto edge = [&](int b) {
-        return b <= 0 ? 0 : b >= bands ? textureHeight : std::min(textureHeight, b * BandRows + offset);
-    };
+    const int bands = (th + BandRows - 1) / BandRows;
     const uint8_t* picture = texels.get();
     const int pictureW = imageWidth, pictureH = imageHeight;
-    auto make = [&, picture](int b) {
-        AreaScaleRows(picture, pictureW, pictureH, scaled.get(), newW, newH, b * BandRows,
-                      std::min(newH, (b + 1) * BandRows));
-        const size_t row = static_cast<size_t>(textureWidth) * 4;
-        const int first = edge(b);
-        // The band's rows of level 0, the whole texture width.
-        const int fromRow = std::max(0, first - offset);
-        AssembleLevel0(scaled.get() + static_cast<size_t>(fromRow) * newW * 4, newW, newH - fromRow,
-                       level0 + first * row, textureWidth, edge(b + 1) - first, offset, std::max(0, offset - first),
-                       true);
+    // Band b: texture rows [b x BandRows, min(th, (b + 1) x BandRows)), the
+    // picture's rows (fitted when it must be) at offset, the rest cleared.
+    auto make = [&, picture](int b) -> std::unique_ptr<uint8_t[]> {
+        const int r0 = b * BandRows, r1 = std::min(th, r0 + BandRows);
+        std::unique_ptr<uint8_t[]> band(new (std::nothrow) uint8_t[(r1 - r0) * row]);
+        if (!band) return band;
+        // The picture's rows in this band: [p0, p1).
+        const int p0 = std::clamp(r0 - offset, 0, newH), p1 = std::clamp(r1 - offset, 0, newH);
+        const uint8_t* rows = picture + static_cast<size_t>(p0) * newW * 4;
+        std::unique_ptr<uint8_t[]> fitted;
+        if (fit && p1 > p0) {
+            fitted.reset(new (std::nothrow) uint8_t[static_cast<size_t>(p1 - p0) * newW * 4]);
+            if (!fitted) return nullptr;
+            AreaScaleRowsInto(picture, pictureW, pictureH, fitted.get(), newW, newH, p0, p1);
+            rows = fitted.get();
+        }
+        AssembleLevel0(rows, newW, p1 - p0, band.get(), tw, r1 - r0, offset, std::max(0, p0 + offset - r0), true);
+        if (level1) {
+            const int first = th >= 2 ? r0 / 2 : 0, count = th >= 2 ? (r1 - r0) / 2 : 1;
+            AreaScale(band.get(), tw, r1 - r0, level1.get() + static_cast<size_t>(first) * w1 * 4, w1, count);
+        }
+        return band;
     };
     // The bands are made one after the other on a thread of their own (on
     // every core) while this one has OpenGL make the texture's store, which
     // the software renderer clears texel by texel, and then hands over each
     // band as soon as it is made.
-    std::vector<std::promise<void>> made(static_cast<size_t>(bands));
+    BandQueue queue(bands);
     auto makeAll = [&]() {
-        for (int b = 0; b < bands; ++b) {
-            make(b);
-            made[static_cast<size_t>(b)].set_value();
-        }
+        for (int b = 0; b < bands && !queue.Stopped(); ++b) queue.Made(b, make(b));
     };
     std::thread maker;
     try {
         maker = std::thread(makeAll);
     } catch (const std::system_error&) {
-        makeAll();
+        maker = std::thread();
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    for (int b = 0; b < bands; ++b) {
-        made[static_cast<size_t>(b)].get_future().wait();
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, edge(b), textureWidth, edge(b + 1) - edge(b), GL_RGBA, GL_UNSIGNED_BYTE,
-                        level0 + static_cast<size_t>(edge(b)) * textureWidth * 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    bool whole = true;
+    for (int b = 0; b < bands && whole; ++b) {
+        if (!maker.joinable()) queue.Made(b, make(b));  // no thread: made here, one at a time
+        std::unique_ptr<uint8_t[]> band = queue.Take(b);
+        if (!band) {
+            whole = false;
+            break;
+        }
+        const int r0 = b * BandRows, r1 = std::min(th, r0 + BandRows);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r0, tw, r1 - r0, GL_RGBA, GL_UNSIGNED_BYTE, band.get());
     }
+    queue.Stop();
     if (maker.joinable()) maker.join();
-    texels = std::move(scaled);
+    if (!whole) return false;
+    // The picture is on the card now: its copy here goes (the built-in
+    // default keeps its few texels, which fit as they are).
+    if (fit || texelsFromRaster || fromFile) FreeTexels();
     texelsFromRaster = false;
     imageWidth = newW;
     imageHeight = newH;
+    if (level1) {
+        if (!repeat) ClearEdges(level1.get(), w1, h1);
+        UploadMipmaps(std::move(level1));
+    }
     return true;
 }
 
-std::unique_ptr<uint8_t[]> ImageMap::ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
-                                                  int height) {
-    std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4]);
-    if (!level) return level;
-    AreaScale(above, aboveWidth, aboveHeight, level.get(), width, height);
-    if (!repeat) {
-        const size_t row = static_cast<size_t>(width) * 4;
-        std::memset(level.get(), 0, row);
-        std::memset(level.get() + (height - 1) * row, 0, row);
-        for (int y = 0; y < height; ++y) {
-            std::memset(level.get() + y * row, 0, 4);
-            std::memset(level.get() + y * row + row - 4, 0, 4);
-        }
-    }
-    return level;
-}
-
-void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
+void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level1) {
     // Each level is averaged from the one above it: the same area average of
     // level 0 (each level halves the one above), in a fraction of the time of
     // averaging all of level 0 again for every level.  The cleared edge of
@@ -307,14 +460,20 @@ void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
         w = std::max(1, textureWidth >> level);
         h = std::max(1, textureHeight >> level);
     };
+    auto scaled = [this](const uint8_t* above, int aboveW, int aboveH, int w, int h) {
+        std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(w) * h * 4]);
+        if (!level) return level;
+        AreaScale(above, aboveW, aboveH, level.get(), w, h);
+        if (!repeat) ClearEdges(level.get(), w, h);
+        return level;
+    };
     int w = 0, h = 0;
     levelSize(1, w, h);
-    std::unique_ptr<uint8_t[]> current =
-        mipLevels >= 1 ? ScaledLevel(level0.get(), textureWidth, textureHeight, w, h) : nullptr;
-    level0.reset();
+    std::unique_ptr<uint8_t[]> current = std::move(level1);
     for (int level = 1; level <= mipLevels; ++level) {
         if (!current) {
             OutOfMemory();
+            uploaded = false;
             FreeTexels();
             return;
         }
@@ -322,9 +481,8 @@ void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level0) {
         levelSize(level + 1, nextW, nextH);
         std::future<std::unique_ptr<uint8_t[]>> next;
         if (level < mipLevels)
-            next = std::async(std::launch::async | std::launch::deferred, [&, w, h, nextW, nextH]() {
-                return ScaledLevel(current.get(), w, h, nextW, nextH);
-            });
+            next = std::async(std::launch::async | std::launch::deferred,
+                              [&, w, h, nextW, nextH]() { return scaled(current.get(), w, h, nextW, nextH); });
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, current.get());
         if (level == mipLevels) break;
         current = next.get();
@@ -353,17 +511,17 @@ void ImageMap::Build() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     }
+    uploaded = false;
     if (texels) {
-        std::unique_ptr<uint8_t[]> level0(
-            new (std::nothrow) uint8_t[static_cast<size_t>(textureWidth) * textureHeight * 4]);
-        if (!level0) {
+        uploaded = true;
+        if (!UploadLevels(border)) {
+            // Memory ran out: the texture has no texels.
             OutOfMemory();
             FreeTexels();
-        } else if (FitAndUploadLevel0(border, level0.get())) {
-            UploadMipmaps(std::move(level0));
+            uploaded = false;
         }
     }
-    if (!texels) std::fprintf(stderr, "Null Image!\n");
+    if (!uploaded) std::fprintf(stderr, "Null Image!\n");
     built = 1;
     scaleS = static_cast<float>(imageWidth) / textureWidth;
     scaleT = static_cast<float>(imageHeight) / textureHeight;
@@ -371,9 +529,8 @@ void ImageMap::Build() {
 }
 
 void ImageMap::Bind() {
-    if (!texels) return;
-    if (!built) Build();
-    if (!texels) return;
+    if (!built && texels) Build();
+    if (!uploaded) return;
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -383,9 +540,8 @@ void ImageMap::Bind() {
 
 void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     (void)position;
-    if (!texels) return;
-    if (!built) Build();
-    if (!texels) return;
+    if (!built && texels) Build();
+    if (!uploaded) return;
     // The world size of the whole texture, of which the picture is a part.
     const double spanS = static_cast<double>(textureWidth) / imageWidth * worldWidth;
     const double spanT = static_cast<double>(textureHeight) / imageHeight * worldHeight;
@@ -408,7 +564,7 @@ double ImageMap::TexCoordT(float t) {
 }
 
 void ImageMap::Unbind() {
-    if (texels) UnbindObjectLinear();
+    if (uploaded) UnbindObjectLinear();
 }
 
 void ImageMap::Destroy() {
@@ -420,6 +576,8 @@ void ImageMap::Destroy() {
     raster.Release();
     FreeTexels();
     texelsFromRaster = false;
+    fromFile = false;
+    uploaded = false;
     textureWidth = textureHeight = 0;
     imageWidth = imageHeight = 0;
     RenewTextureName();
@@ -433,6 +591,7 @@ void ImageMap::CreateDefault() {
     const size_t bytes = static_cast<size_t>(imageWidth) * imageHeight * 4;
     texels.reset(new (std::nothrow) uint8_t[bytes]);
     texelsFromRaster = false;
+    fromFile = false;
     if (!texels) {
         OutOfMemory();
         built = 1;
@@ -444,4 +603,17 @@ void ImageMap::CreateDefault() {
 
 void ImageMap::Print() { PrintSizes(); }
 
-void ImageMap::Display() { DrawTexels(true); }
+void ImageMap::Display() {
+    if (texels || !uploaded) {
+        DrawTexels(true);
+        return;
+    }
+    // The picture lives on the card alone: its texels come back from level 0.
+    std::unique_ptr<uint8_t[]> level0(
+        new (std::nothrow) uint8_t[static_cast<size_t>(textureWidth) * textureHeight * 4]);
+    if (!level0) return;
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
+    DrawPicture(level0.get(), textureWidth, PictureInset(), true);
+}

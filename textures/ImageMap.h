@@ -1,7 +1,11 @@
 // ImageMap: a raster image (an aerial photograph, a chart) shown in the
 // world.  A world file (tfw beside a TIFF, jgw beside a JPEG) gives its pixel
-// size and position; an image given directly (jpg, tif) lies at the origin
-// with pixels of one world unit.  It drapes objects through object-linear
+// size and position; a GeoTIFF given directly is placed by its own
+// georeference; any other image given directly (jpg, tif) lies at the
+// origin with pixels of one world unit.  A picture whose coordinate system
+// is known (a GeoTIFF's own, or a .prj beside a world file) lands in the
+// scene's frame: moved by the false northing within its UTM zone, else
+// warped by GDAL into the frame.  It drapes objects through object-linear
 // coordinate generation, so the picture lies where its world coordinates
 // say.  Outside the picture the texture is transparent, unless the world file
 // asks for REPEAT; the picture's alpha is lowered to three quarters so that
@@ -65,6 +69,10 @@ public:
     // True when OpenGL's proxy texture accepts an RGBA texture of that size.
     static bool ProxyAccepts(int width, int height);
 
+    void SetDrapeFrame(const DrapeFrame& frame) override { drape = frame; }
+    int BroughtZone() const override { return broughtZone; }
+    std::string ReprojectedFrom() const override { return reprojectedFrom; }
+
     bool GetRepeat() const { return repeat != 0; }
     int GetMipLevels() const { return mipLevels; }
     float GetOriginX() const { return originX; }
@@ -82,22 +90,25 @@ private:
     // file's, not a world file's beside it); any other TIFF keeps world's
     // placement of one world unit a pixel at the origin.
     static void TakeOwnGeoreference(const std::string& path, struct WorldFile& world);
+    // Brings a picture of known coordinate system into the drape frame:
+    // answers 0 with world moved (same UTM zone, or no coordinate system
+    // known: as it stands) or the picture read warped into texels and
+    // world; 1 after a message when the warp fails.  fromWorldFile: world
+    // holds a world file's placement (its .prj beside it names the system).
+    int IntoFrame(struct WorldFile& world, bool fromWorldFile, bool& warped);
     // The size to rescale the picture to (answers true), or false when it
     // fits as it is: FittedPictureSize without repeat; with repeat the
     // texture's whole size whenever the picture's differs.
     bool FittedSize(int border, int& newWidth, int& newHeight) const;
-    // Rescales the picture when it does not fit the texture, and fills and
-    // uploads level 0 (level0, textureWidth x textureHeight texels) from the
-    // picture.  A fitted picture is made in bands of rows on every core while
-    // this thread uploads the band before.  False when memory ran out (the
-    // texture then has no texels).
-    bool FitAndUploadLevel0(int border, uint8_t* level0);
-    // Uploads the mipmap levels below level0.
-    void UploadMipmaps(std::unique_ptr<uint8_t[]> level0);
-    // One mipmap level averaged from the level above it, with its outer
-    // texels cleared without repeat; null when memory runs out.
-    std::unique_ptr<uint8_t[]> ScaledLevel(const uint8_t* above, int aboveWidth, int aboveHeight, int width,
-                                           int height);
+    // Fills and uploads level 0 in bands of rows, the picture rescaled on
+    // every core when it does not fit the texture, while this thread hands
+    // the band before to OpenGL; level 1 is averaged from each band as it
+    // is made, and the rest of the levels from it (UploadMipmaps).  The
+    // picture's copy here is freed once it is on the card (the built-in
+    // default keeps its texels).  False when memory ran out.
+    bool UploadLevels(int border);
+    // Uploads the mipmap levels from level 1 (edges cleared) down.
+    void UploadMipmaps(std::unique_ptr<uint8_t[]> level1);
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;
@@ -105,8 +116,16 @@ private:
     float originX = 0;
     float originY = 0;
     std::string imagePath;
+    DrapeFrame drape;
+    int broughtZone = 0;
+    std::string reprojectedFrom;
     // texels came from the raster (not a rescaled copy or the default).
     bool texelsFromRaster = false;
+    // The picture came from a file (not the built-in default).
+    bool fromFile = false;
+    // The texture holds the picture: Build uploaded it.  Its texels here
+    // are gone then, unless it is the default.
+    bool uploaded = false;
 };
 
 #endif

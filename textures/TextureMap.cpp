@@ -106,9 +106,9 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
     const char* extension = dot + 1;
     for (const ExtensionEntry& entry : Extensions)
         if (!std::strcmp(extension, entry.extension)) {
-            // A GeoTIFF of one band of wide samples holds heights, not a
-            // picture: it is left to the terrain readers.
-            if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSingleBand(name)) return nullptr;
+            // A GeoTIFF of wide samples holds heights, not a picture: it is
+            // left to the terrain readers.
+            if (!std::strcmp(extension, "tif") && GdalRaster::HoldsWideSamples(name)) return nullptr;
             return entry.factory ? entry.factory() : nullptr;
         }
     return nullptr;
@@ -121,6 +121,10 @@ void TextureMap::SetTransparentBlendThreshold(float value) {
 
 void TextureMap::DrawTexels(bool ownViewport) const {
     if (!texels) return;
+    DrawPicture(texels.get(), imageWidth, 0, ownViewport);
+}
+
+void TextureMap::DrawPicture(const uint8_t* pixels, int rowLength, int inset, bool ownViewport) const {
     if (ownViewport) glViewport(0, 0, imageWidth, imageHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -128,7 +132,22 @@ void TextureMap::DrawTexels(bool ownViewport) const {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRasterPos2i(0, 0);
-    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+    const bool framed = rowLength != imageWidth || inset != 0;
+    GLint alignment = 4;
+    if (framed) {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, inset);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, inset);
+    }
+    glDrawPixels(imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (framed) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    }
 }
 
 void TextureMap::PrintSizes() const {

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <tcl.h>
 #include "core/Persistence.h"
 
@@ -26,6 +27,15 @@ extern int32_t TextureSerialCounter;
 // Lattice and grid textures with a transparent background draw only texels
 // whose alpha is greater than this (0.0 at start).
 extern float TransparentBlendThreshold;
+
+// The scene's frame as a picture placed by its own georeference sees it,
+// in plain values: target, a PROJ definition ("" while the scene has no
+// frame); utmZone, the frame's UTM zone (negative for a southern spec), 0
+// for a frame of another projection.
+struct DrapeFrame {
+    std::string target;
+    int utmZone = 0;
+};
 
 class TextureMap : public Persistence {
 public:
@@ -77,6 +87,15 @@ public:
     virtual std::string StoppedBecause() const { return ""; }
     // The coordinates s and t at which picture parameters s and t (0 .. 1,
     // from one edge of the picture to the other) lie.
+    // The frame a georeferenced picture is placed into by the next Load; the
+    // other kinds ignore it.
+    virtual void SetDrapeFrame(const DrapeFrame& frame) { (void)frame; }
+    // After Load: the (northern) UTM zone the picture brought as the
+    // scene's frame when it was given none, else 0; and the coordinate
+    // system it was reprojected from ("" when it was not).
+    virtual int BroughtZone() const { return 0; }
+    virtual std::string ReprojectedFrom() const { return ""; }
+
     virtual double TexCoordS(float s) { return s * scaleS; }
     virtual double TexCoordT(float t) { return t * scaleT; }
 
@@ -128,6 +147,9 @@ protected:
     // corner, in a viewport of that size when ownViewport; nothing without
     // texels.
     void DrawTexels(bool ownViewport) const;
+    // The same for the imageWidth x imageHeight picture inset texels in
+    // from the corner of pixels, whose rows are rowLength texels long.
+    void DrawPicture(const uint8_t* pixels, int rowLength, int inset, bool ownViewport) const;
     // Prints the image and texture sizes on standard output.
     void PrintSizes() const;
 

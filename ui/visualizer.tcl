@@ -124,7 +124,7 @@ keyRow "Mouse in a view" {Button 2 drag} {zoom while gliding towards the pressed
 keyRow "Mouse in a view" {Button 3} {the menu of the selected object, or on empty space the window's menu (overview, new sub-window)}
 keyRow "Mouse in a view" {Wheel up} {zoom in one step (8 %) towards the view centre} view \
     {<Button-4> {%W wheel 1} <ButtonRelease-4> break}
-keyRow "Mouse in a view" {Wheel down} {zoom out one step towards the view centre} view \
+keyRow "Mouse in a view" {Wheel down} {zoom out one step towards the view centre (undoes a step in)} view \
     {<Button-5> {%W wheel -1} <ButtonRelease-5> break}
 keyRow "Mouse in a view" {Wheel (other systems)} {zoom in or out a step per wheel notch} view \
     {<MouseWheel> {%W wheel [expr {%D > 0 ? max(1, %D / 120) : min(-1, %D / 120)}]}}
@@ -783,14 +783,18 @@ proc saveImageDialog {} {
     if {$file eq ""} return
     # The dialog's window leaves the screen, and the view repaints, first.
     update
-    kv saveimage $file
+    if {[catch {kv saveimage $file} message options]} {
+        tellSaveFailed $file [saveReason $message $options]
+        return
+    }
     statusMessage "Saved [file tail $file] ([winfo width .glwindow] x [winfo height .glwindow] pixels)"
 }
 
 proc saveSceneDialog {} {
     set file [tk_getSaveFile -defaultextension .zeb -filetypes {{{Scene files} {.zeb}}}]
     if {$file eq ""} return
-    saveScene $file
+    # The status line has said why a save failed.
+    catch {saveScene $file}
 }
 
 # Scripts that the loaded scene files ran, each once, in the order they first
@@ -823,32 +827,92 @@ proc sceneWord {word} {
     return "\"[string map [list \\ \\\\ \" \\\" \n \\n] $word]\""
 }
 
-# Writes a scene file: the program lists textures and objects relative to the
-# file's directory, then "end" and the script files follow.  Everything goes
-# to a temporary file beside it, renamed over the old file only when all of
-# it was written: a failure leaves the old scene file as it was.
+# What saving tells the user, each text in one place: what was saved in
+# the status line, or why not as a refusal (also kept for Help > Messages
+# and written on the error stream, as the program's own messages are).
+proc tellSaved {file objects textures notWritten} {
+    set text "Saved [file tail $file] ($objects objects, $textures textures)"
+    if {![llength $notWritten]} {
+        statusMessage $text
+        return
+    }
+    foreach line $notWritten {
+        puts stderr "[file tail $file]: not written: $line"
+        noteMessage refusal "[file tail $file]: not written: $line"
+    }
+    showStatus "$text; not written: [join $notWritten {; }]" refusal
+}
+proc tellSaveFailed {file reason} {
+    set line "[file tail $file]: $reason"
+    puts stderr $line
+    noteMessage refusal $line
+    saveFailed $file [list $line]
+}
+# The reason of a save's error: the program's own ({KV SAVE reason}) or the
+# message of any other.
+proc saveReason {message options} {
+    set errorCode [dict get $options -errorcode]
+    if {[lrange $errorCode 0 1] eq {KV SAVE}} {return [lindex $errorCode 2]}
+    return $message
+}
+
+# The view script saved with a scene: the scene file lists it among its
+# scripts, so opening the scene shows the view it was saved with.
+proc sceneViewScript {file} {
+    return [file rootname $file].view.tcl
+}
+proc writeSceneView {} {
+    lassign [kv posable get Window.main xyzphrs] x y z p h r s
+    puts $::outfile "# The view of the scene when it was saved: position, orientation, scale"
+    puts $::outfile "# and height exaggeration."
+    puts $::outfile [list restoreSceneView [list $x $y $z] [list $p $h $r] $s [.glwindow getHeightExaggeration]]
+}
+# Restores a view saved with a scene (the numbers are checked: the file may
+# come from anywhere).  The script that calls it is no script of the
+# scene's own: the next save writes the view of its time.
+proc restoreSceneView {position orientation scale exaggeration} {
+    if {[info exists ::kvSourceFile]} {
+        set ::sceneScripts [lsearch -all -inline -not -exact $::sceneScripts [file normalize $::kvSourceFile]]
+    }
+    set numbers [list {*}$position {*}$orientation $scale $exaggeration]
+    if {[llength $position] != 3 || [llength $orientation] != 3} {error "a saved view needs three coordinates and three angles"}
+    foreach n $numbers {
+        if {![string is double -strict $n] || $n != $n || abs($n) > 1e30} {error "a saved view holds a number that is not one: $n"}
+    }
+    if {!($scale > 0) || !($exaggeration > 0)} {error "a saved view needs a scale and an exaggeration above 0"}
+    .glwindow setHeightExaggeration $exaggeration
+    kv posable set Window.main xyzphrs {*}$position {*}$orientation $scale
+}
+
+# A scene file: the program's listing, "end", the scene's scripts and the
+# view script, which is saved first (once the scene file's own name is
+# known to take a file).  Answers the listing's counts and what it could
+# not write.
+proc writeSceneFile {dir viewScript} {
+    kv savefile $viewScript writeSceneView
+    set listing [kv buildscene $dir]
+    puts $::outfile end
+    foreach script [concat $::sceneScripts [list $viewScript]] {
+        set path [relativePath $script $dir]
+        # The reader takes only lines of more than four characters.
+        if {[string length $path] < 4} {set path ./$path}
+        puts $::outfile [sceneWord $path]
+    }
+    return $listing
+}
+
+# Writes a scene file and its view script, each saved safely (kv savefile):
+# a failure leaves the old scene file as it was.  The status line says what
+# was saved, or why not; a failure is also this procedure's error.
 proc saveScene {file} {
     set dir [file dirname $file]
-    set temp $file.tmp[pid]
-    set ::outfile [open $temp w]
-    set code [catch {
-        kv buildscene $dir
-        puts $::outfile end
-        foreach script $::sceneScripts {
-            set path [relativePath $script $dir]
-            # The reader takes only lines of more than four characters.
-            if {[string length $path] < 4} {set path ./$path}
-            puts $::outfile [sceneWord $path]
-        }
-        close $::outfile
-    } message]
-    if {$code} {catch {close $::outfile}}
-    unset ::outfile
-    if {!$code} {set code [catch {file rename -force $temp $file} message]}
-    if {$code} {
-        file delete -force $temp
-        error $message
+    set viewScript [file normalize [sceneViewScript $file]]
+    if {[catch {kv savefile $file [list writeSceneFile $dir $viewScript]} result options]} {
+        tellSaveFailed $file [saveReason $result $options]
+        error $result
     }
+    tellSaved $file {*}$result
+    return $result
 }
 
 proc newObjectDialog {class} {

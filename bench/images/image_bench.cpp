@@ -16,12 +16,15 @@
 //     ratio of the movie's 30 frames a second.
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "../common/SpawnedRun.h"
 #include "core/HeapRetention.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieMap.h"
@@ -67,6 +70,29 @@ double LoadTexture(const std::string& path, int& side) {
         best = std::fmin(best, Now() - t0);
     }
     return best;
+}
+
+// The child of --drape: memory of one picture loaded as a texture, in KiB:
+// resident before the load (after a small texture has brought in what the
+// renderer keeps for textures), the peak during load and upload, resident
+// after, and the GL store of every level.
+int DrapeMemory(const char* path) {
+    {
+        ImageMap warm;  // the built-in default picture, built at once
+        glFinish();
+    }
+    const long before = OwnStatusKiB("VmRSS");
+    ImageMap map;
+    map.SetFilePath(path);
+    if (map.Load() != 0) return 1;
+    map.Build();
+    glFinish();
+    const long after = OwnStatusKiB("VmRSS"), peak = OwnStatusKiB("VmHWM");
+    double store = 0;
+    for (int level = 0; level <= map.GetMipLevels(); ++level)
+        store += double(std::max(1, map.GetTextureWidth() >> level)) * std::max(1, map.GetTextureHeight() >> level) * 4;
+    std::printf("%ld %ld %ld %.0f\n", before, peak, after, store / 1024.0);
+    return 0;
 }
 
 // Seconds of the faster of two runs of ImageMagick decoding to RGBA bytes.
@@ -167,7 +193,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: image_bench DIR\n");
         return 64;
     }
-    const std::string dir = argv[1];
+    const bool drape = argc == 3 && std::string(argv[1]) == "--drape";
+    std::string dir = argv[1];
+    // The drape children run in the work directory: its path is made whole.
+    if (!drape) {
+        char* whole = realpath(argv[1], nullptr);
+        if (!whole) return 64;
+        dir = whole;
+        std::free(whole);
+    }
     // As the program does at start-up.
     HeapRetention::Apply();
     int gargc = 1;
@@ -178,6 +212,7 @@ int main(int argc, char** argv) {
     glutCreateWindow("image benchmark");
     glutDisplayFunc([] {});
     glEnable(GL_DEPTH_TEST);
+    if (drape) return DrapeMemory(argv[2]);
     // How busy the machine was: the figures of a shared machine vary with it.
     if (FILE* load = std::fopen("/proc/loadavg", "r")) {
         char text[128] = "";
@@ -195,6 +230,22 @@ int main(int argc, char** argv) {
         const double magick = ImageMagick(path);
         std::printf("| %s | %.2f s | %.2f s (%d) | %.2f s | %.2f | %.2f |\n", name, decode, texture, side, magick,
                     magick / decode, magick / texture);
+        std::fflush(stdout);
+    }
+    // Memory of each picture as a drape, in a process of its own.
+    std::printf("\n| file | GL store (every level) | added at the peak | peak / store | added after the load | after / store |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const char* name : {"big.jpg", "big.tif"}) {
+        const SpawnedRun run = SpawnedRun::Run({"/proc/self/exe", "--drape", dir + "/" + name}, dir);
+        long before = 0, peak = 0, after = 0;
+        double store = 0;
+        if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf", &before, &peak, &after, &store) != 4 ||
+            store <= 0) {
+            std::printf("| %s | failed | | | | |\n", name);
+            continue;
+        }
+        std::printf("| %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f |\n", name, store / 1024.0,
+                    (peak - before) / 1024.0, (peak - before) / store, (after - before) / 1024.0, (after - before) / store);
         std::fflush(stdout);
     }
     PlayMovie(dir + "/movie.mpg");

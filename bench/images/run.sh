@@ -18,7 +18,7 @@ trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 kv_install_packages imagemagick ffmpeg netpbm libjpeg-turbo-progs || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target image_bench -j8 > /dev/null
+cmake --build "$build" --target image_bench -j"${JOBS:-4}" > /dev/null
 
 # A photograph-like picture: a fractal plasma from ImageMagick, enlarged
 # four times with some grain by netpbm (which streams, where ImageMagick's
@@ -47,7 +47,8 @@ results="$here/RESULTS.md"
     echo "# Image and movie benchmark results"
     echo
     echo "One run of bench/images/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
-    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmark printed them."
+    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmark printed them.  The machine"
+    echo "was shared: other developers' builds and tests ran during the run (load average below)."
     echo
     echo '```'
     "$build/bench/image_bench" "$work"

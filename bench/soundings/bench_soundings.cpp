@@ -11,12 +11,21 @@
 // Usage: bench_soundings [--cell SIZE] [--gmt PATH] [--tmp DIR]
 //                        [--no-frames | --frames-only] [MILLIONS ...]
 //
+// Gridding is measured as whole processes on both sides, each started with
+// posix_spawn from this driver while it holds no soundings (a child's peak
+// memory counts the memory of the process it was started from): this same
+// program with --make writes the soundings as a binary file of doubles,
+// and then this program with --grid HANDLER and GMT's modules each read that
+// file and grid it; both are timed from the spawn to the exit.
+//
 // The soundings imitate a multibeam survey: lawnmower lines along x, a ping
 // every 0.5 m with 128 beams 0.5 m apart across a 64 m swath, so 4 soundings
 // per square metre over a square area that grows with the count; heights are
-// a smooth sea floor with noise.  Each aggregator runs in a child process of
-// its own so that its memory is measured alone.
+// a smooth sea floor with noise.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/SpawnedRun.h"
 #include "FrameBench.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
@@ -91,85 +101,93 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Resident set of this process in bytes.
-long ResidentBytes()
+// A record class's gridding of the soundings in a file of doubles (x, y, z),
+// mapped and read in order; prints the seconds it took.  The child of
+// --grid: the tree is not freed, the process ends.
+int GridFile(const std::string& handler, const std::string& file, double cell)
 {
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-struct Measure {
-    double seconds = 0;
-    double bytes = 0;  // memory added by the gridding
-    bool ok = false;
-};
-
-// Inserts every sounding with the handler's record class (in a child process)
-// and returns the time and the resident memory it added.
-Measure RunTree(const std::vector<Sounding>& data, const std::string& handler, double cell)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        volatile double touch = 0;
-        for (const Sounding& s : data) touch = touch + s.z;  // the input is resident before we count
-        const long before = ResidentBytes();
-        const double t0 = Now();
-        {
-            auto* tree = new ZEB_QuadTree(cell);
-            if (handler == "s") {
-                for (const Sounding& s : data) {
-                    TERN_LAB::XYZPoint r(s.x, s.y, s.z);
-                    tree->Insert(&r, s.x, s.y);
-                }
-            } else if (handler == "sa") {
-                for (const Sounding& s : data) {
-                    XYZPointAvg r(s.x, s.y, s.z);
-                    tree->Insert(&r, s.x, s.y);
-                }
-            } else if (handler == "min") {
-                for (const Sounding& s : data) {
-                    XYZPointMin r(s.x, s.y, s.z);
-                    tree->Insert(&r, s.x, s.y);
-                }
-            } else {
-                const double radius = cell;  // the streams' default radius
-                for (const Sounding& s : data) {
-                    XYZPointWA r(s.x, s.y, s.z, radius);
-                    tree->InsertArea(&r, s.x - radius, s.y - radius, s.x + radius, s.y + radius);
-                }
-            }
-            tree->UpdateValues();  // values and normals ready to draw
-            Measure m;
-            m.seconds = Now() - t0;
-            m.bytes = static_cast<double>(ResidentBytes() - before);
-            m.ok = true;
-            if (write(fds[1], &m, sizeof m) != sizeof m) _exit(1);
-            _exit(0);  // the tree is not freed: the process ends
+    const double t0 = Now();
+    const int fd = open(file.c_str(), O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) return 1;
+    const size_t bytes = size_t(st.st_size);
+    void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) return 1;
+    madvise(mapped, bytes, MADV_SEQUENTIAL);
+    const double* values = static_cast<const double*>(mapped);
+    const size_t count = bytes / (3 * sizeof(double));
+    auto* tree = new ZEB_QuadTree(cell);
+    const double radius = cell;  // the streams' default radius
+    // The record class is chosen once, not for every sounding.
+    // The pages read are let go slice by slice, so the file never stands
+    // in this process's memory whole.
+    const size_t slice = size_t(1) << 18;  // soundings, 6 MiB
+    auto grid = [&](auto insert) {
+        for (size_t first = 0; first < count; first += slice) {
+            const size_t end = std::min(count, first + slice);
+            for (size_t i = first; i < end; ++i)
+                insert(float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2]));
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const size_t done = (end * 3 * sizeof(double)) / page * page;
+            madvise(mapped, done, MADV_DONTNEED);
         }
+    };
+    if (handler == "s") {
+        grid([&](float x, float y, float z) {
+            TERN_LAB::XYZPoint r(x, y, z);
+            tree->Insert(&r, x, y);
+        });
+    } else if (handler == "sa") {
+        grid([&](float x, float y, float z) {
+            XYZPointAvg r(x, y, z);
+            tree->Insert(&r, x, y);
+        });
+    } else if (handler == "min") {
+        grid([&](float x, float y, float z) {
+            XYZPointMin r(x, y, z);
+            tree->Insert(&r, x, y);
+        });
+    } else {
+        grid([&](float x, float y, float z) {
+            XYZPointWA r(x, y, z, radius);
+            tree->InsertArea(&r, x - radius, y - radius, x + radius, y + radius);
+        });
     }
-    close(fds[1]);
-    Measure m;
-    if (pid < 0 || read(fds[0], &m, sizeof m) != sizeof m) m.ok = false;
-    close(fds[0]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    return m;
+    munmap(mapped, bytes);
+    tree->UpdateValues();  // values and normals ready to draw
+    std::printf("%.6f\n", Now() - t0);
+    std::fflush(stdout);
+    _exit(0);
 }
 
+// A gridding run, tree or GMT: whole-process seconds and peak memory.
 struct GmtRun {
     double seconds = 0;
-    long maxRssKb = 0;
+    double peakMiB = 0;
     bool ok = false;
 };
 
+GmtRun Whole(const SpawnedRun& r)
+{
+    GmtRun g;
+    g.seconds = r.seconds;
+    g.peakMiB = r.peakMiB;
+    g.ok = r.ok;
+    return g;
+}
+
+// This program gridding file with handler, as a process of its own.
+GmtRun RunTree(const std::string& self, const std::string& handler, const std::string& file, double cell,
+               const std::string& workDir)
+{
+    char cellText[64];
+    std::snprintf(cellText, sizeof cellText, "%.17g", cell);
+    return Whole(SpawnedRun::Run({self, "--grid", handler, file, cellText}, workDir));
+}
+
 // Runs "gmt MODULE -bi3d -bo3d -R... -I<cell> -r FILE" with its output
-// discarded; returns its wall time and peak resident set.
+// discarded, as a process of its own.
 GmtRun RunGmt(const std::string& gmt, const char* module, const std::string& file, const Bounds& b, double cell,
               const std::string& workDir)
 {
@@ -180,25 +198,7 @@ GmtRun RunGmt(const std::string& gmt, const char* module, const std::string& fil
     char region[256], increment[64];
     std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f", x0, x1, y0, y1);
     std::snprintf(increment, sizeof increment, "-I%g", cell);
-    const double t0 = Now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(workDir.c_str()) != 0) _exit(127);
-        FILE* devnull = std::fopen("/dev/null", "w");
-        if (devnull) dup2(fileno(devnull), 1);
-        execlp(gmt.c_str(), gmt.c_str(), module, "-bi3d", "-bo3d", region, increment, "-r", file.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    GmtRun run;
-    if (pid < 0) return run;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) < 0) return run;
-    run.seconds = Now() - t0;
-    run.maxRssKb = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
+    return Whole(SpawnedRun::Run({gmt, module, "-bi3d", "-bo3d", region, increment, "-r", file}, workDir, false));
 }
 
 bool WriteBinary(const std::string& path, const std::vector<Sounding>& data)
@@ -251,36 +251,20 @@ bool ParseOptions(int argc, char** argv, Options& o)
     return true;
 }
 
-// GMT's own footprint, measured on a tiny input, to be taken off its peaks.
-void GmtBaseline(const Options& o, const std::string& work, long& mean, long& median)
-{
-    Bounds tinyBounds;
-    const std::vector<Sounding> tiny = MakeSurvey(1000, tinyBounds);
-    const std::string tinyFile = work + "/tiny.bin";
-    mean = median = 0;
-    if (WriteBinary(tinyFile, tiny)) {
-        const GmtRun m = RunGmt(o.gmt, "blockmean", tinyFile, tinyBounds, o.cell, work);
-        const GmtRun d = RunGmt(o.gmt, "blockmedian", tinyFile, tinyBounds, o.cell, work);
-        if (!m.ok || !d.ok) std::fprintf(stderr, "bench_soundings: gmt failed on the small input\n");
-        mean = m.ok ? m.maxRssKb : 0;
-        median = d.ok ? d.maxRssKb : 0;
-    }
-    std::remove(tinyFile.c_str());
-}
-
 constexpr int Runs = 5;  // of each gridding, the fastest counts
 
-void PrintGriddingHeader(const Options& o, long gmtBaseMean, long gmtBaseMedian)
+void PrintGriddingHeader(const Options& o)
 {
     std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
                 "node record %zu bytes.\n\n",
                 o.cell, 4 * o.cell * o.cell, sizeof(QuadNode));
     std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
-                "taken in turn; memory is resident bytes added per sounding in that run.  The tree's time "
-                "covers every insertion and the final update of values and normals, from soundings in memory; GMT's covers the whole run of the module on a binary "
-                "file of doubles in %s (reading included, output discarded); GMT memory is its peak resident "
-                "set less its peak on a 1000-sounding input (%ld KB for blockmean, %ld KB for blockmedian).\n\n",
-                Runs, o.tmp.c_str(), gmtBaseMean, gmtBaseMedian);
+                "taken in turn.  Both sides are whole processes started with posix_spawn from a driver that "
+                "holds no soundings, reading the same binary file of doubles in %s and timed from the spawn "
+                "to the exit: this benchmark's own program gridding the file into the tree (every insertion "
+                "and the final update of values and normals), and GMT's module (output discarded).  Memory "
+                "is each process's whole peak resident set.\n\n",
+                Runs, o.tmp.c_str());
     std::printf("| soundings | s (median) | sa (mean) | min | swa (radius %g) | blockmean | blockmedian | "
                 "sa / blockmean | s / blockmedian |\n",
                 o.cell);
@@ -296,26 +280,30 @@ Run Faster(const Run& a, const Run& b)
     return b.seconds < a.seconds ? b : a;
 }
 
-// Grids one size with every handler and with GMT; prints the rate row and
-// appends the memory row.
-void GridSize(const Options& o, const std::string& work, double m, const std::vector<Sounding>& data,
-              const Bounds& bounds, long gmtBaseMean, long gmtBaseMedian, std::string& memoryTable)
+// Grids one size with every handler and with GMT, from a file the --make
+// child writes; prints the rate row and appends the memory row.
+void GridSize(const Options& o, const std::string& self, const std::string& work, double m, std::string& memoryTable)
 {
-    const size_t n = data.size();
+    const std::string file = work + "/soundings.bin";
+    char millions[64];
+    std::snprintf(millions, sizeof millions, "%.17g", m);
+    const SpawnedRun made = SpawnedRun::Run({self, "--make", file, millions}, work);
+    Bounds bounds;
+    size_t n = 0;
+    if (!made.ok || std::sscanf(made.output.c_str(), "%zu %lf %lf %lf %lf", &n, &bounds.x0, &bounds.y0, &bounds.x1,
+                                &bounds.y1) != 5) {
+        std::fprintf(stderr, "bench_soundings: cannot write %s\n", file.c_str());
+        return;
+    }
     const char* names[4] = {"s", "sa", "min", "swa"};
     // The machine is shared: each figure is the fastest of Runs runs, taken
     // in turn, tree and GMT alike, so that a burst of other work weighs on
     // neither side alone.
-    Measure tree[4];
-    GmtRun mean, median;
-    const std::string file = work + "/soundings.bin";
-    const bool written = WriteBinary(file, data);
+    GmtRun tree[4], mean, median;
     for (int run = 0; run < Runs; ++run) {
-        for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(data, names[h], o.cell));
-        if (written) {
-            mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
-            median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
-        }
+        for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(self, names[h], file, o.cell, work));
+        mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
+        median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
     }
     std::remove(file.c_str());
     auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };
@@ -333,13 +321,10 @@ void GridSize(const Options& o, const std::string& work, double m, const std::ve
                 median.ok && tree[0].ok ? median.seconds / tree[0].seconds : 0.0);
     std::fflush(stdout);
     char row[512];
-    std::snprintf(row, sizeof row, "| %gM | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", m,
-                  tree[0].bytes / n, tree[1].bytes / n, tree[2].bytes / n, tree[3].bytes / n,
-                  mean.ok ? (mean.maxRssKb - gmtBaseMean) * 1024.0 / n : 0.0,
-                  median.ok ? (median.maxRssKb - gmtBaseMedian) * 1024.0 / n : 0.0,
-                  median.ok && median.maxRssKb > gmtBaseMedian
-                      ? tree[0].bytes / ((median.maxRssKb - gmtBaseMedian) * 1024.0)
-                      : 0.0);
+    std::snprintf(row, sizeof row, "| %gM | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.2f | %.2f |\n", m,
+                  tree[0].peakMiB, tree[1].peakMiB, tree[2].peakMiB, tree[3].peakMiB, mean.peakMiB, median.peakMiB,
+                  mean.peakMiB > 0 ? tree[1].peakMiB / mean.peakMiB : 0.0,
+                  median.peakMiB > 0 ? tree[0].peakMiB / median.peakMiB : 0.0);
     memoryTable += row;
 }
 
@@ -384,6 +369,18 @@ void PrintFrameTable(const std::string& frameTable, const std::string& renderer)
 
 int main(int argc, char** argv)
 {
+    // The children: --make FILE MILLIONS writes the survey; --grid HANDLER
+    // FILE CELL grids a file.
+    if (argc == 4 && !std::strcmp(argv[1], "--make")) {
+        Bounds bounds;
+        const double m = std::atof(argv[3]);
+        if (!(m > 0 && m <= 256)) return 2;
+        const std::vector<Sounding> data = MakeSurvey(static_cast<size_t>(m * 1e6), bounds);
+        if (!WriteBinary(argv[2], data)) return 1;
+        std::printf("%zu %.17g %.17g %.17g %.17g\n", data.size(), bounds.x0, bounds.y0, bounds.x1, bounds.y1);
+        return 0;
+    }
+    if (argc == 5 && !std::strcmp(argv[1], "--grid")) return GridFile(argv[2], argv[3], std::atof(argv[4]));
     Options o;
     if (!ParseOptions(argc, argv, o)) return 2;
     char dirTemplate[4096];
@@ -392,23 +389,32 @@ int main(int argc, char** argv)
         std::perror("bench_soundings: mkdtemp");
         return 2;
     }
-    const std::string work = dirTemplate;
-    long gmtBaseMean = 0, gmtBaseMedian = 0;
-    if (o.gridding) GmtBaseline(o, work, gmtBaseMean, gmtBaseMedian);
-
+    // The children run in the work directory, so its path is made whole.
+    char* whole = realpath(dirTemplate, nullptr);
+    if (!whole) return 2;
+    const std::string work = whole;
+    std::free(whole);
+    const std::string self = "/proc/self/exe";
     std::printf("# Sounding quadtree benchmark\n\n");
-    if (o.gridding) PrintGriddingHeader(o, gmtBaseMean, gmtBaseMedian);
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load)) std::printf("Load average at the start: %s\n", text);
+        std::fclose(load);
+    }
     std::string memoryTable, frameTable, renderer;
+    // Gridding first, while this driver holds no soundings.
+    if (o.gridding) {
+        PrintGriddingHeader(o);
+        for (double m : o.millions) GridSize(o, self, work, m, memoryTable);
+        std::printf("\nPeak memory of each whole process (MiB):\n\n");
+        std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | sa / blockmean | s / blockmedian |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
+    }
     for (double m : o.millions) {
+        if (!o.frames) break;
         Bounds bounds;
         const std::vector<Sounding> data = MakeSurvey(static_cast<size_t>(m * 1e6), bounds);
-        if (o.gridding) GridSize(o, work, m, data, bounds, gmtBaseMean, gmtBaseMedian, memoryTable);
-        if (o.frames) FrameSize(m, data, frameTable, renderer);
-    }
-    if (o.gridding) {
-        std::printf("\nMemory per sounding (bytes):\n\n");
-        std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | s / blockmedian |\n");
-        std::printf("|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
+        FrameSize(m, data, frameTable, renderer);
     }
     if (o.frames) PrintFrameTable(frameTable, renderer);
     // GMT leaves files of its own there (gmt.history): the folder goes as a whole.

@@ -20,9 +20,7 @@ build=${BENCH_BUILD:-$work/build}
 kv_install_packages gmt || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8  # a shared machine
-cmake --build "$build" --target bench_soundings -j"$jobs" > /dev/null
+cmake --build "$build" --target bench_soundings -j"${JOBS:-4}" > /dev/null  # a shared machine
 
 # The frame figures draw in an off-screen GLX context on Mesa's software
 # renderer, the renderer the figures are stated for; without a display an
@@ -33,6 +31,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 {
     "$build/bench/bench_soundings" --tmp "$shm" "$@"
     echo
+    echo "The machine was shared: other developers' builds and tests ran during the run (see the load average above)."
     echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
          "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'); $(gmt --version | sed 's/^/GMT /')."
 } | tee "$here/RESULTS.md"

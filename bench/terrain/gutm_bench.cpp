@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/HeapRetention.h"
+#include "core/ParallelFor.h"
 #include "core/ProgressiveTick.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmLod.h"
@@ -175,6 +176,7 @@ struct Camera {
         v.ratioB = focusDistance;
         v.pitch = pitch;
         v.heading = heading;
+        v.widthPixels = Width;
         return v;
     }
 };
@@ -258,9 +260,115 @@ Settle MeasureSettle(Gutm* g, float factor) {
     return s;
 }
 
+// A grid of n x n nodes over the benchmark's square, filled in memory on
+// every core (the full-detail figures are about drawing, not reading).
+Gutm* MakeGrid(int n) {
+    Gutm* g = new Gutm();
+    GutmGrid& grid = g->Grid();
+    grid.cols = grid.rows = n;
+    grid.cellSize = float(Extent / n);
+    grid.shape = GutmGrid::FullGrid;
+    if (g->AllocateArrays() != 0) std::exit(1);
+    const double cell = Extent / n;
+    ParallelFor::Run(size_t(n), 16, [&](size_t r0, size_t r1) {
+        for (size_t r = r0; r < r1; ++r)
+            for (int c = 0; c < n; ++c) grid.Height(int(r), c) = Depth(c * cell, double(r) * cell);
+    });
+    grid.minHeight = 1e8f;
+    grid.maxHeight = -1e8f;
+    for (float h : grid.heights) {
+        grid.minHeight = std::min(grid.minHeight, h);
+        grid.maxHeight = std::max(grid.maxHeight, h);
+    }
+    g->ComputeNormals(1.0f);
+    return g;
+}
+
+// The same heights as a float32 ENVI raster for gdaldem (north row first).
+void WriteEnvi(const GutmGrid& g, const std::string& base) {
+    FILE* bin = std::fopen((base + ".bin").c_str(), "wb");
+    FILE* hdr = std::fopen((base + ".hdr").c_str(), "w");
+    if (!bin || !hdr) std::exit(1);
+    for (int r = g.rows - 1; r >= 0; --r)
+        if (std::fwrite(g.Row(r), sizeof(float), size_t(g.cols), bin) != size_t(g.cols)) std::exit(1);
+    std::fprintf(hdr, "ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+                      "data type = 4\ninterleave = bsq\nbyte order = 0\n"
+                      "map info = {UTM, 1, 1, 500000, %f, %f, %f, 19, North, WGS-84}\n",
+                 g.cols, g.rows, 4000000.0 + Extent, double(g.cellSize), double(g.cellSize));
+    std::fclose(bin);
+    std::fclose(hdr);
+}
+
+// Seconds gdaldem hillshade takes over the same heights, best of two.
+double RunHillshade(const std::string& base) {
+    double best = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        const std::string cmd = "gdaldem hillshade -q '" + base + ".bin' '" + base + "_shade.tif'";
+        const double t0 = Now();
+        if (std::system(cmd.c_str()) != 0) return -1;
+        best = std::min(best, Now() - t0);
+    }
+    std::remove((base + "_shade.tif").c_str());
+    return best;
+}
+
+// Full detail after a view jump at each size, at the pixel step and (up to
+// everyUpTo nodes a side) at every node, with gdaldem hillshade on the
+// same heights in the same run.
+int FullDetail(const std::string& dir, const std::vector<int>& sizes, int everyUpTo) {
+    struct Row { int n; Settle pixel, every; double shade; };
+    std::vector<Row> rows;
+    for (int n : sizes) {
+        Gutm* g = MakeGrid(n);
+        const std::string base = dir + "/full" + std::to_string(n);
+        WriteEnvi(g->Grid(), base);
+        Row row{n, {}, {}, RunHillshade(base)};
+        std::remove((base + ".bin").c_str());
+        std::remove((base + ".hdr").c_str());
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            row.pixel = MeasureSettle(g, 0.5f);
+            times.push_back(row.pixel.seconds);
+        }
+        std::sort(times.begin(), times.end());
+        row.pixel.seconds = times[1];
+        if (n <= everyUpTo) {
+            g->Lod().everyNode = true;
+            row.every = MeasureSettle(g, 0.5f);
+            g->Lod().everyNode = false;
+        }
+        std::printf("%5d^2  full detail %.2f s (median of 3; %.2f to %.2f) %d ticks %lld vertices", n, times[1],
+                    times[0], times[2], row.pixel.ticks, (long long)row.pixel.vertices);
+        if (n <= everyUpTo)
+            std::printf("  every node %.2f s %lld vertices", row.every.seconds, (long long)row.every.vertices);
+        std::printf("  gdaldem hillshade %.2f s\n", row.shade);
+        std::fflush(stdout);
+        rows.push_back(row);
+        delete g;
+    }
+    std::printf("\n| nodes | full detail | vertices | every node (before) | gdaldem hillshade | full / hillshade |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        char every[64] = "not run";
+        if (r.n <= everyUpTo) std::snprintf(every, sizeof every, "%.2f s", r.every.seconds);
+        std::printf("| %d^2 | %.2f s | %lld | %s | %.2f s | %.1f |\n", r.n, r.pixel.seconds,
+                    (long long)r.pixel.vertices, every, r.shade, r.shade > 0 ? r.pixel.seconds / r.shade : 0.0);
+    }
+    if (rows.size() >= 2)
+        std::printf("\nfull detail %d^2 / %d^2: %.2f\n", rows.back().n, rows.front().n,
+                    rows.back().pixel.seconds / rows.front().pixel.seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // gutm_bench --full-detail DIR [sizes...]: the full-detail series only.
+    const bool fullDetail = argc > 1 && std::string(argv[1]) == "--full-detail";
+    if (fullDetail) {
+        --argc;
+        ++argv;
+    }
     std::string dir = argc > 1 ? argv[1] : "/tmp/kv_terrain_bench";
     std::vector<int> sizes = {512, 2048, 4096};
     if (argc > 2) {
@@ -283,6 +391,12 @@ int main(int argc, char** argv) {
         char text[128] = "";
         if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
         std::fclose(load);
+    }
+
+    if (fullDetail) {
+        std::vector<int> full = {2048, 4096, 8192, 16384};
+        if (argc > 2) full = sizes;
+        return FullDetail(dir, full, 4096);
     }
 
     // What a frame costs with nothing in it: clear, finish, swap.

@@ -17,7 +17,7 @@ trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 kv_install_packages gdal-bin || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target gutm_bench resample_bench -j"$(nproc)" > /dev/null
+cmake --build "$build" --target gutm_bench resample_bench gdal_grid_bench -j"${JOBS:-4}" > /dev/null
 
 [ -n "${DISPLAY:-}" ] || kv_start_xvfb "$xvfbdir" || exit 1
 # Every figure of one run goes to RESULTS.md beside this script (and to the
@@ -27,13 +27,26 @@ results="$here/RESULTS.md"
     echo "# Terrain benchmark results"
     echo
     echo "One run of bench/terrain/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
-    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them."
+    echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them.  The machine"
+    echo "was shared: other developers' builds and tests ran during the run (load averages below)."
     echo
     echo '```'
     "$build/bench/gutm_bench" "$work" "$@"
     # Conversion-grid resampling beside gdalwarp -multi on the same grid;
     # KV_BENCH_SINGLE=1 times one thread of each too.
     "$build/bench/resample_bench" "$work/resample" ${KV_BENCH_SINGLE:+single}
+    echo '```'
+    echo
+    echo "Full detail after a view jump, 2048^2 to 16384^2 (grids in memory), beside gdaldem hillshade:"
+    echo
+    echo '```'
+    "$build/bench/gutm_bench" --full-detail "$work" ${KV_FULL_SIZES:-2048 4096 8192 16384}
+    echo '```'
+    echo
+    echo "GeoTIFF grids opened as whole processes beside gdal_translate -of ENVI:"
+    echo
+    echo '```'
+    "$build/bench/gdal_grid_bench" "$work" ${KV_GDAL_SIZES:-2048 4096 8192 16384}
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"

@@ -95,3 +95,16 @@ proc whenTrue {condition script {deadline {}}} {
     }
     after 20 [list whenTrue $condition $script $deadline]
 }
+
+# Empties the scene, waits until its objects have left (they go on a frame
+# tick) and clears the status line, so that what a later load says is its
+# own.
+proc clearAll {} {
+    kv clearScene
+    set deadline [expr {[clock milliseconds] + 20000}]
+    while {[.side.objects size] > 0 && [clock milliseconds] < $deadline} {
+        after 20 {set ::tick 1}
+        vwait ::tick
+    }
+    .status configure -text {}
+}

@@ -91,8 +91,9 @@ proc viewerAt {name x y} {
     if {$h == -1e7} { return hole }
     return [expr {$h + [kv getOrigin z]}]
 }
-proc gdalAt {file x y} { return [exec gdallocationinfo -valonly -geoloc $file $x $y] }
-proc gdalCell {file c r} { return [exec gdallocationinfo -valonly $file $c $r] }
+# The first band's value (a BAG answers its uncertainty on a second line).
+proc gdalAt {file x y} { return [lindex [exec gdallocationinfo -valonly -geoloc $file $x $y] 0] }
+proc gdalCell {file c r} { return [lindex [exec gdallocationinfo -valonly $file $c $r] 0] }
 proc lastId {} { return [lindex [lindex [.side.objects get 0 end] end] 0] }
 # A field of the object information panel, after its colon.
 proc infoField {field} {
@@ -100,16 +101,6 @@ proc infoField {field} {
         if {[string match "$field:*" $line]} { return [string trim [string range $line [string length $field]+1 end]] }
     }
     return {}
-}
-# Empties the scene and waits until its objects have left (they go on a
-# frame tick).
-proc clearAll {} {
-    kv clearScene
-    set deadline [expr {[clock milliseconds] + 20000}]
-    while {[.side.objects size] > 0 && [clock milliseconds] < $deadline} {
-        after 20 {set ::tick 1}
-        vwait ::tick
-    }
 }
 # Every object loaded so far is listed, the last one under the file's name.
 proc loadFile {file} {
@@ -139,10 +130,11 @@ foreach file $utm {
     check $file-georef [string match {400050.000000, 4500050.000000, *} [infoField GeoRef]] [infoField GeoRef]
 }
 
-# Geographic grids: resampled through the scene's UTM zone 17 (this
-# viewer's zone k runs from longitude 6k - 183 to 6k - 177).  Each output
-# node is turned into degrees by GDAL's own transformer and compared with
-# the bilinear blend of gdallocationinfo's four cells around it.
+# Geographic grids: warped by GDAL into the standard UTM zone of their
+# centre, 18 (floor((lon + 180) / 6) + 1), with cells of GDAL's choice.
+# Each output node is turned into degrees by GDAL's own transformer and
+# compared with the bilinear blend of gdallocationinfo's four cells around
+# it.
 proc geoExpected {file lon lat} {
     set fx [expr {($lon + 78.3) / 0.01 - 0.5}]
     set fy [expr {(40.7 - $lat) / 0.01 - 0.5}]
@@ -166,13 +158,13 @@ foreach file $geo {
     lassign [split [infoField GeoRef] ,] gx gy gz
     set cell [lindex [infoField Resolution] 0]
     lassign [split [infoField {Row x Col}] x] rows cols
-    check $file-size [expr {$rows > 40 && $cols > 40 && $cell > 800 && $cell < 900}] "$rows x $cols, $cell m"
+    check $file-size [expr {$rows > 40 && $cols > 40 && $cell > 700 && $cell < 1100}] "$rows x $cols, $cell m"
     set worst 0
     set compared 0
     foreach {c r} {5 5  20 17  33 9  12 30  36 34  25 25  8 28  30 3} {
         set x [expr {$gx + $c * $cell}]
         set y [expr {$gy + $r * $cell}]
-        lassign [exec gdaltransform -s_srs EPSG:32617 -t_srs {+proj=longlat +datum=WGS84} -output_xy << "$x $y"] lon lat
+        lassign [exec gdaltransform -s_srs EPSG:32618 -t_srs {+proj=longlat +datum=WGS84} -output_xy << "$x $y"] lon lat
         set want [geoExpected $data/$file $lon $lat]
         if {$want eq {hole}} continue
         set got [viewerAt $name $x $y]
@@ -181,7 +173,7 @@ foreach file $geo {
     }
     check $file-heights [expr {$worst eq 0 && $compared >= 6}] "$worst ($compared compared)"
     # The node nearest the no-data cell's centre (-78.225, 40.585) is a hole.
-    lassign [exec gdaltransform -s_srs {+proj=longlat +datum=WGS84} -t_srs EPSG:32617 -output_xy << {-78.225 40.585}] hx hy
+    lassign [exec gdaltransform -s_srs {+proj=longlat +datum=WGS84} -t_srs EPSG:32618 -output_xy << {-78.225 40.585}] hx hy
     set hx [expr {$gx + round(($hx - $gx) / $cell) * $cell}]
     set hy [expr {$gy + round(($hy - $gy) / $cell) * $cell}]
     check $file-no-data-hole [expr {[viewerAt $name $hx $hy] eq {hole}}] [viewerAt $name $hx $hy]

@@ -2,7 +2,8 @@
 # Saving scenes through the user interface's saveScene: paths and names with
 # blanks, brackets, braces and quotes are written so that they load back
 # whole; the saved file ends its objects with "end" and keeps the scene's
-# scripts; and a save that fails leaves the old scene file as it was.
+# scripts and its view script; and a save that fails leaves the old scene
+# file as it was.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -44,7 +45,7 @@ later 500 {
     check scripts [expr {[info exists ::ran] && $::ran eq {{set up.tcl} b.tcl}}] [expr {[info exists ::ran] ? $::ran : {}}]
     set out [file join $::env(KV_SAVED) out.zeb]
     saveScene $out
-    check no-temp [expr {[llength [glob -nocomplain -directory $::env(KV_SAVED) *]] == 1}] [glob -nocomplain -directory $::env(KV_SAVED) *]
+    check no-temp [expr {[lsort [glob -nocomplain -tails -directory $::env(KV_SAVED) *]] eq {out.view.tcl out.zeb}}] [glob -nocomplain -directory $::env(KV_SAVED) *]
     # A listing that fails leaves the old file, and no temporary file.
     set f [open $out]; set before [read $f]; close $f
     rename kv realkv
@@ -54,7 +55,7 @@ later 500 {
     rename realkv kv
     set f [open $out]; set after [read $f]; close $f
     check old-kept [expr {$before eq $after}]
-    check no-temp-after [expr {[llength [glob -nocomplain -directory $::env(KV_SAVED) *]] == 1}] [glob -nocomplain -directory $::env(KV_SAVED) *]
+    check no-temp-after [expr {[lsort [glob -nocomplain -tails -directory $::env(KV_SAVED) *]] eq {out.view.tcl out.zeb}}] [glob -nocomplain -directory $::env(KV_SAVED) *]
     # buildscene itself answers an error when its channel cannot be written,
     # once: no background error besides.
     set ::outfile [open [file join $::env(KV_SAVED) probe.txt] w]
@@ -85,7 +86,8 @@ objects
 "../my scenes/{odd.sample" "{odd" "main clut"
 end
 "../my scenes/set up.tcl"
-"../my scenes/b.tcl"'
+"../my scenes/b.tcl"
+out.view.tcl'
 checks=$((checks + 1))
 if [ "$saved" != "$expected" ]; then
   echo "FAIL: the saved scene file differs:"

@@ -42,7 +42,8 @@ TCL
 expect_checks 3
 expect_line DONE
 # The saved file as a whole: the listing (the built-in colour table, which
-# has no file, gets no line), "end" and the scene's script.
+# has no file, gets no line), "end", the scene's script and the view script
+# saved beside it.
 saved=$(cat "$KV_TMP/saved/out.zeb")
 expected='textures
 ../scene/tex/ocean.clut main*
@@ -52,7 +53,8 @@ objects
 ../scene/first.sample probe main
 ../scene/x.y.sample other default
 end
-../scene/setup.tcl'
+../scene/setup.tcl
+out.view.tcl'
 checks=$((checks + 1))
 if [ "$saved" != "$expected" ]; then
   echo "FAIL: the saved scene file is [$saved]"

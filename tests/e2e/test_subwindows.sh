@@ -19,7 +19,8 @@ check coupling-named [expr {[lsearch [kv posable list Window.sub0] .Posable.Wind
 check sub-pose [expr {[pose Window.sub0 xyzs] eq {10.000000 20.000000 0.000000 8.000000}}] [pose Window.sub0 xyzs]
 check count [expr {$subWindowCount == 1}]
 .glwindow overview
-check overview [expr {[info exists toglPath(sub1)] && [pose Window.sub1 ps] eq {90.000000 0.400000}}] [pose Window.sub1 ps]
+# Looking straight down, at the scale that shows the scene (test_overview_framed).
+check overview [expr {[info exists toglPath(sub1)] && [pose Window.sub1 p] eq {90.000000} && [pose Window.sub1 s] > 0.4}] [pose Window.sub1 ps]
 kv posable set Window.main xy 50 60
 check overview-follows [expr {[pose Window.sub1 xy] eq {50.000000 60.000000}}] [pose Window.sub1 xy]
 check plain-stays [expr {[pose Window.sub0 xy] eq {10.000000 20.000000}}] [pose Window.sub0 xy]

@@ -128,4 +128,6 @@ expect_no_out "bgerror"
 expect_out "Allocating 41 x 31 array."
 expect_out "Allocating 21 x 16 array."
 cp "$shots/south.png" "${KV_BUILD:-$KV_TMP}/terrain_dem.png" 2>/dev/null || true
+# The geographic DEM says that it was projected into the scene's frame.
+expect_err_line "geo.dem: reprojected from longitude and latitude into the scene's UTM zone 32"
 finish

@@ -20,25 +20,8 @@ short_reason="The node data of short.gutm end after 4 values, before the grid of
 
 # 1. In the window, with real pointer and key events.
 kv_tcl data="$data" short_reason="$short_reason" KV_TMP="$KV_TMP" <<'TCL'
-# steps {CONDITION SCRIPT} ...: each script in turn, once its condition
-# holds (polled from the event loop, so that a modal dialog's own wait does
-# not hold the sequence up; at most 30 s each, after which the script runs
-# all the same and its checks say what was missing).
-proc steps {args} {
-    if {![llength $args]} return
-    pollStep [expr {[clock milliseconds] + 30000}] {*}$args
-}
-proc pollStep {deadline step args} {
-    lassign $step condition script
-    if {![uplevel #0 [list expr $condition]] && [clock milliseconds] < $deadline} {
-        after 50 [list pollStep $deadline $step {*}$args]
-        return
-    }
-    # The next step is due before this one runs: this one may open a dialog.
-    if {[llength $args]} {after 50 [list steps {*}$args]}
-    uplevel #0 $script
-}
-proc dialogUp {name} {return [string match $name* [focus]]}
+source [file join $::env(KV_ROOT) tests e2e pointer.tcl]
+interp alias {} steps {} whenSteps
 proc scale {} {return [lindex [kv posable get Window.main s] 0]}
 proc pixelAt {file x y} {
     return [exec convert $file -crop 1x1+$x+$y +repage -format {%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]} info:]
@@ -82,10 +65,17 @@ afterRefined 1000 {
         set s1 [scale]
         check wheel-up-zooms-in-one-step [expr {abs($s1 / $s0 - 1.08) < 1e-4}] "$s0 -> $s1"
         exec xdotool click 5 click 5
-    }} {{abs([scale] / $s1 - 0.92 * 0.92) < 1e-3} {
+    }} {{abs([scale] * 1.08 * 1.08 / $s1 - 1) < 1e-3} {
         set s2 [scale]
-        check wheel-down-zooms-out-two-steps [expr {abs($s2 / $s1 - 0.92 * 0.92) < 1e-4}] "$s1 -> $s2"
+        check wheel-down-zooms-out-two-steps [expr {abs($s2 * 1.08 * 1.08 / $s1 - 1) < 1e-4}] "$s1 -> $s2"
         check wheel-keeps-centre [expr {[kv posable get Window.main xy] eq {18000.000000 14000.000000}}] [kv posable get Window.main xy]
+        # Three clicks in and three out come back to the same scale.
+        exec xdotool click 4 click 4 click 4 click 5 click 5 click 5
+        # The clicks are through once the event loop has had them a while.
+        set ::wheelDone 0
+        after idle {after 300 {set ::wheelDone 1}}
+    }} {{$::wheelDone} {
+        check wheel-in-out-comes-back [expr {abs([scale] / $s2 - 1) < 1e-4}] "$s2 -> [scale]"
         # File > Load through its shortcut, the dialog typed into.
         exec xdotool key ctrl+o
     }} {{[dialogUp .__tk_filedialog]} {
@@ -194,8 +184,8 @@ afterRefined 1000 {
                 # temporary file beside it: too long.
                 exec xdotool type --delay 2 [list $KV_TMP/[string repeat a 248].zeb]
                 exec xdotool key Return
-            }} {{[string match {Save Scene...:*} [.status cget -text]]} {
-                check save-refused-status [string match {Save Scene...: couldn't open *name too long} [.status cget -text]] [.status cget -text]
+            }} {{[string match {Save failed:*} [.status cget -text]]} {
+                check save-refused-status [string match {Save failed: aaaa*.zeb: File name too long} [.status cget -text]] [.status cget -text]
                 puts DONE
                 exit 0
             }}

@@ -360,7 +360,10 @@ TEST(Dtm, NodesBeyondTheirReferenceSystemAreRefused) {
     }
 }
 
-TEST(Dtm, AGeographicDemIsProjectedInTheUtmZoneOfItsCentre) {
+// Into an empty scene a geographic DEM brings the standard UTM zone of its
+// centre, floor((lon + 180) / 6) + 1: 11 for a DEM just east of 120 W (the
+// rule of PROJECT AUTO objects would give 10).
+TEST(Dtm, AGeographicDemIsProjectedInTheStandardZoneOfItsCentre) {
     ScratchDir scratch;
     const std::string path = scratch.Write("dem", Join(DemBlocks(Fixture()), "\r\n", false));
     Dtm d;
@@ -373,24 +376,24 @@ TEST(Dtm, AGeographicDemIsProjectedInTheUtmZoneOfItsCentre) {
     EXPECT_EQ(0u, out.find(std::string("Loading ") + d.GetFileName() + " ... \n"));
     EXPECT_NE(std::string::npos, out.find("Calculating normals...Done.\n")) << out;
     ASSERT_NE(nullptr, d.GetProjection());
-    EXPECT_EQ(UtmZoneTable[10], d.GetProjection());
+    EXPECT_EQ(UtmZoneTable[11], d.GetProjection());
     // The south-west node, 120 W 45 N, as gdaltransform places it in UTM
-    // zone 10 (EPSG:32610), and the north-east node 9" east and 6" north.
+    // zone 11 (EPSG:32611), and the north-east node 9" east and 6" north.
     double geo[3], b[6];
     d.GetGeoRef(geo);
     // The projection layer's own degree factor (0.0174532925) puts it a
     // centimetre or two from gdaltransform's.
-    EXPECT_NEAR(736446.026101, geo[0], 0.05);
+    EXPECT_NEAR(263553.973899, geo[0], 0.05);
     EXPECT_NEAR(4987329.504699, geo[1], 0.05);
     const DtmGrid& g = d.Grid();
-    EXPECT_NEAR(736636.197636 - 736446.026101, g.NodeX(2, 3), 0.01);
-    EXPECT_NEAR(4987521.955426 - 4987329.504699, g.NodeY(2, 3), 0.01);
+    EXPECT_NEAR(263757.867925 - 263553.973899, g.NodeX(2, 3), 0.01);
+    EXPECT_NEAR(4987507.351693 - 4987329.504699, g.NodeY(2, 3), 0.01);
     d.GetLocalBounds(b);
-    EXPECT_NEAR(g.NodeY(2, 3), b[0], 0.01);
-    // Zone 10's grid north turns 2 degrees from true north here: the
-    // north-west node lies west of the south-west one.
-    EXPECT_LT(g.NodeX(2, 0), -5.0f);
-    EXPECT_FLOAT_EQ(g.NodeX(2, 0), b[3]);
+    // Zone 11's grid north turns 2 degrees from true north here, the other
+    // way than in zone 10: the north-west node lies east of the south-west.
+    EXPECT_NEAR(263560.835145 - 263553.973899, g.NodeX(2, 0), 0.01);
+    EXPECT_FLOAT_EQ(0.0f, b[3]);
+    EXPECT_NEAR(4987514.650511 - 4987329.504699, b[0], 0.01);  // the NW node
     EXPECT_DOUBLE_EQ(1320, b[4]);
     EXPECT_DOUBLE_EQ(10, b[5]);
     // getat on the nodes and between them, on the drawn triangles.  The

@@ -521,3 +521,96 @@ TEST(GutmLod, ProgressiveStepsLeaveOutTheStripsTheStepBeforeDrew) {
         }
     }
 }
+
+// The progressive pass refines to the step at which a cell covers about a
+// pixel where the rows are nearest the eye.  Straight down from 500 m onto
+// heights of 10 m the window spans 490 m at the terrain's top: with w
+// pixels across, a pixel is 490 / w metres.
+TEST(GutmLod, PixelStepIsThePowerOfTwoOfCellsPerPixel) {
+    GutmGrid g = Flat(2000, 2000, 1.0f);
+    const double pos[3] = {0, 0, 0};
+    struct Case { int widthPixels; bool everyNode; int step; };
+    const Case cases[] = {
+        {490, false, 1},   // a metre a pixel: every node
+        {245, false, 2},   // 2 m a pixel
+        {100, false, 4},   // 4.9 m
+        {49, false, 8},    // 10 m
+        {49, true, 1},     // every node asked for
+        {0, false, 1},     // no pixel count: every node
+    };
+    for (const Case& c : cases) {
+        GutmLodView v = StraightDown(1000, 1000, 500);
+        v.widthPixels = c.widthPixels;
+        GutmLod lod;
+        lod.everyNode = c.everyNode;
+        ASSERT_TRUE(lod.ComputeFootprint(g, v, pos, 0.0f, 0.5));
+        lod.SetupRegion(0);
+        EXPECT_EQ(c.step, lod.PixelStep(g, v, pos, 900, 1100)) << c.widthPixels << " " << c.everyNode;
+    }
+}
+
+// Rows of each strip a pass drew, as [row, row + step] spans.
+std::vector<std::pair<int, int>> Spans(const std::vector<Strip>& strips) {
+    std::vector<std::pair<int, int>> spans;
+    for (const Strip& s : strips)
+        if (s.c1 - s.c0 > 7) spans.push_back({s.row, s.row + s.step});  // not the eye patch
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+// At the pixel step the bands still meet without a gap between rows, in both
+// directions and where the step grows with the distance from the eye, and
+// the pass draws a fraction of the nodes the every-node pass does.
+TEST(GutmLod, PixelStepBandsCoverTheFootprintWithoutGaps) {
+    struct Case { const char* name; GutmLodView view; int minStep, maxStep; };
+    GutmLodView down = StraightDown(1000, 1000, 500);
+    down.widthPixels = 49;
+    GutmLodView south = down;
+    south.heading = 180;
+    GutmLodView horizon = TowardsHorizon(1000, 10, 30);
+    horizon.widthPixels = 200;
+    const Case cases[] = {{"down", down, 8, 8}, {"south", south, 8, 8}, {"horizon", horizon, 1, 4}};
+    GutmGrid g = Flat(2000, 2000, 1.0f);
+    const double pos[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pass = [&](bool everyNode, int64_t& nodes) {
+            GutmLod lod;
+            lod.everyNode = everyNode;
+            RecordingSink sink;
+            int ticks = 0;
+            while (!lod.DrawProgressive(g, sink, c.view, pos, 2, 1, 0.5, false) && ticks < 5000) ++ticks;
+            EXPECT_LT(ticks, 5000);
+            nodes = 0;
+            for (const Strip& s : sink.strips) nodes += 2 * ((s.c1 - s.c0 + s.step - 1) / s.step);
+            return sink.strips;
+        };
+        int64_t fine = 0, coarse = 0;
+        const std::vector<Strip> every = pass(true, fine);
+        const std::vector<Strip> stepped = pass(false, coarse);
+        const auto spans = Spans(stepped);
+        ASSERT_FALSE(spans.empty());
+        int lowest = 1 << 30, highest = -1, minStep = 1 << 30, maxStep = 0;
+        for (const Strip& s : stepped) {
+            if (s.c1 - s.c0 <= 7) continue;
+            minStep = std::min(minStep, s.step);
+            maxStep = std::max(maxStep, s.step);
+        }
+        for (const auto& sp : Spans(every)) {
+            lowest = std::min(lowest, sp.first);
+            highest = std::max(highest, sp.second);
+        }
+        EXPECT_EQ(c.minStep, minStep);
+        EXPECT_EQ(c.maxStep, maxStep);
+        // Every row the every-node pass covered, but the last strip's worth
+        // at the footprint's far edge, is covered at the pixel step too.
+        int reached = spans.front().first;
+        EXPECT_LE(reached, lowest + 1);
+        for (const auto& sp : spans) {
+            EXPECT_LE(sp.first, reached) << "gap below row " << sp.first;
+            reached = std::max(reached, sp.second);
+        }
+        EXPECT_GE(reached, highest - maxStep);
+        EXPECT_LT(coarse * 4, fine);
+    }
+}

@@ -81,6 +81,10 @@ TEST(ImageMapLevels, EveryLevelIsWhatOneThreadMakes) {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(1024, image.GetTextureWidth());
     ASSERT_EQ(1024, image.GetTextureHeight());
+    // Once on the card the picture's copy here is gone; the texture stays.
+    EXPECT_EQ(image.GetTexels(), nullptr);
+    EXPECT_TRUE(image.IsBuilt());
+    EXPECT_EQ(1022, image.GetImageWidth());
 
     const std::vector<std::vector<uint8_t>> serial = SerialLevels(picture.data(), 1024, 1024, 1024);
     ASSERT_EQ(11u, serial.size());

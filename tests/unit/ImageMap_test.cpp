@@ -259,6 +259,39 @@ TEST_F(ImageMapGl, RepeatFillsEveryTexelOfAPictureOfAnySize) {
     EXPECT_FLOAT_EQ(image.GetWorldWidth(), 40);
 }
 
+// A picture from a file keeps no copy of its texels once they are on the
+// card; it still binds, and its display reads them back from the texture.
+TEST_F(ImageMapGl, UploadedPictureKeepsNoCopyAndStillDisplays) {
+    ImageMap image;
+    ASSERT_EQ(Load(image, "chart.tif"), 0) << err;
+    ASSERT_NE(image.GetTexels(), nullptr);
+    testing::internal::CaptureStderr();
+    image.Bind();
+    image.Unbind();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Build\nDone Build\n");
+    EXPECT_EQ(image.GetTexels(), nullptr);
+    EXPECT_TRUE(image.IsBuilt());
+    GLint bound = 0;
+    image.Bind();
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), image.GetTextureName());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    image.Unbind();
+    glDisable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    image.Display();
+    glFinish();
+    // The window's lower-left corner shows the picture's: the blue quarter.
+    uint8_t pixel[4] = {};
+    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageMapGl, BadWorldFilesAreRefused) {
     const struct {
         const char* text;

@@ -488,13 +488,14 @@ TEST_F(Navigation, CouplingsOntoTheViewReattachAfterEachStep) {
 }
 
 // The wheel: one zoom unit per click about the view's centre (no glide), in
-// for positive steps, out for negative; a flick is bounded.
+// for positive steps, out (dividing by the step in) for negative; a flick
+// is bounded.
 TEST_F(Navigation, WheelStepsZoomByTheUnitFactor) {
     struct Case {
         int steps;
         double factor;
-    } cases[] = {{1, 1.08}, {-1, 0.92}, {3, std::pow(1.08, 3)}, {-2, 0.92 * 0.92}, {0, 1.0},
-                 {1000, std::pow(1.08, 50)}, {-1000, std::pow(0.92, 50)}};
+    } cases[] = {{1, 1.08}, {-1, 1 / 1.08}, {3, std::pow(1.08, 3)}, {-2, 1 / (1.08 * 1.08)}, {0, 1.0},
+                 {1000, std::pow(1.08, 50)}, {-1000, std::pow(1.08, -50)}};
     for (const Case& c : cases) {
         view()->SetScale(2.0f, PoseCurrentScale);
         TestZoom zoom(vm);
@@ -506,4 +507,9 @@ TEST_F(Navigation, WheelStepsZoomByTheUnitFactor) {
         EXPECT_FALSE(zoom.Zooming()) << c.steps;
         EXPECT_EQ(zoom.lookups, 0) << "no point is looked up";
     }
+    // Three clicks in and three out come back where they started.
+    view()->SetScale(2.0f, PoseCurrentScale);
+    TestZoom zoom(vm);
+    for (int step : {1, 1, 1, -1, -1, -1}) zoom.WheelStep(step);
+    EXPECT_NEAR(scale(), 2.0, 1e-5);
 }

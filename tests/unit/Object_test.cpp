@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
@@ -159,17 +160,25 @@ TEST(Object, SaveChoosesAFreeNameAndKeepsOldFilesOnFailure) {
     // ... and the object keeps its own file, so a reload reads no other.
     EXPECT_EQ(o.GetFullPath(), folder + "KeywordObject0000_Shipwrec.kwd");
 
-    // A sample object cannot be saved at all.
-    SampleObject s;
-    std::string own = dir.Write("own.sample", "title\n4 5 6\n");
-    s.SetFilePath(own.c_str());
-    std::string sampleFile = dir.Write("s.sample", "title\n1 2 3\n");
-    EXPECT_EQ(s.SaveAs(sampleFile.c_str()), 1);
-    EXPECT_EQ(ReadFile(sampleFile), "title\n1 2 3\n");
-    EXPECT_EQ(s.GetFullPath(), own);
-    SampleObject unfiled;
-    EXPECT_EQ(unfiled.SaveAs(sampleFile.c_str()), 1);
+    // An object that was never written and cannot be keeps no file name,
+    // says why, and writes nothing in the folder.
+    KeywordObject unfiled;
+    unfiled.failWrite = true;
+    EXPECT_EQ(unfiled.Save(dir.Path().c_str()), 1);
     EXPECT_EQ(unfiled.GetFileName(), nullptr);
+    EXPECT_EQ(unfiled.SaveError(), "KeywordObject objects cannot be written to a file");
+    EXPECT_NE(access((folder + "KeywordObject0001.kwd").c_str(), F_OK), 0);
+}
+
+// The script names a scene's folder without its '/': the new file lands in
+// that folder, not beside it.
+TEST(Object, SaveNameJoinsTheFolderWithASeparator) {
+    ScratchDir dir;
+    KeywordObject o;
+    o.SetName("post");
+    EXPECT_EQ(o.NewSaveName(dir.Path().c_str()), dir.Path() + "/KeywordObject0000_pos.kwd");
+    EXPECT_EQ(o.NewSaveName((dir.Path() + "/").c_str()), dir.Path() + "/KeywordObject0000_pos.kwd");
+    EXPECT_EQ(o.NewSaveName(""), "KeywordObject0000_pos.kwd");
 }
 
 TEST(Object, CounterCountsInDigitsThenLetters) {

@@ -1,4 +1,4 @@
-// Ruler posts: the label and name of a click, the file that is not read,
+// Ruler posts: the label and name of a click, a file without a click's offset,
 // the tick half-widths and the interactive ticks a view gets.
 #include <gtest/gtest.h>
 
@@ -20,14 +20,16 @@ TEST(RulerPost, AClickGivesItsGeoRefLabelAndName) {
     EXPECT_EQ(0, g[2]);
 }
 
-TEST(RulerPost, AFileIsNotReadAndThePostHasNoLabel) {
+TEST(RulerPost, AFileWithoutOffsetGivesAPostWithoutLabel) {
     ScratchDir dir;
     RulerPost post;
-    ASSERT_EQ(0, post.SetFilePath(dir.Write("x.ruler", "anything\n").c_str()));
-    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, post.SetFilePath(dir.Write("x.ruler", "RulerPost x\n7 8 9\n").c_str()));
     EXPECT_EQ(0, post.Read());
-    EXPECT_EQ("RulerPost::Load not implemented yet!\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ("", post.Label());
+    double g[3];
+    post.GetGeoRef(g);
+    EXPECT_EQ(7, g[0]);
+    EXPECT_EQ(9, g[2]);
 }
 
 TEST(RulerPost, TickHalfWidths) {
@@ -54,4 +56,22 @@ TEST(RulerPost, InteractiveTicksDependOnThePixelSize) {
     RulerPost high(above, 0, 0, 0);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(high.InteractiveTicks(0.5, 40, 0).empty());
+}
+
+// Framing shows what the post draws: from its foot at the scene origin's
+// height up to the zero level and the press, as wide as its widest tick (a
+// post without extent framed its foot alone, under the seafloor).
+TEST(RulerPost, ExtentRunsFromTheZeroLevelToThePress) {
+    const double origin[3] = {1000, 2000, -4500};
+    testing::internal::CaptureStdout();
+    RulerPost post(origin, 100, 200, 856);
+    testing::internal::GetCapturedStdout();
+    double e[6];
+    ASSERT_TRUE(post.GetExtent(e));
+    EXPECT_EQ(10, e[0]);
+    EXPECT_EQ(-10, e[1]);
+    EXPECT_EQ(10, e[2]);
+    EXPECT_EQ(-10, e[3]);
+    EXPECT_EQ(4500, e[4]);  // the sea surface
+    EXPECT_EQ(0, e[5]);     // the post's foot at the scene origin's height
 }

@@ -3,6 +3,9 @@
 // resume, the recording filter, playback pacing and bad session files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -146,6 +149,29 @@ TEST(Recorder, StatesPauseAndWritersOutsideRecording) {
     EXPECT_EQ(recorder.Record("/nonexistent-dir/session.tcl"), 1);
     EXPECT_EQ(recorder.GetState(), Recorder::Idle);
     std::remove(file.c_str());
+}
+
+// A session file named by a FIFO would hold the viewer until someone read
+// it: refused, with the reason; through a symbolic link the file it names
+// is written, the link kept.
+TEST(Recorder, SessionFileNamesThatAreNotFiles) {
+    ScratchDir dir;
+    const std::string fifo = dir.Path() + "/test.tcl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    Recorder recorder;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(recorder.Record(fifo.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot record the session to " + fifo + ": is a FIFO\n");
+    EXPECT_EQ(recorder.GetState(), Recorder::Idle);
+
+    const std::string link = dir.Path() + "/linked.tcl";
+    ASSERT_EQ(symlink("real.tcl", link.c_str()), 0);
+    ASSERT_EQ(recorder.Record(link.c_str()), 0);
+    recorder.Stop();
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadLines(dir.Path() + "/real.tcl").size(), 2u);  // begun and ended
 }
 
 TEST_F(RecorderFixture, WidgetWordsAndErrors) {

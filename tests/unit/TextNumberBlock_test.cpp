@@ -31,7 +31,8 @@ bool SerialRead(const std::string& text, size_t count, std::vector<float>& value
     return whole;
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+template <typename A, typename B>
+bool SameBits(const A& a, const B& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 

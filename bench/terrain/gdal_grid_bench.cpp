@@ -1,0 +1,212 @@
+// Terrain through GDAL, as whole processes (run by hand, see run.sh): writes
+// float32 UTM GeoTIFFs of n x n nodes (gdal_translate makes them from raw
+// heights), then for each starts, with posix_spawn from this small driver,
+//   - this same program with --open FILE, which opens the window, notes its
+//     resident memory (the empty viewer), loads the GeoTIFF as the viewer
+//     does (GdalGrid: read, value scan, heights, normals) and draws the
+//     first frame, then reports its peak memory;
+//   - gdal_translate -of ENVI on the same file, GDAL's own read and write of
+//     the heights;
+// and times both from the spawn to the exit, best of two, in the same run.
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../common/SpawnedRun.h"
+#include "core/DrawContext.h"
+#include "core/HeapRetention.h"
+#include "geodata/GdalGrid.h"
+
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One frame of the grid as a new window draws it (no view yet, factor 1).
+void DrawFirstFrame(Gutm& grid) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    DrawContext context;
+    grid.DrawInteractive(1.0f, context);
+    glutSwapBuffers();
+    glFinish();
+}
+
+// The child: the viewer's load and first frame of one file.
+int Open(const char* path) {
+    HeapRetention::Apply();
+    int argc = 1;
+    char name[] = "gdal_grid_bench";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(800, 600);
+    glutCreateWindow("GDAL grid benchmark");
+    // The empty viewer has drawn frames already: a small grid drawn once
+    // brings in what the renderer keeps for drawing terrain (its compiled
+    // shaders), which is no part of what a large grid costs.
+    {
+        Gutm small;
+        GutmGrid& g = small.Grid();
+        g.cols = g.rows = 64;
+        g.cellSize = 10.0f;
+        if (small.AllocateArrays() != 0) return 1;
+        for (float& h : g.heights) h = 100.0f;
+        g.minHeight = g.maxHeight = 100.0f;
+        small.ComputeNormals(1.0f);
+        DrawFirstFrame(small);
+    }
+    const long empty = OwnStatusKiB("VmRSS");
+    const double t0 = Now();
+    GdalGrid* grid = new GdalGrid();
+    grid->SetFilePath(path);
+    FILE* saved = stdout;
+    stdout = std::fopen("/dev/null", "w");
+    const int status = grid->Read();
+    std::fclose(stdout);
+    stdout = saved;
+    if (status != 0) return 1;
+    const double loaded = Now();
+    DrawFirstFrame(*grid);
+    const double frame = Now();
+    const GutmGrid& g = grid->Grid();
+    std::printf("%ld %ld %.3f %.3f %lld\n", empty, OwnStatusKiB("VmHWM"), loaded - t0, frame - t0,
+                (long long)g.rows * g.cols);
+    return 0;
+}
+
+// n x n heights of 10 m cells as a float32 GeoTIFF in UTM zone 19, made by
+// gdal_translate from raw rows written here (north row first).
+bool WriteGeoTiff(int n, const std::string& dir, const std::string& tif) {
+    const std::string raw = dir + "/heights.bin", hdr = dir + "/heights.hdr";
+    FILE* f = std::fopen(raw.c_str(), "wb");
+    if (!f) return false;
+    std::vector<float> row(static_cast<size_t>(n));
+    for (int r = n - 1; r >= 0; --r) {
+        for (int c = 0; c < n; ++c) {
+            const double u = double(c) / n, v = double(r) / n;
+            row[size_t(c)] = float(-3000.0 + 1500.0 * u + 400.0 * std::sin(u * 9.0) * std::cos(v * 7.0) +
+                                   20.0 * std::sin(c / 17.0) * std::cos(r / 23.0));
+        }
+        if (std::fwrite(row.data(), sizeof(float), row.size(), f) != row.size()) return false;
+    }
+    std::fclose(f);
+    FILE* h = std::fopen(hdr.c_str(), "w");
+    if (!h) return false;
+    std::fprintf(h, "ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+                    "data type = 4\ninterleave = bsq\nbyte order = 0\n", n, n);
+    std::fclose(h);
+    const std::string cmd = "gdal_translate -q -a_srs EPSG:32619 -a_ullr 400000 " + std::to_string(4500000 + 10 * n) +
+                            " " + std::to_string(400000 + 10 * n) + " 4500000 '" + raw + "' '" + tif + "'";
+    const bool ok = std::system(cmd.c_str()) == 0;
+    std::remove(raw.c_str());
+    std::remove(hdr.c_str());
+    return ok;
+}
+
+// What one viewer child reported.
+struct Child {
+    SpawnedRun run;
+    long empty = 0, peak = 0;  // KiB
+    double load = 0, frame = 0;
+    long long nodes = 0;
+    double AboveMiB() const { return (peak - empty) / 1024.0; }
+    double BytesPerNode() const { return nodes ? (peak - empty) * 1024.0 / nodes : 0.0; }
+};
+
+Child RunViewer(const std::string& tif, const std::string& dir) {
+    Child c;
+    c.run = SpawnedRun::Best(2, {"/proc/self/exe", "--open", tif}, dir);
+    std::sscanf(c.run.output.c_str(), "%ld %ld %lf %lf %lld", &c.empty, &c.peak, &c.load, &c.frame, &c.nodes);
+    return c;
+}
+
+struct Row {
+    int n = 0;
+    double fileMiB = 0;
+    SpawnedRun gdal;
+    Child viewer, bounded;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--open") return Open(argv[2]);
+    std::string dir = argc > 1 ? argv[1] : "/tmp/kv_gdal_grid_bench";
+    std::vector<int> sizes = {2048, 4096, 8192, 16384};
+    if (argc > 2) {
+        sizes.clear();
+        for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    }
+    if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
+    // The children run in the work directory: every path they get is whole.
+    char* whole = realpath(dir.c_str(), nullptr);
+    if (!whole) return 1;
+    dir = whole;
+    std::free(whole);
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load)) std::printf("load average at the start: %s", text);
+        std::fclose(load);
+    }
+    std::vector<Row> rows;
+    for (int n : sizes) {
+        Row row;
+        row.n = n;
+        const std::string tif = dir + "/grid" + std::to_string(n) + ".tif";
+        if (!WriteGeoTiff(n, dir, tif)) {
+            std::fprintf(stderr, "cannot write %s\n", tif.c_str());
+            return 1;
+        }
+        if (std::system(("cat '" + tif + "' > /dev/null").c_str()) != 0) return 1;
+        if (FILE* f = std::fopen(tif.c_str(), "rb")) {
+            std::fseek(f, 0, SEEK_END);
+            row.fileMiB = std::ftell(f) / 1048576.0;
+            std::fclose(f);
+        }
+        const std::string out = dir + "/gdal_out.bin";
+        row.gdal = SpawnedRun::Best(2, {"gdal_translate", "-q", "-of", "ENVI", tif, out}, dir);
+        std::remove(out.c_str());
+        std::remove((dir + "/gdal_out.hdr").c_str());
+        std::remove((out + ".aux.xml").c_str());
+        row.viewer = RunViewer(tif, dir);
+        // The same with GDAL's block cache bounded to 1 MB: what the terrain
+        // itself holds once the reader reads blocks straight into the heights.
+        setenv("GDAL_CACHEMAX", "1", 1);
+        row.bounded = RunViewer(tif, dir);
+        unsetenv("GDAL_CACHEMAX");
+        std::remove(tif.c_str());
+        const Child& v = row.viewer;
+        std::printf("%5d^2  file %.0f MiB  viewer: open to first frame %.2f s (loaded %.2f s; whole process %.2f s), "
+                    "peak %.0f MiB, %.0f MiB above the empty viewer (%.1f bytes a node); with GDAL's cache bounded "
+                    "%.1f bytes a node, %.2f s  gdal_translate -of ENVI: %.2f s, peak %.0f MiB\n",
+                    n, row.fileMiB, v.frame, v.load, v.run.seconds, v.peak / 1024.0, v.AboveMiB(), v.BytesPerNode(),
+                    row.bounded.BytesPerNode(), row.bounded.frame, row.gdal.seconds, row.gdal.peakMiB);
+        std::fflush(stdout);
+        rows.push_back(row);
+    }
+    std::printf("\n| nodes | file | viewer, open to first frame | gdal_translate -of ENVI (whole process) | ratio | "
+                "viewer, whole process | viewer peak | above the empty viewer | bytes a node | bytes a node, GDAL's "
+                "cache bounded | gdal_translate peak |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        const Child& v = r.viewer;
+        std::printf("| %d^2 | %.0f MiB | %.2f s | %.2f s | %.2f | %.2f s | %.0f MiB | %.0f MiB | %.1f | %.1f | %.0f MiB |\n",
+                    r.n, r.fileMiB, v.frame, r.gdal.seconds, r.gdal.seconds > 0 ? v.frame / r.gdal.seconds : 0.0,
+                    v.run.seconds, v.peak / 1024.0, v.AboveMiB(), v.BytesPerNode(), r.bounded.BytesPerNode(),
+                    r.gdal.peakMiB);
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The frame notes' texts and their one way out; see FrameNotes.h.
+#include "scene/FrameNotes.h"
+
+#include <cstdio>
+
+#include "core/Messages.h"
+#include "core/StatusLine.h"
+
+FrameNote FrameNotes::Reprojected(const std::string& file, const std::string& from, const std::string& to) {
+    return {file, "reprojected from " + (from.empty() ? std::string("its own coordinate system") : from) +
+                      " into the scene's " + to};
+}
+
+FrameNote FrameNotes::TakenAsGeographic(const std::string& file) {
+    return {file, "names no coordinate system, and its corners are longitudes and latitudes: "
+                  "taken as geographic (WGS 84)"};
+}
+
+FrameNote FrameNotes::BandTaken(const std::string& file, int count, int band) {
+    return {file, "holds " + std::to_string(count) + " bands; band " + std::to_string(band) + " is taken as heights"};
+}
+
+FrameNote FrameNotes::PictureAlone(const std::string& file, int count) {
+    const std::string bands = count == 1 ? " of 1 band" : " of " + std::to_string(count) + " bands";
+    return {file, "a picture" + (count > 0 ? bands : std::string()) +
+                      ", loaded as a texture: nothing is drawn until it is given to terrain (a scene file's "
+                      "texture word)"};
+}
+
+void FrameNotes::Show(const std::vector<FrameNote>& notes) {
+    std::string line;
+    for (const FrameNote& note : notes) {
+        Messages::Warn(note.file, note.text);
+        std::fprintf(stderr, "%s\n", note.Line().c_str());
+        line += (line.empty() ? "" : "; ") + note.Line();
+    }
+    std::fflush(stderr);
+    if (!line.empty()) StatusLine::Show(line);
+}
+
+void FrameNotes::Show(const FrameNote& note) { Show(std::vector<FrameNote>{note}); }
