@@ -71,8 +71,8 @@ std::string MovieDecoder::Open(const std::string& path, int width, int height) {
     if (path.size() > MoviePathLimit) return ": the name is too long for the movie decoder";
     const std::string unmade = MakeFrames(width, height);
     if (!unmade.empty()) return ": no memory for the movie's frames (" + unmade + ")";
-    const std::string executable = HelperProcess::FindExecutable("kvmovie");
-    if (executable.empty()) return ": the movie decoder (kvmovie) is not beside the program";
+    const std::string executable = HelperProcess::FindExecutable("kv-movie");
+    if (executable.empty()) return ": the movie decoder (kv-movie) is not beside the program";
     process.reset(new HelperProcess());
     process->Inherit(memory.Fd(), FramesFd);
     if (!process->Start(executable, {std::to_string(FramesFd)}, DecoderLimits())) {

@@ -1,4 +1,4 @@
-// MovieDecoder: the viewer's end of a movie's decoder process (kvmovie).
+// MovieDecoder: the viewer's end of a movie's decoder process (kv-movie).
 // The process reads the movie's headers, decodes its frames with SMPEG
 // into the shared frame buffer (MovieFrames) and plays its sound, for as
 // long as the movie is loaded; the viewer tells it what to do over a

@@ -1,5 +1,5 @@
 // MovieMap: an MPEG-1 movie shown as a texture.  The movie decodes in a
-// process of its own (MovieDecoder, kvmovie) for as long as it is loaded:
+// process of its own (MovieDecoder, kv-movie) for as long as it is loaded:
 // SMPEG there reads the movie's headers, decodes its frames into a frame
 // buffer shared with the viewer and plays its sound; while the movie plays,
 // every idle pass uploads the newest whole frame from that buffer into the

@@ -141,7 +141,7 @@ check "the paused picture shows the bars ffmpeg decodes" [expr {$bars < 0.15}] $
 kv tellObject good_screen play
 pause 500
 # The newest of the viewer's decoders is the good movie's.
-set decoder [exec pgrep -n -P [pid] -x kvmovie]
+set decoder [exec pgrep -n -P [pid] -x kv-movie]
 exec kill -SEGV $decoder
 pause 800
 snap $shots/killed1.png

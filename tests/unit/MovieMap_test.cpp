@@ -432,7 +432,7 @@ TEST_F(MovieMapGl, ADecoderThatDoesNotAnswerIsEnded) {
     EXPECT_FALSE(movie.IsPlaying());
 }
 
-// A folder of the test's own whose kvmovie is a script: movie textures
+// A folder of the test's own whose kv-movie is a script: movie textures
 // start it in place of the real decoder while this lives.
 class ScriptedDecoder {
 public:
@@ -443,8 +443,8 @@ public:
     ~ScriptedDecoder() { UseBuiltMovieDecoder(); }
     // The script: a shell script's body after its first line.
     void Script(const std::string& body) {
-        std::ofstream(folder + "/kvmovie") << "#!/bin/sh\n" << body;
-        EXPECT_EQ(std::system(("chmod +x '" + folder + "/kvmovie'").c_str()), 0);
+        std::ofstream(folder + "/kv-movie") << "#!/bin/sh\n" << body;
+        EXPECT_EQ(std::system(("chmod +x '" + folder + "/kv-movie'").c_str()), 0);
     }
 
 private:
@@ -452,7 +452,7 @@ private:
 };
 
 // Decoders that say what no decoder says, made up as scripts in place of
-// kvmovie: each load is refused with a message naming the file.
+// kv-movie: each load is refused with a message naming the file.
 TEST_F(MovieMapGl, ADecoderThatSaysNonsenseIsRefused) {
     ScriptedDecoder fake(Path("fake"));
     const struct {

@@ -3,7 +3,7 @@
 // one such directory kept for the whole run; WriteFile, ReadFile and
 // ReadLines move whole files; StreamOf is text as a stream to read;
 // DataFile names a fixture under tests/data; UseBuiltMovieDecoder points
-// movie textures at the build's kvmovie.
+// movie textures at the build's kv-movie.
 #ifndef KV_TESTS_TESTFILES_H
 #define KV_TESTS_TESTFILES_H
 
@@ -106,7 +106,7 @@ inline std::string ScratchDir::Write(const std::string& name, const std::string&
     return WriteFile(PathOf(name), text);
 }
 
-// Movie textures start the movie decoder kvmovie, which the viewer finds
+// Movie textures start the movie decoder kv-movie, which the viewer finds
 // beside itself: the unit binary is not there, so it names the build's.
 #ifdef KV_MOVIE_DECODER_DIR
 inline void UseBuiltMovieDecoder() { setenv("KV_HELPER_DIR", KV_MOVIE_DECODER_DIR, 1); }

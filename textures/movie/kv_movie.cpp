@@ -1,8 +1,8 @@
-// kvmovie: decodes one movie for the viewer, in a process of its own, so
+// kv-movie: decodes one movie for the viewer, in a process of its own, so
 // that a decoder that crashes or hangs on a damaged file takes only this
 // process with it.
 //
-//   kvmovie FRAMES_FD
+//   kv-movie FRAMES_FD
 //
 // It is started through HelperProcess: the viewer's words (MovieProtocol.h)
 // come on standard input, the first of them the request that names the
@@ -292,7 +292,7 @@ int FdArgument(const char* text) {
 int main(int argc, char** argv) {
     HelperExit::ExitOnFailedAllocation();
     if (argc != 2 || FdArgument(argv[1]) < 0) {
-        std::fprintf(stderr, "usage: kvmovie FRAMES_FD (started by the viewer)\n");
+        std::fprintf(stderr, "usage: kv-movie FRAMES_FD (started by the viewer)\n");
         return HelperExit::BadRequest;
     }
     // A decoder hung inside SMPEG ends with the viewer all the same.
