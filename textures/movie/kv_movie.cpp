@@ -280,6 +280,44 @@ void Serve() {
     }
 }
 
+// Opens the movie: the viewer's check again (for the view SMPEG reads),
+// the audio device (before the decoder, as the viewer opened it when it
+// decoded movies itself), SMPEG on the view, the shared frame buffer, and a
+// first picture decoded on a trial decoder.  Ends the process with the
+// refusal when any fails; answers the audio word of "ready".
+int OpenMovie(const std::string& path, int framesFd) {
+    const std::string problem = movie.source.Open(path);
+    if (!problem.empty()) Refuse("check", problem);
+    const int device = OpenAudio();
+    OpenVideo(movie.source.GetWidth(), movie.source.GetHeight());
+    movie.decoder = OpenDecoder();
+    if (!movie.info.has_video || movie.info.width != movie.source.GetWidth() ||
+        movie.info.height != movie.source.GetHeight())
+        Refuse("size");
+    if (!MapFrames(framesFd)) Refuse("size");
+    close(framesFd);
+    movie.lock = SDL_CreateMutex();
+    movie.surface = SDL_CreateRGBSurface(SDL_SWSURFACE, movie.info.width, movie.info.height, 32, 0x000000FF,
+                                         0x0000FF00, 0x00FF0000, 0xFF000000);
+    if (!movie.lock || !movie.surface) Refuse("decoder", "no memory for the frame surface");
+    const bool decodes = DecodesAFrame();
+    SMPEG_delete(movie.decoder);
+    if (!decodes) Refuse("nopicture");
+    // The trial leaves the decoder played: a fresh one plays the movie.
+    movie.decoder = OpenDecoder();
+    SMPEG_setdisplay(movie.decoder, movie.surface, movie.lock, CopyFrame);
+    SMPEG_loop(movie.decoder, 1);
+    return movie.info.has_audio ? device : 0;
+}
+
+void CloseMovie() {
+    UnhookSound();
+    SMPEG_stop(movie.decoder);
+    SMPEG_delete(movie.decoder);
+    if (movie.audioOpen) Mix_CloseAudio();
+    SDL_Quit();
+}
+
 // The frame buffer's descriptor from the arguments, or -1.
 int FdArgument(const char* text) {
     char* end = nullptr;
@@ -303,35 +341,10 @@ int main(int argc, char** argv) {
     const int framesFd = FdArgument(argv[1]);
     const std::string path = ReadRequest();
 
-    const std::string problem = movie.source.Open(path);
-    if (!problem.empty()) Refuse("check", problem);
-    const int audioTry = OpenAudio();
-    OpenVideo(movie.source.GetWidth(), movie.source.GetHeight());
-    movie.decoder = OpenDecoder();
-    if (!movie.info.has_video || movie.info.width != movie.source.GetWidth() ||
-        movie.info.height != movie.source.GetHeight())
-        Refuse("size");
-    if (!MapFrames(framesFd)) Refuse("size");
-    close(framesFd);
-    movie.lock = SDL_CreateMutex();
-    movie.surface = SDL_CreateRGBSurface(SDL_SWSURFACE, movie.info.width, movie.info.height, 32, 0x000000FF,
-                                         0x0000FF00, 0x00FF0000, 0xFF000000);
-    if (!movie.lock || !movie.surface) Refuse("decoder", "no memory for the frame surface");
-    const bool decodes = DecodesAFrame();
-    SMPEG_delete(movie.decoder);
-    if (!decodes) Refuse("nopicture");
-    // The trial leaves the decoder played: a fresh one plays the movie.
-    movie.decoder = OpenDecoder();
-    SMPEG_setdisplay(movie.decoder, movie.surface, movie.lock, CopyFrame);
-    SMPEG_loop(movie.decoder, 1);
-    const int audio = movie.info.has_audio ? audioTry : 0;
+    const int audio = OpenMovie(path, framesFd);
     Say("ready " + std::to_string(movie.info.width) + " " + std::to_string(movie.info.height) + " " +
         std::to_string(audio));
     Serve();
-    UnhookSound();
-    SMPEG_stop(movie.decoder);
-    SMPEG_delete(movie.decoder);
-    if (movie.audioOpen) Mix_CloseAudio();
-    SDL_Quit();
+    CloseMovie();
     return 0;
 }
