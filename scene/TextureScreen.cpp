@@ -16,6 +16,7 @@
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/KeywordTable.h"
+#include "core/StatusLine.h"
 #include "core/Vec3.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
@@ -298,6 +299,14 @@ void TextureScreen::StopAndAnnounce() {
     ForEachMovie([](TextureMap* t) { t->Stop(); });
     UserEventMediator().PostEvent(EventCode::MovieStateChanged(), reinterpret_cast<intptr_t>(this),
                                   reinterpret_cast<intptr_t>(StopWord));
+    SayWhyMoviesStopped();
+}
+
+void TextureScreen::SayWhyMoviesStopped() {
+    ForEachMovie([](TextureMap* t) {
+        const std::string why = t->StoppedBecause();
+        if (!why.empty()) StatusLine::Show(why);
+    });
 }
 
 void TextureScreen::Update() {
@@ -338,6 +347,7 @@ int TextureScreen::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     }
     UserEventMediator().PostEvent(EventCode::MovieStateChanged(), reinterpret_cast<intptr_t>(this),
                                   reinterpret_cast<intptr_t>(announced));
+    SayWhyMoviesStopped();
     return TCL_OK;
 }
 

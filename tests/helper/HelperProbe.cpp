@@ -1,0 +1,98 @@
+// kv_helper_probe: a child for the HelperProcess tests that misbehaves on
+// request.  It reads its standard input to the end first, as every helper
+// must, so the limits are in force before it does anything; then it does
+// what its first argument says.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "core/HelperProcess.h"
+
+namespace {
+
+std::string ReadInput() {
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(0, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+    return text;
+}
+
+long Number(int argc, char** argv, int i) { return i < argc ? std::strtol(argv[i], nullptr, 10) : 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HelperExit::ExitOnFailedAllocation();
+    const std::string request = ReadInput();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "echo") {
+        std::fwrite(request.data(), 1, request.size(), stdout);
+        std::fprintf(stderr, "echoed %zu bytes\n", request.size());
+        return 0;
+    }
+    if (mode == "exit") return int(Number(argc, argv, 2));
+    if (mode == "segv") raise(SIGSEGV);
+    if (mode == "abort") abort();
+    if (mode == "new") {  // operator new until it fails
+        std::vector<char*> blocks;
+        for (;;) {
+            char* block = new char[64 << 20];
+            std::memset(block, 1, 64 << 20);
+            blocks.push_back(block);
+        }
+    }
+    if (mode == "malloc") {  // malloc, touching what it got, crashing on its null
+        for (;;) {
+            char* block = static_cast<char*>(std::malloc(4 << 20));
+            for (size_t i = 0; i < (4u << 20); i += 4096) block[i] = 1;
+        }
+    }
+    if (mode == "sleep") sleep(unsigned(Number(argc, argv, 2)));
+    if (mode == "spin")
+        for (volatile unsigned long i = 0;; ++i) {
+        }
+    if (mode == "flood") {
+        std::string line(1000, 'x');
+        for (;;) std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    if (mode == "limit") {  // the address-space limit it runs under, in MB
+        rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        std::printf("%llu", (unsigned long long)(limit.rlim_cur >> 20));
+        return 0;
+    }
+    if (mode == "fds") {  // its open descriptors, one per line
+        DIR* dir = opendir("/proc/self/fd");
+        const int own = dirfd(dir);
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != own) std::printf("%s\n", entry->d_name);
+        closedir(dir);
+        return 0;
+    }
+    if (mode == "fill") {  // sizes the memfd at descriptor 3 and fills it with i % 251
+        SharedMemory memory;
+        memory.Adopt(3);
+        const size_t size = size_t(Number(argc, argv, 2));
+        if (!memory.Resize(size)) return 2;
+        MappedBytes bytes = memory.Map(size);
+        if (bytes.Empty()) return 3;
+        unsigned char* p = static_cast<unsigned char*>(bytes.Data());
+        for (size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(i % 251);
+        std::printf("filled %zu", size);
+        return 0;
+    }
+    if (mode == "grow") {  // grows the memfd at descriptor 3 to the size given
+        SharedMemory memory;
+        memory.Adopt(3);
+        return memory.Resize(size_t(Number(argc, argv, 2))) ? 0 : 4;
+    }
+    return 99;
+}
