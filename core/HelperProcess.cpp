@@ -22,6 +22,7 @@
 #include <cstring>
 #include <algorithm>
 #include <new>
+#include <utility>
 
 extern char** environ;
 
@@ -529,9 +530,11 @@ const HelperEnding& HelperProcess::Finish() {
     return ending;
 }
 
-bool HelperProcess::Poll() {
+bool HelperProcess::Poll() { return PollFor(0); }
+
+bool HelperProcess::PollFor(int milliseconds) {
     if (pid <= 0 || ended) return true;
-    if (!ReadOutput(0)) {
+    if (!ReadOutput(std::max(milliseconds, 0))) {
         killedForOutput = true;
         Kill();
         return true;
@@ -543,6 +546,10 @@ bool HelperProcess::Poll() {
     }
     return Reap(false);
 }
+
+std::string HelperProcess::TakeReply() { return std::exchange(reply, std::string()); }
+
+std::string HelperProcess::TakeDiagnostics() { return std::exchange(diagnostics, std::string()); }
 
 void HelperProcess::Kill() {
     if (pid <= 0 || ended) return;

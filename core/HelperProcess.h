@@ -203,6 +203,14 @@ public:
     // child has ended (its ending is then set); for children that run on,
     // such as a movie player.  The wall-time deadline applies here too.
     bool Poll();
+    // Poll for a child that runs on, waiting up to milliseconds for output
+    // (or the child's end) when none is there yet.
+    bool PollFor(int milliseconds);
+    // Hands over what the child wrote so far on standard output or on its
+    // error stream, and forgets it: for a child that runs on, the output
+    // bound then counts only what waits to be taken.
+    std::string TakeReply();
+    std::string TakeDiagnostics();
     // Kills the child's process group and reaps it; its ending is set
     // (TimedOut when it had to be killed for lateness, Signalled otherwise).
     void Kill();

@@ -2,6 +2,8 @@
 // taken messages are told in the window.
 #include "core/Messages.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -24,13 +26,22 @@ struct Entry {
 struct Log {
     std::mutex mutex;
     std::vector<Entry> entries;
+    size_t unclaimed = 0;  // entries not claimed
     unsigned long nextSerial = 0;
     std::map<std::thread::id, int> openScopes;  // per thread
 };
+// Never destroyed: a worker thread may still report while the process ends.
 Log& TheLog() {
-    static Log log;
-    return log;
+    static Log* log = new Log();
+    return *log;
 }
+
+// The most messages the log holds, and the longest text one keeps: a
+// reader that complains of every line of a large file, or one whose
+// messages nobody takes (a fuzzer, a stream's worker), cannot grow it
+// without bound, and the first reasons, which are what is shown, stay.
+const size_t MaxEntries = 1000;
+const size_t MaxText = 400;
 
 // The scopes open on this thread, innermost last.
 thread_local std::vector<Scope*> threadScopes;
@@ -57,17 +68,29 @@ std::string OneLine(const std::string& text) {
 }
 
 // Appends one message to the log; an empty text says nothing and is dropped.
-void Report(Kind kind, const std::string& file, const std::string& text) {
+// An empty file is the innermost scope's unless the file is kept as given.
+void Report(Kind kind, const std::string& file, const std::string& text, bool keepFile = false) {
     std::string line = OneLine(text);
     if (line.empty()) return;
+    if (line.size() > MaxText) line = line.substr(0, MaxText) + " ...";
     Message m;
     m.kind = kind;
-    m.file = file.empty() && !threadScopes.empty() ? threadScopes.back()->File() : file;
+    m.file = file.empty() && !keepFile && !threadScopes.empty() ? threadScopes.back()->File() : file;
     m.text = line;
     m.thread = std::this_thread::get_id();
     Log& log = TheLog();
     std::lock_guard<std::mutex> lock(log.mutex);
-    log.entries.push_back({m, log.nextSerial++, !threadScopes.empty()});
+    if (log.entries.size() >= MaxEntries) {
+        // Full: the oldest message nobody will take makes room, else this
+        // late one is dropped.
+        if (log.unclaimed == 0) return;
+        auto oldest = std::find_if(log.entries.begin(), log.entries.end(), [](const Entry& e) { return !e.claimed; });
+        log.entries.erase(oldest);
+        --log.unclaimed;
+    }
+    const bool claimed = !threadScopes.empty();
+    if (!claimed) ++log.unclaimed;
+    log.entries.push_back({m, log.nextSerial++, claimed});
 }
 
 // The messages' lines as one Tcl list.
@@ -88,7 +111,44 @@ std::string LineList(const std::vector<Message>& messages) {
 void Refuse(const std::string& file, const std::string& text) { Report(Kind::Refusal, file, text); }
 void Warn(const std::string& file, const std::string& text) { Report(Kind::Warning, file, text); }
 
-Scope::Scope(const std::string& f) : file(f) {
+namespace {
+
+// Prints the formatted text on the error stream and reports it as kind.
+void ReportPrinted(Kind kind, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0) return;
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    std::fputs(text.data(), stderr);
+    std::fflush(stderr);
+    Report(kind, "", text.data());
+}
+
+}  // namespace
+
+void RefusePrinted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ReportPrinted(Kind::Refusal, format, args);
+    va_end(args);
+}
+
+void WarnPrinted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ReportPrinted(Kind::Warning, format, args);
+    va_end(args);
+}
+
+void Pass(const std::vector<Message>& messages) {
+    for (const Message& m : messages) Report(m.kind, m.file, m.text, true);
+}
+
+Scope::Scope(const std::string& f)
+    : file(f.empty() && !threadScopes.empty() ? threadScopes.back()->File() : f), nested(!threadScopes.empty()) {
     Log& log = TheLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     mark = log.nextSerial;
@@ -106,7 +166,10 @@ Scope::~Scope() {
     if (--log.openScopes[self] > 0) return;
     log.openScopes.erase(self);
     for (Entry& e : log.entries)
-        if (e.message.thread == self && e.serial >= mark) e.claimed = false;
+        if (e.message.thread == self && e.serial >= mark && e.claimed) {
+            e.claimed = false;
+            ++log.unclaimed;
+        }
 }
 
 std::vector<Message> Scope::Take() {
@@ -125,6 +188,12 @@ std::vector<Message> Scope::Take() {
     return taken;
 }
 
+std::vector<Message> WentOn(std::vector<Message> messages, const std::string& file) {
+    for (Message& m : messages)
+        if (m.file == file) m.kind = Kind::Warning;
+    return messages;
+}
+
 std::vector<Message> TakeUnclaimed() {
     std::vector<Message> taken;
     Log& log = TheLog();
@@ -137,6 +206,7 @@ std::vector<Message> TakeUnclaimed() {
             taken.push_back(e.message);
     }
     log.entries.swap(kept);
+    log.unclaimed = 0;
     return taken;
 }
 
@@ -176,11 +246,13 @@ void Tell(Work work, const std::string& file, const std::vector<Message>& messag
         std::fprintf(stderr, "Warning: %s\n", Line(m).c_str());
     }
     if (!refusals.empty()) {
-        const bool load = work == Work::Load;
-        std::string said = load ? "Load failed: " : "Save failed: ";
+        std::string said = work == Work::Load ? "Load failed: " : work == Work::Save ? "Save failed: " : "";
         for (size_t i = 0; i < refusals.size(); ++i) said += (i ? "; " : "") + Line(refusals[i]);
         std::fprintf(stderr, "%s\n", said.c_str());
-        EvalTclWordsIfDefined({load ? "loadFailed" : "saveFailed", file, LineList(refusals)});
+        if (work == Work::Other)
+            EvalTclWordsIfDefined({"refused", LineList(refusals)});
+        else
+            EvalTclWordsIfDefined({work == Work::Load ? "loadFailed" : "saveFailed", file, LineList(refusals)});
     } else if (!warnings.empty()) {
         EvalTclWordsIfDefined({"warned", LineList(warnings)});
     } else if (!done.empty()) {

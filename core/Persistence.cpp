@@ -1,6 +1,7 @@
 // Keyword text files: header check, line splitting, field readers, paths and
 // safe saving.
 #include "core/Persistence.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <vector>
@@ -35,11 +36,13 @@ Persistence::~Persistence()
     CloseOutput(true);
 }
 
-// Writes one diagnostic line to the error stream and flushes it.
+// Writes one diagnostic line to the error stream and flushes it; it is also
+// the reason the work on the file (a load, a save) reports.
 void Persistence::Message(const std::string& text) const
 {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
+    Messages::Refuse("", text);
 }
 
 void Persistence::SetFileType(const char* type, int newVersion, int newRevision)

@@ -15,7 +15,7 @@ seconds=${1:-5}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm gdal_grid number_block dem stream pts asc raster mpeg_source lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles
-  texture_screen texture_collection vip vector proximity averaging_overview aircraft arm ruler world_file number_readers decode_reply)
+  texture_screen texture_collection vip vector proximity averaging_overview aircraft arm ruler world_file number_readers decode_reply movie_decoder)
 
 # The fixtures under tests/data that each reader reads (by extension).
 extensions() {
@@ -53,6 +53,7 @@ extensions() {
     world_file) echo "tfw jgw mgw" ;;
     number_readers) echo "" ;;
     decode_reply) echo "" ;;
+    movie_decoder) echo "" ;;
   esac
 }
 

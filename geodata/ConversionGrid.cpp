@@ -2,6 +2,7 @@
 // the value records in every layout, then transposition, row inversion and
 // valid bounds.
 #include "geodata/ConversionGrid.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <algorithm>
@@ -22,10 +23,7 @@ const char* const ConversionGrid::Keywords[] = {KV_CONVERSION_GRID_WORDS(KV_KEYW
 
 namespace {
 
-void Error(const char* text) {
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}
+void Error(const char* text) { Messages::RefusePrinted("%s", text); }
 
 bool LooksNumeric(const std::string& token) {
     if (token.empty()) return false;
@@ -149,7 +147,7 @@ int ConversionGrid::HandleHeaderLine(int index) {
             shape = LookupKeyword(w1, false);
             // Any other word would read a partial grid's bounds as values.
             if (shape != K_FULLGRID && shape != K_PARTIAL) {
-                std::fprintf(stderr, "Unknown SHAPE %s; should be FULLGRID or PARTIAL\n", w1);
+                Messages::RefusePrinted("Unknown SHAPE %s; should be FULLGRID or PARTIAL\n", w1);
                 std::fflush(stderr);
                 return 1;
             }
@@ -163,7 +161,7 @@ int ConversionGrid::HandleHeaderLine(int index) {
             } else if (mode == K_BETWEEN) {
                 SetValidRange(3, static_cast<float>(FieldAsDouble(2)), static_cast<float>(FieldAsDouble(3)));
             } else {
-                std::fprintf(stderr, "Invalid range specifier: %s.\n", w1);
+                Messages::RefusePrinted("Invalid range specifier: %s.\n", w1);
                 Error("Must be LESS_THAN, GREATER_THAN, or BETWEEN.\n");
                 return 1;
             }
@@ -275,7 +273,7 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
                 return false;
             }
             if (!LooksNumeric(token)) {
-                std::fprintf(stderr, "Unexpected token: %s\n", token.c_str());
+                Messages::RefusePrinted("Unexpected token: %s\n", token.c_str());
                 return false;
             }
             out.push_back(static_cast<float>(LeadingFileNumber(token.c_str())));
@@ -292,7 +290,7 @@ bool ConversionGrid::ReadNumberList(int* count, long limit, std::vector<float>& 
         if (limit >= 0) {
             if (std::ftell(input) > limit) break;
         } else if (!LooksNumeric(token)) {
-            std::fprintf(stderr, "Unexpected token: %s\n", token.c_str());
+            Messages::RefusePrinted("Unexpected token: %s\n", token.c_str());
             return false;
         }
         if (static_cast<long long>(out.size()) >= MaxCells) {
@@ -347,13 +345,18 @@ int ConversionGrid::ReadValues() {
 }
 
 int ConversionGrid::Refuse(const char* format, ...) const {
-    std::fprintf(stderr, "%s: ", GetFileName() ? GetFileName() : "conversion grid");
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s: %s\n", GetFileName() ? GetFileName() : "conversion grid", text.c_str());
     std::fflush(stderr);
+    Messages::Refuse("", text);
     return 1;
 }
 
@@ -416,7 +419,7 @@ int ConversionGrid::ReadRecords(Records& records) {
     const int found = static_cast<int>(records.list.size());
     if (records.count > 0 && found < records.count) {
         if (bodyEnded)
-            std::fprintf(stderr, "Short file (expected %d rows, but found %d)\n", records.count, found);
+            Messages::WarnPrinted("Short file (expected %d rows, but found %d)\n", records.count, found);
         // A body that ends at once is an empty grid; one that ends part way
         // is not the grid its header declares.
         if (bodyEnded || found > 0)
@@ -449,8 +452,8 @@ bool ConversionGrid::ReadRecord(Records& records, std::vector<float>& record, si
             if (r == 0) {
                 along[c] = a;
             } else if (along[c] != a && !warnedX) {
-                std::fprintf(stderr, "Warning!  New x-coordinate of %s given at %s, %s\n", CoordinateText(a).c_str(),
-                             CoordinateText(along[c]).c_str(), CoordinateText(across[r]).c_str());
+                Messages::WarnPrinted("Warning!  New x-coordinate of %s given at %s, %s\n", CoordinateText(a).c_str(),
+                              CoordinateText(along[c]).c_str(), CoordinateText(across[r]).c_str());
                 Error("Supressing further such warnings...\n");
                 warnedX = true;
             }
@@ -470,8 +473,8 @@ int ConversionGrid::StoreRecords(Records& records) {
     const int recordCount = static_cast<int>(records.list.size());
     // Every record needs its coordinate and every cell its own.
     if (static_cast<int>(along.size()) < recordLength || static_cast<int>(across.size()) < recordCount) {
-        std::fprintf(stderr, "Conversion grid coordinates do not match its data (%d x %d values).\n", recordCount,
-                     recordLength);
+        Messages::RefusePrinted("Conversion grid coordinates do not match its data (%d x %d values).\n", recordCount,
+                        recordLength);
         return 1;
     }
     along.resize(recordLength);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/LongWork.h"
+#include "core/Messages.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ResampleProgress.h"
 #include "scene/AddressGroups.h"
@@ -106,7 +107,7 @@ bool ConversionMethod::ComputeExtent(const ConversionGrid& grid, ProjectionSpec*
 int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& grid, ProjectionSpec* projection) {
     const char* file = grid.GetFileName() ? grid.GetFileName() : "conversion grid";
     if (!grid.HasData()) {
-        std::fprintf(stderr, "%s: Conversion grid holds no data.\n", file);
+        Messages::RefusePrinted("%s: Conversion grid holds no data.\n", file);
         return 1;
     }
     const std::vector<float>& xs = grid.XCoords();
@@ -122,7 +123,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
         projection = UtmZoneForLongitude((xs.front() + xs.back()) / 2.0);
     }
     if (!projection) {
-        std::fprintf(stderr, "%s: No projection for the conversion grid.\n", file);
+        Messages::RefusePrinted("%s: No projection for the conversion grid.\n", file);
         return 1;
     }
 
@@ -132,8 +133,8 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     work.projection = projection;
     if (!ComputeExtent(grid, projection, &work.minX, &work.minY, &work.maxX, &work.maxY)) {
         long status = projection->LastStatus();
-        std::fprintf(stderr, "%s: Projection %s cannot place the conversion grid: %s.\n", file, projection->AddressName(),
-                     ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
+        Messages::RefusePrinted("%s: Projection %s cannot place the conversion grid: %s.\n", file, projection->AddressName(),
+                        ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
         return 1;
     }
 
@@ -145,21 +146,21 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
     const double outputCap = static_cast<double>(outputLimit < maxCells ? outputLimit : maxCells);
     if (!(outSpacing > 0)) {
         if (outColumns <= 0 || outRows <= 0) {
-            std::fprintf(stderr, "%s: Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n", file);
+            Messages::RefusePrinted("%s: Conversion needs a CELLSIZE or COLS_ROWS for its output grid.\n", file);
             return 1;
         }
         outSpacing = static_cast<float>(std::max(width / outColumns, height / outRows));
     } else if (!target.HasHeightArrays()) {
         double c = std::ceil(width / outSpacing), r = std::ceil(height / outSpacing);
         if (!(c >= 1 && r >= 1 && c * r <= outputCap)) {
-            std::fprintf(stderr, "%s: Conversion output of %g x %g nodes is out of range.\n", file, c, r);
+            Messages::RefusePrinted("%s: Conversion output of %g x %g nodes is out of range.\n", file, c, r);
             return 1;
         }
         outColumns = static_cast<int>(c);
         outRows = static_cast<int>(r);
     }
     if (static_cast<double>(outColumns) * outRows > outputCap) {
-        std::fprintf(stderr, "%s: Conversion output of %d x %d nodes is out of range.\n", file, outColumns, outRows);
+        Messages::RefusePrinted("%s: Conversion output of %d x %d nodes is out of range.\n", file, outColumns, outRows);
         return 1;
     }
     // Never write past the target's arrays: they take the output size.
@@ -167,7 +168,7 @@ int ConversionMethod::Convert(ConversionTarget& target, const ConversionGrid& gr
         if (target.AllocateHeightArrays(outColumns, outRows) != 0) return 1;
     }
     if (!(outSpacing > 0) || !std::isfinite(outSpacing)) {
-        std::fprintf(stderr, "%s: Conversion output spacing is not usable.\n", file);
+        Messages::RefusePrinted("%s: Conversion output spacing is not usable.\n", file);
         return 1;
     }
     work.columns = outColumns;
@@ -287,8 +288,8 @@ int BilinearInterpolation::Resample() {
     }
     // Terrain of nothing but zeros would be invented, not converted.
     if (bands.inside == 0 && nodes > 0) {
-        std::fprintf(stderr, "%s: no node of the %d x %d output lies inside the conversion grid\n", file,
-                     work.columns, outRows);
+        Messages::RefusePrinted("%s: no node of the %d x %d output lies inside the conversion grid\n", file,
+                        work.columns, outRows);
         std::fflush(stderr);
         return 1;
     }

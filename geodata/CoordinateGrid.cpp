@@ -1,5 +1,6 @@
 // The coordinate grid object; see CoordinateGrid.h.
 #include "geodata/CoordinateGrid.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -99,7 +100,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
     switch (index) {
         case kProject:
         case kReversedXY:
-            std::fprintf(stderr, "%s is not yet supported by CoordinateGrid.\n", kTable[index]);
+            Messages::RefusePrinted("%s is not yet supported by CoordinateGrid.\n", kTable[index]);
             return 1;
         case kDimensions: {
             largestDimension = 0.0f;
@@ -113,7 +114,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
                 }
                 double size = 0.0;
                 if (!ReadFileNumber(Field(i), size) || size < 0.0) {
-                    std::fprintf(stderr, "DIMENSIONS needs a size of 0 or more for each axis of %s.\n", axesWord);
+                    Messages::RefusePrinted("DIMENSIONS needs a size of 0 or more for each axis of %s.\n", axesWord);
                     return 1;
                 }
                 ++i;
@@ -125,7 +126,7 @@ int CoordinateGrid::HandleKeyword(int index, char** fields) {
         case kReference: {
             int w = WordIndex(Field(1));
             if (w != kLocal && w != kGlobal) {
-                std::fprintf(stderr, "Unknown REFERENCE %s: must be LOCAL or GLOBAL.\n", Field(1) ? Field(1) : "");
+                Messages::WarnPrinted("Unknown REFERENCE %s: must be LOCAL or GLOBAL.\n", Field(1) ? Field(1) : "");
                 return 0;
             }
             reference = w;
@@ -156,7 +157,7 @@ int CoordinateGrid::HandleBackground() {
     if (n < 0) n = 0;
     const long found = std::max(0, FieldCount() - 2);
     if (n > found) {
-        std::fprintf(stderr, "Not enough plane specifications.  %ld expected, but only %ld found.\n", n, found);
+        Messages::WarnPrinted("Not enough plane specifications.  %ld expected, but only %ld found.\n", n, found);
         n = found;
     }
     planes.clear();
@@ -203,8 +204,8 @@ int CoordinateGrid::ReadElement() {
         w = WordIndex(Field(++i));
     }
     if (w < kLines || w > kGrid) {
-        std::fprintf(stderr, "Invalid coordinate specifier.  Must be one of ");
-        std::fprintf(stderr, "LINES, TICKS, LABELS, TICKS_LABELS, or GRID.\n");
+        Messages::RefusePrinted("Invalid coordinate specifier.  Must be one of ");
+        Messages::RefusePrinted("LINES, TICKS, LABELS, TICKS_LABELS, or GRID.\n");
         return -1;
     }
     const int kind = w;
@@ -225,7 +226,7 @@ int CoordinateGrid::ReadElement() {
             continue;
         }
         if (c != 'X' && c != 'Y' && c != 'Z') {
-            std::fprintf(stderr, "Invalid character '%c' in direction specification %s\n", c, direction);
+            Messages::RefusePrinted("Invalid character '%c' in direction specification %s\n", c, direction);
             return 1;
         }
         const int a = c - 'X';
@@ -238,7 +239,7 @@ int CoordinateGrid::ReadElement() {
             running[a] = true;
     }
     if (!running[0] && !running[1] && !running[2]) {
-        std::fprintf(stderr, "Direction %s names no axis to run along.\n", direction);
+        Messages::RefusePrinted("Direction %s names no axis to run along.\n", direction);
         return 1;
     }
 
@@ -250,8 +251,8 @@ int CoordinateGrid::ReadElement() {
             case kMinMax: return kAtMinMax;
             case kThrough: return kAtThrough;
             default:
-                std::fprintf(stderr, "Invalid location %s.  Must be one of MIN, MAX, MIN_MAX, or THROUGH\n",
-                             word ? word : "");
+                Messages::RefusePrinted("Invalid location %s.  Must be one of MIN, MAX, MIN_MAX, or THROUGH\n",
+                                word ? word : "");
                 return 0;
         }
     };
@@ -308,9 +309,9 @@ int CoordinateGrid::ReadElement() {
     bool through = ticksOrLabels;  // their running axis is placed through the box
     for (int a = 0; a < 3; ++a) through = through || location[a] == kAtThrough;
     if (through && !hasSpacing) {
-        std::fprintf(stderr, "THROUGH specified for %s without SPACING_EVEN, SPACING_XYZ, or SPACING_DYNAMIC.\n",
-                     kTable[kind]);
-        std::fprintf(stderr, "This %s will not be displayed.\n", kTable[kind]);
+        Messages::WarnPrinted("THROUGH specified for %s without SPACING_EVEN, SPACING_XYZ, or SPACING_DYNAMIC.\n",
+                      kTable[kind]);
+        Messages::WarnPrinted("This %s will not be displayed.\n", kTable[kind]);
         return 0;
     }
     AddSpec(pattern, running, location, set, spacing, hasSpacing);
@@ -343,8 +344,8 @@ bool CoordinateGrid::AddSpec(const CoordinateSpec& pattern, const bool running[3
                                  PositionCount(spec.from[1], spec.to[1], spec.step[1]) *
                                  PositionCount(spec.from[2], spec.to[2], spec.step[2]);
         if (!spec.dynamic && positions > kMaxPositions) {
-            std::fprintf(stderr, "This %s would put more than %.0f positions on the box and will not be displayed.\n",
-                         kTable[pattern.kind], kMaxPositions);
+            Messages::WarnPrinted("This %s would put more than %.0f positions on the box and will not be displayed.\n",
+                          kTable[pattern.kind], kMaxPositions);
             continue;
         }
         specs.push_back(spec);

@@ -1,5 +1,6 @@
 // The curtain object; see Curtain.h.
 #include "geodata/Curtain.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/glu.h>
@@ -90,15 +91,15 @@ int Curtain::HandleKeyword(int index, char** fields) {
             return 0;
         case kNcols:
             if (!ReadWholeNumber(Field(1), 0, kMaxColumnCount, n)) {
-                std::fprintf(stderr, "NCOLS must be a whole number from 0 to %d, not %s\n",
-                             kMaxColumnCount, Field(1) ? Field(1) : "nothing");
+                Messages::RefusePrinted("NCOLS must be a whole number from 0 to %d, not %s\n",
+                                kMaxColumnCount, Field(1) ? Field(1) : "nothing");
                 return 1;
             }
             ncols = n;
             return 0;
         case kZStep:
             if (!ReadFileNumber(Field(1), d)) {
-                std::fprintf(stderr, "Z_STEP must be a number, not %s\n", Field(1) ? Field(1) : "nothing");
+                Messages::RefusePrinted("Z_STEP must be a number, not %s\n", Field(1) ? Field(1) : "nothing");
                 return 1;
             }
             zStep = d;
@@ -114,7 +115,7 @@ int Curtain::Load(FILE* stream) {
     SetBounds(nullptr);
     if (!CheckHeader() || !ReadColumns()) return 1;
     if (ProjectData(ColumnCount(), positions.data(), true) != 0) {
-        std::fprintf(stderr, "Cannot project the curtain's positions.\n");
+        Messages::RefusePrinted("Cannot project the curtain's positions.\n");
         return 1;
     }
     ComputePathLength();
@@ -132,11 +133,11 @@ int Curtain::Load(FILE* stream) {
 // The header's Z_STEP and NCOLS make a curtain; false with a message.
 bool Curtain::CheckHeader() {
     if (zStep == 0.0) {
-        std::fprintf(stderr, "Z_STEP cannot be 0\n");
+        Messages::RefusePrinted("Z_STEP cannot be 0\n");
         return false;
     }
     if (ncols == 0) {
-        std::fprintf(stderr, "Curtain contains no columns. No data loaded.\n\n");
+        Messages::RefusePrinted("Curtain contains no columns. No data loaded.\n\n");
         return false;
     }
     return true;
@@ -166,32 +167,32 @@ bool Curtain::ReadColumns() {
 bool Curtain::ReadColumn(int k, double extremes[6]) {
     char** fields = ReadLine(false, true);
     if (!fields) {
-        std::fprintf(stderr, "Error reading curtain column %d!\n", k + 1);
+        Messages::RefusePrinted("Error reading curtain column %d!\n", k + 1);
         return false;
     }
     const int base = xyOnly ? 3 : 4;  // fields before the data
     const int n = FieldCount();
     if (n != base && n != base + 1) {
-        std::fprintf(stderr, "Curtain column %d has missing/extra fields, should be %s!\n", k + 1,
-                     xyOnly ? "<x, y, n, data>" : "<x, y, z, n, data>");
+        Messages::RefusePrinted("Curtain column %d has missing/extra fields, should be %s!\n", k + 1,
+                        xyOnly ? "<x, y, n, data>" : "<x, y, z, n, data>");
         return false;
     }
     double x = 0, y = 0, z = 0;
     long count = 0;
     if (!ReadFileNumber(Field(0), x) || !ReadFileNumber(Field(1), y) || (!xyOnly && !ReadFileNumber(Field(2), z))) {
-        std::fprintf(stderr, "Curtain column %d has a position that is not a number!\n", k + 1);
+        Messages::RefusePrinted("Curtain column %d has a position that is not a number!\n", k + 1);
         return false;
     }
     if (!ReadWholeNumber(Field(base - 1), 0, 1000000, count)) {
-        std::fprintf(stderr, "Curtain column %d has an invalid number of samples %s!\n", k + 1,
-                     Field(base - 1));
+        Messages::RefusePrinted("Curtain column %d has an invalid number of samples %s!\n", k + 1,
+                        Field(base - 1));
         return false;
     }
     if (reversedXY) std::swap(x, y);
     CurtainColumn column;
     if (n == base) {
         if (count != 0) {
-            std::fprintf(stderr, "Curtain column %d missing data!\n", k + 1);
+            Messages::RefusePrinted("Curtain column %d missing data!\n", k + 1);
             return false;
         }
     } else if (!DecodeSamples(k, Field(base), static_cast<int>(count), column)) {
@@ -219,8 +220,8 @@ bool Curtain::DecodeSamples(int k, const char* data, int n, CurtainColumn& colum
     const size_t length = std::strlen(data);
     // The length is checked before n sizes anything.
     if (length != static_cast<size_t>(2) * bytes * n) {
-        std::fprintf(stderr, "Curtain column %d number of samples %d does not match amount of data %zu!\n",
-                     k + 1, n, length / (2 * bytes));
+        Messages::RefusePrinted("Curtain column %d number of samples %d does not match amount of data %zu!\n",
+                        k + 1, n, length / (2 * bytes));
         return false;
     }
     column.count = n;
@@ -229,7 +230,7 @@ bool Curtain::DecodeSamples(int k, const char* data, int n, CurtainColumn& colum
         for (int b = 0; b < bytes; ++b) {
             int v = HexByte(data + 2 * (s * bytes + b));
             if (v < 0) {
-                std::fprintf(stderr, "Column %d invalid hex number in data line!\n", k + 1);
+                Messages::RefusePrinted("Column %d invalid hex number in data line!\n", k + 1);
                 return false;
             }
             size_t at = colourMode == kClut ? static_cast<size_t>(s) : static_cast<size_t>(4) * s + b;

@@ -1,6 +1,7 @@
 // Data lines: reading record blocks, tube rings, drawing with thinning,
 // colouring, text commands and the wrapper channels; see DataLines.h.
 #include "geodata/DataLines.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -79,7 +80,7 @@ int DataLines::HandleKeyword(int index, char** fields) {
             // Beyond 60 every facet would lie at one angle of the table, and
             // the rings would only take memory.
             if (!(n >= 3.0 && n <= kMaxFacets)) {
-                std::fprintf(stderr, "Invalid number of FACETS (%s.  Setting value to 20.\n", count);
+                Messages::WarnPrinted("Invalid number of FACETS (%s.  Setting value to 20.\n", count);
                 facets = 20;
             } else {
                 facets = int(n);
@@ -148,7 +149,7 @@ bool DataLines::ReadRecord(int k) {
 int DataLines::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
     if (colourMode & ColourTexture) {
-        std::fprintf(stderr, "Invalid COLOR parameter\n");
+        Messages::RefusePrinted("Invalid COLOR parameter\n");
         return 1;
     }
     if (PrepareRecordArrays() != 0) return 1;

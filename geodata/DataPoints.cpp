@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/Messages.h"
 #include "core/TclWords.h"
 #include "core/InputMediator.h"
 #include "core/Persistence.h"
@@ -71,9 +72,9 @@ int DataPoints::HandleKeyword(int index, char** fields) {
         if (found == KwPoint) glyph = KwPoint;
         else if (found >= KwCon && found <= KwUsp) glyph = found - KwCon;
         else {
-            std::fprintf(stderr, "Invalid glyph identifier %s.  Expecting POINT, CON, CUB, CYL, DIA, INV, or SPH.\n",
-                         word);
-            std::fprintf(stderr, "Defaulting to POINT\n");
+            Messages::WarnPrinted("Invalid glyph identifier %s.  Expecting POINT, CON, CUB, CYL, DIA, INV, or SPH.\n",
+                          word);
+            Messages::WarnPrinted("Defaulting to POINT\n");
             glyph = KwPoint;
         }
         return 0;
@@ -101,7 +102,7 @@ int DataPoints::PrepareColours() {
         attributes.reserve(reserve);
         attributeColours.reserve(4 * reserve);
     } else if (!(colourMode & (ColourRGB | ColourCodes))) {
-        std::fprintf(stderr, "Invalid COLOR parameter\n");
+        Messages::RefusePrinted("Invalid COLOR parameter\n");
         return 1;
     }
     colours.reserve(3 * reserve);

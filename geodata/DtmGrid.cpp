@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/CoordinateText.h"
+#include "core/Messages.h"
 #include "core/PackedNormal.h"
 #include "core/Vec3.h"
 #include "geodata/CellTriangles.h"
@@ -67,10 +68,11 @@ bool ReadI6(const std::string& text, size_t& pos, int& value) {
 }
 
 int Fail(const std::string& fileName, const char* fmt, long a = 0, long b = 0, long c = 0, long d = 0) {
-    std::fprintf(stderr, "%s: ", fileName.c_str());
-    std::fprintf(stderr, fmt, a, b, c, d);
-    std::fputc('\n', stderr);
+    char text[512];
+    std::snprintf(text, sizeof text, fmt, a, b, c, d);
+    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), text);
     std::fflush(stderr);
+    Messages::Refuse("", text);
     return 1;
 }
 
@@ -280,7 +282,7 @@ int DtmGrid::ReadProfiles(const std::string& text, size_t pos, bool lineRecords,
         try {
             values.resize(values.size() + size_t(pr.count));
         } catch (const std::bad_alloc&) {
-            std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+            Messages::RefusePrinted("Can't allocate heights array! Buy more ram!\n");
             return 1;
         }
         for (int k = 0; k < pr.count; ++k) {
@@ -350,14 +352,14 @@ int DtmGrid::AllocateGrid(int profiles, int rows) {
     try {
         normals.assign(nodes * 3, 0);
     } catch (const std::bad_alloc&) {
-        std::fputs("Can't allocate Normals array! Buy more ram!\n", stderr);
+        Messages::RefusePrinted("Can't allocate Normals array! Buy more ram!\n");
         return 1;
     }
     try {
         heights.assign(nodes, 0.0f);
     } catch (const std::bad_alloc&) {
         normals.clear();
-        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        Messages::RefusePrinted("Can't allocate heights array! Buy more ram!\n");
         return 1;
     }
     profileCount = profiles;

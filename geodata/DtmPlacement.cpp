@@ -1,5 +1,6 @@
 // Placing a USGS DEM's nodes in the scene; see DtmPlacement.h.
 #include "geodata/DtmPlacement.h"
+#include "core/Messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,7 @@ int PlaceGeographic(DtmGrid& grid, ProjectionSpec* projection, double geoRef[3],
         x.resize(size_t(rows) * size_t(cols));
         y.resize(x.size());
     } catch (const std::bad_alloc&) {
-        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        Messages::RefusePrinted("Can't allocate heights array! Buy more ram!\n");
         return 1;
     }
     projection->Activate(false);
@@ -55,9 +56,9 @@ int PlaceGeographic(DtmGrid& grid, ProjectionSpec* projection, double geoRef[3],
             double px = 0, py = 0;
             const long status = projection->Forward(lon, lat, &px, &py);
             if (status != 0 || !std::isfinite(px) || !std::isfinite(py)) {
-                std::fprintf(stderr, "%s: projection %s cannot place the node at longitude %.9f, latitude %.9f: %s.\n",
-                             fileName.c_str(), projection->AddressName(), lon, lat,
-                             ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
+                Messages::RefusePrinted("%s: projection %s cannot place the node at longitude %.9f, latitude %.9f: %s.\n",
+                                fileName.c_str(), projection->AddressName(), lon, lat,
+                                ProjectionSpec::StatusText(status ? status : ProjectionNoTransform));
                 return 1;
             }
             if (r == 0 && c == 0) {
@@ -80,22 +81,22 @@ ProjectionSpec* DtmPlacement::ChooseProjection(const DtmGrid& grid, ProjectionSp
     ProjectionSpec::CreateStandardProjections();
     if (grid.referenceSystem == DtmGrid::Utm) {
         if (!InTheZone(grid)) {
-            std::fprintf(stderr, "%s: the DEM's nodes lie outside UTM zone %d.\n", fileName.c_str(), grid.zone);
+            Messages::RefusePrinted("%s: the DEM's nodes lie outside UTM zone %d.\n", fileName.c_str(), grid.zone);
             return nullptr;
         }
         ProjectionSpec* spec = UtmZoneTable[std::abs(grid.zone)];
-        if (!spec) std::fprintf(stderr, "%s: no projection for UTM zone %d.\n", fileName.c_str(), grid.zone);
+        if (!spec) Messages::RefusePrinted("%s: no projection for UTM zone %d.\n", fileName.c_str(), grid.zone);
         return spec;
     }
     if (!OnTheGlobe(grid)) {
-        std::fprintf(stderr, "%s: the DEM's corners lie beyond longitude -180 to 180 or latitude -90 to 90.\n",
-                     fileName.c_str());
+        Messages::RefusePrinted("%s: the DEM's corners lie beyond longitude -180 to 180 or latitude -90 to 90.\n",
+                        fileName.c_str());
         return nullptr;
     }
     if (sceneProjection) return sceneProjection;
     const double centre = Degrees(grid, (grid.FileX(0) + grid.FileX(grid.Columns() - 1)) / 2.0);
     ProjectionSpec* spec = SceneFrame::StandardZone(centre);
-    if (!spec) std::fprintf(stderr, "%s: no UTM zone for longitude %.9f.\n", fileName.c_str(), centre);
+    if (!spec) Messages::RefusePrinted("%s: no UTM zone for longitude %.9f.\n", fileName.c_str(), centre);
     return spec;
 }
 

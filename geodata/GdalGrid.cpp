@@ -12,6 +12,8 @@
 #include "core/AdoptableArray.h"
 #include "core/HeapRetention.h"
 #include "core/ParallelFor.h"
+#include "core/FileCheck.h"
+#include "core/Messages.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "scene/FrameNotes.h"
@@ -42,6 +44,7 @@ std::string GdalGrid::Name() const { return GetFileName() ? GetFileName() : "gri
 int GdalGrid::Refuse(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", Name().c_str(), text.c_str());
     std::fflush(stderr);
+    Messages::Refuse("", text);
     return 1;
 }
 
@@ -62,7 +65,11 @@ int GdalGrid::Load(FILE* stream) {
 int GdalGrid::LoadSource(const RasterSource& source) {
     RasterSurvey survey;
     std::string reason;
-    if (!RasterFiles::Survey(source, survey, &reason)) return Refuse("cannot be read through GDAL: " + reason);
+    if (!RasterFiles::Survey(source, survey, &reason)) {
+        // GDAL knows no such file at all: say what it is instead.
+        if (GdalRaster::NoDriverKnows(reason)) return Refuse(FileCheck::UnknownKind(source.path));
+        return Refuse("cannot be read through GDAL: " + reason);
+    }
     if (!survey.subdataset.empty())
         std::printf("%s holds several rasters; reading %s\n", Name().c_str(), survey.subdataset.c_str());
     Plan plan;

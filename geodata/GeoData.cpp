@@ -1,5 +1,6 @@
 // The shared part of the tabular data sets; see GeoData.h.
 #include "geodata/GeoData.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <algorithm>
@@ -98,8 +99,8 @@ int GeoData::ColumnAt(int i, const char* keyword) {
     const char* field = Field(i);
     const int column = field ? LeadingFileInteger(field) : 0;
     if (column < 1 || column > kMaxFields) {
-        std::fprintf(stderr, "Invalid column number %s on %s line.  Columns are numbered 1 to %d.\n",
-                     field ? field : "(missing)", keyword, kMaxFields);
+        Messages::RefusePrinted("Invalid column number %s on %s line.  Columns are numbered 1 to %d.\n",
+                        field ? field : "(missing)", keyword, kMaxFields);
         return -1;
     }
     return column - 1;
@@ -115,16 +116,16 @@ int GeoData::SetColumn(int slot, int i, const char* keyword) {
 int GeoData::HandleKeyword(int index, char** fields) {
     switch (index) {
         case KwReversedXY:
-            std::fprintf(stderr, "%s keyword is not supported because of the alternate syntax available.\n",
-                         fields[0]);
+            Messages::RefusePrinted("%s keyword is not supported because of the alternate syntax available.\n",
+                            fields[0]);
             return 1;
         case KwNRecords:
         case KwNColumns: {
             const char* field = Field(1);
             const double n = field ? LeadingFileNumber(field) : -1.0;
             if (!(n >= 0.0 && n <= kMaxCount)) {
-                std::fprintf(stderr, "Invalid %s %s.  Must be a count from 0 to %d.\n", fields[0],
-                             field ? field : "(missing)", kMaxCount);
+                Messages::RefusePrinted("Invalid %s %s.  Must be a count from 0 to %d.\n", fields[0],
+                                field ? field : "(missing)", kMaxCount);
                 return 1;
             }
             (index == KwNRecords ? recordCount : columnCount) = int(n);
@@ -182,8 +183,8 @@ int GeoData::HandleColor(char** fields) {
             else if (what == KwRGBColumns) mode |= ColourRGB;
             else if (what == KwCode) mode |= ColourCodes;
             else {
-                std::fprintf(stderr, "Invalid COLOR PER_RECORD argument: %s.  Must be ATTRIBUTE, RGB_COLUMNS, or CODE.\n",
-                             fields[2]);
+                Messages::RefusePrinted("Invalid COLOR PER_RECORD argument: %s.  Must be ATTRIBUTE, RGB_COLUMNS, or CODE.\n",
+                                fields[2]);
                 return 1;
             }
             colourMode = mode;
@@ -201,15 +202,15 @@ int GeoData::HandleColor(char** fields) {
                 constantCode = ColourCode(Field(3) ? Field(3)[0] : '\0');
                 constantColour[0] = float(constantCode);
             } else {
-                std::fprintf(stderr, "Invalid COLOR CONSTANT argument: %s.  Must be RGB or CODE.\n", fields[2]);
+                Messages::RefusePrinted("Invalid COLOR CONSTANT argument: %s.  Must be RGB or CODE.\n", fields[2]);
                 return 1;
             }
             return 0;
         }
         default:
-            std::fprintf(stderr,
-                         "Invalid COLOR argument: %s.  Must be ATTRIBUTE, RGB_COLUMNS, CODE, TEXTURE, or PER_RECORD.\n",
-                         fields[1]);
+            Messages::RefusePrinted(
+                            "Invalid COLOR argument: %s.  Must be ATTRIBUTE, RGB_COLUMNS, CODE, TEXTURE, or PER_RECORD.\n",
+                            fields[1]);
             return 1;
     }
 }
@@ -245,7 +246,7 @@ int GeoData::HandleSize(char** fields) {
                         break;
                     }
                     default:
-                        std::fprintf(stderr, "Invalid SIZE dimension: %c.  Must be X, Y, or Z.\n", letters[k]);
+                        Messages::RefusePrinted("Invalid SIZE dimension: %c.  Must be X, Y, or Z.\n", letters[k]);
                         return 1;
                 }
             }
@@ -260,7 +261,7 @@ int GeoData::HandleSize(char** fields) {
             sizeFactor = float(FieldAsDouble(2));
             return 0;
         default:
-            std::fprintf(stderr, "Invalid SIZE argument: %s.  Must be CONSTANT, COLUMN, or PER_RECORD.\n", fields[1]);
+            Messages::RefusePrinted("Invalid SIZE argument: %s.  Must be CONSTANT, COLUMN, or PER_RECORD.\n", fields[1]);
             return 1;
     }
 }
@@ -279,7 +280,7 @@ int GeoData::HandleText(char** fields) {
             return 0;
         case KwNone: textMode = TextNone; return 0;
         default:
-            std::fprintf(stderr, "Invalid TEXT argument: %s.  Must be NONE, COLUMN, or PER_RECORD.\n", fields[1]);
+            Messages::RefusePrinted("Invalid TEXT argument: %s.  Must be NONE, COLUMN, or PER_RECORD.\n", fields[1]);
             return 1;
     }
 }
@@ -291,7 +292,7 @@ int GeoData::PrepareRecordArrays() {
         for (int slot = 0; slot < slotCount; ++slot) {
             const int column = columnMap[static_cast<size_t>(slot)];
             if (column >= columnCount) {
-                std::fprintf(stderr, "Column %d is past the %d columns of N_COLUMNS.\n", column + 1, columnCount);
+                Messages::RefusePrinted("Column %d is past the %d columns of N_COLUMNS.\n", column + 1, columnCount);
                 return 1;
             }
         }
@@ -301,12 +302,12 @@ int GeoData::PrepareRecordArrays() {
     const char* file = GetFileName() ? GetFileName() : "this set";
     wantTexts = textMode != TextNone;
     if (textMode == TextFromColumn && !readsTextColumn) {
-        std::fprintf(stderr, "TEXT COLUMN is read only from DATA_POINTS files: the records of %s have no texts.\n",
-                     file);
+        Messages::RefusePrinted("TEXT COLUMN is read only from DATA_POINTS files: the records of %s have no texts.\n",
+                        file);
         wantTexts = false;
     } else if (textMode == TextPerRecord && readsTextColumn) {
-        std::fprintf(stderr, "TEXT PER_RECORD needs NEW lines, which DATA_POINTS files have not: the records of %s "
-                     "have no texts.\n", file);
+        Messages::RefusePrinted("TEXT PER_RECORD needs NEW lines, which DATA_POINTS files have not: the records of %s "
+                        "have no texts.\n", file);
         wantTexts = false;
     }
     const size_t reserve = size_t(std::min(recordCount, kReserveLimit));
@@ -340,7 +341,7 @@ void GeoData::TruncateRecords(int k) {
 int GeoData::ReadRecordPoints(int n, const std::function<void()>& take) {
     for (int j = 0; j < n; ++j) {
         if (!ReadDataLine()) {
-            std::fprintf(stderr, "File ended while looking for point %d.  Line truncated.\n", j + 1);
+            Messages::WarnPrinted("File ended while looking for point %d.  Line truncated.\n", j + 1);
             return j;
         }
         take();
@@ -379,7 +380,7 @@ void GeoData::StoreBoundsOf(const std::vector<const std::vector<float>*>& points
 }
 
 void GeoData::ReportShortFile(int k) {
-    std::fprintf(stderr, "Short file.  Truncated number of records to %d\n", k);
+    Messages::WarnPrinted("Short file.  Truncated number of records to %d\n", k);
     TruncateRecords(k);
 }
 
@@ -390,23 +391,23 @@ int GeoData::ReadRecordLine(int k) {
         return 0;
     }
     if (std::strcmp(fields[0], "NEW") != 0) {
-        std::fprintf(stderr, "Expected NEW, but got %s.  Truncated number of records to %d\n", fields[0], k);
+        Messages::WarnPrinted("Expected NEW, but got %s.  Truncated number of records to %d\n", fields[0], k);
         TruncateRecords(k);
         return 0;
     }
     const char* field = Field(1);
     const double n = field ? LeadingFileNumber(field) : 0.0;
     if (!(n >= 1.0)) {
-        std::fprintf(stderr,
-                     "Expected a number of points for the current record, but got a nonsense value of %s.  "
-                     "Truncated number of records to %d\n",
-                     field ? field : "", k);
+        Messages::WarnPrinted(
+                      "Expected a number of points for the current record, but got a nonsense value of %s.  "
+                      "Truncated number of records to %d\n",
+                      field ? field : "", k);
         TruncateRecords(k);
         return 0;
     }
     if (n > kMaxCount) {
-        std::fprintf(stderr, "Record %d claims %s points, more than %d.  Truncated number of records to %d\n", k + 1,
-                     field, kMaxCount, k);
+        Messages::WarnPrinted("Record %d claims %s points, more than %d.  Truncated number of records to %d\n", k + 1,
+                      field, kMaxCount, k);
         TruncateRecords(k);
         return 0;
     }

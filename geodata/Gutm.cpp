@@ -15,6 +15,7 @@
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/KeywordTable.h"
+#include "core/Messages.h"
 #include "core/TclHost.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
@@ -23,6 +24,7 @@
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
 #include "scene/PoseState.h"
+#include "scene/ProjectionSpec.h"
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"
 
@@ -75,8 +77,8 @@ int Gutm::HandleKeyword(int index, char** fields) {
         case kShape: {
             int shape = FieldCount() > 1 ? LookupKeyword(fields[1], false) : -1;
             if (shape != GutmGrid::FullGrid && shape != GutmGrid::Partial) {
-                std::fprintf(stderr, "Unknown SHAPE %s in %s; should be FULLGRID or PARTIAL\n",
-                             FieldCount() > 1 ? fields[1] : "", GetFileName() ? GetFileName() : "");
+                Messages::RefusePrinted("Unknown SHAPE %s in %s; should be FULLGRID or PARTIAL\n",
+                                FieldCount() > 1 ? fields[1] : "", GetFileName() ? GetFileName() : "");
                 return 1;
             }
             grid.shape = shape;
@@ -93,13 +95,23 @@ int Gutm::HandleKeyword(int index, char** fields) {
 int Gutm::HandleProject(char** fields) {
     const int n = FieldCount();
     if (n < 3) {
-        std::fputs("Wrong format for PROJECT line.  Should be\n", stderr);
-        std::fputs("PROJECT <projection> <conversion-method> <args...>\n", stderr);
+        Messages::RefusePrinted(
+            "Wrong format for PROJECT line.  Should be\n"
+            "PROJECT <projection> <conversion-method> <args...>\n");
         std::fflush(stderr);
         return 1;
     }
-    // The projection part (and a CENTER point); its answer does not end this line.
-    Object::HandleKeyword(kProject, fields);
+    // The projection part (and a CENTER point); its answer does not end this
+    // line.  A projection it cannot find leaves the conversion to choose
+    // one, which the warning below names.
+    std::vector<Messages::Message> projectSaid;
+    {
+        Messages::Scope project("");
+        Object::HandleKeyword(kProject, fields);
+        projectSaid = project.Take();
+    }
+    const bool projectionMissing = !projection && std::strcmp(fields[1], "AUTO") != 0 && !FindProjection(fields[1]);
+    if (!projectionMissing) Messages::Pass(projectSaid);
     const bool center = std::strcmp(fields[2], "CENTER") == 0;
     const int methodField = center ? 6 : 2;
     const char* name = methodField < n ? fields[methodField] : "";
@@ -109,7 +121,7 @@ int Gutm::HandleProject(char** fields) {
     ConversionMethod* method = dynamic_cast<ConversionMethod*>(ConversionGroup()->FindAddressable(name));
     if (!method) method = dynamic_cast<ConversionMethod*>(AddressRoot()->FindAddressable(name));
     if (!method) {
-        std::fprintf(stderr, "Cannot find conversion method %s\n", name);
+        Messages::RefusePrinted("Cannot find conversion method %s\n", name);
         std::fflush(stderr);
         return 1;
     }
@@ -129,6 +141,16 @@ int Gutm::HandleProject(char** fields) {
     std::fflush(stderr);
     GutmConversionTarget target(*this);
     if (method->Convert(target, section, projection) != 0) return 1;
+    if (projectionMissing) {
+        Scene3D* scene = Scene3D::Instance();
+        ProjectionSpec* used = scene ? scene->GetProjection() : nullptr;
+        std::string name = used && used->AddressName() ? used->AddressName() : "another projection";
+        // Its name as a PROJECT line gives it, without the group's.
+        for (const char* group : {".PROJECTION.", "PROJECTION."})
+            if (name.compare(0, std::strlen(group), group) == 0) name.erase(0, std::strlen(group));
+        Messages::Warn("", std::string("Cannot find projection ") + fields[1] + "; the grid was converted with " +
+                               name + " instead");
+    }
     return -1;
 }
 
@@ -137,8 +159,8 @@ int Gutm::AllocateArrays() { return grid.AllocateArrays(); }
 // Counts that no grid can have are named as such, not as a lack of memory.
 bool Gutm::CountsUsable() {
     if (grid.cols > 0 && grid.rows > 0) return true;
-    std::fprintf(stderr, "Bad grid size %d x %d in %s; COLS_ROWS needs two positive counts\n", grid.cols,
-                 grid.rows, GetFileName() ? GetFileName() : "");
+    Messages::RefusePrinted("Bad grid size %d x %d in %s; COLS_ROWS needs two positive counts\n", grid.cols,
+                    grid.rows, GetFileName() ? GetFileName() : "");
     std::fflush(stderr);
     return false;
 }
@@ -156,8 +178,8 @@ int Gutm::Load(FILE* stream) {
         if (grid.ReadNodeData(input, GetFileName() ? GetFileName() : "") != 0) return 1;
         // Nodes of no spacing would all stand on one spot.
         if (!(grid.cellSize > 0.0f) || !std::isfinite(grid.cellSize)) {
-            std::fprintf(stderr, "Bad CELLSIZE %g in %s; it must be a positive number of metres\n",
-                         double(grid.cellSize), GetFileName() ? GetFileName() : "");
+            Messages::RefusePrinted("Bad CELLSIZE %g in %s; it must be a positive number of metres\n",
+                            double(grid.cellSize), GetFileName() ? GetFileName() : "");
             std::fflush(stderr);
             return 1;
         }

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/Messages.h"
 #include "core/PackedNormal.h"
 #include "core/ParallelFor.h"
 #include "geodata/CellTriangles.h"
@@ -38,7 +39,7 @@ int GutmGrid::AllocateAround(bool allocateHeights) {
         normals.assign(size_t(nodes) * 3, 0);
     } catch (const std::bad_alloc&) {
         normals.clear();
-        std::fputs("Can't allocate Normals array! Buy more ram!\n", stderr);
+        Messages::RefusePrinted("Can't allocate Normals array! Buy more ram!\n");
         std::fflush(stderr);
         return 1;
     }
@@ -48,7 +49,7 @@ int GutmGrid::AllocateAround(bool allocateHeights) {
         rowEnd.assign(size_t(rows), cols);
     } catch (const std::bad_alloc&) {
         heights.clear();
-        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        Messages::RefusePrinted("Can't allocate heights array! Buy more ram!\n");
         std::fflush(stderr);
         return 1;
     }
@@ -57,7 +58,7 @@ int GutmGrid::AllocateAround(bool allocateHeights) {
         try {
             data.assign(size_t(nodes), 0.0f);
         } catch (const std::bad_alloc&) {
-            std::fputs("Can't allocate data array! Buy more ram!\n", stderr);
+            Messages::RefusePrinted("Can't allocate data array! Buy more ram!\n");
             std::fflush(stderr);
             return 1;
         }
@@ -81,13 +82,13 @@ int GutmGrid::FinishHeights(const HeightTally& tally, const std::string& source)
     if (tally.finite == 0) maxHeight = minHeight = 0.0f;
     if (tally.nonFinite == 0) return 0;
     if (tally.finite == 0) {
-        std::fprintf(stderr, "The heights of %s are all non-finite numbers (nan or inf); the grid is refused\n",
-                     source.c_str());
+        Messages::RefusePrinted("The heights of %s are all non-finite numbers (nan or inf); the grid is refused\n",
+                        source.c_str());
         std::fflush(stderr);
         return 1;
     }
-    std::fprintf(stderr, "%lld heights of %s are non-finite numbers (nan or inf) and are taken as holes\n",
-                 (long long)tally.nonFinite, source.c_str());
+    Messages::WarnPrinted("%lld heights of %s are non-finite numbers (nan or inf) and are taken as holes\n",
+                  (long long)tally.nonFinite, source.c_str());
     std::fflush(stderr);
     return 0;
 }
@@ -105,8 +106,8 @@ int GutmGrid::CheckBlockFits(FILE* in, const std::string& fileName) const {
     const int64_t nodes = int64_t(cols) * rows;
     if (nodes < SmallGridNodes || nodes > MaxNodes) return 0;
     if (numbers <= 0 || left >= 2 * numbers - 1) return 0;
-    std::fprintf(stderr, "%s: a grid of %d x %d nodes needs at least %lld numbers, but only %lld bytes follow its header\n",
-                 fileName.c_str(), cols, rows, (long long)numbers, (long long)(left > 0 ? left : 0));
+    Messages::RefusePrinted("%s: a grid of %d x %d nodes needs at least %lld numbers, but only %lld bytes follow its header\n",
+                    fileName.c_str(), cols, rows, (long long)numbers, (long long)(left > 0 ? left : 0));
     std::fflush(stderr);
     return 1;
 }
@@ -203,8 +204,8 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
     // A block that ends early (end of file or text that is no number) leaves
     // a grid we cannot vouch for: the load is refused rather than padded.
     auto shortBlock = [&]() {
-        std::fprintf(stderr, "The node data of %s end after %lld values, before the grid of %d x %d nodes is full\n",
-                     fileName.c_str(), (long long)readCount, cols, rows);
+        Messages::RefusePrinted("The node data of %s end after %lld values, before the grid of %d x %d nodes is full\n",
+                        fileName.c_str(), (long long)readCount, cols, rows);
         std::fflush(stderr);
         return 1;
     };
@@ -231,8 +232,8 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
         if (!reader.NextInt(end)) return shortBlock();
         ++readCount;
         if (first < 0 || end > cols || first > end) {
-            std::fprintf(stderr, "Bad column range %d %d in row %d of %s (the grid has %d columns)\n",
-                         first, end, r, fileName.c_str(), cols);
+            Messages::RefusePrinted("Bad column range %d %d in row %d of %s (the grid has %d columns)\n",
+                            first, end, r, fileName.c_str(), cols);
             std::fflush(stderr);
             return 1;
         }

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/Messages.h"
 #include "core/PackedNormal.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
@@ -73,7 +74,7 @@ int Points::Load(FILE* stream) {
     if (!FindBegin(scan) || !ReadHeader(scan, count)) return 1;
     for (long i = 0; i < count; ++i)
         if (!ReadRecord(scan, i)) {
-            std::fprintf(stderr, "Point file %s ends or breaks off in point %ld of %ld.\n", file, i + 1, count);
+            Messages::RefusePrinted("Point file %s ends or breaks off in point %ld of %ld.\n", file, i + 1, count);
             return 1;
         }
     std::fflush(stdout);
@@ -86,7 +87,7 @@ bool Points::FindBegin(FreeFormatScanner& scan) {
     std::string word;
     while (scan.Word(word))
         if (word == "BEGIN") return true;
-    std::fprintf(stderr, "Point file %s has no BEGIN.\n", GetFileName() ? GetFileName() : "");
+    Messages::RefusePrinted("Point file %s has no BEGIN.\n", GetFileName() ? GetFileName() : "");
     return false;
 }
 
@@ -99,16 +100,16 @@ bool Points::ReadHeader(FreeFormatScanner& scan, long& count) {
     if (ok) std::printf("%s\n", type.c_str());
     ok = ok && scan.Word(word) && scan.Int(count, 0, kMaxCount);
     if (!ok) {
-        std::fprintf(stderr, "Point file %s: the header needs a type, a version and a count of 0 to %ld%s%s.\n",
-                     GetFileName() ? GetFileName() : "", kMaxCount, scan.Failed().empty() ? "" : ", not ",
-                     scan.Failed().c_str());
+        Messages::RefusePrinted("Point file %s: the header needs a type, a version and a count of 0 to %ld%s%s.\n",
+                        GetFileName() ? GetFileName() : "", kMaxCount, scan.Failed().empty() ? "" : ", not ",
+                        scan.Failed().c_str());
         return false;
     }
     std::printf("Points %ld\n", count);
     if (!scan.Word(layout) || !scan.Word(word) || !scan.Double(origin[0]) || !scan.Double(origin[1]) ||
         !scan.Double(origin[2])) {
-        std::fprintf(stderr, "Point file %s: the header needs a layout word and an origin x y z.\n",
-                     GetFileName() ? GetFileName() : "");
+        Messages::RefusePrinted("Point file %s: the header needs a layout word and an origin x y z.\n",
+                        GetFileName() ? GetFileName() : "");
         return false;
     }
     hasColour = layout == "XYZC" || layout == "XYZDC" || layout == "XYZDCT";
@@ -132,8 +133,8 @@ bool Points::ReadRecord(FreeFormatScanner& scan, long i) {
     if (hasText) {
         if (!scan.QuotedText(text)) return false;
         if (scan.Truncated())
-            std::fprintf(stderr, "The text of point %ld is longer than %zu characters and was cut.\n", i + 1,
-                         FreeFormatScanner::kMaxText);
+            Messages::WarnPrinted("The text of point %ld is longer than %zu characters and was cut.\n", i + 1,
+                          FreeFormatScanner::kMaxText);
     }
     positions.insert(positions.end(), p, p + 3);
     if (hasSize) sizes.push_back(size);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/Messages.h"
 #include "core/PackedNormal.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
@@ -55,20 +56,20 @@ bool Triangles::ReadHeader(FreeFormatScanner& scan, long& count) {
     double origin[3], low[3], high[3];
     const char* file = GetFileName() ? GetFileName() : "";
     if (!scan.Word(title)) {
-        std::fprintf(stderr, "Strip file %s is empty.\n", file);
+        Messages::RefusePrinted("Strip file %s is empty.\n", file);
         return false;
     }
     std::printf("%s\n", title.c_str());
     if (!scan.Int(count, 0, kMaxStrips)) {
-        std::fprintf(stderr, "Strip file %s: the strip count must be a whole number from 0 to %ld, not %s.\n",
-                     file, kMaxStrips, scan.Failed().empty() ? "nothing" : scan.Failed().c_str());
+        Messages::RefusePrinted("Strip file %s: the strip count must be a whole number from 0 to %ld, not %s.\n",
+                        file, kMaxStrips, scan.Failed().empty() ? "nothing" : scan.Failed().c_str());
         return false;
     }
     std::printf("Strips %ld\n", count);
     for (double* point : {origin, low, high})
         for (int k = 0; k < 3; ++k)
             if (!scan.Double(point[k])) {
-                std::fprintf(stderr, "Strip file %s: the header needs an origin and two corners of x y z.\n", file);
+                Messages::RefusePrinted("Strip file %s: the header needs an origin and two corners of x y z.\n", file);
                 return false;
             }
     SetGeoRef(origin);
@@ -87,8 +88,8 @@ bool Triangles::ReadStrip(FreeFormatScanner& scan, long s) {
     const char* file = GetFileName() ? GetFileName() : "";
     long n = 0;
     if (!scan.Int(n, 0, kMaxVertices)) {
-        std::fprintf(stderr, "Strip file %s: strip %ld needs a vertex count from 0 to %ld, not %s.\n", file, s + 1,
-                     kMaxVertices, scan.Failed().empty() ? "the end of the file" : scan.Failed().c_str());
+        Messages::RefusePrinted("Strip file %s: strip %ld needs a vertex count from 0 to %ld, not %s.\n", file, s + 1,
+                        kMaxVertices, scan.Failed().empty() ? "the end of the file" : scan.Failed().c_str());
         return false;
     }
     Strip strip;
@@ -97,8 +98,8 @@ bool Triangles::ReadStrip(FreeFormatScanner& scan, long s) {
     for (long v = 0; v < 3 * n; ++v) {
         float value = 0.0f;
         if (!scan.Float(value)) {
-            std::fprintf(stderr, "Strip file %s: strip %ld ends or breaks off at vertex %ld of %ld.\n", file, s + 1,
-                         v / 3 + 1, n);
+            Messages::RefusePrinted("Strip file %s: strip %ld ends or breaks off at vertex %ld of %ld.\n", file, s + 1,
+                            v / 3 + 1, n);
             return false;
         }
         strip.vertices.push_back(value);

@@ -1,5 +1,6 @@
 // The tube object; see Tube.h.
 #include "geodata/Tube.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -77,8 +78,8 @@ int Tube::HandleKeyword(int index, char** fields) {
     switch (index) {
         case kNRecords:
             if (!ReadWholeNumber(Field(1), 0, kMaxRecords, recordCount)) {
-                std::fprintf(stderr, "N_RECORDS must be a whole number from 0 to %ld, not %s\n", kMaxRecords,
-                             Field(1) ? Field(1) : "nothing");
+                Messages::RefusePrinted("N_RECORDS must be a whole number from 0 to %ld, not %s\n", kMaxRecords,
+                                Field(1) ? Field(1) : "nothing");
                 return 1;
             }
             return 0;
@@ -91,7 +92,7 @@ int Tube::HandleKeyword(int index, char** fields) {
         case kDia: {
             double d = NextDouble(i);
             if (!std::isfinite(d)) {
-                std::fprintf(stderr, "DIA must be a finite number\n");
+                Messages::RefusePrinted("DIA must be a finite number\n");
                 return 1;
             }
             diameter = static_cast<float>(d);
@@ -103,8 +104,8 @@ int Tube::HandleKeyword(int index, char** fields) {
             return 0;
         case kXyz:
             if (!ReadWholeNumber(Field(1), 0, kMaxExtraColumns, extraColumns)) {
-                std::fprintf(stderr, "XYZ must be a whole number from 0 to %ld, not %s\n", kMaxExtraColumns,
-                             Field(1) ? Field(1) : "nothing");
+                Messages::RefusePrinted("XYZ must be a whole number from 0 to %ld, not %s\n", kMaxExtraColumns,
+                                Field(1) ? Field(1) : "nothing");
                 return 1;
             }
             return 0;
@@ -124,7 +125,7 @@ int Tube::Load(FILE* stream) {
     localBounds[5] = geoRef[2];
     if (!ReadRecords(stream ? stream : input)) return 1;
     if (ProjectData(RecordCount(), points.data(), true) != 0) {
-        std::fprintf(stderr, "Cannot project the tube's records.\n");
+        Messages::RefusePrinted("Cannot project the tube's records.\n");
         return 1;
     }
     if (spline && !Spline()) return 1;
@@ -152,9 +153,9 @@ bool Tube::ReadRecords(FILE* in) {
         if (ok && extraColumns >= 2) ok = scan.Float(d);
         for (long c = 2; ok && c < extraColumns; ++c) ok = scan.Float(skipped);
         if (!ok) {
-            std::fprintf(stderr, "Tube file %s ends or breaks off in record %ld of %ld%s%s.\n",
-                         GetFileName() ? GetFileName() : "", r + 1, recordCount,
-                         scan.Failed().empty() ? "" : " at ", scan.Failed().c_str());
+            Messages::RefusePrinted("Tube file %s ends or breaks off in record %ld of %ld%s%s.\n",
+                            GetFileName() ? GetFileName() : "", r + 1, recordCount,
+                            scan.Failed().empty() ? "" : " at ", scan.Failed().c_str());
             return false;
         }
         if (reversedXY) std::swap(p[0], p[1]);
@@ -172,7 +173,7 @@ bool Tube::Spline() {
     const int n = RecordCount();
     if (n < 2) return true;  // nothing to smooth
     if (9L * n > kMaxRecords) {
-        std::fprintf(stderr, "SPLINE would make %ld records, more than %ld.\n", 9L * n, kMaxRecords);
+        Messages::RefusePrinted("SPLINE would make %ld records, more than %ld.\n", 9L * n, kMaxRecords);
         return false;
     }
     const int m = 9 * n;

@@ -1,5 +1,6 @@
 // The aircraft; see Aircraft.h.
 #include "scene/Aircraft.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -46,7 +47,7 @@ int Aircraft::HandleKeyword(int index, char** fields) {
     if (index < kFirstValue || index >= kFirstValue + Values_) return Object::HandleKeyword(index, fields);
     double v = 0.0;
     if (FieldCount() < 2 || !ReadFileNumber(fields[1], v) || std::fabs(v) > 1.0e30) {
-        std::fprintf(stderr, "%s needs one finite number\n", fields[0]);
+        Messages::RefusePrinted("%s needs one finite number\n", fields[0]);
         return 1;
     }
     initial[index - kFirstValue] = float(v);

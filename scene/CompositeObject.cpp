@@ -1,5 +1,6 @@
 // Composite objects; see CompositeObject.h.
 #include "scene/CompositeObject.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -99,7 +100,7 @@ int CompositeObject::HandleKeyword(int index, char** fields) {
     const char* text = FieldCount() >= 2 ? fields[1] : "";
     long n = 0;
     if (!ReadWholeNumber(text, 0L, static_cast<long>(kMaxRecords), n)) {
-        std::fprintf(stderr, "N_RECORDS \"%s\" is not a count from 0 to %d\n", text, kMaxRecords);
+        Messages::RefusePrinted("N_RECORDS \"%s\" is not a count from 0 to %d\n", text, kMaxRecords);
         return 1;
     }
     operandCapacity = int(n);
@@ -130,7 +131,7 @@ void CompositeObject::ReadOperands() {
     while (int(namesRead.size()) < operandCapacity) {
         char** fields = ReadLine(false, false);
         if (!fields) {
-            std::fprintf(stderr, "Warning: missing operands\n");
+            Messages::WarnPrinted("Warning: missing operands\n");
             return;
         }
         namesRead.push_back(fields[0]);
@@ -138,12 +139,12 @@ void CompositeObject::ReadOperands() {
         if (found && found != state)
             AddOperand(found);
         else
-            std::fprintf(stderr, "Warning: could not find posable %s\n", fields[0]);
+            Messages::WarnPrinted("Warning: could not find posable %s\n", fields[0]);
     }
     // The table is full: say so when the file lists more.
     if (ReadLine(false, false))
-        std::fprintf(stderr, "Warning: N_RECORDS %d is smaller than the operands listed; the rest are not read\n",
-                     operandCapacity);
+        Messages::WarnPrinted("Warning: N_RECORDS %d is smaller than the operands listed; the rest are not read\n",
+                      operandCapacity);
 }
 
 int CompositeObject::Write(FILE* stream) {

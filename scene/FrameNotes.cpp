@@ -23,14 +23,15 @@ FrameNote FrameNotes::BandTaken(const std::string& file, int count, int band) {
 FrameNote FrameNotes::PictureAlone(const std::string& file, int count) {
     const std::string bands = count == 1 ? " of 1 band" : " of " + std::to_string(count) + " bands";
     return {file, "a picture" + (count > 0 ? bands : std::string()) +
-                      ", loaded as a texture: nothing is drawn until it is given to terrain (a scene file's "
-                      "texture word)"};
+                      " is shown as a texture only: it appears draped over terrain once it is the scene's "
+                      "texture (double-click it in the Textures list)"};
 }
 
 void FrameNotes::Show(const std::vector<FrameNote>& notes) {
     std::string line;
     for (const FrameNote& note : notes) {
-        Messages::Warn(note.file, note.text);
+        // The log names the file as the one who asked for the load gave it.
+        Messages::Warn("", note.text);
         std::fprintf(stderr, "%s\n", note.Line().c_str());
         line += (line.empty() ? "" : "; ") + note.Line();
     }

@@ -17,6 +17,7 @@
 
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 #include "core/PickHost.h"
 #include "core/TclHost.h"
 #include "scene/AddressGroups.h"
@@ -217,6 +218,7 @@ int Object::Load(FILE* stream) {
         int index = LookupKeyword(fields[0], true);
         if (index < 0) {
             std::fprintf(stderr, "Unexpected keyword %s.\n", fields[0]);
+            Messages::Refuse("", std::string("Unexpected keyword ") + fields[0]);
             return 1;
         }
         int r = HandleKeyword(index, fields);
@@ -228,6 +230,7 @@ int Object::Load(FILE* stream) {
 int Object::RefuseCutHeader() {
     if (!endedInHeader) return 0;
     std::fprintf(stderr, "%s holds no object: the file ends in its header.\n", GetFileName() ? GetFileName() : "");
+    Messages::Refuse("", "holds no object: the file ends in its header");
     return 1;
 }
 
@@ -278,6 +281,7 @@ bool Object::ReadOriginPoint(int& i, const char* keyword) {
     for (double v : point)
         if (!std::isfinite(v)) {
             std::fprintf(stderr, "Invalid origin on %s line: the numbers must be finite.\n", keyword);
+            Messages::Refuse("", std::string("Invalid origin on ") + keyword + " line: the numbers must be finite");
             return false;
         }
     for (int k = 0; k < 3; ++k) geoRef[k] = point[k];
@@ -291,6 +295,8 @@ void Object::AdoptProjection(ProjectionSpec* spec) {
         std::fprintf(stderr, "Warning: conflicting projections.\n");
         std::fprintf(stderr, "%s was requested, but %s is active.\n", FullNameOf(spec),
                      FullNameOf(scene->GetProjection()));
+        Messages::Warn("", std::string("conflicting projections: ") + FullNameOf(spec) + " was requested, but " +
+                               FullNameOf(scene->GetProjection()) + " is active");
     }
 }
 
@@ -304,6 +310,7 @@ int Object::HandleKeyword(int index, char** fields) {
             int i = 1;
             if (n < 3) {
                 std::fprintf(stderr, "%s: LOCAL_ORIGIN needs x and y.\n", GetFileName() ? GetFileName() : "");
+                Messages::Refuse("", "LOCAL_ORIGIN needs x and y");
                 return 1;
             }
             if (!ReadOriginPoint(i, "LOCAL_ORIGIN")) return 1;
@@ -311,6 +318,7 @@ int Object::HandleKeyword(int index, char** fields) {
                 ProjectionSpec* spec = FindProjection(fields[5]);
                 if (!spec) {
                     std::fprintf(stderr, "Cannot find projection %s\n", fields[5]);
+                    Messages::Refuse("", std::string("Cannot find projection ") + fields[5]);
                     return 1;
                 }
                 AdoptProjection(spec);
@@ -321,12 +329,14 @@ int Object::HandleKeyword(int index, char** fields) {
             if (n < 2) {
                 std::fprintf(stderr, "Missing argument(s) on PROJECT line.  Should be\n");
                 std::fprintf(stderr, "PROJECT <projection>\n");
+                Messages::Refuse("", "Missing argument(s) on PROJECT line: it should be PROJECT <projection>");
                 return 1;
             }
             if (std::strcmp(fields[1], "AUTO") != 0) {
                 ProjectionSpec* spec = FindProjection(fields[1]);
                 if (!spec) {
                     std::fprintf(stderr, "Cannot find projection %s\n", fields[1]);
+                    Messages::Refuse("", std::string("Cannot find projection ") + fields[1]);
                     return 1;
                 }
                 SetProjection(spec);
@@ -341,6 +351,8 @@ int Object::HandleKeyword(int index, char** fields) {
                 if (projection->Project(geoRef[0], geoRef[1], &x, &y) != 0) {
                     std::fprintf(stderr, "Cannot project the CENTER point %f %f\n", geoRef[0],
                                  geoRef[1]);
+                    Messages::Refuse("", "Cannot project the CENTER point " + std::to_string(geoRef[0]) + " " +
+                                             std::to_string(geoRef[1]));
                     return 1;
                 }
                 geoRef[0] = x;
@@ -350,6 +362,7 @@ int Object::HandleKeyword(int index, char** fields) {
         }
         default:
             std::printf("Invalid keyword%s\n", fields && fields[0] ? fields[0] : "");
+            Messages::Refuse("", std::string("Invalid keyword ") + (fields && fields[0] ? fields[0] : ""));
             return 1;
     }
 }
@@ -365,6 +378,7 @@ int Object::SelectProjection(float longitude) {
     ProjectionSpec* zone = UtmZoneForLongitude(longitude);
     if (!zone) {
         std::fprintf(stderr, "No UTM zone for longitude %f\n", longitude);
+        Messages::Refuse("", "No UTM zone for longitude " + std::to_string(longitude));
         return 1;
     }
     SetProjection(zone);

@@ -1,5 +1,6 @@
 // The proximity highlighter; see ProximityHighlighter.h.
 #include "scene/ProximityHighlighter.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -43,7 +44,7 @@ int ProximityHighlighter::HandleKeyword(int index, char** fields) {
         case kThreshold: {  // THRESHOLD t
             double t = -1.0;
             if (FieldCount() < 2 || !ReadFileNumber(fields[1], t) || t < 0 || t > 1.0e30) {
-                std::fprintf(stderr, "THRESHOLD needs one finite number of 0 or more\n");
+                Messages::RefusePrinted("THRESHOLD needs one finite number of 0 or more\n");
                 return 1;
             }
             threshold = float(t);

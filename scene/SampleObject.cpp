@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/Messages.h"
 #include "core/TclHost.h"
 #include "scene/PoseState.h"
 
@@ -60,11 +61,13 @@ int SampleObject::ReadTitleAndOrigin(FILE* stream, const char* fileName, double 
     char title[160];
     float v[3] = {0.0f, 0.0f, 0.0f};
     const bool whole = std::fgets(title, sizeof title, stream) != nullptr && ReadFinitePoint(stream, v);
-    if (!whole)
+    if (!whole) {
         std::fprintf(stderr,
                      "%s: the origin needs three finite numbers after the title line; "
                      "0 is used instead\n",
                      fileName ? fileName : "");
+        Messages::Warn("", "the origin needs three finite numbers after the title line; 0 is used instead");
+    }
     origin[0] = v[0];
     origin[1] = v[1];
     origin[2] = v[2];

@@ -12,7 +12,9 @@
 #include <new>
 
 #include "core/DrawStateGuard.h"
+#include "core/FileCheck.h"
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 #include "core/SessionRecorder.h"
 #include "core/TclHost.h"
 #include "scene/DottedAddress.h"
@@ -22,9 +24,9 @@
 #include "scene/PosableStateBase.h"
 #include "scene/FrameNotes.h"
 #include "scene/ProjectionSpec.h"
+#include "scene/SceneClock.h"
 #include "textures/GdalRaster.h"
 #include "textures/RasterFiles.h"
-#include "scene/SceneClock.h"
 #include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
@@ -245,6 +247,28 @@ bool Scene3D::FramingBounds(Object* only, double out[6]) {
 
 // ---- loading ----
 
+namespace {
+
+// Why no reader takes file: what GDAL makes of it when it opens it (as no
+// grid), GDAL's reason when one of its drivers took the file and failed, the
+// driver that claims it when none could open it, else how the file begins.
+std::string NoReaderTakes(const std::string& file) {
+    RasterSource source;
+    source.path = file;
+    RasterSurvey survey;
+    std::string reason;
+    if (RasterFiles::Survey(source, survey, &reason))
+        return "a " + survey.driver + " raster of " + std::to_string(survey.bands) +
+               " bands, no grid of one band of heights (pictures are shown from .tif and .jpg files)";
+    if (!GdalRaster::NoDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
+    const std::string driver = GdalRaster::DriverClaiming(file);
+    if (!driver.empty())
+        return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";
+    return FileCheck::UnknownKind(file);
+}
+
+}  // namespace
+
 void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
     if (empty) {
         object->GetLocalBounds(bounds);
@@ -258,10 +282,20 @@ void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
 }
 
 Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours) {
+    // What the readers report without naming a file is about this one.
+    Messages::Scope context(file ? file : "");
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
     if (!dot) {
         std::fprintf(stderr, "No object loaded!\n");
-        loadFailures.Note(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
+        Messages::Refuse(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
+        return nullptr;
+    }
+    // A missing file is said to be missing, before any reader guesses at
+    // what it would have been.
+    const std::string problem = FileCheck::Problem(file);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", file, problem.c_str());
+        Messages::Refuse(file, problem);
         return nullptr;
     }
     std::string extension = dot + 1;
@@ -269,23 +303,28 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         LoadScene(file, interp);
         return nullptr;
     }
-    // What the readers say while the file is read is its reason if it fails.
-    LoadFailures::Watch watch(loadFailures, file);
     // A GeoTIFF of one band, or of several bands of wide samples, opened by
-    // itself is terrain; a picture opened by itself says that it draws
-    // nothing by itself.
+    // itself is terrain; a texture's own reader says why it refuses a file.
     const bool terrain = (extension == "tif" || extension == "tiff") && RasterFiles::HoldsTerrain(file);
-    if (!terrain) {
-        if (TextureMap* picture = LoadTexture(file, interp)) {
-            if (picture->GetKind() == TEXTURE_IMAGE) {
-                RasterSurvey survey;
-                RasterSource source;
-                source.path = file;
-                FrameNotes::Show(FrameNotes::PictureAlone(file, RasterFiles::Survey(source, survey) ? survey.bands : 0));
-            }
-            watch.Succeeded();
-            return nullptr;
+    const bool textureKind = !terrain && std::unique_ptr<TextureMap>(TextureMap::CreateForFile(file)) != nullptr;
+    if (TextureMap* texture = textureKind ? LoadTexture(file, interp) : nullptr) {
+        // A picture or movie given by itself stands nowhere in the scene.
+        // That it draws nothing is said first: it is what the user sees.
+        const std::vector<Messages::Message> reading = context.Take();
+        const int kind = texture->GetKind();
+        if (kind == TEXTURE_IMAGE) {
+            RasterSurvey survey;
+            RasterSource source;
+            source.path = file;
+            FrameNotes::Show(FrameNotes::PictureAlone(file, RasterFiles::Survey(source, survey) ? survey.bands : 0));
+        } else if (kind == TEXTURE_MOVIE) {
+            Messages::Warn(file, "a movie is shown as a texture only: it appears draped over terrain once it is "
+                                 "the scene's texture (double-click it in the Textures list)");
         }
+        std::vector<Messages::Message> told = context.Take();
+        told.insert(told.end(), reading.begin(), reading.end());
+        Messages::Pass(Messages::WentOn(told, file));
+        return nullptr;
     }
 
     // What the file holds decides where two readers share an extension,
@@ -294,19 +333,22 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");
-        // A texture's own reader has said why it refused the file.
-        std::unique_ptr<TextureMap> textureKind(TextureMap::CreateForFile(file));
-        if (!record && !textureKind) watch.Explain("(no reader for files ending in ." + extension + ")");
+        // A texture's reader has said why already.
+        if (!textureKind) Messages::Refuse(file, record ? "No object loaded!" : NoReaderTakes(file));
         return nullptr;
     }
     if (object->SetFilePath(file) != 0) {
         delete object;
+        Messages::Refuse(file, "out of memory for its name");
         return nullptr;
     }
     // No Show here: a new object is visible unless its class starts it
     // hidden (an averaging overview), and its file may hide it too.
     object->SetSceneTextureSlot(&currentTexture);
     if (object->Read() != 0) {
+        // The reader said why; this is for one that did not.
+        Messages::Refuse(file, std::string("the ") + (record->className ? record->className : "object") +
+                                   " reader cannot read it");
         delete object;
         return nullptr;
     }
@@ -314,7 +356,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     AddObject(object, interp);
     PlaceNewObject(object, true);
     if (ownColours) GiveOwnColourTable(object, interp);
-    watch.Succeeded();
+    Messages::Pass(Messages::WentOn(context.Take(), file));
     return object;
 }
 
@@ -367,7 +409,7 @@ int Scene3D::ReloadObject(Object* only) {
         if (!fresh) continue;
         std::string path = old->GetFullPath();
         if (path.empty() || fresh->SetFilePath(path.c_str()) != 0) {
-            std::fprintf(stderr, "Error finding original file!\n");
+            Messages::RefusePrinted("Error finding original file!\n");
             delete fresh;
             continue;
         }
@@ -378,7 +420,7 @@ int Scene3D::ReloadObject(Object* only) {
         else
             fresh->Hide();
         if (fresh->Read() != 0) {
-            std::fprintf(stderr, "Error reloading object!\n");
+            Messages::RefusePrinted("Error reloading object!\n");
             delete fresh;
             continue;
         }

@@ -16,7 +16,6 @@
 
 #include "core/Interactor.h"
 #include "scene/FrameGovernor.h"
-#include "scene/LoadFailures.h"
 
 class Object;
 class TextureMap;
@@ -103,8 +102,6 @@ public:
     TextureMap* LoadTexture(const char* file, Tcl_Interp* interp);
     // Reads a scene file through SceneFileLoader.
     void LoadScene(const char* file, Tcl_Interp* interp);
-    // The loads that failed, with their reasons, for whoever asked for them.
-    LoadFailures& Failures() { return loadFailures; }
     int ReloadObject(Object* object);
     void FuseGutms(Object* only);
     void SetVerticalScale(float value);
@@ -188,7 +185,6 @@ public:
     Scene3D& operator=(const Scene3D&) = delete;
 
 private:
-    LoadFailures loadFailures;
     // Every visible object not marked for deletion, in its own transform.
     void DrawPass(const std::function<void(Object*)>& draw);
     void FrameTickGovernor(InteractionEvent* event);

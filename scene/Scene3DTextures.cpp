@@ -10,7 +10,9 @@
 #include <new>
 #include <string>
 
+#include "core/FileCheck.h"
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 #include "core/TclHost.h"
 #include "scene/FrameNotes.h"
 #include "scene/Object.h"
@@ -136,8 +138,19 @@ void Scene3D::GiveOwnColourTable(Object* object, Tcl_Interp* interp) {
 }
 
 TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
+    const std::string path = file ? file : "";
+    Messages::Scope context(path);
     TextureMap* t = TextureMap::CreateForFile(file);
-    if (!t) return nullptr;
+    if (!t) {
+        Messages::Refuse(path, "not a texture this viewer reads (a colour table, grid, lattice, picture or movie)");
+        return nullptr;
+    }
+    const std::string problem = FileCheck::Problem(path);
+    if (!problem.empty()) {
+        delete t;
+        Messages::Refuse(path, problem);
+        return nullptr;
+    }
     // A picture of known coordinate system is placed into the scene's
     // frame, or brings the frame into an empty scene.
     DrapeFrame frame;
@@ -145,6 +158,17 @@ TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
     frame.utmZone = SceneFrame::UtmZoneOf(projection);
     t->SetDrapeFrame(frame);
     if (t->SetFilePath(file) != 0 || t->Load() != 0) {
+        delete t;
+        // The texture's reader said why; this is for one that did not.
+        Messages::Refuse(path, "cannot be read as a texture");
+        return nullptr;
+    }
+    // Textures are known by name (a scene file's objects name theirs): a
+    // second one of the same name would leave the objects guessing.
+    const char* name = t->GetName();
+    if (name && FindTexture(name)) {
+        Messages::Refuse(path, std::string("a texture named \"") + name +
+                                   "\" is loaded already (File > Clear Scene empties the scene for a fresh load)");
         delete t;
         return nullptr;
     }
@@ -157,8 +181,10 @@ TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
                                                  SceneFrame::Name(projection)));
     if (AddTexture(t, interp) != 0) {
         delete t;
+        Messages::Refuse(path, "cannot join the scene's textures");
         return nullptr;
     }
+    Messages::Pass(Messages::WentOn(context.Take(), path));
     return t;
 }
 

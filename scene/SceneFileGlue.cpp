@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/TclHost.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
@@ -19,26 +20,32 @@ namespace {
 class SceneTarget : public SceneFileTarget {
 public:
     SceneTarget(Scene3D& s, Tcl_Interp* i) : scene(s), interp(i) {}
+    // Hands on what a failed last entry said, once no retry can follow.
+    ~SceneTarget() override { Messages::Pass(failedSaid); }
     void* LoadObject(const std::string& path, const char* name) override {
-        const size_t mark = scene.Failures().Mark();
+        Messages::Scope entry(path);
         // Whether the object gets a colour table of its own waits for the
         // line's texture word.
         void* object = scene.LoadObject(path.c_str(), interp, name, false);
+        std::vector<Messages::Message> said = entry.Take();
         // An entry of the leading list is tried as given and then beside the
-        // scene file: the first try's failure is none when the second loads.
+        // scene file: the first try's refusal is none when the second loads,
+        // and when both fail the one that found a file says why.
         const bool retry = !failedTry.empty() && path.size() > failedTry.size() &&
                            path.compare(path.size() - failedTry.size(), failedTry.size(), failedTry) == 0;
-        if (retry && object) scene.Failures().Take(failedMark);
-        failedTry = object || retry ? std::string() : path;
-        failedMark = mark;
+        if (retry && !object && !FoundFile(said) && FoundFile(failedSaid)) said = failedSaid;
+        if (!retry) Messages::Pass(failedSaid);
+        failedSaid.clear();
+        if (object || retry) {
+            Messages::Pass(said);
+            failedTry.clear();
+        } else {
+            failedTry = path;
+            failedSaid = said;  // held until the next entry says whether it is retried
+        }
         return object;
     }
-    void* LoadTexture(const std::string& path) override {
-        LoadFailures::Watch watch(scene.Failures(), path.c_str());
-        TextureMap* texture = scene.LoadTexture(path.c_str(), interp);
-        if (texture) watch.Succeeded();
-        return texture;
-    }
+    void* LoadTexture(const std::string& path) override { return scene.LoadTexture(path.c_str(), interp); }
     void RenameTexture(void* texture, const std::string& name) override {
         static_cast<TextureMap*>(texture)->SetName(name.c_str());
     }
@@ -65,8 +72,15 @@ public:
 private:
     Scene3D& scene;
     Tcl_Interp* interp;
+    // Whether a load's refusals are about a file that exists.
+    static bool FoundFile(const std::vector<Messages::Message>& said) {
+        for (const Messages::Message& m : said)
+            if (m.kind == Messages::Kind::Refusal && m.text == "No such file") return false;
+        return !said.empty();
+    }
+
     std::string failedTry;  // the object path whose load failed last, if the last
-    size_t failedMark = 0;  // the failure log before it
+    std::vector<Messages::Message> failedSaid;  // what it said
 };
 
 // Scene files being read, innermost last: a file that lists itself, directly
@@ -84,12 +98,12 @@ void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     std::vector<std::string>& open = OpenSceneFiles();
     if (std::find(open.begin(), open.end(), key) != open.end()) {
         std::fprintf(stderr, "Scene file includes itself: %s\n", path.c_str());
-        scene.Failures().Note(path, "Scene file includes itself: " + path);
+        Messages::Refuse(path, "Scene file includes itself: " + path);
         return;
     }
     open.push_back(key);
     SceneTarget target(scene, interp);
-    if (!SceneFile::Load(path, target)) scene.Failures().Note(path, "Can't open scene: " + path);
+    if (!SceneFile::Load(path, target)) Messages::Refuse(path, "Can't open scene: " + path);
     open.pop_back();
 }
 

@@ -1,5 +1,6 @@
 // Texture collections, their lists and their pictures; see
 // TextureCollection.h.
+#include "core/Messages.h"
 #include "core/TclWords.h"
 #include "scene/TextureCollection.h"
 #include "core/NumberReaders.h"
@@ -14,6 +15,7 @@
 #include <new>
 
 #include "core/DrawContext.h"
+#include "core/FileCheck.h"
 #include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "core/InputMediator.h"
@@ -77,6 +79,10 @@ Texture::~Texture() {
 bool Texture::Load() {
     if (loaded) Unload();
     Info("Loading texture `" + std::to_string(textureName) + "' from file\n      " + path + "\n");
+    // Read on a click, long after the collection loaded: the status line
+    // hears why a picture stays a placeholder, a missing file first.
+    Messages::Scope picture(path);
+    Messages::Refuse(path, FileCheck::Problem(path));
     std::unique_ptr<Zb_Raster> fresh(new (std::nothrow) Zb_Raster());
     // A failed read keeps nothing of the new raster.
     if (!fresh || fresh->LoadFromFile(path.c_str(), 0) != 0 || !fresh->GetData()) return false;
@@ -356,7 +362,7 @@ int TextureCollection::HandleKeyword(int index, char** fields) {
         case kHeight: {
             const double v = NextDouble(i);
             if (!std::isfinite(v) || v <= 0 || v > 1e7) {
-                std::fprintf(stderr, "%s: %s needs a positive size\n", GetFileName() ? GetFileName() : "", fields[0]);
+                Messages::RefusePrinted("%s: %s needs a positive size\n", GetFileName() ? GetFileName() : "", fields[0]);
                 return 1;
             }
             (index == kDistance ? frameDistance : index == kWidth ? frameWidth : frameHeight) = static_cast<float>(v);
@@ -385,7 +391,7 @@ bool TextureCollection::Project(double& x, double& y) {
 int TextureCollection::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
     if (placementMode == PlacementUnset) {
-        std::fprintf(stderr, "Searching for: ROV, BILLBOARD, or HOVER after the BEGIN line\n");
+        Messages::RefusePrinted("Searching for: ROV, BILLBOARD, or HOVER after the BEGIN line\n");
         return 1;
     }
     textures.reset(new (std::nothrow) TextureList(this));
@@ -413,7 +419,7 @@ bool TextureCollection::ReadDataLine(bool first) {
     static const int needed[3] = {5, 7, 10};
     const int n = FieldCount();
     if (n < needed[placementMode]) {
-        std::fprintf(stderr, "Skipping incomplete line starting with %s\n", Field(0) ? Field(0) : "");
+        Messages::WarnPrinted("Skipping incomplete line starting with %s\n", Field(0) ? Field(0) : "");
         return false;
     }
     double position[3] = {0, 0, 0}, heading = 0;
@@ -437,7 +443,7 @@ bool TextureCollection::ReadDataLine(bool first) {
         } else {
             const double height = ScanDouble(i), width = ScanDouble(i);
             if (!(width > 0) || !(height > 0) || width > 1e7 || height > 1e7) {
-                std::fprintf(stderr, "Skipping line with a board size that is not positive: %s\n", Field(0));
+                Messages::WarnPrinted("Skipping line with a board size that is not positive: %s\n", Field(0));
                 return false;
             }
             FrameQuad(static_cast<float>(width), static_cast<float>(height), static_cast<float>(1.5 * width), corners);
@@ -448,7 +454,7 @@ bool TextureCollection::ReadDataLine(bool first) {
     for (double v : position) finite = finite && std::isfinite(v);
     for (auto& p : points) finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]);
     if (!finite) {
-        std::fprintf(stderr, "Skipping line with numbers that are not finite, starting with %s\n", Field(0));
+        Messages::WarnPrinted("Skipping line with numbers that are not finite, starting with %s\n", Field(0));
         return false;
     }
     if (projectData) {

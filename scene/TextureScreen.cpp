@@ -1,4 +1,5 @@
 // Texture screens; see TextureScreen.h.
+#include "core/Messages.h"
 #include "core/TclWords.h"
 #include "scene/TextureScreen.h"
 
@@ -15,6 +16,7 @@
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/KeywordTable.h"
+#include "core/StatusLine.h"
 #include "core/Vec3.h"
 #include "scene/PoseState.h"
 #include "scene/Scene3D.h"
@@ -142,12 +144,12 @@ bool TextureScreen::ReadKeywords(double position[3], double normal[3], double up
             case KeyPixelSize:
                 pixelSize = NextDouble(i);
                 if (!std::isfinite(pixelSize) || pixelSize <= 0) {
-                    std::fprintf(stderr, "%s: PIXEL_SIZE must be a positive number\n", GetFileName());
+                    Messages::RefusePrinted("%s: PIXEL_SIZE must be a positive number\n", GetFileName());
                     return false;
                 }
                 break;
             default:
-                std::fprintf(stderr, "Unexpected keyword %s.\n", fields[0]);
+                Messages::RefusePrinted("Unexpected keyword %s.\n", fields[0]);
                 return false;
         }
     }
@@ -167,7 +169,7 @@ std::unique_ptr<TextureMap> TextureScreen::ReadTexture(const char* eye, bool& en
         std::fprintf(stderr, "Problem loading texture...\n");
         // The screen itself loads without its picture: the picture's failure
         // is noted on its own, so the one who loaded the screen hears of it.
-        if (Scene3D* scene = Scene3D::Instance()) scene->Failures().Note(path, PictureFailure(path, texture != nullptr));
+        Messages::Refuse(path, PictureFailure(path, texture != nullptr));
         return nullptr;
     }
     return texture;
@@ -192,9 +194,9 @@ int TextureScreen::Load(FILE* stream) {
     std::fprintf(stderr, "TextureScreen: Creating %d X %d\n", imageWidth, imageHeight);
     for (int k = 0; k < 3; ++k) centre[k] = position[k];
     if (!ComputeCorners(position, normal, up, pixelSize, imageWidth, imageHeight, corners)) {
-        std::fprintf(stderr,
-                     "%s: SCREEN_NORMAL and SCREEN_UP must be finite, of some length and not parallel\n",
-                     GetFileName() ? GetFileName() : "");
+        Messages::RefusePrinted(
+                        "%s: SCREEN_NORMAL and SCREEN_UP must be finite, of some length and not parallel\n",
+                        GetFileName() ? GetFileName() : "");
         return 1;
     }
     for (int k = 0; k < 3; ++k) {
@@ -297,6 +299,14 @@ void TextureScreen::StopAndAnnounce() {
     ForEachMovie([](TextureMap* t) { t->Stop(); });
     UserEventMediator().PostEvent(EventCode::MovieStateChanged(), reinterpret_cast<intptr_t>(this),
                                   reinterpret_cast<intptr_t>(StopWord));
+    SayWhyMoviesStopped();
+}
+
+void TextureScreen::SayWhyMoviesStopped() {
+    ForEachMovie([](TextureMap* t) {
+        const std::string why = t->StoppedBecause();
+        if (!why.empty()) StatusLine::Show(why);
+    });
 }
 
 void TextureScreen::Update() {
@@ -337,6 +347,7 @@ int TextureScreen::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     }
     UserEventMediator().PostEvent(EventCode::MovieStateChanged(), reinterpret_cast<intptr_t>(this),
                                   reinterpret_cast<intptr_t>(announced));
+    SayWhyMoviesStopped();
     return TCL_OK;
 }
 

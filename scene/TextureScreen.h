@@ -69,6 +69,10 @@ private:
     void ForEachMovie(Op op);
     // Runs the stop command and tells the script.
     void StopAndAnnounce();
+    // After an announcement: the status line says why a movie stopped when
+    // it stopped by itself (its decoder ended), so the announcement does
+    // not hide that.
+    void SayWhyMoviesStopped();
     // The texture bound for the eye drawn.
     TextureMap* TextureForEye(int eye) const;
     // Takes the view's height exaggeration off about the screen's centre,

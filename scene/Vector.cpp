@@ -1,5 +1,6 @@
 // The arrow field; see Vector.h.
 #include "scene/Vector.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <GL/gl.h>
@@ -58,7 +59,7 @@ int Vector::HandleKeyword(int index, char** fields) {
         case kScale: {  // SCALE s
             float s = 0;
             if (FieldCount() < 2 || !FiniteNumber(fields[1], s)) {
-                std::fprintf(stderr, "SCALE needs one finite number\n");
+                Messages::RefusePrinted("SCALE needs one finite number\n");
                 return 1;
             }
             scale = s;
@@ -102,9 +103,9 @@ void Vector::ReadSamples(std::vector<Sample>& samples) {
     // One line for the whole file, however many lines were wrong.
     const char* file = GetFileName() ? GetFileName() : "";
     if (bad > 0)
-        std::fprintf(stderr, "%s: %d data line(s) without six finite numbers x y z dx dy dz skipped\n",
-                     file, bad);
-    if (tooMany) std::fprintf(stderr, "%s: only the first %d arrows are read\n", file, kMaxArrows);
+        Messages::WarnPrinted("%s: %d data line(s) without six finite numbers x y z dx dy dz skipped\n",
+                      file, bad);
+    if (tooMany) Messages::WarnPrinted("%s: only the first %d arrows are read\n", file, kMaxArrows);
 }
 
 int Vector::ProjectSamples(std::vector<Sample>& samples) {
@@ -166,8 +167,8 @@ void Vector::BuildArrows(const std::vector<Sample>& samples) {
         arrows.push_back(a);
     }
     if (zero > 0)
-        std::fprintf(stderr, "%s: %d vector(s) of length 0 have no arrow\n",
-                     GetFileName() ? GetFileName() : "", zero);
+        Messages::WarnPrinted("%s: %d vector(s) of length 0 have no arrow\n",
+                      GetFileName() ? GetFileName() : "", zero);
 }
 
 int Vector::RingStep(float factor) { return 1 + int(8.0f * factor); }

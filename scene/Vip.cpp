@@ -1,5 +1,6 @@
 // The instrument and platform marker; see Vip.h.
 #include "scene/Vip.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <climits>
@@ -34,10 +35,10 @@ int Vip::Load(FILE* stream) {
     kind = !std::strcmp(word, "PLATFORM") ? Platform : !std::strcmp(word, "INSTRUMENT") ? Instrument : Other;
     whole = whole && SampleObject::ReadFinitePoint(stream, v);
     if (!whole)
-        std::fprintf(stderr,
-                     "%s: a vip file needs a title line, a kind and three finite numbers; "
-                     "0 is used for what is missing\n",
-                     GetFileName() ? GetFileName() : "");
+        Messages::RefusePrinted(
+                        "%s: a vip file needs a title line, a kind and three finite numbers; "
+                        "0 is used for what is missing\n",
+                        GetFileName() ? GetFileName() : "");
     for (int c = 0; c < 3; ++c) geoRef[c] = v[c];
     return 0;
 }

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/Messages.h"
 #include "core/Persistence.h"
 #include "core/TclWords.h"
 #include "scene/Scene3D.h"
@@ -233,8 +235,12 @@ int ClutEditor::TextureCommand(const char* word, int argc, Tcl_Obj* const* objv,
         scene->CreateDefaultClut(interp);
     } else if (!std::strcmp(word, "loadtexture")) {
         const char* file = TclWord(argc, objv, 2);
+        // The editor's own box says why, with the reader's first reason.
+        Messages::Scope load(file ? file : "");
         if (!scene->LoadTexture(file, interp)) {
-            SetTclResult(interp, std::string("Texture file ") + file + " was not loaded");
+            const std::vector<Messages::Message> why = Messages::FirstRefusals(load.Take());
+            SetTclResult(interp, std::string("Texture file ") + file + " was not loaded" +
+                                     (why.empty() ? "" : ": " + why.front().text));
             return TCL_ERROR;
         }
     } else if (!std::strcmp(word, "savetexture")) {

@@ -169,5 +169,7 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
             viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
     }
     if (code == IdleTick && link) link->ExecutePending();
+    // What readers reported outside any load (a picture read on a click).
+    if (code == IdleTick) WindowNotices::TellUnclaimed();
     return Window3D::HandleEvent(code, event);
 }

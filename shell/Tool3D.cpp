@@ -1,7 +1,8 @@
 // The tool base and the palette; see Tool3D.h.
 #include "shell/Tool3D.h"
 
-#include "core/ConsoleCapture.h"
+#include <cstdio>
+
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
 #include "core/TclHost.h"
@@ -19,6 +20,12 @@ int Tool3D::Activate() {
     PickInteractor::Disable();
     active = true;
     return 1;
+}
+
+int Tool3D::Refuse(const std::string& why) {
+    refusal = why;
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return -1;
 }
 
 void Tool3D::Detached(InputMediator*) {
@@ -64,16 +71,11 @@ int Tool3DPallette::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & EV_KEYPRESS) || (code & EV_APPLICATION) || !event) return 0;
     Tool3D* tool = ToolOf(event->datum1);
     if (!tool || !mediator) return 0;
-    // A tool that refuses says why on the console; the status line shows it.
-    ConsoleCapture capture;
+    // A tool that refuses says why; the status line shows it.
+    tool->ClearRefusal();
     const int r = tool->Activate();
-    ConsoleCapture::Caught said = capture.End();
     if (r == -1) {
-        std::string why = said.errors.empty() ? said.output : said.errors;
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-        const size_t lastLine = why.rfind('\n');
-        if (lastLine != std::string::npos) why.erase(0, lastLine + 1);
-        WindowNotices::Status(why.empty() ? tool->GetName() + " refused" : why);
+        WindowNotices::Status(tool->Refusal().empty() ? tool->GetName() + " refused" : tool->Refusal());
         return 1;
     }
     mediator->Add(tool, -1);

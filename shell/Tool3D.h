@@ -30,10 +30,20 @@ public:
 
     int Key() const { return key; }
     bool IsActive() const { return active; }
+    // Why the last Activate answered -1 ("" when it did not say).
+    const std::string& Refusal() const { return refusal; }
+    void ClearRefusal() { refusal.clear(); }
 
 protected:
+    // Says on the error stream why the tool cannot act, keeps it for the
+    // status line and answers -1.
+    int Refuse(const std::string& why);
+
     int key = -1;
     bool active = false;
+
+private:
+    std::string refusal;
 };
 
 class Tool3DPallette : public Interactor {

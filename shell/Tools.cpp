@@ -2,8 +2,14 @@
 #include "shell/Tools.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include <unistd.h>
+
+#include "core/FileCheck.h"
 #include "core/InputMediator.h"
 #include "core/SessionRecorder.h"
 #include "scene/PoseState.h"
@@ -17,6 +23,12 @@
 namespace {
 constexpr long spaceKey = 32;
 constexpr long starKey = '*';
+
+// The folder the session files are read from and written to.
+std::string WorkingFolder() {
+    char path[4096];
+    return getcwd(path, sizeof path) ? path : "the working folder";
+}
 }  // namespace
 
 double ZoomWindowTool::ZoomFactor(double pixelSize, double depth, int minSide) {
@@ -53,8 +65,12 @@ int ZoomWindowTool::HandleEvent(uint32_t code, InteractionEvent* event) {
 }
 
 int RecordingTool::Activate() {
-    if (recorder.GetState() & Recorder::Playing) return -1;
-    return recorder.Record("test.tcl") ? -1 : 1;
+    if (recorder.GetState() & Recorder::Playing) return Refuse("Record refused: a session is playing back");
+    if (recorder.Record("test.tcl") == 0) return 1;
+    // The file if it is there, else the folder it would be made in.
+    const bool there = access("test.tcl", F_OK) == 0;
+    const std::string why = access(there ? "test.tcl" : ".", W_OK) == 0 ? "it cannot be opened" : std::strerror(errno);
+    return Refuse("Record refused: test.tcl cannot be written in " + WorkingFolder() + " (" + why + ")");
 }
 
 bool RecordingTool::IsEscape(uint32_t code, InteractionEvent* event) {
@@ -78,15 +94,19 @@ int RecordingTool::HandleEvent(uint32_t code, InteractionEvent* event) {
 int PlaybackTool::Activate() {
     if (recorder.GetState() & Recorder::Recording) {
         // Joining now would swallow the '*' that ends the recording.
-        std::fprintf(stderr, "Playback refused: a session is being recorded; stop it with '*' first\n");
-        return -1;
+        return Refuse("Playback refused: a session is being recorded; stop it with '*' first");
     }
     if (recorder.GetState() != Recorder::Idle) {
         started = 1;
         return 1;
     }
     started = 0;
-    return recorder.OpenForPlayback("demo.tcl") ? -1 : 1;
+    if (recorder.OpenForPlayback("demo.tcl") == 0) return 1;
+    const std::string problem = FileCheck::Problem("demo.tcl");
+    if (problem == "No such file")
+        return Refuse("Playback refused: no session file demo.tcl in " + WorkingFolder() +
+                      "; record one with '*' (it is written to test.tcl) and rename it demo.tcl");
+    return Refuse("Playback refused: demo.tcl " + (problem.empty() ? "cannot be read" : problem));
 }
 
 int PlaybackTool::HandleEvent(uint32_t code, InteractionEvent* event) {

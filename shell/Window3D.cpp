@@ -591,6 +591,13 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
             std::fflush(stdout);
             return 1;
         }
+        case 's':
+            // Toggled as every window does; the status line says what it
+            // became, and why a stereo asked for is not drawn.
+            ToglWindow::HandleEvent(code, event);
+            WindowNotices::Status(
+                WindowNotices::StereoText(StereoFlag == 1, StereoAvailable(), SsStereoFlag == 1));
+            return 1;
         case 'w':
             if (scene) scene->ToggleWidgetsShown();
             dirty = true;

@@ -1,42 +1,44 @@
-// Status-line texts and load-failure reports for the script.
+// Status-line texts and what became of a load, for the script.
 #include "shell/WindowNotices.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include <tcl.h>
-
+#include "core/Messages.h"
 #include "core/StatusLine.h"
-#include "core/TclHost.h"
 #include "scene/Scene3D.h"
-
-namespace {
-
-// The reasons as one Tcl list, each "file: reason".
-std::string ReasonList(const std::vector<LoadFailures::Failure>& failures) {
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    Tcl_IncrRefCount(list);
-    for (const LoadFailures::Failure& f : failures) {
-        // A reason that names its file already needs no prefix.
-        std::string text = f.reason.find(f.file) != std::string::npos ? f.reason : f.file + ": " + f.reason;
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
-    }
-    std::string result = Tcl_GetString(list);
-    Tcl_DecrRefCount(list);
-    return result;
-}
-
-}  // namespace
 
 void WindowNotices::Status(const std::string& text) { StatusLine::Show(text); }
 
 Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp) {
-    const size_t mark = scene.Failures().Mark();
+    const std::string path = file ? file : "";
+    Messages::Scope load(path);
     Object* object = scene.LoadObject(file, interp, nullptr);
-    std::vector<LoadFailures::Failure> failures = scene.Failures().Take(mark);
-    if (!failures.empty()) EvalTclWordsIfDefined({"loadFailed", file ? file : "", ReasonList(failures)});
+    // A load that a scene file's script asks for is part of the scene's:
+    // the scene's asker tells it with the rest.
+    if (load.Nested())
+        Messages::Pass(load.Take());
+    else
+        Messages::Tell(Messages::Work::Load, path, load.Take(), LoadedText(path));
     return object;
+}
+
+std::string WindowNotices::LoadedText(const std::string& file) {
+    const size_t slash = file.find_last_of('/');
+    return "Loaded " + (slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
+void WindowNotices::TellUnclaimed() {
+    for (const Messages::Message& m : Messages::TakeUnclaimed()) Messages::Tell(Messages::Work::Other, m.file, {m}, "");
+}
+
+std::string WindowNotices::StereoText(bool on, bool quadBuffer, bool sideBySide) {
+    if (!on) return "Stereo off";
+    if (sideBySide) return "Stereo on: side by side";
+    if (quadBuffer) return "Stereo on";
+    return "Stereo unavailable: this display has no quad-buffer stereo, so the view stays mono; for side-by-side "
+           "stereo tick Options > Side-by-side Stereo (ssstereoflag 1)";
 }
 
 std::string WindowNotices::PixelSizeText(double metres) {

@@ -1,9 +1,6 @@
 // WindowNotices: what the program tells the user in the main window rather
-// than on the terminal alone, through two procedures the script may define
-// (each called only when it is defined, as userEvent is):
-//   statusMessage text          a line for the status line
-//   loadFailed file reasons     a load failed; reasons is a list of
-//                               "file: reason" texts, one per failed file
+// than on the terminal alone: status-line texts, and what became of a load
+// (its refusals, its warnings or its success, through Messages::Tell).
 #ifndef KV_SHELL_WINDOWNOTICES_H
 #define KV_SHELL_WINDOWNOTICES_H
 
@@ -19,9 +16,21 @@ namespace WindowNotices {
 void Status(const std::string& text);
 
 // Loads file into the scene as Scene3D::LoadObject does and answers its
-// answer; when any part of the load failed (the file itself, or entries of a
-// scene file) the script's loadFailed hears the file and the reasons.
+// answer; then tells the window what the readers reported: the first reason
+// of each file that failed (the file itself, or entries of a scene file),
+// else the warnings, else "Loaded <file's name>", which replaces an older
+// text.
 Object* LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp);
+// "Loaded <the file's name without its folder>".
+std::string LoadedText(const std::string& file);
+// Tells the window what was reported outside any load (a picture read on a
+// click), each message on its own.
+void TellUnclaimed();
+
+// The status text of the 's' key: stereo off, on (side by side or
+// quad-buffer), or asked for where the display has no quad buffer, with how
+// to get side-by-side stereo instead.
+std::string StereoText(bool on, bool quadBuffer, bool sideBySide);
 
 // The status text of the 'm' key: the size of a screen pixel at the scene
 // point under the pointer, in metres.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 #include "core/InteractionEvent.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
@@ -28,6 +29,7 @@ int Reson::Read()
     if (!exportFile.Open(path)) {
         std::printf("\nCannot open %s\n", GetFileName() ? GetFileName() : path.c_str());
         std::fflush(stdout);
+        Messages::Refuse("", "Cannot open it");
         return 1;
     }
     float e = 0.0f, n = 0.0f;
@@ -38,10 +40,13 @@ int Reson::Read()
         geoRef[2] = 0.0;
         done = 0;
     } else if (exportFile.BadOrigin()) {
-        std::fprintf(stderr, "The origin line of %s holds a number that is not finite; the export is refused\n",
-                     GetFileName() ? GetFileName() : path.c_str());
-        std::fflush(stderr);
+        Messages::RefusePrinted("The origin line of %s holds a number that is not finite; the export is refused\n",
+                                GetFileName() ? GetFileName() : path.c_str());
         return 1;
+    } else {
+        std::fprintf(stderr, "%s has no origin line (SOL E: ... N: ...), so no soundings are read from it\n",
+                     GetFileName() ? GetFileName() : path.c_str());
+        Messages::Warn("", "has no origin line (SOL E: ... N: ...), so no soundings are read from it");
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // StreamDescription: the keyword lines of the stream description files.
 #include "soundings/StreamDescription.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <cstdio>
@@ -38,7 +39,7 @@ void StreamDescription::ParseLine(const char* line)
     auto word = [&](const char* format, const char* keyword, std::string& into) {
         if (std::sscanf(line, format, text) != 1) return;
         if (std::strlen(text) > 99) {
-            std::fprintf(stderr, "Stream description: a %s word longer than 99 characters is ignored\n", keyword);
+            Messages::WarnPrinted("Stream description: a %s word longer than 99 characters is ignored\n", keyword);
             return;
         }
         into = text;
@@ -79,7 +80,7 @@ bool StreamDescription::Read(FILE* f, const char* beginLine)
     while (NextLine(f, buf, ended)) {
         if (lineStart && ended) ParseLine(buf);
         else if (lineStart)
-            std::fprintf(stderr, "Stream description: a line longer than 499 characters is ignored: %.40s...\n", buf);
+            Messages::WarnPrinted("Stream description: a line longer than 499 characters is ignored: %.40s...\n", buf);
         lineStart = ended;
     }
     return true;
@@ -108,7 +109,7 @@ bool StreamDescription::Check(const char* kind, const char* file, std::initializ
     else if (!OneOf(handler, handlers))
         problem = "has a HANDLER that grids nothing: ", detail = handler.empty() ? "(none)" : handler;
     if (!problem) return true;
-    std::fprintf(stderr, "%s %s: the description %s%s; the stream is refused\n", kind, file ? file : "", problem,
-                 detail.c_str());
+    Messages::RefusePrinted("%s %s: the description %s%s; the stream is refused\n", kind, file ? file : "", problem,
+                    detail.c_str());
     return false;
 }

@@ -1,5 +1,6 @@
 // The data file of a sounding or swath stream; see StreamFeed.h.
 #include "soundings/StreamFeed.h"
+#include "core/Messages.h"
 
 #include <sys/stat.h>
 
@@ -29,20 +30,20 @@ bool StreamFeed::Open(const std::string& name, const char* directory, const char
     Close();
     const char* what = descriptionFile ? descriptionFile : "";
     if (name.empty()) {
-        std::fprintf(stderr, "%s %s: the description names no data file (FNAME); the stream is refused\n", kind, what);
+        Messages::RefusePrinted("%s %s: the description names no data file (FNAME); the stream is refused\n", kind, what);
         return false;
     }
     const std::string path = Resolve(name, directory);
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "%s %s: the data file %s is a directory; the stream is refused\n", kind, what,
-                     path.c_str());
+        Messages::RefusePrinted("%s %s: the data file %s is a directory; the stream is refused\n", kind, what,
+                        path.c_str());
         return false;
     }
     file = std::fopen(path.c_str(), "r");
     if (!file) {
-        std::fprintf(stderr, "%s %s: cannot open the data file %s (%s); the stream is refused\n", kind, what,
-                     path.c_str(), std::strerror(errno));
+        Messages::RefusePrinted("%s %s: cannot open the data file %s (%s); the stream is refused\n", kind, what,
+                        path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // xyz_LatLong: geographic sounding lines into the shared 7.5 m tree.
 #include "soundings/xyz_LatLong.h"
+#include "core/Messages.h"
 
 #include <GL/gl.h>
 
@@ -50,16 +51,16 @@ int xyz_LatLong::Load(FILE* stream)
     (void)stream;
     std::string why;
     if (!HoldsSoundings(GetFullPath(), &why)) {
-        std::fprintf(stderr, "%s is not a file of soundings: %s; expected lines of latitude, longitude and depth "
-                     "(three numbers each)\n", GetFileName() ? GetFileName() : GetFullPath().c_str(), why.c_str());
+        Messages::RefusePrinted("%s is not a file of soundings: %s; expected lines of latitude, longitude and depth "
+                        "(three numbers each)\n", GetFileName() ? GetFileName() : GetFullPath().c_str(), why.c_str());
         std::fflush(stderr);
         return 1;
     }
     float first[3];
     if (!reader.Open(GetFullPath(), first)) return 0;
     if (reader.BadOrigin()) {
-        std::fprintf(stderr, "The first line of %s, the origin of its soundings, holds a number that is not "
-                     "finite; the file is refused\n", GetFileName() ? GetFileName() : GetFullPath().c_str());
+        Messages::RefusePrinted("The first line of %s, the origin of its soundings, holds a number that is not "
+                        "finite; the file is refused\n", GetFileName() ? GetFileName() : GetFullPath().c_str());
         std::fflush(stderr);
         return 1;
     }

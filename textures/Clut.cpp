@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 
 namespace {
 
@@ -78,12 +79,14 @@ int Clut::Load() {
     char line[1000];
     if (!std::fgets(line, sizeof line, input)) {
         std::fprintf(stderr, "Load error, can't read file!\n");
+        Messages::Refuse("", "is empty: a colour table begins with the line clut1.0");
         CloseInput();
         return 1;
     }
     StripLineEnd(line);
     if (!std::strstr(line, "clut1.0")) {
         std::fprintf(stderr, "Load error, header error!\n");
+        Messages::Refuse("", "not a colour table: its first line is not clut1.0");
         CloseInput();
         return 1;
     }
@@ -111,12 +114,16 @@ int Clut::Load() {
             !std::isfinite(value)) {
             StripLineEnd(line);
             if (line[std::strspn(line, " \t")])
+            {
                 std::fprintf(stderr, "Load warning, bad entry line skipped: %s%s\n", line, whole ? "" : " ...");
+                Messages::Warn("", std::string("bad entry line skipped: ") + line + (whole ? "" : " ..."));
+            }
             continue;
         }
         if (read.size() >= static_cast<size_t>(MaxEntries)) {
             std::fprintf(stderr, "Colour table %s holds more than %d entries: it is not loaded.\n",
                          GetFileName() ? GetFileName() : "", MaxEntries);
+            Messages::Refuse("", "holds more than " + std::to_string(MaxEntries) + " entries: it is not loaded");
             CloseInput();
             return 1;
         }
@@ -130,6 +137,7 @@ int Clut::Load() {
     // saved ends with "done".
     if (!entries && !closed) {
         std::fprintf(stderr, "Colour table %s holds no entries.\n", GetFileName() ? GetFileName() : "");
+        Messages::Refuse("", "holds no entries: a colour table needs lines of a value and four colour components");
         return 1;
     }
     return 0;

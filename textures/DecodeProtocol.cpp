@@ -2,6 +2,7 @@
 // DecodeProtocol.h.
 #include "textures/DecodeProtocol.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -249,6 +250,16 @@ std::string DecodeReply::Encode() const {
         w.Number("warped", warped);
         if (hasNoData) w.Real("nodata", noData);
     }
+    if (!reports.empty()) {
+        const size_t count = std::min(reports.size(), size_t(MaxMessages));
+        w.Number("messages", static_cast<long long>(count));
+        for (size_t i = 0; i < count; ++i) {
+            const std::string prefix = "message" + std::to_string(i) + ".";
+            w.Number(prefix + "warning", reports[i].warning);
+            w.Text(prefix + "file", reports[i].file);
+            w.Text(prefix + "text", reports[i].text);
+        }
+    }
     static const char* const payloads[] = {"none", "picture", "cells"};
     w.Text("payload", payloads[static_cast<int>(payload)]);
     if (payload != Payload::None) {
@@ -277,6 +288,18 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
         return false;
     reply.hasNoData = r.Has("nodata");
     if (reply.hasNoData && !r.Real("nodata", reply.noData, reason, true)) return false;
+    if (r.Has("messages")) {
+        int count = 0;
+        if (!r.Whole("messages", 0, MaxMessages, count, reason)) return false;
+        for (int i = 0; i < count; ++i) {
+            const std::string prefix = "message" + std::to_string(i) + ".";
+            Report report;
+            if (!r.Flag(prefix + "warning", report.warning, reason) || !r.Text(prefix + "file", report.file, reason) ||
+                !r.Text(prefix + "text", report.text, reason))
+                return false;
+            reply.reports.push_back(report);
+        }
+    }
     if (!r.Text("payload", payload, reason)) return false;
     if (payload == "none") {
         reply.payload = Payload::None;

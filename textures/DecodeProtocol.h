@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "textures/GdalRaster.h"
 
@@ -65,6 +66,14 @@ struct DecodeReply {
     bool hasNoData = false;
     double noData = 0.0;
     bool warped = false;
+    // What the readers in the decoder reported to the message log, to be
+    // reported again in the viewer's (at most MaxMessages).
+    struct Report {
+        bool warning = false;
+        std::string file, text;
+    };
+    std::vector<Report> reports;
+    static constexpr int MaxMessages = 64;
     Payload payload = Payload::None;
     int width = 0, height = 0;  // of the payload: pixels, or cells
     uint64_t bytes = 0;         // the payload's length in the shared memory

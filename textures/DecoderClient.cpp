@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include "core/Messages.h"
+
 namespace {
 
 // How many files' answers are kept.
@@ -162,6 +164,13 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         return fail("the decoder's reply is malformed (" + why + ")");
     if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
         return fail("the decoder's reply does not answer its request");
+    // The readers' reports, as if they had been made here.
+    for (const DecodeReply::Report& report : parsed.reports) {
+        if (report.warning)
+            Messages::Warn(report.file, report.text);
+        else
+            Messages::Refuse(report.file, report.text);
+    }
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.

@@ -42,6 +42,9 @@ public:
     }
 };
 
+// The reason Open gives when GDAL names none.
+const char* const NoDriverReason = "no raster driver of GDAL takes it";
+
 void SetReason(std::string* reason, const char* fallback) {
     if (reason) *reason = QuietGdal::Reason(fallback);
 }
@@ -74,7 +77,7 @@ void GdalRaster::Close() {
 bool GdalRaster::Finish(void* opened, std::string* reason) {
     dataset = opened;
     if (!dataset) {
-        SetReason(reason, "no raster driver of GDAL takes it");
+        SetReason(reason, NoDriverReason);
         Close();
         return false;
     }
@@ -552,6 +555,17 @@ bool GdalRaster::HoldsGrid(const std::string& path) {
     if (!raster.Open(path)) return false;
     if (raster.BandCount() > 1 && raster.DriverName() == "BAG") return true;
     return raster.BandCount() >= 1 && !raster.HoldsPicture();
+}
+
+bool GdalRaster::NoDriverKnows(const std::string& reason) {
+    return reason == NoDriverReason || reason.find("not recognized as") != std::string::npos;
+}
+
+std::string GdalRaster::DriverClaiming(const std::string& path) {
+    QuietGdal quiet;
+    GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
+    const char* name = driver ? GDALGetDriverLongName(driver) : nullptr;
+    return name ? name : "";
 }
 
 bool GdalRaster::HoldsWideSamples(const std::string& path) {

@@ -143,6 +143,12 @@ public:
     bool OpenSource(const RasterSource& source, std::string* reason = nullptr);
     // A memory file's /vsimem/ path after OpenMemory ("" otherwise).
     const std::string& MemoryPath() const { return memoryName; }
+    // Whether a reason Open gave says only that no GDAL driver knows the
+    // file at all (as against a driver that took it and failed).
+    static bool NoDriverKnows(const std::string& reason);
+    // The long name of the GDAL raster driver that claims the file by its
+    // look (its magic bytes, its extension), "" when none does.
+    static std::string DriverClaiming(const std::string& path);
 
     // Bounds GDAL's cache of raster blocks for the whole process (a decoder
     // process reads each block once).

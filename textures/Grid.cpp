@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/KeywordTable.h"
+#include "core/Messages.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ enum Keyword { GRID_KEYWORDS(KV_KEYWORD_NAME) };
 
 const uint8_t MainGridColour[4] = {76, 76, 229, 178};
 
-void Refuse(const char* message) { std::fprintf(stderr, "%s\n", message); }
-
-}  // namespace
-
-Grid::Grid() : TileTexture(GL_NEAREST, true) {
-    kind = TEXTURE_GRID;
+void Refuse(const char* message) { Messages::RefusePrinted("%s\n", message); }
+   
+   }  // namespace
+   
+   Grid::Grid() : TileTexture(GL_NEAREST, true) {
+       kind = TEXTURE_GRID;
     SetFileType("GRID", 1, 0);
     SetKeywords(Keywords);
     CreateDefault();
@@ -75,7 +76,7 @@ void Grid::Destroy() {
 
 bool Grid::AppendSubgrid() {
     if (subgridCount >= kMaxSubgrids) {
-        std::fprintf(stderr, "maximum of %d subgrids can be specified!\n", kMaxSubgrids);
+        Messages::RefusePrinted("maximum of %d subgrids can be specified!\n", kMaxSubgrids);
         return false;
     }
     subgrids[subgridCount].reset(new (std::nothrow) Subgrid());
@@ -142,7 +143,7 @@ int Grid::ReadKeyword(int k, int& i, Section& section) {
         }
         int value = NextInt(i);
         if (value < 0 || value > kMaxTexels) {
-            std::fprintf(stderr, "linewidth %d must lie between 0 and %d texels!\n", value, kMaxTexels);
+            Messages::RefusePrinted("linewidth %d must lie between 0 and %d texels!\n", value, kMaxTexels);
             return 1;
         }
         current->lineWidth = value;
@@ -158,7 +159,7 @@ int Grid::ReadKeyword(int k, int& i, Section& section) {
         }
         int value = NextInt(i);
         if (value < 1 || value > kMaxDivisions) {
-            std::fprintf(stderr, "hdivs and vdivs must lie between 1 and %d!\n", kMaxDivisions);
+            Messages::RefusePrinted("hdivs and vdivs must lie between 1 and %d!\n", kMaxDivisions);
             return 1;
         }
         (k == K_HDIVS ? current->hdivs : current->vdivs) = value;

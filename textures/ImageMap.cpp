@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/ParallelFor.h"
 #include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
@@ -63,7 +64,7 @@ bool ReadSmallText(const std::string& path, std::string& text) {
     return n > 0 && n < sizeof buffer;
 }
 
-void OutOfMemory() { std::fprintf(stderr, "Out of memory allocating space for image texture!\n"); }
+void OutOfMemory() { Messages::RefusePrinted("Out of memory allocating space for image texture!\n"); }
 
 // Fills a textureWidth x textureHeight RGBA texture buffer with a width x
 // height picture at (x0, y0), clipped to the buffer; with clear, every texel
@@ -151,7 +152,7 @@ int ImageMap::Load() {
     if ((fromWorldFile || extension == "tif") && IntoFrame(world, fromWorldFile, warped) != 0) return 1;
     if (!warped && (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
                     !raster.GetData())) {
-        std::fprintf(stderr, "Error loading image\n");
+        Messages::RefusePrinted("Error loading image\n");
         raster.Release();
         FreeTexels();
         return 1;
@@ -215,8 +216,8 @@ int ImageMap::IntoFrame(WorldFile& world, bool fromWorldFile, bool& warped) {
     std::string reason;
     const int64_t maxPixels = int64_t(1) << 28;
     if (!RasterFiles::ReadPicture(source, frame, fromWorldFile ? placement : nullptr, prj, maxPixels, cells, &reason)) {
-        std::fprintf(stderr, "%s: cannot be warped into the scene's frame: %s\n", imagePath.c_str(),
-                     reason.c_str());
+        Messages::RefusePrinted("%s: cannot be warped into the scene's frame: %s\n", imagePath.c_str(),
+                                reason.c_str());
         broughtZone = 0;
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/KeywordTable.h"
+#include "core/Messages.h"
 #include "textures/OffscreenTarget.h"
 #include "textures/RandomNumbers.h"
 #include "textures/TextureFilter.h"
@@ -51,12 +52,12 @@ const double Pi = 3.1415926536;
 // The seed of the first normal jitter of a run.
 const uint32_t NormalSeed = 111;
 
-void Refuse(const char* message) { std::fprintf(stderr, "%s\n", message); }
-
-// A whole number of pixels for a size in pixels, kept within what an int
-// holds (OpenGL clamps line widths to its own range).
-int PixelCount(double pixels) {
-    if (!std::isfinite(pixels) || pixels < 1) return 1;
+void Refuse(const char* message) { Messages::RefusePrinted("%s\n", message); }
+   
+   // A whole number of pixels for a size in pixels, kept within what an int
+   // holds (OpenGL clamps line widths to its own range).
+   int PixelCount(double pixels) {
+       if (!std::isfinite(pixels) || pixels < 1) return 1;
     return pixels > 1.0e6 ? 1000000 : static_cast<int>(pixels);
 }
 
@@ -82,7 +83,7 @@ void LatTexture::FreeLattices() {
 
 bool LatTexture::AppendLattice() {
     if (latticeCount >= kMaxLattices) {
-        std::fprintf(stderr, "maximum of %d lattices can be specified!\n", kMaxLattices);
+        Messages::RefusePrinted("maximum of %d lattices can be specified!\n", kMaxLattices);
         return false;
     }
     lattices[latticeCount].reset(new (std::nothrow) Lattice());
@@ -204,7 +205,7 @@ int LatTexture::ReadKeyword(int k, int& i, State& state) {
     case K_ROWS: case K_COLS: {
         int value = NextInt(i);
         if (value < 1 || value > kMaxCells) {
-            std::fprintf(stderr, "rows and cols must lie between 1 and %d!\n", kMaxCells);
+            Messages::RefusePrinted("rows and cols must lie between 1 and %d!\n", kMaxCells);
             return 1;
         }
         (k == K_ROWS ? last->rows : last->cols) = value;
@@ -230,7 +231,7 @@ int LatTexture::ReadKeyword(int k, int& i, State& state) {
         last->param2 = static_cast<float>(NextDouble(i));
         last->param3 = static_cast<float>(NextDouble(i));
         if (k == K_GABOR && !(last->param2 > 0 && last->param2 <= kMaxTexels)) {
-            std::fprintf(stderr, "gabor wavelength must lie above 0 and up to %d pixels!\n", kMaxTexels);
+            Messages::RefusePrinted("gabor wavelength must lie above 0 and up to %d pixels!\n", kMaxTexels);
             return 1;
         }
         return 0;

@@ -1,26 +1,29 @@
-// MovieMap: an MPEG-1 movie shown as a texture.  SMPEG decodes it on a thread
-// of its own into a 32-bit SDL surface; while the movie plays, every idle
-// pass uploads the surface's frame into the texture, and SDL_mixer plays its
-// sound.  Like an image, a movie can be placed in the world by a world file
-// (mgw beside an mpg) and draped over objects.
+// MovieMap: an MPEG-1 movie shown as a texture.  The movie decodes in a
+// process of its own (MovieDecoder, kv-movie) for as long as it is loaded:
+// SMPEG there reads the movie's headers, decodes its frames into a frame
+// buffer shared with the viewer and plays its sound; while the movie plays,
+// every idle pass uploads the newest whole frame from that buffer into the
+// texture.  A decoder that crashes or hangs on a damaged file ends only its
+// own process: a load is refused with the file's name and how the decoder
+// stopped, and a movie that was playing keeps its last frame on the screen
+// and says so.  Like an image, a movie can be placed in the world by a world
+// file (mgw beside an mpg) and draped over objects.
 //
-// The decoder writes the surface under a mutex that the upload takes too,
-// so a frame is never uploaded half written.  The decoder reads the movie
-// through a checked view of the file (MpegSource), and a movie is loaded
-// only when the decoder paints its first picture in bounded time.
+// The viewer first checks the movie itself (MpegSource): files that are no
+// MPEG-1 movie are refused with a message before any decoder starts.
 #ifndef KV_TEXTURES_MOVIEMAP_H
 #define KV_TEXTURES_MOVIEMAP_H
 
-#include <SDL/SDL.h>
-#include <smpeg/smpeg.h>
+#include <memory>
 #include <string>
 
 #include "textures/TextureMap.h"
 
+class MovieDecoder;
+
 class MovieMap : public TextureMap {
 public:
-    // Opens the audio device ("Unable to open audio!" when there is none:
-    // pictures play without sound).  No movie, no texels: binding does nothing.
+    // No movie, no texels: binding does nothing.
     MovieMap();
     ~MovieMap() override;
 
@@ -40,39 +43,53 @@ public:
     int UpdateFrame() override;
     bool IsPlaying() override { return playing; }
     // Starts or resumes the movie (with its sound when there is a device);
-    // nothing without a movie.
+    // nothing without a movie.  The movie played last is the one heard.
+    // A movie whose decoder stopped says so again and does not play.
     void Play() override;
     // Stops and rewinds.
     void Stop() override;
     // Stops where the movie is.
     void Pause() override;
     void SetLoop(bool loop) override;
+    // "PATH: the movie decoder stopped on this file (SIGSEGV)" once the
+    // decoder of the loaded movie has ended.
+    std::string StoppedBecause() const override;
 
-    bool HasMovie() const { return movie != nullptr; }
+    // True from a successful Load until Destroy, also after the decoder
+    // stopped (the last frame stays).
+    bool HasMovie() const { return decoder != nullptr; }
+    // True while the movie's decoder process runs.
+    bool DecoderRunning() const;
+    // The decoder process's id (0 when none).
+    int DecoderPid() const;
     // The number of the frame the decoder is at (0 without a movie).
     int CurrentFrame();
-    bool HasAudioDevice() const { return audioOpen; }
+    // True when the loaded movie has sound and the decoder opened the
+    // audio device for it.
+    bool HasAudioDevice() const { return audio == 1; }
     bool GetRepeat() const { return repeat != 0; }
     float GetOriginX() const { return originX; }
     float GetOriginY() const { return originY; }
 
 private:
-    // True when the decoder paints a first picture in bounded time.
-    bool DecodesAFrame();
-    bool SurfacePainted();
-    // Hands the movie's sound to the mixer.
-    void HookSound();
+    // Tells the decoder one word; when it has stopped instead, says so
+    // (once) and answers false.
+    bool Tell(const char* word);
+    // Writes StoppedBecause on the error stream and the status line, once
+    // (again when again is set).
+    void SayDecoderStopped(bool again = false);
+    // Makes this the movie that is heard, silencing the one heard before.
+    void TakeSound();
 
     int32_t repeat = 0;
-    SMPEG* movie = nullptr;
-    SMPEG_Info info = {};
-    SDL_Surface* frameSurface = nullptr;
-    SDL_mutex* frameLock = nullptr;
+    std::unique_ptr<MovieDecoder> decoder;
+    std::string moviePath;
+    int audio = 0;
+    bool stopSaid = false;
     int32_t border = 0;
     bool playing = false;
     float originX = 0;
     float originY = 0;
-    bool audioOpen = false;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Messages.h"
 #include "textures/RasterReaders.h"
 
 namespace {
@@ -33,28 +34,28 @@ struct IrisHeader {
 bool ParseHeader(const RasterBytes& in, const char* name, IrisHeader& header) {
     const uint8_t* h = in.Start();
     if (in.Size() < HeaderBytes) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error reading header: Unexpected EOF.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Error reading header: Unexpected EOF.\n");
         return false;
     }
     if (h[2] != 0 && h[2] != 1) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error parsing header: Unknown file compression type: %c\n",
-                     h[2]);
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Error parsing header: Unknown file compression type: %c\n",
+                        h[2]);
         return false;
     }
     if (h[3] != 1) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error parsing header: Illegal number of bytes/colour: %d\n",
-                     h[3]);
-        std::fprintf(stderr, "Only values of 1 and 2 are legal.  This class does not (currently) support\n");
-        std::fprintf(stderr, "2 Bytes/colour.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Error parsing header: Illegal number of bytes/colour: %d\n",
+                        h[3]);
+        Messages::RefusePrinted("Only values of 1 and 2 are legal.  This class does not (currently) support\n");
+        Messages::RefusePrinted("2 Bytes/colour.\n");
         return false;
     }
     const uint32_t dimension = Big16(h + 4);
     if (dimension < 1 || dimension > 3) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - This doesn't appear to be a straight RGB/RGBA Image file.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - This doesn't appear to be a straight RGB/RGBA Image file.\n");
         return false;
     }
     if (Big32(h + 104) != 0) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error: unknown or obsolete Iris RGB file.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Error: unknown or obsolete Iris RGB file.\n");
         return false;
     }
     header.storage = h[2];
@@ -66,8 +67,8 @@ bool ParseHeader(const RasterBytes& in, const char* name, IrisHeader& header) {
     if (dimension < 3) header.channels = 1;
     if (dimension < 2) header.height = 1;
     if (header.channels < 1 || header.channels > MaxChannels) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error: %s has %d channels; 1 to %d are read.\n", name,
-                     header.channels, MaxChannels);
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Error: %s has %d channels; 1 to %d are read.\n", name,
+                        header.channels, MaxChannels);
         return false;
     }
     return Zb_Raster::CheckSize(header.width, header.height, name);
@@ -117,7 +118,7 @@ bool DecodeRow(const uint8_t* in, size_t length, uint8_t* row, int width) {
 int ReadEncoded(RasterBytes& in, const char* name, const IrisHeader& header, Zb_Raster& raster) {
     const size_t rows = static_cast<size_t>(header.channels) * header.height;
     if (in.Size() - HeaderBytes < rows * 8) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Unexpected EOF.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Unexpected EOF.\n");
         return -1;
     }
     const uint8_t* starts = in.Start() + HeaderBytes;
@@ -132,14 +133,14 @@ int ReadEncoded(RasterBytes& in, const char* name, const IrisHeader& header, Zb_
             const size_t start = Big32(starts + 4 * index);
             const size_t length = Big32(lengths + 4 * index);
             if (start > in.Size() || length > in.Size() - start) {
-                std::fprintf(stderr, "_ReadIrisRGB() - Unexpected EOF.\n");
+                Messages::RefusePrinted("_ReadIrisRGB() - Unexpected EOF.\n");
                 raster.Release();
                 return -1;
             }
             std::fill(row.begin(), row.end(), 0);
             if (!DecodeRow(in.Start() + start, length, row.data(), header.width)) {
-                std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Error: a run of row %d in %s passes the end of "
-                             "the row.\n", y, name);
+                Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Error: a run of row %d in %s passes the end of "
+                                "the row.\n", y, name);
                 raster.Release();
                 return -1;
             }
@@ -152,7 +153,7 @@ int ReadPlain(RasterBytes& in, const char* name, const IrisHeader& header, Zb_Ra
     const size_t rowBytes = static_cast<size_t>(header.width);
     const size_t rows = static_cast<size_t>(header.channels) * header.height;
     if ((in.Size() - HeaderBytes) / rowBytes < rows) {
-        std::fprintf(stderr, "Zb_Raster::_ReadIrisRGB() - Unexpected EOF.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadIrisRGB() - Unexpected EOF.\n");
         return -1;
     }
     uint8_t* picture = raster.NewPicture(header.width, header.height, name);

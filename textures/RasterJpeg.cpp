@@ -9,6 +9,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "core/Messages.h"
 #include "textures/RasterReaders.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct JpegErrors {
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    std::fprintf(stderr, "Zb_Raster::_ReadJPEG() - Error in %s: %s\n", errors->name, text);
+    Messages::RefusePrinted("Zb_Raster::_ReadJPEG() - Error in %s: %s\n", errors->name, text);
     std::longjmp(errors->escape, 1);
 }
 
@@ -38,7 +39,7 @@ void Warn(j_common_ptr info) {
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    std::fprintf(stderr, "Zb_Raster::_ReadJPEG() - Warning in %s: %s\n", errors->name, text);
+    Messages::WarnPrinted("Zb_Raster::_ReadJPEG() - Warning in %s: %s\n", errors->name, text);
 }
 
 // Grey, YCbCr and RGB images decode to RGBA with alpha 255; CMYK and YCCK
@@ -55,7 +56,7 @@ void ReadScanlines(jpeg_decompress_struct& info, uint8_t* picture) {
         JSAMPROW row = picture + static_cast<size_t>(height - info.output_scanline - 1) * rowBytes;
         const JDIMENSION got = jpeg_read_scanlines(&info, &row, 1);
         if (got != 1) {
-            std::fprintf(stderr, "Zb_Raster::_ReadJPEG() - WARN! %u scanlines read, expected 1!\n", got);
+            Messages::WarnPrinted("Zb_Raster::_ReadJPEG() - WARN! %u scanlines read, expected 1!\n", got);
             if (got == 0) break;  // no progress: the source has nothing more
         }
     }
@@ -81,8 +82,8 @@ int RasterReaders::ReadJpeg(RasterBytes& in, const char* name, Zb_Raster& raster
     jpeg_mem_src(&info, in.Start(), static_cast<unsigned long>(in.Size()));
     jpeg_read_header(&info, TRUE);
     if (!ColourSpaceRead(info.jpeg_color_space)) {
-        std::fprintf(stderr, "Zb_Raster::_ReadJPEG() - Error: %s has %d colour components; only grey and "
-                     "colour images are read.\n", name, info.num_components);
+        Messages::RefusePrinted("Zb_Raster::_ReadJPEG() - Error: %s has %d colour components; only grey and "
+                        "colour images are read.\n", name, info.num_components);
         jpeg_destroy_decompress(&info);
         return -1;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Messages.h"
 #include "textures/RasterReaders.h"
 
 namespace {
@@ -58,9 +59,9 @@ bool LongEnough(RasterType type, const RasterBytes& in, uint64_t samples, int ma
 
 void ReportShort(RasterType type, const RasterBytes& in, uint64_t samples) {
     if (IsPlain(type)) {
-        std::fprintf(stderr, "Zb_Raster::_ReadPPM%d() - Unexpected end of file.\n", type);
+        Messages::RefusePrinted("Zb_Raster::_ReadPPM%d() - Unexpected end of file.\n", type);
     } else {
-        std::fprintf(stderr, "Zb_Raster::_ReadPPM%d() - ERROR: File seems too short!\n", type);
+        Messages::RefusePrinted("Zb_Raster::_ReadPPM%d() - ERROR: File seems too short!\n", type);
         if (type == RASTER_PPM_RAW)
             std::fprintf(stderr, "cnt = %zu\n", static_cast<size_t>(samples < in.Remaining() ? samples : in.Remaining()));
     }
@@ -120,17 +121,17 @@ bool ReadPixel(RasterType type, RasterBytes& in, int maxValue, int* s) {
 
 int RasterReaders::ReadPnm(RasterType type, RasterBytes& in, const char* name, Zb_Raster& raster) {
     if (type == RASTER_PBM_RAW) {
-        std::fprintf(stderr, "Zb_Raster::_ReadPPM4() - Reading PPM4 files is currently unimplemented.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadPPM4() - Reading PPM4 files is currently unimplemented.\n");
         return -1;
     }
     int width = 0, height = 0, maxValue = 255;
     if (!ReadHeader(type, in, width, height, maxValue)) {
-        std::fprintf(stderr, "Zb_Raster::_ReadPPM%d() - Error: %s has no image size.\n", type, name);
+        Messages::RefusePrinted("Zb_Raster::_ReadPPM%d() - Error: %s has no image size.\n", type, name);
         return -1;
     }
     if (maxValue < 1 || maxValue > MaxSampleValue) {
-        std::fprintf(stderr, "Zb_Raster::_ReadPPM%d() - Error: %s has the maximum value %d, not one from 1 to %d.\n",
-                     type, name, maxValue, MaxSampleValue);
+        Messages::RefusePrinted("Zb_Raster::_ReadPPM%d() - Error: %s has the maximum value %d, not one from 1 to %d.\n",
+                        type, name, maxValue, MaxSampleValue);
         return -1;
     }
     if (!Zb_Raster::CheckSize(width, height, name)) return -1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "textures/RasterReaders.h"
+#include "core/Messages.h"
 
 int RasterReaders::ReadRgbhci(RasterBytes& in, const char* name, Zb_Raster& raster) {
     std::string line;
@@ -14,7 +15,7 @@ int RasterReaders::ReadRgbhci(RasterBytes& in, const char* name, Zb_Raster& rast
     if (!in.ReadLine(line)) line.clear();
     RasterBytes sizeLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
     if (!sizeLine.ScanInt(width) || !sizeLine.ScanInt(height)) {
-        std::fprintf(stderr, "Zb_Raster - Error: %s has no image size.\n", name);
+        Messages::RefusePrinted("Zb_Raster - Error: %s has no image size.\n", name);
         return -1;
     }
     uint8_t* picture = raster.NewPicture(width, height, name);

@@ -8,9 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <tiffio.h>
 
+#include "core/Messages.h"
 #include "textures/RasterReaders.h"
 
 namespace {
@@ -77,6 +79,9 @@ int Report(const char* kind, void* user, const char* module, const char* format,
     std::vsnprintf(text, sizeof text, format, args);
     std::fprintf(stderr, "Zb_Raster::_ReadTIFF() - %s in %s: %s: %s\n", kind, static_cast<const char*>(user),
                  module ? module : "libtiff", text);
+    // libtiff's warnings (tags it does not know, as GeoTIFF's) change
+    // nothing the user sees; its errors are why the picture is refused.
+    if (std::strcmp(kind, "Error") == 0) Messages::Refuse("", std::string("libtiff: ") + text);
     return 1;  // handled: libtiff's process-wide handler stays silent
 }
 int ReportError(TIFF*, void* user, const char* module, const char* format, va_list args) {
@@ -140,7 +145,7 @@ int RasterReaders::ReadTiff(RasterBytes& in, const char* name, Zb_Raster& raster
     MemoryFile file{in.Start(), static_cast<toff_t>(in.Size()), 0};
     TIFF* tiff = OpenMemoryFile(file, name);
     if (!tiff) {
-        std::fprintf(stderr, "Zb_Raster::_ReadTIFF() - Error reading TIFF file.\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadTIFF() - Error reading TIFF file.\n");
         return -1;
     }
     uint32_t width = 0, length = 0;
@@ -152,13 +157,13 @@ int RasterReaders::ReadTiff(RasterBytes& in, const char* name, Zb_Raster& raster
     }
     uint8_t* picture = raster.NewPicture(width, length, name, false);
     if (!picture) {
-        std::fprintf(stderr, "Zb_Raster::_ReadTIFF() - OUT OF MEMORY!\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadTIFF() - OUT OF MEMORY!\n");
         TIFFClose(tiff);
         return -1;
     }
     // The picture's buffer comes from operator new, aligned for 32-bit words.
     if (!ReadRgbaPixels(tiff, width, length, reinterpret_cast<uint32_t*>(picture))) {
-        std::fprintf(stderr, "Zb_Raster::_ReadTIFF() - Error in TIFFReadRGBAImage().\n");
+        Messages::RefusePrinted("Zb_Raster::_ReadTIFF() - Error in TIFFReadRGBAImage().\n");
         TIFFClose(tiff);
         raster.Release();
         return -1;

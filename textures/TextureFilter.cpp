@@ -1,5 +1,6 @@
 // Separable Gaussian and box filters with wrap-around edges.
 #include "textures/TextureFilter.h"
+#include "core/Messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,12 +27,12 @@ std::vector<double> FilterTaps(int kind, int width) {
 bool FilterAccepted(int kind, int filterWidth, int tileWidth, int tileHeight) {
     if (kind == FILTER_NONE) return true;
     if (kind != FILTER_GAUSS && kind != FILTER_BOX) {
-        std::fprintf(stderr, "Unknown texture filter %d!\n", kind);
+        Messages::RefusePrinted("Unknown texture filter %d!\n", kind);
         return false;
     }
     const int side = tileWidth < tileHeight ? tileWidth : tileHeight;
     if (filterWidth < 1 || filterWidth > side) {
-        std::fprintf(stderr, "filter width %d must lie between 1 and the tile's side %d!\n", filterWidth, side);
+        Messages::RefusePrinted("filter width %d must lie between 1 and the tile's side %d!\n", filterWidth, side);
         return false;
     }
     return true;
@@ -46,7 +47,7 @@ bool FilterTexels(uint8_t* texels, int w, int h, int kind, int n) {
         taps = FilterTaps(kind, n);
         across.resize(static_cast<size_t>(w) * h * 4);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Out of memory allocating space for texture filter!\n");
+        Messages::RefusePrinted("Out of memory allocating space for texture filter!\n");
         return false;
     }
     const int half = n / 2;

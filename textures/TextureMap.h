@@ -83,6 +83,9 @@ public:
     virtual void Stop() {}
     virtual void Pause() {}
     virtual void SetLoop(bool loop) { (void)loop; }
+    // Why a movie no longer plays when that is no word of the user's (its
+    // decoder stopped on the file), for the status line; "" otherwise.
+    virtual std::string StoppedBecause() const { return ""; }
     // The coordinates s and t at which picture parameters s and t (0 .. 1,
     // from one edge of the picture to the other) lie.
     // The frame a georeferenced picture is placed into by the next Load; the

@@ -1,5 +1,6 @@
 // Binding, building and size checks shared by lattice and grid textures.
 #include "textures/TileTexture.h"
+#include "core/Messages.h"
 
 #include <GL/glu.h>
 #include <cmath>
@@ -10,13 +11,13 @@ TileTexture::TileTexture(int mag, bool blendOff) : magFilter(mag), blendOffOnUnb
 
 bool TileTexture::TexelSizeAccepted(int value, const char* what) {
     if (value >= 1 && value <= kMaxTexels) return true;
-    std::fprintf(stderr, "%s %d must lie between 1 and %d texels!\n", what, value, kMaxTexels);
+    Messages::RefusePrinted("%s %d must lie between 1 and %d texels!\n", what, value, kMaxTexels);
     return false;
 }
 
 bool TileTexture::WorldSizeAccepted(double value, const char* what) {
     if (std::isfinite(value) && value >= 1 && value <= kMaxWorldSize) return true;
-    std::fprintf(stderr, "%s %g must lie between 1 and %g world units!\n", what, value, kMaxWorldSize);
+    Messages::RefusePrinted("%s %g must lie between 1 and %g world units!\n", what, value, kMaxWorldSize);
     return false;
 }
 
@@ -130,7 +131,7 @@ int TileTexture::ReadKeywordLines(const char* what, const std::function<int(int 
             if (!word) continue;
             int k = LookupKeyword(word, true);
             if (k < 0) {
-                std::fprintf(stderr, "Invalid field %s in %s description file!\n", word, what);
+                Messages::RefusePrinted("Invalid field %s in %s description file!\n", word, what);
                 return 1;
             }
             status = readKeyword(k, i);

@@ -1,5 +1,6 @@
 // Reading and applying world files.
 #include "textures/WorldFile.h"
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <cmath>
@@ -16,26 +17,26 @@ int WorldFile::Read(FILE* in, const char* name) {
         // slip, and the picture would otherwise vanish without a word.
         char word[33] = "";
         if (std::fscanf(in, " %32s", word) == 1)
-            std::fprintf(stderr,
-                         "World file %s: expected six numbers, one a line, and nothing else; found \"%s\" after "
-                         "%d of them\n",
-                         name, word, count);
+            Messages::RefusePrinted(
+                            "World file %s: expected six numbers, one a line, and nothing else; found \"%s\" after "
+                            "%d of them\n",
+                            name, word, count);
         else
-            std::fprintf(stderr, "World file %s: expected six numbers, one a line; it ends after %d of them\n", name,
-                         count);
+            Messages::RefusePrinted("World file %s: expected six numbers, one a line; it ends after %d of them\n", name,
+                            count);
         return 1;
     }
     if (v[1] != 0 || v[2] != 0) {
-        std::fprintf(stderr, "World file %s: the second and third numbers (rotation terms) must be 0\n", name);
+        Messages::RefusePrinted("World file %s: the second and third numbers (rotation terms) must be 0\n", name);
         return 1;
     }
     for (float x : v)
         if (!std::isfinite(x)) {
-            std::fprintf(stderr, "World file %s holds a number that is not finite\n", name);
+            Messages::RefusePrinted("World file %s holds a number that is not finite\n", name);
             return 1;
         }
     if (v[0] == 0 || v[3] == 0) {
-        std::fprintf(stderr, "World file %s gives a pixel size of 0\n", name);
+        Messages::RefusePrinted("World file %s gives a pixel size of 0\n", name);
         return 1;
     }
     pixelX = v[0], rotation1 = v[1], rotation2 = v[2], pixelY = v[3], cornerX = v[4], cornerY = v[5];

@@ -1,6 +1,7 @@
 // Zb_Raster: type recognition, the file and buffer entry points, the checked
 // picture allocation and the conversion of pixels already in memory.
 #include "textures/Zb_Raster.h"
+#include "core/Messages.h"
 
 #include <sys/stat.h>
 #include <cstdio>
@@ -20,7 +21,7 @@ bool ReadWholeFile(FILE* file, const char* name, std::vector<uint8_t>& bytes) {
     struct stat info;
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
         if (info.st_size > Zb_Raster::MaxFileBytes) {
-            std::fprintf(stderr, "Zb_Raster - Error: %s is larger than this reader accepts.\n", name);
+            Messages::RefusePrinted("Zb_Raster - Error: %s is larger than this reader accepts.\n", name);
             return false;
         }
         bytes.reserve(static_cast<size_t>(info.st_size));
@@ -29,13 +30,13 @@ bool ReadWholeFile(FILE* file, const char* name, std::vector<uint8_t>& bytes) {
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (static_cast<int64_t>(bytes.size() + got) > Zb_Raster::MaxFileBytes) {
-            std::fprintf(stderr, "Zb_Raster - Error: %s is larger than this reader accepts.\n", name);
+            Messages::RefusePrinted("Zb_Raster - Error: %s is larger than this reader accepts.\n", name);
             return false;
         }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (std::ferror(file)) {
-        std::fprintf(stderr, "Failed opening file: %s\n", name);
+        Messages::RefusePrinted("Failed opening file: %s\n", name);
         return false;
     }
     return true;
@@ -70,7 +71,7 @@ int Zb_Raster::LoadFromFile(const char* name, int requiredType) {
     // Opening a FIFO or a socket would wait for a writer without end.
     struct stat info;
     if (stat(name, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
-        std::fprintf(stderr, "Failed opening file: %s\n", name);
+        Messages::RefusePrinted("Failed opening file: %s\n", name);
         return -1;
     }
     FILE* file = std::fopen(name, "rb");
@@ -101,7 +102,7 @@ int Zb_Raster::LoadFromBuffer(const uint8_t* bytes, size_t size, const char* nam
     if (!bytes) bytes = nothing;
     const RasterType type = Sniff(bytes, size);
     if (requiredType != 0 && requiredType != type) {
-        std::fprintf(stderr, "Zb_Raster::LoadFromFile() - Error file %s is not of the requested type.\n", name);
+        Messages::RefusePrinted("Zb_Raster::LoadFromFile() - Error file %s is not of the requested type.\n", name);
         return -1;
     }
     return ReadByType(type, bytes, size, name);
@@ -127,13 +128,13 @@ int Zb_Raster::ReadByType(RasterType type, const uint8_t* bytes, size_t size, co
     case RASTER_RGBHCI:
         return RasterReaders::ReadRgbhci(in, name, *this);
     case RASTER_GIF:
-        std::fprintf(stderr, "Zb_Raster::LoadFromFile() - GIF support compiled out.\n");
+        Messages::RefusePrinted("Zb_Raster::LoadFromFile() - GIF support compiled out.\n");
         return -1;
     case RASTER_TDR:
-        std::fprintf(stderr, "Zb_Raster::LoadFromFile() - TDR Scalar support compiled out.\n");
+        Messages::RefusePrinted("Zb_Raster::LoadFromFile() - TDR Scalar support compiled out.\n");
         return -1;
     default:
-        std::fprintf(stderr, "Zb_Raster::LoadFromFile() - Unknown file type for %s\n", name);
+        Messages::RefusePrinted("Zb_Raster::LoadFromFile() - Unknown file type for %s\n", name);
         return -1;
     }
 }
@@ -144,14 +145,14 @@ bool Zb_Raster::SizeAccepted(int64_t w, int64_t h) {
 
 bool Zb_Raster::CheckSize(int64_t w, int64_t h, const char* name) {
     if (w <= 0 || h <= 0) {
-        std::fprintf(stderr, "Zb_Raster - Error: %s gives the image size %lld x %lld, which holds no pixels.\n",
-                     name, static_cast<long long>(w), static_cast<long long>(h));
+        Messages::RefusePrinted("Zb_Raster - Error: %s gives the image size %lld x %lld, which holds no pixels.\n",
+                        name, static_cast<long long>(w), static_cast<long long>(h));
         return false;
     }
     if (!SizeAccepted(w, h)) {
-        std::fprintf(stderr, "Zb_Raster - Error: %s asks for an image of %lld x %lld pixels, more than %lld.\n",
-                     name, static_cast<long long>(w), static_cast<long long>(h),
-                     static_cast<long long>(MaxPixels));
+        Messages::RefusePrinted("Zb_Raster - Error: %s asks for an image of %lld x %lld pixels, more than %lld.\n",
+                        name, static_cast<long long>(w), static_cast<long long>(h),
+                        static_cast<long long>(MaxPixels));
         return false;
     }
     return true;
@@ -194,11 +195,11 @@ void Zb_Raster::Release() {
 
 int Zb_Raster::LoadFromMemory(const uint8_t* pixels, int w, int h, int layout) {
     if (!pixels || w < 1 || h < 1 || !SizeAccepted(w, h)) {
-        std::fprintf(stderr, "Zb_Raster::LoadFromMemory() - Illegal function parameter values.\n");
+        Messages::RefusePrinted("Zb_Raster::LoadFromMemory() - Illegal function parameter values.\n");
         return -1;
     }
     if (layout < RASTER_LAYOUT_RGB || layout > RASTER_LAYOUT_ABGR) {
-        std::fprintf(stderr, "Zb_Raster::LoadFromMemory() - Unknown data format.\n");
+        Messages::RefusePrinted("Zb_Raster::LoadFromMemory() - Unknown data format.\n");
         return -1;
     }
     uint8_t* out = NewPicture(w, h, "memory");

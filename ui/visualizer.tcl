@@ -48,6 +48,9 @@
 #                                        that failed, each naming its file
 #   saveFailed file reasons              only when defined: the same for a
 #                                        save
+#   refused reasons                      only when defined: the same for
+#                                        other work (a picture read on a
+#                                        click)
 #   warned lines                         only when defined: work done with
 #                                        warnings, one "file: text" each
 #   noteMessage kind line                only when defined: every refusal
@@ -148,7 +151,7 @@ keyRow "Keys in a view" {Control + these keys} {20 times as fast}
 keyRow "Keys in a view" "\{ and \} (held)" {lower and raise the perspective scale, while the key is down}
 keyRow "Keys in a view" h {home: the view returns to where it started}
 keyRow "Keys in a view" w {show or hide the on-screen widgets}
-keyRow "Keys in a view" s {stereo on or off}
+keyRow "Keys in a view" s {stereo on or off; the status line says which, or why the display cannot}
 keyRow "Keys in a view" f {fuse overlapping terrain grids}
 keyRow "Keys in a view" F {frame: the whole scene on screen, seen from the south and above}
 keyRow "Keys in a view" m {show the size of a screen pixel at the scene point under the pointer, in metres, in the status line}
@@ -167,6 +170,10 @@ menuEntry .menubar.file "Save Image..." Ctrl+I <Control-i> saveImageDialog
 .menubar.file add command -label "Clear Scene" -command {menuDo "Clear Scene" clearScene}
 .menubar.file add separator
 menuEntry .menubar.file "Exit" Ctrl+Q <Control-q> exit
+# Side-by-side stereo needs no quad buffer: each eye takes half the view.
+# The s key turns stereo on and off.
+.menubar.options add checkbutton -label "Side-by-side Stereo" -variable ssstereoflag -onvalue 1 -offvalue -1 \
+    -command {menuDo "Side-by-side Stereo" redisplay}
 .menubar.tools add command -label "Colour Table Editor..." -command {menuDo "Colour Table Editor" showClutEditor}
 .menubar.tools add separator
 menuEntry .menubar.help "Keys and mouse..." F1 <F1> showKeysOverview
@@ -691,6 +698,10 @@ proc loadFailed {file reasons} {
 # A save failed: its reasons, one "file: reason" each.
 proc saveFailed {file reasons} {
     showStatus "Save failed: [join $reasons {; }]" refusal
+}
+# Refused work of no known kind (a picture read on a click).
+proc refused {reasons} {
+    showStatus [join $reasons {; }] refusal
 }
 # Work done with warnings ("file: warning" each): the first one shows, the
 # rest wait in Help > Messages.

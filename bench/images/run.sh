@@ -38,6 +38,8 @@ fi
 
 [ -n "${DISPLAY:-}" ] || kv_start_xvfb "$xvfbdir" || exit 1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The movie decoder process, kv-movie, is built beside the viewer.
+export KV_HELPER_DIR=${KV_HELPER_DIR:-$build}
 # Every figure of one run goes to RESULTS.md beside this script (and to the
 # terminal), so that what is quoted has its source.
 results="$here/RESULTS.md"

@@ -108,3 +108,26 @@ proc clearAll {} {
     }
     .status configure -text {}
 }
+
+# pollSteps {CONDITION SCRIPT} ...: each script in turn, once its condition
+# holds (polled from the event loop, so that a modal dialog's own wait does
+# not hold the sequence up; at most 30 s each, after which the script runs
+# all the same and its checks say what was missing).
+proc pollSteps {args} {
+    if {![llength $args]} return
+    pollStep [expr {[clock milliseconds] + 30000}] {*}$args
+}
+proc pollStep {deadline step args} {
+    lassign $step condition script
+    if {![uplevel #0 [list expr $condition]] && [clock milliseconds] < $deadline} {
+        after 50 [list pollStep $deadline $step {*}$args]
+        return
+    }
+    # The next step is due before this one runs: this one may open a dialog.
+    if {[llength $args]} {after 50 [list pollSteps {*}$args]}
+    uplevel #0 $script
+}
+
+# Whether a window whose path begins with name (a file dialog, a message
+# box) has the keyboard.
+proc dialogUp {name} {return [string match $name* [focus]]}

@@ -58,8 +58,9 @@ check editor-built [expr {[winfo exists .cluted.gl] && [wm state .cluted] eq "wi
 
 # Texture sub-commands.
 check load-refused [expr {[catch {.cluted.gl loadtexture [file join $data bad.lat]} m] == 1 &&
-                          [string match {Texture file *bad.lat was not loaded} $m]}] $m
-check load-missing [catch {.cluted.gl loadtexture [file join $data none.grid]}]
+                          [string match {Texture file *bad.lat was not loaded: ?*} $m]}] $m
+check load-missing [expr {[catch {.cluted.gl loadtexture [file join $data none.grid]} m] == 1 &&
+                          [string match {Texture file *none.grid was not loaded: No such file} $m]}] $m
 check still-running [expr {[llength [textures]] == 4}] [textures]
 .cluted.gl inittexture
 check inittexture [expr {[llength [textures]] == 5}] [textures]

@@ -3,8 +3,8 @@
 # scene, its LOCAL_ORIGIN (not its first picture) becomes the scene's
 # origin, so its pictures stand at the coordinates the file gives them; a
 # real click on a placeholder shows its picture (made by ImageMagick); a
-# picture whose file is missing stays a placeholder, and once the file is
-# there the next click shows it.
+# picture whose file is missing stays a placeholder, the status line saying
+# so, and once the file is there the next click shows it.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -45,9 +45,12 @@ set c [colourAt placeholders 0 -600]
 check placeholder-where-the-file-says [yellow $c] $c
 clickAt 0 -600
 check picture-shown [waitFor {cyan [colourAt clicked 0 -600]}]
+.status configure -text {}
 clickAt 150 -600
 set c [colourAt missing 150 -600]
 check missing-keeps-placeholder [yellow $c] $c
+# The status line says why.
+check missing-said [waitFor {expr {[.status cget -text] eq "[file join $data photos late.ppm]: No such file"}}] [.status cget -text]
 file copy [file join $data photos cyan.ppm] [file join $data photos late.ppm]
 # A few pixels from the first click: two clicks within a pixel of each
 # other make a double click, however long apart.
@@ -58,7 +61,7 @@ exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
 expect_rc 0
-expect_checks 5
+expect_checks 6
 expect_line DONE
 expect_no_out "bgerror"
 expect_out "ERROR: CANNOT LOAD TEXTURE FILE!"

@@ -266,7 +266,7 @@ set got [heightAt stack_tif -123.7 49.2]
 check stack-mark [expr {$got ne {hole} && abs($got - $markHeight) < 3}] "$got, formula $markHeight"
 clearAll
 kv loadobject $data/marks_geo.tif
-check picture-says [string match {*marks_geo.tif: a picture of 3 bands, loaded as a texture: nothing is drawn*} \
+check picture-says [string match {*marks_geo.tif: a picture of 3 bands is shown as a texture only*} \
                         [.status cget -text]] [.status cget -text]
 
 # The readouts in the south: zone 56 south, the zone's own northing (false

@@ -111,7 +111,7 @@ TCL
 kv_tcl data="$data" shots="$KV_TMP/shots" -- -f "$data/crash.nc" <<'TCL'
 source [file join $::env(KV_TCL_data) .. refusals.tcl]
 set status [.status cget -text]
-check start-crash-named [string match "Load failed: */crash.nc: crash.nc: cannot be read through GDAL: *" $status] $status
+check start-crash-named [string match "Load failed: */crash.nc: cannot be read through GDAL: *" $status] $status
 check start-crash-words [expr {[string first [lindex $crashed 0] $status] >= 0 ||
                                [string first [lindex $crashed 1] $status] >= 0}] $status
 refused crash.nc [lmap w $crashed {string cat "cannot be read through GDAL: " $w}]

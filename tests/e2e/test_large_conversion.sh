@@ -28,7 +28,7 @@ after 500 {
     check timer-fired-during-load [expr {[info exists ::atTimer] && [lindex $::atTimer 0] == 0}] [array get ::]
     check status-showed-progress [string match {Resampl*} [lindex $::atTimer 1]] $::atTimer
     check kv-refused-while-busy [expr {$::busy && [string match {kv getOrigin: busy: Resampling large.gutm is not done yet} $::busyMessage]}] $::busyMessage
-    check status-at-end [expr {[.status cget -text] eq {Resampled 100%}}] [.status cget -text]
+    check status-at-end [expr {[.status cget -text] eq {Loaded large.gutm}}] [.status cget -text]
     check loaded [expr {[llength [.side.objects get 0 end]] == 1}] [.side.objects get 0 end]
     # 10 x + y + 1 (the offset lifts the lowest value to 1).
     foreach {x y} {0 0  1.5 0.5  2.25 1.75  2.9995 1.9995} {

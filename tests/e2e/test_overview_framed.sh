@@ -35,7 +35,7 @@ afterRefined 500 {
     focus -force .glwindow
     # Button 3 on the background in the lower corner: the window's menu.
     exec xdotool mousemove --sync [expr {$ox + 8}] [expr {$oy + $h - 8}] click 3
-    whenSteps {{[winfo exists .subtoglmenumain] && [winfo ismapped .subtoglmenumain]} {
+    pollSteps {{[winfo exists .subtoglmenumain] && [winfo ismapped .subtoglmenumain]} {
         set m .subtoglmenumain
         set y [expr {[$m yposition [$m index Overview]] + 5}]
         exec xdotool mousemove --sync [expr {[winfo rootx $m] + 20}] [expr {[winfo rooty $m] + $y}] click 1
@@ -54,8 +54,13 @@ afterRefined 500 {
         set bright [exec convert $shot -crop 40x40+[expr {[winfo rootx $v] + $vw / 2 - 20}]+[expr {[winfo rooty $v] + $vh / 2 - 20}] +repage -colorspace Gray -format {%[fx:mean]} info:]
         check overview-drawn [expr {$bright > 0.15}] $bright
         destroy [winfo toplevel $v]
-        # A ruler post where the user presses on the seafloor, then Frame
+    }} {{[llength [.glwindow plotPoint screen [expr {[winfo width .glwindow] / 2}] [expr {[winfo height .glwindow] / 2}] -1]] == 3} {
+        # A ruler post where the user presses on the seafloor (once the
+        # main view has drawn it again after the overview), then Frame
         # on it.
+        lassign [glOrigin] ox oy
+        set w [winfo width .glwindow]
+        set h [winfo height .glwindow]
         focus -force .glwindow
         exec xdotool mousemove --sync [expr {$ox + $w / 2}] [expr {$oy + $h / 2}]
         set ::pressed [.glwindow plotPoint screen [expr {$w / 2}] [expr {$h / 2}] -1]

@@ -70,7 +70,7 @@ afterRefined 500 {
     # exaggeration.
     exec xdotool click 4 click 4
     .glwindow setHeightExaggeration 2.5
-    whenSteps {{[.side.objects size] == 4} {
+    pollSteps {{[.side.objects size] == 4} {
         check made [expr {[.side.objects size] == 4}] [rows .side.objects]
         set ::before [rows .side.objects]
         afterRefined 300 {

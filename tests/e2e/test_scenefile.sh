@@ -87,7 +87,7 @@ kv loadobject $KV_TMP/none.zeb
 puts alive
 exit 0
 TCL
-expect_line "Can't open scene: $KV_TMP/none.zeb"
+expect_err_line "Load failed: $KV_TMP/none.zeb: No such file"
 expect_line alive
 
 # A scene file that lists itself is read once; names with braces and

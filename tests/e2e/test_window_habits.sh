@@ -20,8 +20,6 @@ short_reason="The node data of short.gutm end after 4 values, before the grid of
 
 # 1. In the window, with real pointer and key events.
 kv_tcl data="$data" short_reason="$short_reason" KV_TMP="$KV_TMP" <<'TCL'
-source [file join $::env(KV_ROOT) tests e2e pointer.tcl]
-interp alias {} steps {} whenSteps
 proc scale {} {return [lindex [kv posable get Window.main s] 0]}
 proc pixelAt {file x y} {
     return [exec convert $file -crop 1x1+$x+$y +repage -format {%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]} info:]
@@ -37,7 +35,7 @@ afterRefined 1000 {
     exec xdotool mousemove [expr {$ox + $cx}] [expr {$oy + $cy}]
     # No window manager gives the viewer the keyboard under Xvfb.
     focus -force .glwindow
-    steps {1 {
+    pollSteps {1 {
         # The next pixel to the right lies about this far away on the
         # seafloor under the pointer; the 'm' key says it with its unit.
         set a [.glwindow plotPoint screen $cx $cy -1]
@@ -93,9 +91,12 @@ afterRefined 1000 {
         check load-box-closed [expr {![winfo exists .__tk__messagebox]}]
         .status configure -text {}
         kv loadobject $data/missing.gutm
-        check load-kv-status [expr {[.status cget -text] eq "Load failed: Load error, can't open file: $data/missing.gutm"}] [.status cget -text]
+        check load-kv-status [expr {[.status cget -text] eq "Load failed: $data/missing.gutm: No such file"}] [.status cget -text]
+        set notes [open $data/notes.txt w]
+        puts $notes "Survey notes, day 2"
+        close $notes
         kv loadobject $data/notes.txt
-        check load-kind-status [string match "Load failed: $data/notes.txt: No object loaded!*txt*" [.status cget -text]] [.status cget -text]
+        check load-kind-status [expr {[.status cget -text] eq "Load failed: $data/notes.txt: not a picture, a grid or an object file this viewer knows (it starts with \"Survey notes, day 2\")"}] [.status cget -text]
         check no-box-for-kv [expr {![winfo exists .__tk__messagebox]}]
         # File > Save Image through its shortcut.
         exec xdotool key ctrl+i
@@ -132,7 +133,7 @@ afterRefined 1000 {
             check kv-image-drawn [expr {$lit >= 3}] $lit
             check kv-image-refused [expr {[catch {kv saveimage $KV_TMP/none/x.png} m] && [string match {Cannot save the image *} $m]}] $m
             check kv-image-old-kept [expr {[catch {kv saveimage $KV_TMP/kv.png/x.png}] && [file size $KV_TMP/kv.png] > 0}]
-            steps {1 {
+            pollSteps {1 {
                 # The menus show their shortcuts; the tools their keys.
                 set accels {}
                 foreach {m label} {file Load... file {Save Scene...} file {Save Image...} file Exit help {Keys and mouse...} tools Ruler tools Record tools Playback} {

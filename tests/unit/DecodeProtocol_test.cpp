@@ -63,7 +63,9 @@ TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
     EXPECT_EQ(back.placementReference, "EPSG:32633");
     EXPECT_EQ(back.maxCells, 123456789);
 
-    const DecodeReply reply = CellsReply();
+    DecodeReply reply = CellsReply();
+    reply.reports.push_back({false, "/data/a.tif", "Zb_Raster - Error: /data/a.tif asks for too much"});
+    reply.reports.push_back({true, "/data/a.tif", "reprojected"});
     DecodeReply parsed;
     ASSERT_TRUE(DecodeReply::Parse(reply.Encode(), 1000, parsed, &reason)) << reason;
     EXPECT_TRUE(parsed.ok);
@@ -75,6 +77,10 @@ TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
     EXPECT_TRUE(std::isnan(parsed.noData));
     EXPECT_EQ(parsed.bytes, 2400u);
     EXPECT_FALSE(parsed.hasTests);
+    ASSERT_EQ(parsed.reports.size(), 2u);
+    EXPECT_FALSE(parsed.reports[0].warning);
+    EXPECT_EQ(parsed.reports[0].text, "Zb_Raster - Error: /data/a.tif asks for too much");
+    EXPECT_TRUE(parsed.reports[1].warning);
 }
 
 TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {
@@ -109,6 +115,8 @@ TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {
         {replaced(Field("bytes", "2400"), Field("bytes", "2404")), "does not agree with its width and height"},
         {replaced(Field("width", "30"), Field("width", "2147483647")), "more cells than were asked for"},
         {replaced(Field("payload", "cells"), Field("payload", "movie")), "payload movie is unknown"},
+        {good + Field("messages", "65"), "field messages is not a whole number from 0 to 64"},
+        {good + Field("messages", "1") + Field("message0.warning", "0"), "field message0.file is missing"},
         {replaced(Field("payload", "cells"), Field("payload", "picture")) , ""},  // 30 x 20 pixels: well-formed
     };
     for (const Case& c : cases) {

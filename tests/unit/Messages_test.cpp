@@ -67,6 +67,21 @@ TEST(Messages, WhatTheOutermostScopeLeftWaitsForTheUnclaimedTake) {
     EXPECT_EQ(Lines(Messages::TakeUnclaimed()), "W x.arm: nan origin taken as 0|");
 }
 
+// A reader that complains without end fills the log only so far: the first
+// reasons stay, and what nobody takes makes room for a load's own.
+TEST(Messages, TheLogIsBounded) {
+    Messages::TakeUnclaimed();
+    for (int i = 0; i < 5000; ++i) Messages::Refuse("fuzz.clut", "line " + std::to_string(i));
+    Messages::Scope load("big.clut");
+    for (int i = 0; i < 5000; ++i) Messages::Warn("", "bad entry line skipped: " + std::string(2000, 'x'));
+    const std::vector<Messages::Message> taken = load.Take();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_LE(taken.size(), 1000u);
+    EXPECT_EQ(taken.front().text.substr(0, 30), "bad entry line skipped: xxxxxx");
+    EXPECT_LT(taken.front().text.size(), 500u);
+    EXPECT_TRUE(Messages::TakeUnclaimed().empty()) << "the unclaimed ones made room";
+}
+
 TEST(Messages, TheFirstRefusalOfEachFileAndEachWarningOnce) {
     using Messages::Kind;
     std::vector<Messages::Message> said = {
@@ -86,7 +101,7 @@ TEST(Messages, TellShowsRefusalsElseWarningsElseTheSuccess) {
     TclHost::Interp = interp;
     Tcl_Eval(interp,
              "set ::heard {}\n"
-             "foreach p {loadFailed saveFailed warned statusMessage noteMessage} {\n"
+             "foreach p {loadFailed saveFailed refused warned statusMessage noteMessage} {\n"
              "  proc $p args \"lappend ::heard \\[list $p {*}\\$args\\]\"\n"
              "}\n");
     using Messages::Kind;
@@ -103,7 +118,10 @@ TEST(Messages, TellShowsRefusalsElseWarningsElseTheSuccess) {
         {Messages::Work::Load, refused, "Loaded a.tif",
          "{noteMessage refusal {a.tif: No such file}} {noteMessage warning {w.gdl: 2000000000 points claimed; 3 "
          "read}} {loadFailed a.tif {{a.tif: No such file}}}"},
-        {Messages::Work::Save, {refused[1]}, "Saved", "{noteMessage refusal {a.tif: No such file}} {saveFailed a.tif {{a.tif: No such file}}}"},
+        {Messages::Work::Save, {refused[1]}, "Saved",
+         "{noteMessage refusal {a.tif: No such file}} {saveFailed a.tif {{a.tif: No such file}}}"},
+        {Messages::Work::Other, {refused[1]}, "",
+         "{noteMessage refusal {a.tif: No such file}} {refused {{a.tif: No such file}}}"},
         {Messages::Work::Load, warned, "Loaded w.gdl",
          "{noteMessage warning {w.gdl: 2000000000 points claimed; 3 read}} {warned {{w.gdl: 2000000000 points "
          "claimed; 3 read}}}"},

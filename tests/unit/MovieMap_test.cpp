@@ -6,6 +6,7 @@
 // dummy driver.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@ class MovieMapGl : public GlSuite<32> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        UseBuiltMovieDecoder();
         GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();
@@ -71,6 +73,14 @@ protected:
         testing::internal::CaptureStderr();
         const int result = movie.Load();
         err = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    // Loads name and builds its texture with a first binding, as a window
+    // does when it first draws the movie.
+    int LoadAndBuild(MovieMap& movie, const std::string& name) {
+        const int result = Load(movie, name);
+        movie.Bind();
+        movie.Unbind();
         return result;
     }
 
@@ -150,9 +160,7 @@ TEST_F(MovieMapGl, WorldFilePlacesTheMovie) {
 
 TEST_F(MovieMapGl, PlayPauseStopAndLoopThroughTheTexture) {
     MovieMap movie;
-    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
-    movie.Bind();
-    movie.Unbind();
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
     const std::vector<uint8_t> grey = TextureOf(movie);
     movie.Play();
     EXPECT_TRUE(movie.IsPlaying());
@@ -215,8 +223,8 @@ TEST_F(MovieMapGl, FileThatIsNotAMovieIsRefused) {
 
 TEST_F(MovieMapGl, MovieWithSoundPlays) {
     MovieMap movie;
-    ASSERT_TRUE(movie.HasAudioDevice());
     ASSERT_EQ(Load(movie, "sound.mpg"), 0) << err;
+    ASSERT_TRUE(movie.HasAudioDevice());
     movie.Bind();
     movie.Unbind();
     movie.Play();
@@ -226,19 +234,17 @@ TEST_F(MovieMapGl, MovieWithSoundPlays) {
 
 TEST_F(MovieMapGl, WithoutAnAudioDeviceThePicturesStillPlay) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
     MovieMap movie;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open audio!\n");
-    EXPECT_FALSE(movie.HasAudioDevice());
+    // The decoder process opens the device for a movie with sound.
     ASSERT_EQ(Load(movie, "sound.mpg"), 0) << err;
+    EXPECT_NE(err.find("Unable to open audio!\n"), std::string::npos) << err;
+    EXPECT_FALSE(movie.HasAudioDevice());
     movie.Bind();
     movie.Unbind();
     movie.Play();
     ASSERT_TRUE(UploadFrameAfter(movie, 3));
     movie.Stop();
-    // SDL keeps its failed audio start: the tests after this one get a
-    // fresh one with the dummy driver.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -350,6 +356,157 @@ TEST_F(MovieMapGl, TruncatedMoviesAreRefusedOrStopWhereTheirDataEnds) {
         }
         EXPECT_TRUE(stopped) << name << " did not stop at the end of its data";
         movie.Stop();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The words after the file's name when the decoder crashed: the signal, or
+// in a sanitizer build the sanitizer's report of it.
+bool SaysDecoderCrashed(const std::string& text, const std::string& path) {
+    return text.find(path + ": the movie decoder stopped on this file (SIGSEGV)") != std::string::npos ||
+           text.find(path + ": the movie decoder stopped on this file (a sanitizer report)") != std::string::npos;
+}
+
+// Idle passes until UpdateFrame answers 0 (at most three seconds); what
+// they wrote on the error stream.
+std::string PassesUntilStopped(MovieMap& movie) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 150 && movie.UpdateFrame() != 0; ++i) Wait(20);
+    return testing::internal::GetCapturedStderr();
+}
+
+// A decoder killed from outside while the movie plays: the texture keeps
+// the last frame it had, the movie says once how its decoder stopped and
+// says it again when told to play, and nothing plays any more.
+TEST_F(MovieMapGl, ADecoderKilledFromOutsideLeavesItsLastFrameAndSaysSo) {
+    MovieMap movie;
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
+    const std::vector<uint8_t> grey = TextureOf(movie);
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 3));
+    ASSERT_GT(movie.DecoderPid(), 0);
+    ASSERT_EQ(kill(movie.DecoderPid(), SIGSEGV), 0);
+    const std::string said = PassesUntilStopped(movie);
+    EXPECT_TRUE(SaysDecoderCrashed(said, Path("clip.mpg"))) << said;
+    EXPECT_FALSE(movie.DecoderRunning());
+    EXPECT_TRUE(SaysDecoderCrashed(movie.StoppedBecause(), Path("clip.mpg"))) << movie.StoppedBecause();
+    const std::vector<uint8_t> last = TextureOf(movie);
+    EXPECT_NE(last, grey);
+    EXPECT_EQ(PassesUntilStopped(movie), "");  // said once
+    EXPECT_EQ(TextureOf(movie), last);
+    // Told to play: said again, nothing plays; the last frame still binds.
+    testing::internal::CaptureStderr();
+    movie.Play();
+    EXPECT_TRUE(SaysDecoderCrashed(testing::internal::GetCapturedStderr(), Path("clip.mpg")));
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(movie.UpdateFrame(), 0);
+    movie.Bind();
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    movie.Unbind();
+    movie.Stop();
+    movie.SetLoop(true);
+    // A new load starts a new decoder.
+    ASSERT_EQ(Load(movie, "clip.mpg"), 0) << err;
+    EXPECT_TRUE(movie.DecoderRunning());
+    EXPECT_EQ(movie.StoppedBecause(), "");
+}
+
+// A decoder that hangs (stopped from outside) is given a few seconds for
+// each word and then ended: the word returns, and the movie says so.
+TEST_F(MovieMapGl, ADecoderThatDoesNotAnswerIsEnded) {
+    MovieMap movie;
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
+    movie.Play();
+    ASSERT_TRUE(UploadFrameAfter(movie, 1));
+    const pid_t pid = movie.DecoderPid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    testing::internal::CaptureStderr();
+    movie.Pause();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, Path("clip.mpg") + ": the movie decoder did not answer in 5 s\n");
+    EXPECT_FALSE(movie.DecoderRunning());
+    EXPECT_NE(kill(pid, 0), 0);  // ended and reaped
+    EXPECT_FALSE(movie.IsPlaying());
+}
+
+// A folder of the test's own whose kv-movie is a script: movie textures
+// start it in place of the real decoder while this lives.
+class ScriptedDecoder {
+public:
+    explicit ScriptedDecoder(const std::string& folder) : folder(folder) {
+        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        setenv("KV_HELPER_DIR", folder.c_str(), 1);
+    }
+    ~ScriptedDecoder() { UseBuiltMovieDecoder(); }
+    // The script: a shell script's body after its first line.
+    void Script(const std::string& body) {
+        std::ofstream(folder + "/kv-movie") << "#!/bin/sh\n" << body;
+        EXPECT_EQ(std::system(("chmod +x '" + folder + "/kv-movie'").c_str()), 0);
+    }
+
+private:
+    std::string folder;
+};
+
+// Decoders that say what no decoder says, made up as scripts in place of
+// kv-movie: each load is refused with a message naming the file.
+TEST_F(MovieMapGl, ADecoderThatSaysNonsenseIsRefused) {
+    ScriptedDecoder fake(Path("fake"));
+    const struct {
+        const char* says;  // what the script does after reading its request
+        const char* message;
+    } cases[] = {
+        {"printf 'ready 999 999 0\\n'", ": the movie decoder said what no movie decoder says"},
+        {"printf 'ready 352 240 7\\n'", ": the movie decoder said what no movie decoder says"},
+        {"head -c 100000 /dev/zero | tr '\\0' x", ": the movie decoder said what no movie decoder says"},
+        {"printf 'refused nopicture\\n'; exit 1", ": no picture of this movie could be decoded"},
+        {"printf 'refused decoder \\033[31mred\\n'; exit 1", ": ?[31mred"},
+        {"kill -SEGV $$", ": the movie decoder stopped on this file (SIGSEGV)"},
+        {"exit 3", ": the movie decoder ended with exit code 3"},
+        {"exit 0", ": the movie decoder ended by itself"},
+    };
+    for (const auto& c : cases) {
+        fake.Script(std::string("head -n 1 >/dev/null\n") + c.says + "\nsleep 1\n");
+        MovieMap movie;
+        EXPECT_EQ(Load(movie, "clip.mpg"), 1) << c.says;
+        EXPECT_NE(err.find(Path("clip.mpg") + c.message + "\n"), std::string::npos) << c.says << ": " << err;
+        EXPECT_FALSE(movie.HasMovie());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The words each movie gives its decoder, written down by a script in the
+// decoder's place that says it has a movie of the clip's size with sound:
+// play, pause, stop and loop reach it as words, and only the movie played
+// last is heard.
+TEST_F(MovieMapGl, TheWordsReachTheDecoderAndTheMoviePlayedLastIsHeard) {
+    const std::string folder = Path("listening");
+    ScriptedDecoder fake(folder);
+    fake.Script("head -n 1 >/dev/null\necho 'ready 352 240 1'\n"
+                "while read -r word; do [ \"$word\" = quit ] && exit 0; echo \"$word\" >>'" +
+                folder + "/words.'$$; echo ok; done\n");
+    {
+        MovieMap first, second;
+        ASSERT_EQ(Load(first, "clip.mpg"), 0) << err;
+        ASSERT_EQ(Load(second, "clip.mpg"), 0) << err;
+        EXPECT_TRUE(first.HasAudioDevice());
+        const std::string firstWords = folder + "/words." + std::to_string(first.DecoderPid());
+        const std::string secondWords = folder + "/words." + std::to_string(second.DecoderPid());
+        first.Play();
+        first.SetLoop(false);
+        first.Pause();
+        first.Play();
+        second.Play();  // heard now: the first is silenced
+        second.Stop();
+        first.Play();  // and heard again
+        EXPECT_EQ(ReadAll(firstWords), "sound 1\nplay\nloop 0\npause\nplay\nsound 0\nsound 1\nplay\n");
+        EXPECT_EQ(ReadAll(secondWords), "sound 1\nplay\nstop\nsound 0\n");
     }
 }
 

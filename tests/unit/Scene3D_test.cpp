@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DrawContext.h"
+#include "core/Messages.h"
 #include "scene/AddressGroups.h"
 #include "scene/DottedAddress.h"
 #include "scene/FrameGovernor.h"
@@ -339,25 +340,26 @@ TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
 }
 
 TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {
+    ScratchDir dir;
     struct Case {
-        const char* file;
+        const char* name;
     } cases[] = {{"terrain.GUTM"}, {"noextension"}, {"terrain.gutm.unknown"}};
     for (const Case& c : cases) {
+        const std::string file = dir.Write(c.name, "a b c\n");
         testing::internal::CaptureStderr();
-        EXPECT_EQ(scene->LoadObject(c.file, interp, nullptr), nullptr) << c.file;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object loaded!\n") << c.file;
+        EXPECT_EQ(scene->LoadObject(file.c_str(), interp, nullptr), nullptr) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object loaded!\n") << c.name;
     }
-    // An empty extension selects the first record with an empty type name,
-    // Hugin, now that it is built; its reader refuses a file it cannot open.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(scene->LoadObject("hugin.", interp, nullptr), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: hugin.\n");
-    // A registered type whose file cannot be opened is refused by the reader.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(scene->LoadObject("/nonexistent/x.sample", interp, nullptr), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Load error"), std::string::npos);
+    // A file that is not there is called missing, whatever its kind (a name
+    // ending in '.' would select Hugin, the first record of an empty type).
+    for (const char* missing : {"/nonexistent/x.sample", "/nonexistent/x.GUTM", "/nonexistent/hugin."}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(scene->LoadObject(missing, interp, nullptr), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(missing) + ": No such file\n");
+    }
     EXPECT_TRUE(scene->IsEmpty());
     EXPECT_EQ(Log(), "");
+    Messages::TakeUnclaimed();
 }
 
 TEST_F(ScriptFixture, NewObjectByClassOrByDottedType) {

@@ -2,7 +2,8 @@
 // directory that goes away with everything in it; TempPath names a file in
 // one such directory kept for the whole run; WriteFile, ReadFile and
 // ReadLines move whole files; StreamOf is text as a stream to read;
-// DataFile names a fixture under tests/data.
+// DataFile names a fixture under tests/data; UseBuiltMovieDecoder points
+// movie textures at the build's kv-movie.
 #ifndef KV_TESTS_TESTFILES_H
 #define KV_TESTS_TESTFILES_H
 
@@ -104,5 +105,11 @@ inline std::string ScratchDir::Write(const std::string& name, const std::string&
 {
     return WriteFile(PathOf(name), text);
 }
+
+// Movie textures start the movie decoder kv-movie, which the viewer finds
+// beside itself: the unit binary is not there, so it names the build's.
+#ifdef KV_MOVIE_DECODER_DIR
+inline void UseBuiltMovieDecoder() { setenv("KV_HELPER_DIR", KV_MOVIE_DECODER_DIR, 1); }
+#endif
 
 #endif

@@ -82,6 +82,7 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        UseBuiltMovieDecoder();
         GlSuite::SetUpTestSuite();
         scratch = new ScratchDir();
         dir = scratch->Path();

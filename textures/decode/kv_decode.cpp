@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/HelperProcess.h"
+#include "core/Messages.h"
 #include "textures/DecodeProtocol.h"
 #include "textures/DecodeWork.h"
 #include "textures/GdalRaster.h"
@@ -77,7 +78,14 @@ int main() {
     memory.Adopt(3);
     OwnedBytes samples;
     DecodeReply reply;
-    reply = DecodeWork::Serve(request, SharedSamples, &memory, samples);
+    {
+        // What the readers report to the message log goes back with the
+        // reply, for the viewer's log.
+        Messages::Scope scope(request.path);
+        reply = DecodeWork::Serve(request, SharedSamples, &memory, samples);
+        for (const Messages::Message& m : scope.Take())
+            reply.reports.push_back({m.kind == Messages::Kind::Warning, m.file, m.text});
+    }
     // A library that gave up for want of memory says something else.
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);

@@ -1,0 +1,26 @@
+// FileCheck: why a file named for loading cannot be read, in the words a
+// user can act on, and how it begins when no reader knows it.  Asked before
+// any reader runs, so that a missing file is called missing and not a kind
+// of file nobody reads.
+#ifndef KV_CORE_FILECHECK_H
+#define KV_CORE_FILECHECK_H
+
+#include <string>
+
+namespace FileCheck {
+
+// "No such file", "not readable (...)", "is a folder, not a file", or ""
+// when path names something that may be opened for reading.  A name GDAL
+// reads without a file of its own ("/vsizip/...", "NETCDF:file:variable")
+// is left to GDAL: "".
+std::string Problem(const std::string& path);
+
+// The refusal of a file that no reader takes: "not a picture, a grid or an
+// object file this viewer knows (it starts with "...")", its first bytes up
+// to the first line end shown as text (at most 24, a byte that is no
+// printable character as \xNN), or "(it is empty)".
+std::string UnknownKind(const std::string& path);
+
+}  // namespace FileCheck
+
+#endif
