@@ -261,34 +261,6 @@ bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCel
     return true;
 }
 
-bool GdalRaster::ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason) const {
-    const int64_t w = Width(), h = Height();
-    if (band < 1 || band > BandCount() || w < 1 || h < 1) {
-        if (reason) *reason = "it has no such band";
-        return false;
-    }
-    if (w * h > maxCells) {
-        if (reason) *reason = "its band of " + std::to_string(w) + " x " + std::to_string(h) + " cells is too large";
-        return false;
-    }
-    try {
-        out.assign(static_cast<size_t>(w * h), 0.0f);
-    } catch (const std::bad_alloc&) {
-        if (reason) *reason = "there is no memory for its band";
-        return false;
-    }
-    QuietGdal quiet;
-    const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, static_cast<int>(w),
-                                    static_cast<int>(h), out.data(), static_cast<int>(w), static_cast<int>(h),
-                                    GDT_Float32, 0, 0);
-    if (err != CE_None) {
-        SetReason(reason, "GDAL could not read its band");
-        out.clear();
-        return false;
-    }
-    return true;
-}
-
 std::string GdalRaster::ReferenceName() const {
     OGRSpatialReferenceH srs = SpatialReference(dataset);
     if (!srs) return "";
@@ -606,8 +578,8 @@ void GdalRaster::WarmUp() {
     {
         GdalRaster raster;
         double lon = 0, lat = 0;
-        std::vector<float> cells;
-        if (raster.Open(name)) raster.CentreLonLat(lon, lat), raster.ReadBand(1, cells, 4);
+        AdoptableArray<float> cells;
+        if (raster.Open(name)) raster.CentreLonLat(lon, lat), raster.ReadBand(1, cells, 4, nullptr);
     }
     VSIUnlink(name);
 }

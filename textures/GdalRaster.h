@@ -91,15 +91,13 @@ public:
 
     // The band's no-data value; false when it has none.
     bool NoData(int band, double& value) const;
-    // Reads the whole band as floats, the top row (gt[3]'s) first.  False,
-    // with the reason, on a read error or when the band is larger than
-    // maxCells.
-    bool ReadBand(int band, std::vector<float>& out, int64_t maxCells, std::string* reason = nullptr) const;
     // Where a band's cells go: makes cells count floats of memory of its
     // choosing (a decoder's shared memory); false when there is none.
     using CellMemory = bool (*)(size_t count, AdoptableArray<float>& cells, void* context);
-    // The same into cells, whose memory memory gives (null: cells' own,
-    // untouched until read into).
+    // Reads the whole band as floats, the top row (gt[3]'s) first, into
+    // cells, whose memory comes from memory when given (null: the cells'
+    // own, untouched until read into).  False, with the reason, on a read
+    // error or when the band is larger than maxCells.
     bool ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCells, std::string* reason,
                   CellMemory memory = nullptr, void* context = nullptr) const;
 
