@@ -76,6 +76,11 @@ int WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) return 1;
+    // A link is replaced, never written through (the reference must not
+    // land where someone else points it); anything else that is not a
+    // regular file (a device, a FIFO, a folder) would be replaced too.
+    struct stat existing;
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return 1;
     std::string temp = dir + "/." + base + ".XXXXXX";
     std::unique_ptr<char[]> name(new char[temp.size() + 1]);
     std::memcpy(name.get(), temp.c_str(), temp.size() + 1);

@@ -114,8 +114,9 @@ private:
 };
 
 // Writes text to path so that only the owner can read it: a new file (mode
-// 0600) beside the target, renamed over it on success.  Answers 0, or 1 with
-// the target untouched.
+// 0600) beside the target, renamed over it on success (a symbolic link is
+// replaced, not written through).  Answers 0, or 1 with the target
+// untouched, also when it is neither a regular file nor a link.
 int WriteOwnerOnlyFile(const std::string& path, const std::string& text);
 
 #endif

@@ -292,6 +292,28 @@ TEST(WriteOwnerOnlyFileTest, ReplacesSymlinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(WriteOwnerOnlyFile(dir + "/no/such/dir", "x"), 1);
 }
 
+// A reference file's name that is something other than a file or a link (a
+// FIFO, a folder; a device alike, which the test leaves alone) is refused
+// and left as it is: renaming over it would replace the node with a file.
+TEST(WriteOwnerOnlyFileTest, RefusesWhatIsNoFile) {
+    ScratchDir scratch;
+    const std::string dir = scratch.Path();
+    const std::string fifo = dir + "/fifo.ior", folder = dir + "/folder.ior";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    struct {
+        std::string path;
+        mode_t kind;
+    } cases[] = {{fifo, S_IFIFO}, {folder, S_IFDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(WriteOwnerOnlyFile(c.path, "IOR:00"), 1);
+        struct stat st;
+        ASSERT_EQ(lstat(c.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+    }
+}
+
 // An operation the interface lacks is the ORB's business: it answers
 // BAD_OPERATION and the link's servant never sees the call.
 TEST_F(CorbaLinkTest, UnknownOperationIsRefusedByTheOrb) {
