@@ -526,6 +526,14 @@ const HelperEnding& HelperProcess::Finish() {
         if (!ReadOutput(0)) break;
         if (reply.size() + diagnostics.size() == before) break;
     }
+    // The sanitizer says on the diagnostics that its RSS limit stopped an
+    // allocation, and that may arrive after the child was reaped.  A crash
+    // that follows (a library aborting on the allocation it was refused) is
+    // the memory limit's doing, as a crash after a failed allocation is in
+    // the ordinary build.
+    const bool sanitizerStop = ending.kind == HelperEnding::Kind::Signalled ||
+                               (ending.kind == HelperEnding::Kind::Exited && ending.exitCode == HelperExit::SanitizerReport);
+    if (sanitizerStop && SanitizerMemoryLimitReached()) ending.kind = HelperEnding::Kind::OutOfMemory;
     CloseAll();
     return ending;
 }

@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
     if (mode == "exit") return int(Number(argc, argv, 2));
     if (mode == "segv") raise(SIGSEGV);
     if (mode == "abort") abort();
+    if (mode == "rss-abort") {  // the sanitizer's words on its RSS limit, then a library's abort
+        const char words[] = "==1==soft rss limit exhausted (256Mb vs 300Mb)\n";
+        if (write(2, words, sizeof words - 1) < 0) return 1;
+        abort();
+    }
     if (mode == "new") {  // operator new until it fails
         std::vector<char*> blocks;
         for (;;) {

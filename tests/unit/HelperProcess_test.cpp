@@ -59,6 +59,9 @@ TEST(HelperProcess, TellsEveryEndingApartInWords) {
         {{"segv"}, Kind::Signalled, "the decoder stopped on this file (SIGSEGV)"},
         {{"new"}, Kind::OutOfMemory, "needed more than 256 MB"},
         {{"malloc"}, Kind::OutOfMemory, "needed more than 256 MB"},
+        // The sanitizer's RSS limit said, then a crash (GDAL aborts when an
+        // allocation is refused): the memory limit, in either build.
+        {{"rss-abort"}, Kind::OutOfMemory, "needed more than 256 MB"},
         {{"sleep", "30"}, Kind::TimedOut, "took longer than 2 s"},
         {{"flood"}, Kind::TooMuchOutput, "wrote more than 64 KB of output"},
     };
