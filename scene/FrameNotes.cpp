@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "core/Messages.h"
-#include "core/StatusLine.h"
 
 FrameNote FrameNotes::Reprojected(const std::string& file, const std::string& from, const std::string& to) {
     return {file, "reprojected from " + (from.empty() ? std::string("its own coordinate system") : from) +
@@ -27,16 +26,15 @@ FrameNote FrameNotes::PictureAlone(const std::string& file, int count) {
                       "texture (double-click it in the Textures list)"};
 }
 
+// The status line is the message log's to set: whoever asked for the load
+// tells its warnings there once it is done.
 void FrameNotes::Show(const std::vector<FrameNote>& notes) {
-    std::string line;
     for (const FrameNote& note : notes) {
         // The log names the file as the one who asked for the load gave it.
         Messages::Warn("", note.text);
         std::fprintf(stderr, "%s\n", note.Line().c_str());
-        line += (line.empty() ? "" : "; ") + note.Line();
     }
     std::fflush(stderr);
-    if (!line.empty()) StatusLine::Show(line);
 }
 
 void FrameNotes::Show(const FrameNote& note) { Show(std::vector<FrameNote>{note}); }

@@ -2,8 +2,8 @@
 // frame in a way the user should know of (reprojected, taken as
 // geographic, one band of several taken) or opens to nothing drawn.  Each
 // text is made here only, so that every reader says it the same way; Show
-// reports it to the message log as a warning about its file, writes it on
-// the error stream and puts it in the status line.
+// reports it to the message log as a warning about its file (which the
+// status line and Help > Messages show) and writes it on the error stream.
 #ifndef KV_SCENE_FRAMENOTES_H
 #define KV_SCENE_FRAMENOTES_H
 
@@ -30,7 +30,7 @@ FrameNote BandTaken(const std::string& file, int count, int band);
 FrameNote PictureAlone(const std::string& file, int count);
 
 // Reports the notes of one file, each on the error stream and to the
-// message log; the status line shows them all, joined by "; ".
+// message log.
 void Show(const std::vector<FrameNote>& notes);
 void Show(const FrameNote& note);
 
