@@ -10,6 +10,7 @@
 
 #include <tcl.h>
 
+#include "core/StatusLine.h"
 #include "core/TclHost.h"
 
 namespace Messages {
@@ -256,7 +257,7 @@ void Tell(Work work, const std::string& file, const std::vector<Message>& messag
     } else if (!warnings.empty()) {
         EvalTclWordsIfDefined({"warned", LineList(warnings)});
     } else if (!done.empty()) {
-        EvalTclWordsIfDefined({"statusMessage", done});
+        StatusLine::Show(done);
     }
 }
 

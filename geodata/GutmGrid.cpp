@@ -23,7 +23,7 @@ int GutmGrid::AllocateArrays() { return AllocateAround(true); }
 int GutmGrid::AdoptHeights(AdoptableArray<float>&& adopted) {
     AdoptableArray<float> taken(std::move(adopted));
     if (taken.size() != size_t(int64_t(cols) * int64_t(rows)) || cols <= 0 || rows <= 0) {
-        std::fputs("Can't allocate heights array! Buy more ram!\n", stderr);
+        Messages::RefusePrinted("Can't allocate heights array! Buy more ram!\n");
         std::fflush(stderr);
         return 1;
     }

@@ -489,13 +489,12 @@ void Scene3D::DrawPass(const std::function<void(Object*)>& draw) {
         Node* node = passCursor;
         Object* o = node->object;
         if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
-            // Whatever the object changes ends with its drawing.
+            // Whatever the object changes ends with its drawing, its pose's
+            // matrix too.
             DrawStateGuard saved;
-            glPushMatrix();
             if (PosableStateBase* s = o->GetPosableState()) s->Apply();
             if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
             draw(o);
-            glPopMatrix();
         }
         // A draw that removed the node moved the cursor on, or ended the pass.
         passCursor = (passCursor == node) ? node->next : nullptr;

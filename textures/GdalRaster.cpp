@@ -275,8 +275,6 @@ std::string GdalRaster::ReferenceName() const {
     const char* method = OSRGetAttrValue(srs, "PROJECTION", 0);
     const char* datum = OSRGetAttrValue(srs, "DATUM", 0);
     std::string text = method ? method : (OSRIsGeographic(srs) ? "longitude and latitude" : "a projection");
-    for (char& c : text)
-        if (c == '_') c = ' ';
     if (datum && *datum) text += std::string(" (") + datum + ")";
     for (char& c : text)
         if (c == '_') c = ' ';
