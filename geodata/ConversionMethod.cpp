@@ -18,10 +18,10 @@
 #include "core/Messages.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ResampleProgress.h"
-#include "scene/AddressGroups.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/AddressGroups.h"
+#include "pose/ProjectionSpec.h"
 #include "scene/Scene3D.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/UtmZoneTable.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Addressable.h"
+#include "pose/Addressable.h"
 
 class ConversionGrid;
 class LongWork;

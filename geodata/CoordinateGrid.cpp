@@ -15,7 +15,7 @@
 
 #include "core/DrawContext.h"
 #include "scene/Extent.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 
 namespace {
 

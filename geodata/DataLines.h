@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geodata/GeoData.h"
-#include "scene/PosableWrapperSupport.h"
+#include "pose/PosableWrapperSupport.h"
 
 // The class's own keywords, index name and word on one row.
 #define KV_DATA_LINES_WORDS(ROW)    \

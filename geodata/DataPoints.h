@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geodata/GeoData.h"
-#include "scene/PosableWrapperSupport.h"
+#include "pose/PosableWrapperSupport.h"
 
 class Glyph;
 

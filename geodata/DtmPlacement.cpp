@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "geodata/DtmGrid.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/UtmZoneTable.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "scene/FrameNotes.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/UtmZoneTable.h"
 #include "textures/Clut.h"
 #include "textures/RasterFiles.h"
 

@@ -10,7 +10,7 @@
 #include "core/InputMediator.h"
 #include "geodata/ColourCode.h"
 #include "geodata/GeoDataWords.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 
 const char* const GeoData::SharedKeywords[SharedKeywordCount] = {KV_GEODATA_SHARED_KEYWORDS(KV_KEYWORD_WORD)};

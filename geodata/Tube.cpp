@@ -18,7 +18,7 @@
 #include "core/PackedNormal.h"
 #include "core/Vec3.h"
 #include "geodata/FreeFormatScanner.h"
-#include "scene/CubicSpline.h"
+#include "pose/CubicSpline.h"
 #include "scene/Extent.h"
 
 namespace {

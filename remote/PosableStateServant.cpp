@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 
 PosableStateServant::PosableStateServant(PosableStateBase* state)
     : RemoteServant(Kind::PosableState, state, state) {}

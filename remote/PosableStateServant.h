@@ -5,7 +5,7 @@
 #define KV_REMOTE_POSABLESTATESERVANT_H
 
 #include "remote/RemoteServant.h"
-#include "scene/PoseInfo.h"
+#include "pose/PoseInfo.h"
 
 class PosableStateServant : public virtual POA_TERN_LAB::PosableState, public RemoteServant {
 public:

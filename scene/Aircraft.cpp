@@ -13,7 +13,7 @@
 #include "core/DrawContext.h"
 #include "core/Joystick.h"
 #include "core/KeywordTable.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/Solids.h"
 
 namespace {

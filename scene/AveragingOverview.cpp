@@ -8,7 +8,7 @@
 #include <new>
 
 #include "core/KeywordTable.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 
 namespace {
 constexpr const char* OverviewKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "TRACKING",

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "core/DrawContext.h"
-#include "scene/DottedAddress.h"
-#include "scene/PosableLookup.h"
-#include "scene/PosableStateBase.h"
-#include "scene/PoseState.h"
-#include "scene/RelationshipManager.h"
+#include "pose/DottedAddress.h"
+#include "pose/PosableLookup.h"
+#include "pose/PosableStateBase.h"
+#include "pose/PoseState.h"
+#include "pose/RelationshipManager.h"
 #include "scene/Scene3D.h"
 
 CompositeObject::CompositeObject(PoseMask forward, PoseMask reverse)

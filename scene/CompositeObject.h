@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "scene/Object.h"
-#include "scene/PosableStateRelationship.h"
+#include "pose/PosableStateRelationship.h"
 
 class CompositeObject : public PosableStateRelationship, public Object {
 public:

@@ -20,12 +20,12 @@
 #include "core/Messages.h"
 #include "core/PickHost.h"
 #include "core/TclHost.h"
-#include "scene/AddressGroups.h"
-#include "scene/DottedAddress.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/AddressGroups.h"
+#include "pose/DottedAddress.h"
+#include "pose/ProjectionSpec.h"
 #include "scene/Scene3D.h"
-#include "scene/TranslatableState.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/TranslatableState.h"
+#include "pose/UtmZoneTable.h"
 #include "scene/VerticalScale.h"
 
 Object* Object::SelectedObject = nullptr;

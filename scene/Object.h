@@ -15,7 +15,7 @@
 #include "core/Persistence.h"
 #include "core/Pickable.h"
 #include "scene/ObjectTypeRegistry.h"
-#include "scene/PosableStateUser.h"
+#include "pose/PosableStateUser.h"
 
 class ProjectionSpec;
 class TextureMap;
@@ -68,8 +68,9 @@ public:
     // no texture named and has none of its own (a grid whose heights lie far
     // outside the scene's tables); the caller owns it.  Null in the base.
     virtual TextureMap* MakeOwnColourTable();
-    // -1e7: no surface here.
-    virtual float HeightAt(float x, float y, float z);
+    // NoSurface (-1e7): no surface here.
+    float HeightAt(float x, float y, float z) override;
+    bool HasSurface() const override { return true; }
     virtual void MarkForDeletion();
     // PROJECT (0), LOCAL_ORIGIN (1), REVERSED_XY (2): -1 header done, 0 next
     // line, 1 error.

@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"

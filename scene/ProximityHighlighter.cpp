@@ -13,7 +13,7 @@
 
 #include "core/InputMediator.h"
 #include "core/KeywordTable.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 
 namespace {
 constexpr const char* ProximityKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED_XY", "N_RECORDS", "THRESHOLD",

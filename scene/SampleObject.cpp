@@ -10,7 +10,7 @@
 
 #include "core/Messages.h"
 #include "core/TclHost.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 
 namespace {
 const float Pi = 3.1415927f;

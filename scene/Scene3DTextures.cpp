@@ -16,9 +16,9 @@
 #include "core/TclHost.h"
 #include "scene/FrameNotes.h"
 #include "scene/Object.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/UtmZoneTable.h"
 #include "textures/Clut.h"
 #include "textures/TextureMap.h"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "core/UtmFrame.h"
-#include "scene/ActiveProjection.h"
-#include "scene/MapProjection.h"
-#include "scene/ProjectionSpec.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/ActiveProjection.h"
+#include "pose/MapProjection.h"
+#include "pose/ProjectionSpec.h"
+#include "pose/UtmZoneTable.h"
 
 namespace {
 

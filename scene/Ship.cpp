@@ -7,7 +7,7 @@
 #include <cmath>
 #include <new>
 
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 #include "scene/Solids.h"

@@ -19,8 +19,8 @@
 #include "core/KeywordTable.h"
 #include "scene/Extent.h"
 #include "core/InputMediator.h"
-#include "scene/PosableStateBase.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/PosableStateBase.h"
+#include "pose/ProjectionSpec.h"
 #include "textures/Zb_Raster.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/KeywordTable.h"
 #include "core/StatusLine.h"
 #include "core/Vec3.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "textures/TextureMap.h"
 

@@ -12,7 +12,7 @@
 #include "core/DrawContext.h"
 #include "core/KeywordTable.h"
 #include "core/PackedNormal.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 
 namespace {
 

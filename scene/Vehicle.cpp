@@ -6,9 +6,9 @@
 #include <new>
 
 #include "core/DrawContext.h"
-#include "scene/AddressGroups.h"
-#include "scene/DottedAddress.h"
-#include "scene/PoseState.h"
+#include "pose/AddressGroups.h"
+#include "pose/DottedAddress.h"
+#include "pose/PoseState.h"
 
 Vehicle::Vehicle(int trailCapacity, float trailRadius, PickMask pickMask, const char* stateNamePrefix)
     : Object(false, pickMask), trail(trailCapacity, trailRadius) {

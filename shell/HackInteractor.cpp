@@ -1,7 +1,7 @@
 // User notices as userEvent calls of the script.
 #include "shell/HackInteractor.h"
 
-#include "scene/DottedAddress.h"
+#include "pose/DottedAddress.h"
 #include "scene/Object.h"
 #include "shell/ToglWindow.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "geodata/ConversionMethod.h"
-#include "scene/AddressGroups.h"
-#include "scene/Addressable.h"
-#include "scene/ProjectionSpec.h"
-#include "scene/Animator.h"
-#include "scene/PoseState.h"
+#include "pose/AddressGroups.h"
+#include "pose/Addressable.h"
+#include "pose/ProjectionSpec.h"
+#include "pose/Animator.h"
+#include "pose/PoseState.h"
 #include "shell/KvCommand.h"
 #include "shell/KvSubcommands.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "scene/AddressGroups.h"
-#include "scene/Animator.h"
-#include "scene/AnimatorType.h"
+#include "pose/AddressGroups.h"
+#include "pose/Animator.h"
+#include "pose/AnimatorType.h"
 #include "core/Joystick.h"
 #include "shell/KvCommand.h"
 #include "shell/KvSubcommands.h"

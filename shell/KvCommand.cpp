@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/LongWork.h"
-#include "scene/Addressable.h"
-#include "scene/PosableLookup.h"
-#include "scene/PosableStateBase.h"
+#include "pose/Addressable.h"
+#include "pose/PosableLookup.h"
+#include "pose/PosableStateBase.h"
 #include "shell/KvSubcommands.h"
 #include "shell/MainWindow.h"
 

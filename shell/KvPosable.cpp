@@ -10,14 +10,14 @@
 #include <string>
 
 #include "core/NumberReaders.h"
-#include "scene/Addressable.h"
-#include "scene/PosableStateBase.h"
-#include "scene/PosableStateLock.h"
-#include "scene/PosableStateUser.h"
-#include "scene/PosableStateWrapper.h"
-#include "scene/PoseState.h"
-#include "scene/RelationshipManager.h"
-#include "scene/TranslatableState.h"
+#include "pose/Addressable.h"
+#include "pose/PosableStateBase.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PosableStateUser.h"
+#include "pose/PosableStateWrapper.h"
+#include "pose/PoseState.h"
+#include "pose/RelationshipManager.h"
+#include "pose/TranslatableState.h"
 #include "shell/KvCommand.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "scene/AddressGroups.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/AddressGroups.h"
+#include "pose/ProjectionSpec.h"
 #include "core/NumberReaders.h"
 #include "shell/KvAddress.h"
 #include "shell/KvCommand.h"

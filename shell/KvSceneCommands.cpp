@@ -8,9 +8,9 @@
 
 #include "core/TclWords.h"
 
-#include "scene/AddressGroups.h"
-#include "scene/Addressable.h"
-#include "scene/DottedAddress.h"
+#include "pose/AddressGroups.h"
+#include "pose/Addressable.h"
+#include "pose/DottedAddress.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFileGlue.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/InputMediator.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/Window3D.h"
 #include "shell/ZEB_Light.h"

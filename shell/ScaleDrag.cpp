@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"

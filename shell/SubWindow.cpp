@@ -14,10 +14,10 @@
 #include <cstring>
 
 #include "core/TclWords.h"
-#include "scene/AddressGroups.h"
-#include "scene/DottedAddress.h"
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
+#include "pose/AddressGroups.h"
+#include "pose/DottedAddress.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ZEB_Light.h"

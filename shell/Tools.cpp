@@ -11,8 +11,8 @@
 
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
-#include "core/SessionRecorder.h"
-#include "scene/PoseState.h"
+#include "core/Recorder.h"
+#include "pose/PoseState.h"
 #include "scene/RulerPost.h"
 #include "scene/Scene3D.h"
 #include "shell/SubWindow.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "scene/PosableStateLock.h"
-#include "scene/RelationshipManager.h"
+#include "pose/PosableStateLock.h"
+#include "pose/RelationshipManager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "scene/PoseInfo.h"
+#include "pose/PoseInfo.h"
 
 class PosableStateBase;
 class PosableStateLock;

@@ -11,8 +11,8 @@
 #include "core/InputMediator.h"
 #include "core/TclHost.h"
 #include "scene/Object.h"
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
 
 ViewAnchor* (*ViewManager::AnchorFactory)(ViewManager*, ViewHost*) = nullptr;
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "core/Interactor.h"
-#include "scene/PosableStateUser.h"
+#include "pose/PosableStateUser.h"
 
 class InputMediator;
 class ToglWindow;

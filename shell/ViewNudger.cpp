@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/Matrix4.h"
-#include "scene/PosableStateBase.h"
-#include "scene/PoseState.h"
+#include "pose/Matrix4.h"
+#include "pose/PosableStateBase.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/ViewManager.h"
 

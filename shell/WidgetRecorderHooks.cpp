@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/SessionRecorder.h"
+#include "core/Recorder.h"
 #include "shell/ToglWindow.h"
 
 int WidgetRecorderCommand(ToglWindow* window, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -1,5 +1,5 @@
-// The 3-D window: full and progressive drawing, notices, keys and the
-// window's own sub-commands.
+// The 3-D window: full and progressive drawing, stereo buffers, picking,
+// notices and keys (its sub-commands are in Window3DCommands.cpp).
 #include "shell/Window3D.h"
 
 #include <climits>
@@ -16,11 +16,11 @@
 #include "core/LongWork.h"
 #include "core/ProgressiveTick.h"
 #include "core/TclWords.h"
-#include "scene/DottedAddress.h"
+#include "pose/DottedAddress.h"
 #include "scene/Object.h"
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
-#include "scene/RelationshipManager.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
+#include "pose/RelationshipManager.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFrame.h"
 #include "shell/KvCommand.h"
@@ -43,23 +43,6 @@ bool windowCommandsRegistered = false;
 
 }  // namespace
 
-// The window's own sub-commands, each answered by one member.
-const Window3D::WindowCommand Window3D::WindowCommands[] = {
-    {"overview", &Window3D::OverviewCommand},
-    {"restoreSubwindows", &Window3D::RestoreSubwindowsCommand},
-    {"limitScale", &Window3D::LimitScaleCommand},
-    {"createSubwindow", &Window3D::CreateSubwindowCommand},
-    {"lockTo", &Window3D::LockTo},
-    {"inParent", &Window3D::InParentCommand},
-    {"setHeightExaggeration", &Window3D::SetHeightExaggerationCommand},
-    {"plotPoint", &Window3D::PlotPoint},
-    {"getHeightExaggeration", &Window3D::GetHeightExaggerationCommand},
-    {"useHeightExaggeration", &Window3D::UseHeightExaggerationCommand},
-    {"distanceToFarPlane", &Window3D::DistanceToFarPlaneCommand},
-    {"getEyepoint", &Window3D::GetEyepointCommand},
-    {"wheel", &Window3D::WheelCommand},
-    {"frame", &Window3D::FrameCommand},
-};
 
 Window3D::Window3D(Window3D* p) : parent(p) {
     viewManager = new ViewManager(&width, &height, this, &StereoFlag, &SsStereoFlag);
@@ -226,7 +209,7 @@ void Window3D::Run(int argc, char** argv) {
     ToglWindow::Run(argc, argv);
     if (!windowCommandsRegistered) {
         windowCommandsRegistered = true;
-        for (const WindowCommand& command : WindowCommands) ToglAdapter::RegisterSubcommand(command.word);
+        RegisterWindowCommands();
         LinkVar("viewMovesWithWindow", &ViewMovesWithWindow, TCL_LINK_INT);
         EvalTcl("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
     }
@@ -634,209 +617,4 @@ bool Window3D::PointUnderPointer(InteractionEvent* event, double point[3], doubl
         if (attempt == 0) Display();
     }
     return false;
-}
-
-int Window3D::LockTo(int objc, Tcl_Obj* const* objv) {
-    Tcl_Interp* interp = KvCommand::KvInterp ? KvCommand::KvInterp : Interp;
-    if (objc != 4) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj("Incorrect use of lockTo subcommand.  Usage options:\n"
-                                                  "<window> lockTo <name> <lock-type>\n",
-                                                  -1));
-        return TCL_ERROR;
-    }
-    Tcl_ResetResult(interp);
-    Addressable* found = nullptr;
-    PosableStateBase* state = nullptr;
-    if (KvCommand::LookupPosable(Tcl_GetString(objv[2]), &found, &state, true)) return TCL_ERROR;
-    long flags = PosableStateLock::ParseCouplingType(Tcl_GetString(objv[3]), interp);
-    if (flags < 0) return TCL_ERROR;
-    Object* object = dynamic_cast<Object*>(state->GetOwner());
-    if ((flags & PoseLocalized) && !viewManager->IsLockedToObject() && object) {
-        viewManager->LockToObject(object, static_cast<int>(flags));
-        return TCL_OK;
-    }
-    RelationshipList locks = RelationshipManager::Instance().FindLocksBetween(state, viewState);
-    if (locks.empty()) {
-        PosableStateLock* lock =
-            new PosableStateLock(state->GetOwner(), state, viewState, static_cast<CouplingFlags>(flags));
-        lock->NameAsCoupling(KvCommand::NextCouplingNumber());
-    } else {
-        static_cast<PosableStateLock*>(locks.front())->Configure(static_cast<CouplingFlags>(flags), nullptr);
-    }
-    return TCL_OK;
-}
-
-int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
-    Tcl_Interp* interp = Interp;
-    std::string path = TclWord(objc, objv, 0);
-    if (objc < 6) {
-        SetTclResult(interp, "usage: " + path + " plotPoint {world|screen} <x> <y> {<z>|<depth>}");
-        return TCL_ERROR;
-    }
-    std::string kind = TclWord(objc, objv, 2);
-    double in[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i)
-        if (!TclDecimal(interp, objc, objv, 3 + i, -DBL_MAX, DBL_MAX, "plotPoint {world|screen} <x> <y> {<z>|<depth>}",
-                        in[i]))
-            return TCL_ERROR;
-    double out[3];
-    bool ok;
-    if (kind == "world") {
-        ok = viewManager->Project(in, out);
-    } else if (kind == "screen") {
-        ok = viewManager->Unproject(in, out);
-    } else {
-        SetTclResult(interp, "Invalid argument " + kind + ".  Must be world or screen.");
-        return TCL_ERROR;
-    }
-    SetTclResult(interp, ok ? FormatNumbers("%f %f %f", out[0], out[1], out[2]) : std::string());
-    return TCL_OK;
-}
-
-// ---- window commands ----
-
-
-int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
-    const std::string word = TclWord(objc, objv, 1);
-    for (const WindowCommand& command : WindowCommands)
-        if (word == command.word) return (this->*command.member)(objc, objv);
-    return ToglWindow::HandleCommand(objc, objv);
-}
-
-int Window3D::RestoreSubwindowsCommand(int, Tcl_Obj* const*) {
-    for (SubWindow* sub : std::list<SubWindow*>(subWindows)) sub->SetShown(true);
-    return TCL_OK;
-}
-
-int Window3D::OverviewCommand(int, Tcl_Obj* const*) {
-    if (overview) {
-        overview->SetShown(true);
-    } else {
-        overview = new SubWindow(this, true);
-        AddSubWindow(overview);
-    }
-    return TCL_OK;
-}
-
-int Window3D::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
-    const PoseMask limits[2] = {PoseMinimum | PoseScale, PoseMaximum | PoseScale};
-    for (int i = 0; i < 2; ++i) {
-        if (objc <= 2 + i) continue;
-        double value = 0.0;
-        if (!TclDecimal(Interp, objc, objv, 2 + i, -FLT_MAX, FLT_MAX, "limitScale ?<minimum>? ?<maximum>?", value))
-            return TCL_ERROR;
-        if (value == 0.0)
-            viewState->unsetPoseInfo(limits[i]);
-        else
-            viewState->SetScale(static_cast<float>(value), limits[i]);
-    }
-    return TCL_OK;
-}
-
-int Window3D::SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
-    double e = 0.0;
-    if (!TclDecimal(Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "setHeightExaggeration <factor>", e)) return TCL_ERROR;
-    if (e != 0.0) ViewManager::SetHeightExaggeration(static_cast<float>(e));
-    return TCL_OK;
-}
-
-int Window3D::GetHeightExaggerationCommand(int, Tcl_Obj* const*) {
-    SetTclResult(Interp, FormatNumbers("%f", ViewManager::GetHeightExaggeration()));
-    return TCL_OK;
-}
-
-int Window3D::UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
-    double e = 0.0;
-    if (!TclDecimal(Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "useHeightExaggeration <factor>", e)) return TCL_ERROR;
-    if (e != 0.0) {
-        ViewManager::SetHeightExaggeration(static_cast<float>(e));
-        if (scene) scene->SetVerticalScale(static_cast<float>(e));
-    }
-    return TCL_OK;
-}
-
-int Window3D::CreateSubwindowCommand(int, Tcl_Obj* const*) {
-    const float* p = viewState->GetPosition(PoseCurrentPosition);
-    const double position[3] = {p[0], p[1], p[2]};
-    AddSubWindow(new SubWindow(this, position, 4.0 * viewState->GetScale(PoseCurrentScale)));
-    return TCL_OK;
-}
-
-int Window3D::DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv) {
-    if (objc > 2) {
-        double distance = 0.0;
-        if (!TclDecimal(Interp, objc, objv, 2, -DBL_MAX, DBL_MAX, "distanceToFarPlane ?<distance>?", distance))
-            return TCL_ERROR;
-        viewManager->SetFarDistance(distance);
-        WindowEventMediator().PostEvent(EventCode::SceneChanged());
-    } else {
-        SetTclResult(Interp, FormatNumbers("%f", viewManager->GetFarDistance()));
-    }
-    return TCL_OK;
-}
-
-int Window3D::GetEyepointCommand(int, Tcl_Obj* const*) {
-    const double* eye = viewManager->GetEyePoint();
-    SetTclResult(Interp, eye ? FormatNumbers("%f %f %f", eye[0], eye[1], eye[2]) : std::string());
-    return TCL_OK;
-}
-
-int Window3D::WheelCommand(int objc, Tcl_Obj* const* objv) {
-    int steps = 0;
-    if (objc != 3 || !ReadWholeNumber(TclWord(objc, objv, 2), INT_MIN, INT_MAX, steps)) {
-        SetTclResult(Interp, std::string("usage: ") + TclWord(objc, objv, 0) + " wheel <steps>");
-        return TCL_ERROR;
-    }
-    if (zoom) zoom->WheelStep(steps);
-    return TCL_OK;
-}
-
-int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
-    Tcl_Interp* interp = Interp;
-    std::string path = TclWord(objc, objv, 0);
-    if (objc < 4) {
-        SetTclResult(interp, "usage: " + path + " inParent {proxy|tethers|flagpole} {show|pick|strength} [<val>]");
-        return TCL_ERROR;
-    }
-    std::string object = TclWord(objc, objv, 2);
-    if (object != "proxy" && object != "tethers" && object != "flagpole") {
-        SetTclResult(interp, "Invalid argument " + object + ".  Must be proxy, tethers, or flagpole.");
-        return TCL_ERROR;
-    }
-    std::string action = TclWord(objc, objv, 3);
-    bool proxy = object == "proxy";
-    if (action != "show" && action != "strength" && !(proxy && action == "pick")) {
-        SetTclResult(interp, action + " is not a valid action for " + object + "." +
-                                 (object[0] == 'p' ? "Use show, strength, or pick" : "Use show or strength"));
-        return TCL_ERROR;
-    }
-    // No value asks (-2); a value must be a finite number.
-    double value = -2.0;
-    if (objc > 4) {
-        if (!ReadFiniteDecimal(TclWord(objc, objv, 4), value)) {
-            SetTclResult(interp, "expected a number for " + object + " " + action + " but got \"" +
-                                     TclWord(objc, objv, 4) + "\"");
-            return TCL_ERROR;
-        }
-    }
-    WindowAnchor* anchor = dynamic_cast<WindowAnchor*>(viewManager->GetAnchor());
-    if (!anchor) {
-        SetTclResult(interp, "inParent: this window has no anchor");
-        return TCL_ERROR;
-    }
-    if (action == "strength") {
-        float answer = object == "proxy"     ? anchor->ProxyStrength(value)
-                       : object == "tethers" ? anchor->TethersStrength(value)
-                                             : anchor->FlagpoleStrength(value);
-        SetTclResult(interp, FormatNumbers("%f", answer));
-        return TCL_OK;
-    }
-    // A whole number; one beyond any int is as good as the largest.
-    const long whole = static_cast<long>(std::max(-2.0, std::min(2147483647.0, std::trunc(value))));
-    bool answer = action == "pick"        ? anchor->ProxyPick(whole)
-                  : object == "proxy"     ? anchor->ProxyShow(whole)
-                  : object == "tethers"   ? anchor->TethersShow(whole)
-                                          : anchor->FlagpoleShow(whole);
-    SetTclResult(interp, answer ? "1" : "0");
-    return TCL_OK;
 }

@@ -142,6 +142,8 @@ protected:
         int (Window3D::*member)(int objc, Tcl_Obj* const* objv);
     };
     static const WindowCommand WindowCommands[];
+    // Tells the widget adapter every word of WindowCommands; once a process.
+    static void RegisterWindowCommands();
     void ReportViewChange(PoseMask mask);
 
     // The eye a full redraw draws into buffer.

@@ -8,7 +8,7 @@
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglWindow.h"
 #include "shell/Window3D.h"

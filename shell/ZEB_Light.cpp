@@ -4,8 +4,8 @@
 #include <GL/gl.h>
 
 #include "core/InputMediator.h"
-#include "scene/DottedAddress.h"
-#include "scene/TranslatableState.h"
+#include "pose/DottedAddress.h"
+#include "pose/TranslatableState.h"
 
 ZEB_Light::ZEB_Light(PosableStateBase* parent) {
     TranslatableState* light = new TranslatableState(this, "Light");

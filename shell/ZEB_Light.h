@@ -4,7 +4,7 @@
 #ifndef KV_SHELL_ZEB_LIGHT_H
 #define KV_SHELL_ZEB_LIGHT_H
 
-#include "scene/PosableStateUser.h"
+#include "pose/PosableStateUser.h"
 
 class TranslatableState;
 

@@ -9,7 +9,7 @@
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/ScaleBarTicks.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/IndicatorWidget.h"
 #include "shell/LightDirector.h"

@@ -8,8 +8,8 @@
 
 #include <tcl.h>
 
-#include "scene/PosableStateBase.h"
-#include "scene/PoseState.h"
+#include "pose/PosableStateBase.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"

@@ -6,19 +6,16 @@
 #include <cstdio>
 #include <string>
 
-#include "scene/AddressGroups.h"
+#include "pose/AddressGroups.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "shell/HackInteractor.h"
 #include "core/HeapRetention.h"
 #include "core/Joystick.h"
 #include "shell/KvCommand.h"
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
-#include "scene/Scene3D.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
 #include "scene/SceneFileGlue.h"
-#include "shell/HackInteractor.h"
-#include "shell/KvCommand.h"
 #include "shell/MainWindow.h"
 #include "shell/ObjectTypes.h"
 #include "shell/SubWindow.h"

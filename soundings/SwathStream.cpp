@@ -8,8 +8,8 @@
 
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
-#include "scene/PosableStateBase.h"
-#include "scene/PoseState.h"
+#include "pose/PosableStateBase.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "soundings/SoundingFileReaders.h"
 #include "soundings/SharedSurfaceDraw.h"

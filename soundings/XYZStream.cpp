@@ -8,7 +8,7 @@
 
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "soundings/SoundingFileReaders.h"
 #include "soundings/SharedSurfaceDraw.h"

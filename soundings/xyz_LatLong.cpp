@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 

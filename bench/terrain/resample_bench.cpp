@@ -18,9 +18,9 @@
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/Gutm.h"
-#include "scene/AddressGroups.h"
-#include "scene/DottedAddress.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/AddressGroups.h"
+#include "pose/DottedAddress.h"
+#include "pose/ProjectionSpec.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <tcl.h>
 
-#include "scene/Addressable.h"
+#include "pose/Addressable.h"
 
 namespace {
 

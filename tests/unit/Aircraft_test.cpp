@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/Aircraft.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "ScriptedJoystickDevice.h"
 #include "TestFiles.h"
 

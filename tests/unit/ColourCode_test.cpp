@@ -23,7 +23,7 @@
 #include "geodata/DataPoints.h"
 #include "geodata/DataTriangles.h"
 #include "geodata/Glyph.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "textures/Clut.h"
 #include "GlTestContext.h"

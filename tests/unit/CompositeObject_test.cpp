@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/InputMediator.h"
-#include "scene/AddressGroups.h"
+#include "pose/AddressGroups.h"
 #include "scene/AveragingOverview.h"
-#include "scene/DottedAddress.h"
-#include "scene/PoseState.h"
+#include "pose/DottedAddress.h"
+#include "pose/PoseState.h"
 #include "scene/ProximityHighlighter.h"
-#include "scene/RelationshipManager.h"
+#include "pose/RelationshipManager.h"
 #include "TestFiles.h"
 
 namespace {

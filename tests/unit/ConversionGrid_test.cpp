@@ -11,9 +11,9 @@
 #include "core/TclHost.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
-#include "scene/AddressGroups.h"
-#include "scene/ProjectionSpec.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/AddressGroups.h"
+#include "pose/ProjectionSpec.h"
+#include "pose/UtmZoneTable.h"
 #include "TestFiles.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
-#include "scene/RelationshipManager.h"
-#include "scene/TranslatableState.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
+#include "pose/RelationshipManager.h"
+#include "pose/TranslatableState.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "scene/CubicSpline.h"
+#include "pose/CubicSpline.h"
 
 namespace {
 

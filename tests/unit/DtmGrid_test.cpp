@@ -11,7 +11,7 @@
 
 #include "geodata/Dtm.h"
 #include "geodata/DtmGrid.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/UtmZoneTable.h"
 #include "TestFiles.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "geodata/CoordinateGrid.h"
 #include "geodata/Curtain.h"
 #include "scene/Extent.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/TextureCollection.h"
 #include "shell/FramedView.h"
 #include "shell/ViewManager.h"

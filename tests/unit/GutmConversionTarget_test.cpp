@@ -5,7 +5,7 @@
 #include "geodata/ConversionGrid.h"
 #include "geodata/Gutm.h"
 #include "geodata/GutmConversionTarget.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/ProjectionSpec.h"
 #include "TestFiles.h"
 
 TEST(GutmConversionTarget, FillsTheGutmGrid) {

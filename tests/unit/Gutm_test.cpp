@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geodata/Gutm.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "TestFiles.h"

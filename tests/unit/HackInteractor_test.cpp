@@ -7,7 +7,7 @@
 
 #include "core/InputMediator.h"
 #include "scene/Object.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/SampleObject.h"
 #include "shell/HackInteractor.h"
 #include "shell/ToglWindow.h"

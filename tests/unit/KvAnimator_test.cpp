@@ -6,10 +6,10 @@
 #include <string>
 #include <tcl.h>
 
-#include "scene/AddressGroups.h"
-#include "scene/Animator.h"
-#include "scene/PosableLookup.h"
-#include "scene/PosableStateBase.h"
+#include "pose/AddressGroups.h"
+#include "pose/Animator.h"
+#include "pose/PosableLookup.h"
+#include "pose/PosableStateBase.h"
 #include "core/Joystick.h"
 #include "shell/KvCommand.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecorder.h"
-#include "scene/PosableStateUser.h"
-#include "scene/PoseState.h"
-#include "scene/RelationshipManager.h"
-#include "scene/TranslatableState.h"
+#include "core/Recorder.h"
+#include "pose/PosableStateUser.h"
+#include "pose/PoseState.h"
+#include "pose/RelationshipManager.h"
+#include "pose/TranslatableState.h"
 #include "shell/KvCommand.h"
 #include "TestFiles.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <tcl.h>
 
-#include "scene/AddressGroups.h"
-#include "scene/Addressable.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/AddressGroups.h"
+#include "pose/Addressable.h"
+#include "pose/ProjectionSpec.h"
 #include "shell/KvCommand.h"
 
 namespace {

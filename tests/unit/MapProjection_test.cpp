@@ -4,7 +4,7 @@
 // WGS 84 with the projection layer's degree factor 0.0174532925.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "scene/MapProjection.h"
+#include "pose/MapProjection.h"
 
 namespace {
 const double A = 6378137.0;

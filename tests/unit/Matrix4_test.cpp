@@ -1,7 +1,7 @@
 // The 4 x 4 matrix: transforming rows of four, in place too.
 #include <gtest/gtest.h>
 
-#include "scene/Matrix4.h"
+#include "pose/Matrix4.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "FakeViewHost.h"
 #include "core/InputMediator.h"
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"

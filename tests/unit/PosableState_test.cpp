@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "scene/PosableStateLock.h"
-#include "scene/PosableStateUser.h"
-#include "scene/PoseState.h"
-#include "scene/RelationshipManager.h"
-#include "scene/TranslatableState.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PosableStateUser.h"
+#include "pose/PoseState.h"
+#include "pose/RelationshipManager.h"
+#include "pose/TranslatableState.h"
 
 namespace {
 

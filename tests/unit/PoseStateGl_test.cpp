@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "scene/PoseState.h"
-#include "scene/TranslatableState.h"
+#include "pose/PoseState.h"
+#include "pose/TranslatableState.h"
 #include "GlSuite.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // refusals that must not turn into numbers.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "scene/ActiveProjection.h"
-#include "scene/AddressGroups.h"
-#include "scene/ProjectionSpec.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/ActiveProjection.h"
+#include "pose/AddressGroups.h"
+#include "pose/ProjectionSpec.h"
+#include "pose/UtmZoneTable.h"
 
 namespace {
 ProjectionSpec* Find(const char* path) {

@@ -21,7 +21,7 @@
 #include "remote/Scene3DServant.h"
 #include "remote/TkThreadQueue.h"
 #include "scene/Object.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "soundings/SwathStream.h"

@@ -10,10 +10,10 @@
 
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
-#include "scene/AddressGroups.h"
-#include "scene/DottedAddress.h"
+#include "pose/AddressGroups.h"
+#include "pose/DottedAddress.h"
 #include "scene/Object.h"
-#include "scene/PoseState.h"
+#include "pose/PoseState.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"

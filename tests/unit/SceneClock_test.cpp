@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Stopwatch.h"
-#include "scene/SceneClock.h"
+#include "pose/SceneClock.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "core/UtmFrame.h"
-#include "scene/ActiveProjection.h"
-#include "scene/ProjectionSpec.h"
+#include "pose/ActiveProjection.h"
+#include "pose/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
-#include "scene/UtmZoneTable.h"
+#include "pose/UtmZoneTable.h"
 
 namespace {
 

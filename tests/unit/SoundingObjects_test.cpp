@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglWindow.h"
 #include "soundings/Reson.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "scene/TellableInterface.h"
+#include "pose/TellableInterface.h"
 
 inline int TellScript(TellableInterface& t, Tcl_Interp* interp, const std::string& script) {
     Tcl_Obj* list = Tcl_NewStringObj(script.c_str(), -1);

@@ -12,7 +12,7 @@
 
 #include "TestFiles.h"
 #include "GlSuite.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableStateBase.h"
 #include "scene/TextureCollection.h"
 
 namespace {

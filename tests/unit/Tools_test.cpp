@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/InputMediator.h"
-#include "core/SessionRecorder.h"
+#include "core/Recorder.h"
 #include "shell/Tools.h"
 #include "TestFiles.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <tcl.h>
 
-#include "scene/DottedAddress.h"
+#include "pose/DottedAddress.h"
 #include "scene/Hugin.h"
-#include "scene/PosableLookup.h"
-#include "scene/PosableStateBase.h"
+#include "pose/PosableLookup.h"
+#include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
 #include "scene/Ship.h"
 #include "scene/Vip.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "scene/PosableStateLock.h"
-#include "scene/PoseState.h"
+#include "pose/PosableStateLock.h"
+#include "pose/PoseState.h"
 
 namespace {
 

@@ -1,0 +1,4 @@
+// The one active projection.
+#include "pose/ActiveProjection.h"
+
+ProjectionSpec* ActiveProjection = nullptr;

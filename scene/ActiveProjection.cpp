@@ -1,4 +1,0 @@
-// The one active projection.
-#include "scene/ActiveProjection.h"
-
-ProjectionSpec* ActiveProjection = nullptr;

@@ -1,0 +1,78 @@
+// The application-initialisation procedure handed to Tk's main routine:
+// packages, widget callbacks and sub-commands, linked variables and the
+// configuration search.
+#include <tk.h>
+
+#include "core/Recorder.h"
+#include "shell/KvCommand.h"
+#include "shell/LongWorkInput.h"
+#include "shell/ToglAdapter.h"
+#include "shell/ToglWindow.h"
+#include "shell/WidgetWords.h"
+
+namespace {
+
+// Every Korvel3D.conf that exists is sourced, the later overriding the
+// earlier: the directory named by KORVEL3D, then ~/.Korvel3D/, then the
+// working directory.  A failing file stops the search silently.
+const char configurationSearch[] =
+    "set appdir {}\n"
+    "set datadir {}\n"
+    "set iorFilename {}\n"
+    "set configfilename Korvel3D.conf\n"
+    "if {[info exists env(KORVEL3D)]} {\n"
+    "    set configfilepath $env(KORVEL3D)\n"
+    "    puts \"$configfilepath found in env var\"\n"
+    "    if {[file exists [file join $configfilepath $configfilename]]} {\n"
+    "        source [file join $configfilepath $configfilename]\n"
+    "    }\n"
+    "}\n"
+    "set configfilepath ~/.Korvel3D/\n"
+    "if {[file exists [file join $configfilepath $configfilename]]} {\n"
+    "    source [file join $configfilepath $configfilename]\n"
+    "}\n"
+    "set configfilepath {}\n"
+    "if {[file exists [file join $configfilepath $configfilename]]} {\n"
+    "    source [file join $configfilepath $configfilename]\n"
+    "}\n"
+    "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n";
+
+
+}  // namespace
+
+int ToglWindow::AppInit(Tcl_Interp* interp) {
+    if (Tcl_Init(interp) != TCL_OK) return TCL_ERROR;
+    if (Tk_Init(interp) != TCL_OK) return TCL_ERROR;
+    if (ToglAdapter::Init(interp) != TCL_OK) return TCL_ERROR;
+    if (!KvCommand::Instance || KvCommand::Instance->PackageInit(interp) != 0) return TCL_ERROR;
+
+    ToglAdapter::Callbacks callbacks{&ToglWindow::OnToglCreate, &ToglWindow::OnToglDestroy,
+                                     &ToglWindow::OnToglDisplay, &ToglWindow::OnToglReshape,
+                                     &ToglWindow::DispatchSubcommand};
+    if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
+    for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
+    RecordingFilter = &Recorder::FilterWidgetCommand;
+    InstallLongWorkInput();
+
+    Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);
+    Tcl_LinkVar(interp, "ssstereoflag", reinterpret_cast<char*>(&SsStereoFlag), TCL_LINK_INT);
+    Tcl_LinkVar(interp, "dominantEye", reinterpret_cast<char*>(&DominantEye), TCL_LINK_INT);
+    Tcl_LinkVar(interp, "oneEyedFlag", reinterpret_cast<char*>(&OneEyedFlag), TCL_LINK_INT);
+    Tcl_LinkVar(interp, "iorFilename", reinterpret_cast<char*>(&IorFilename), TCL_LINK_STRING);
+
+    Tcl_SetVar(interp, "tcl_rcFileName", "./visualizer.tcl", TCL_GLOBAL_ONLY);
+
+    // Evaluated from a writable copy, as Tcl may modify the script text.
+    Tcl_Obj* search = Tcl_NewStringObj(configurationSearch, -1);
+    Tcl_IncrRefCount(search);
+    Tcl_EvalObjEx(interp, search, TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(search);
+    Tcl_ResetResult(interp);
+
+    // The Snack sound extension; a missing one is not reported.
+    Tcl_Eval(interp, "package require snack");
+    Tcl_ResetResult(interp);
+
+    if (PendingWindow) PendingWindow->Init(interp);
+    return TCL_OK;
+}
