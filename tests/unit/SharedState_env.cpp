@@ -172,7 +172,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("InteractivityHint", InteractivityHint),
         Variable("FrameMilliseconds", FrameMilliseconds),
         Variable("WrapperNestingCount", WrapperNestingCount),
-        Variable("Scene3D::SceneFileLoader", Scene3D::SceneFileLoader),
         Variable("Scene3D::OpenFollowingSubWindow", Scene3D::OpenFollowingSubWindow),
         Variable("Scene3D::RecorderBusy", Scene3D::RecorderBusy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
