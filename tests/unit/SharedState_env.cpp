@@ -30,6 +30,7 @@
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
 #include "core/TclHost.h"
+#include "core/UpwardHooks.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/Gutm.h"
 #include "pose/ActiveProjection.h"
@@ -219,7 +220,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("SubWindow::Behavior", SubWindow::Behavior),
         Variable("SubWindow::Count", SubWindow::Count),
         Variable("ToglWindow::PendingWindow", ToglWindow::PendingWindow),
-        Variable("ToglWindow::RecordingFilter", ToglWindow::RecordingFilter),
         Variable("ToglWindow::StereoFlag", ToglWindow::StereoFlag),
         Variable("ToglWindow::SsStereoFlag", ToglWindow::SsStereoFlag),
         Variable("ToglWindow::OneEyedFlag", ToglWindow::OneEyedFlag),
