@@ -3,7 +3,9 @@
 // a GeoTIFF of heights draped as a picture instead of standing as terrain.
 // Files are named for every row; the GeoTIFFs, whose content decides, are
 // written by GDAL and ImageMagick, and loaded as the user loads them: by
-// themselves (kv loadobject) and as a texture (kv loadtexture).
+// themselves (Scene3D::LoadObject, as kv loadobject does) and as a texture
+// (Scene3D::LoadTexture, as a scene file's textures and the colour-table
+// editor's load do).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
