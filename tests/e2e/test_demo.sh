@@ -3,8 +3,7 @@
 # scene's current texture, draped over it through its world file, and the
 # survey objects and photographs, all made by the data/ scripts.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 /usr/bin/python3 "$KV_ROOT/data/make_seafloor.py" "$data"

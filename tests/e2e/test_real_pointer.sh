@@ -8,8 +8,7 @@
 # animator keeping the view redrawing on every tick, a script's update and
 # the screenshot helper still return.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 for script in make_seafloor make_chart make_photos make_survey make_tracks; do
