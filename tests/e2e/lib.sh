@@ -53,6 +53,19 @@ kv_use_conf() {
   export KORVEL3D="$dir"
 }
 
+# kv_demo_data DIR: makes DIR with the demo's data (seafloor, chart,
+# photos, survey, tracks, from the generators under data/) and its scene
+# files (demo.zeb, demo_view.tcl and the grid and lattice textures).
+kv_demo_data() {
+  local dir=$1 script
+  mkdir -p "$dir"
+  for script in make_seafloor make_chart make_photos make_survey make_tracks; do
+    /usr/bin/python3 "$KV_ROOT/data/$script.py" "$dir"
+  done
+  cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" \
+    "$KV_ROOT/data/seafloor.lat" "$dir/"
+}
+
 # kv_run INPUT [ARGS...]: runs the viewer in $KV_TMP/work with INPUT (Tcl) on
 # standard input; sets KV_OUT, KV_ERR and KV_RC.  KORVEL3D is taken from the
 # environment of the caller.

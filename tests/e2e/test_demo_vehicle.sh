@@ -7,12 +7,8 @@
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
 data="$KV_TMP/data"
-mkdir -p "$data"
-for script in make_seafloor make_chart make_photos make_survey make_tracks; do
-  /usr/bin/python3 "$KV_ROOT/data/$script.py" "$data"
-done
-cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" "$KV_ROOT/data/seafloor.lat" \
-  "$KV_ROOT/data/demo_vehicle.tcl" "$data/"
+kv_demo_data "$data"
+cp "$KV_ROOT/data/demo_vehicle.tcl" "$data/"
 
 kv_tcl_file data="$data" -- -f "$data/demo.zeb" <<'TCL'
 set seen {}
