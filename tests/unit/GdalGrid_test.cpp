@@ -380,6 +380,7 @@ TEST(GdalGrid, LargeGeoTiffsReadOnSeveralThreadsHoldEveryCellGdalWrote) {
         {"strips.tif", "", true},
         {"tiles.tif", "-co TILED=YES -co COMPRESS=DEFLATE", true},
         {"rows_of_four.tif", "-co BLOCKYSIZE=4 -co COMPRESS=LZW", true},
+        {"big_endian_doubles.tif", "-ot Float64 -co ENDIANNESS=BIG", true},
         {"short.tif", "", false},
     };
     for (const Case& c : cases) {
