@@ -15,7 +15,6 @@
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
 #include "core/Messages.h"
-#include "core/Recorder.h"
 #include "core/TclHost.h"
 #include "pose/DottedAddress.h"
 #include "scene/Extent.h"
@@ -24,39 +23,18 @@
 #include "pose/PosableStateBase.h"
 #include "scene/FrameNotes.h"
 #include "pose/ProjectionSpec.h"
-#include "pose/SceneClock.h"
 #include "textures/GdalRaster.h"
 #include "textures/RasterFiles.h"
 #include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
-int FrameMilliseconds = 0;
 
 void (*Scene3D::SceneFileLoader)(Scene3D&, const char*, Tcl_Interp*) = nullptr;
 void (*Scene3D::OpenFollowingSubWindow)(TclHost*, Object*) = nullptr;
-bool (*Scene3D::RecorderBusy)() = nullptr;
 
 namespace {
 Scene3D* theScene = nullptr;
-int previousIdleInterval = 30;
-
-// The running program's frame clock.
-class ProgramFrameClock : public FrameClock {
-public:
-    void Finish() override { glFinish(); }
-    double Tick() override {
-        SceneClock::Instance().Tick();
-        return SceneClock::Instance().GetInterval();
-    }
-    void Lap() override { SceneClock::Instance().Lap(true); }
-    void Sleep(int ms) override { Tcl_Sleep(ms); }
-};
 }  // namespace
-
-FrameClock& DefaultFrameClock() {
-    static ProgramFrameClock clock;
-    return clock;
-}
 
 Scene3D::Scene3D() : Interactor(0) { theScene = this; }
 
@@ -68,8 +46,6 @@ Scene3D::~Scene3D() {
 }
 
 Scene3D* Scene3D::Instance() { return theScene; }
-
-void Scene3D::SetFrameClock(FrameClock* c) { clock = c; }
 
 // ---- the object list ----
 
@@ -506,9 +482,8 @@ void Scene3D::DrawObjects(const DrawContext& context) {
         drewLowRes = 1;
         return;
     }
-    if (interactivityFactor > 1.0f) interactivityFactor = 1.0f;
-    if (interactivityFactor < 0.001f) interactivityFactor = 0.001f;
-    DrawPass([&](Object* o) { o->DrawInteractive(interactivityFactor, context); });
+    const float factor = governor.ClampedFactor();
+    DrawPass([&](Object* o) { o->DrawInteractive(factor, context); });
     drewLowRes = 1;
 }
 
@@ -616,7 +591,7 @@ void Scene3D::OpenFollowingSubWindows() {
             OpenFollowingSubWindow(r.window, r.object);
 }
 
-// ---- events and the frame governor ----
+// ---- events and the frame tick ----
 
 int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & EV_APPLICATION)) return 0;
@@ -628,7 +603,7 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
         return 1;
     }
     if (code == FrameTick) {
-        FrameTickGovernor(event);
+        OnFrameTick(event);
         return 1;
     }
     if (code == EventCode::TextureChanged()) {
@@ -638,28 +613,8 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     return 0;
 }
 
-void Scene3D::FrameTickGovernor(InteractionEvent* event) {
-    FrameClock& c = clock ? *clock : DefaultFrameClock();
-    c.Finish();
-    FrameMilliseconds = static_cast<int>(c.Tick() * 1000.0);
+void Scene3D::OnFrameTick(InteractionEvent* event) {
+    governor.MeasureFrame();
     if (!progressiveRan) PurgeMarked(event && event->datum1 != 0);
-    if (!drewLowRes || !head) return;
-    int sleep = FrameGovernor::AdjustInteractivity(FrameMilliseconds, interactivityFactor);
-    if (sleep > 0) {
-        c.Sleep(sleep);
-        c.Lap();
-        FrameMilliseconds = FrameGovernor::PaddedFrameMs;
-    }
+    if (drewLowRes && head) governor.PaceFrame();
 }
-
-bool Scene3D::RecorderActive() {
-    return RecorderBusy ? RecorderBusy() : Recorder::Instance().GetState() != Recorder::Idle;
-}
-
-int Scene3D::IdleInterval() {
-    if (RecorderActive()) return 40;
-    previousIdleInterval = FrameGovernor::NextIdleInterval(FrameMilliseconds, previousIdleInterval);
-    return previousIdleInterval;
-}
-
-void Scene3D::ResetIdleInterval() { previousIdleInterval = 30; }

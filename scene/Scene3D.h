@@ -25,8 +25,6 @@ class TclHost;
 
 // Read by the terrain grid's level of detail; linked as interactivityHint.
 extern double InteractivityHint;
-// The last frame time in ms (0 at start).
-extern int FrameMilliseconds;
 
 class Scene3D : public Interactor {
 public:
@@ -128,8 +126,8 @@ public:
     // the given object, visible or not), for framing a view; false when
     // there is nothing to frame.
     bool FramingBounds(Object* only, double out[6]);
-    float GetInteractivityFactor() const { return interactivityFactor; }
-    void SetInteractivityFactor(float f) { interactivityFactor = f; }
+    // The governor of the frame tick and of the interactivity factor.
+    FrameGovernor& Governor() { return governor; }
     bool DrewLowRes() const { return drewLowRes != 0; }
     bool ProgressiveRan() const { return progressiveRan != 0; }
 
@@ -157,26 +155,12 @@ public:
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
-    // The delay of the next idle call of tools and playback.
-    static int IdleInterval();
-    // True while the recorder records or plays back (RecorderBusy when set).
-    static bool RecorderActive();
-    // Sets the previous interval back to 30 (tests).
-    static void ResetIdleInterval();
-
-    // The clock of the frame governor (tests pass their own; null restores
-    // the program's clock).
-    void SetFrameClock(FrameClock* clock);
-
     // Hooks filled by the parts that own what they do.
     // Reads a scene file (the scene-file reader).
     static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
     // Opens a sub-window of window (null: the main window) whose view
     // follows object.
     static void (*OpenFollowingSubWindow)(TclHost* window, Object* object);
-    // True while the recorder records or plays back (tests; null asks the
-    // recorder itself).
-    static bool (*RecorderBusy)();
 
     Node* Head() const { return head; }
     Node* RestartNode() const { return restartNode; }
@@ -187,7 +171,10 @@ public:
 private:
     // Every visible object not marked for deletion, in its own transform.
     void DrawPass(const std::function<void(Object*)>& draw);
-    void FrameTickGovernor(InteractionEvent* event);
+    // The frame tick: the governor measures the frame, marked objects go
+    // when no progressive step ran, and the governor paces a frame that
+    // drew objects interactively.
+    void OnFrameTick(InteractionEvent* event);
     // Unlinks node, fixing the cursors; frees it.
     void Unlink(Node* node);
     // The origin rule for an object just added: the first object of an empty
@@ -216,7 +203,6 @@ private:
     std::string projectionName = "<unknown>";
     char* linkedProjectionName = nullptr;  // the Tcl-linked copy
     Tcl_Interp* linkedInterp = nullptr;
-    float interactivityFactor = 1.0f;
     int drewLowRes = 0;
     int progressiveRan = 0;
     int widgetsVisible = 1;
@@ -228,7 +214,7 @@ private:
     };
     std::vector<FollowRequest> followRequests;  // newest first
     std::vector<Object*> retired;
-    FrameClock* clock = nullptr;
+    FrameGovernor governor;
 };
 
 #endif

@@ -172,7 +172,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.host = this;
     c.eye = eye;
     c.dominantEye = DominantEye;
-    c.factor = scene ? scene->GetInteractivityFactor() : 1.0f;
+    c.factor = scene ? scene->Governor().Factor() : 1.0f;
     c.width = width;
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);

@@ -29,6 +29,7 @@
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
+#include "core/RecorderQuery.h"
 #include "core/TclHost.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/Gutm.h"
@@ -174,9 +175,9 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("WrapperNestingCount", WrapperNestingCount),
         Variable("Scene3D::SceneFileLoader", Scene3D::SceneFileLoader),
         Variable("Scene3D::OpenFollowingSubWindow", Scene3D::OpenFollowingSubWindow),
-        Variable("Scene3D::RecorderBusy", Scene3D::RecorderBusy),
+        Variable("RecorderQuery::Busy", RecorderQuery::Busy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
-        Reset("idle interval", [] { return std::string("(not shown)"); }, [] { Scene3D::ResetIdleInterval(); }),
+        Reset("idle interval", [] { return std::string("(not shown)"); }, [] { FrameGovernor::ResetIdleInterval(); }),
         Reset("scene clock",
               [] { return "rate " + Show(SceneClock::Instance().GetRate()) + " offset " +
                           Show(SceneClock::Instance().GetOffset()); },
