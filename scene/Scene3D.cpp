@@ -41,8 +41,6 @@ Scene3D::Scene3D() : Interactor(0) { theScene = this; }
 Scene3D::~Scene3D() {
     if (theScene == this) theScene = nullptr;
     DeleteRetired();
-    if (linkedInterp && linkedProjectionName) Tcl_UnlinkVar(linkedInterp, "currentProjection");
-    if (linkedProjectionName) Tcl_Free(linkedProjectionName);
 }
 
 Scene3D* Scene3D::Instance() { return theScene; }
@@ -523,7 +521,7 @@ bool Scene3D::ReleaseHighRes(TclHost* window) {
     return true;
 }
 
-// ---- projection and Tcl variables ----
+// ---- projection and linked variables ----
 
 void Scene3D::UpdateProjectionName() {
     const char* full = nullptr;
@@ -534,14 +532,7 @@ void Scene3D::UpdateProjectionName() {
         projectionName = full + 12;  // without the leading ".PROJECTION."
     else
         projectionName = full ? full : "";
-    if (linkedInterp) {
-        char* copy = Tcl_Alloc(static_cast<unsigned>(projectionName.size() + 1));
-        std::memcpy(copy, projectionName.c_str(), projectionName.size() + 1);
-        char* old = linkedProjectionName;
-        linkedProjectionName = copy;
-        Tcl_UpdateLinkedVar(linkedInterp, "currentProjection");
-        if (old) Tcl_Free(old);
-    }
+    linked.SetProjectionName(projectionName);
 }
 
 int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
@@ -555,25 +546,7 @@ int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
 }
 
 void Scene3D::CreateTclVariables(Tcl_Interp* interp, TclHost* linker) {
-    if (!interp) return;
-    auto link = [&](const char* name, void* address, int type) {
-        if (linker)
-            linker->LinkVar(name, address, type);
-        else
-            Tcl_LinkVar(interp, name, static_cast<char*>(address), type);
-    };
-    // The holder is a window pointer: scripts may read it, never write it.
-    link("highResMutexHolder", &highResHolderValue, TCL_LINK_WIDE_INT | TCL_LINK_READ_ONLY);
-    link("drewLowRes", &drewLowRes, TCL_LINK_INT);
-    link("interactivityHint", &InteractivityHint, TCL_LINK_DOUBLE);
-    linkedProjectionName = Tcl_Alloc(static_cast<unsigned>(projectionName.size() + 1));
-    std::memcpy(linkedProjectionName, projectionName.c_str(), projectionName.size() + 1);
-    link("currentProjection", &linkedProjectionName, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
-    linkedInterp = interp;
-    EvalTcl(
-        "addOption {Interactivity Hint} cascade {{ Best Interactivity} 1.0\t\t\t\t\t\t\t"
-        "{ High Interactivity} 0.75\t\t\t\t\t\t\t{ Balanced}           0.5\t\t\t\t\t\t\t"
-        "{ High Resolution}  0.25\t\t\t\t\t\t\t{ Best Resolution}    0.0} interactivityHint");
+    linked.Link(interp, linker, {&highResHolderValue, &drewLowRes, &InteractivityHint}, projectionName);
 }
 
 // ---- follow requests ----

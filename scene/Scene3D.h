@@ -16,6 +16,7 @@
 
 #include "core/Interactor.h"
 #include "scene/FrameGovernor.h"
+#include "scene/SceneLinkedVariables.h"
 
 class Object;
 class TextureMap;
@@ -133,7 +134,7 @@ public:
 
     // Links highResMutexHolder, drewLowRes, interactivityHint and
     // currentProjection (through linker's LinkVar when given) and adds the
-    // interactivity option to the script's menu.
+    // interactivity option to the script's menu (SceneLinkedVariables).
     void CreateTclVariables(Tcl_Interp* interp, TclHost* linker = nullptr);
     int* WidgetsVisibleFlag() { return &widgetsVisible; }
     int WidgetsVisible() const { return widgetsVisible; }
@@ -201,8 +202,7 @@ private:
     double bounds[6] = {0, 0, 0, 0, 0, 0};
     ProjectionSpec* projection = nullptr;
     std::string projectionName = "<unknown>";
-    char* linkedProjectionName = nullptr;  // the Tcl-linked copy
-    Tcl_Interp* linkedInterp = nullptr;
+    SceneLinkedVariables linked;
     int drewLowRes = 0;
     int progressiveRan = 0;
     int widgetsVisible = 1;
