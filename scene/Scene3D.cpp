@@ -1,10 +1,9 @@
-// The scene: object list, loading, passes, the frame governor and the script
-// calls.  The texture list is in Scene3DTextures.cpp.
+// The scene: object list, loading, the passes over the objects, the frame
+// tick and the script calls.  The texture list is in Scene3DTextures.cpp.
 #include "scene/Scene3D.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +29,6 @@
 double InteractivityHint = 0.5;
 
 void (*Scene3D::SceneFileLoader)(Scene3D&, const char*, Tcl_Interp*) = nullptr;
-void (*Scene3D::OpenFollowingSubWindow)(TclHost*, Object*) = nullptr;
 
 namespace {
 Scene3D* theScene = nullptr;
@@ -95,7 +93,7 @@ void Scene3D::RemoveObjects(Object* keep, bool notify) {
         if (object && (object->IsMarkedForDeletion() || object == keep)) {
             if (notify) EvalTclWords({"removeobj", std::to_string(object->GetId())});
             if (object != keep) {
-                DropFollowRequests(object);
+                followWindows.Drop(object);
                 delete object;
             }
             Unlink(p);
@@ -120,20 +118,9 @@ void Scene3D::DeleteRetired() {
     std::vector<Object*> dying;
     dying.swap(retired);
     for (Object* o : dying) {
-        DropFollowRequests(o);
+        followWindows.Drop(o);
         delete o;
     }
-}
-
-bool Scene3D::HasFollowRequest(const Object* object) const {
-    return std::any_of(followRequests.begin(), followRequests.end(),
-                       [object](const FollowRequest& r) { return r.object == object; });
-}
-
-void Scene3D::DropFollowRequests(const Object* object) {
-    followRequests.erase(std::remove_if(followRequests.begin(), followRequests.end(),
-                                        [object](const FollowRequest& r) { return r.object == object; }),
-                         followRequests.end());
 }
 
 Object* Scene3D::GetObject(int id) {
@@ -549,21 +536,6 @@ void Scene3D::CreateTclVariables(Tcl_Interp* interp, TclHost* linker) {
     linked.Link(interp, linker, {&highResHolderValue, &drewLowRes, &InteractivityHint}, projectionName);
 }
 
-// ---- follow requests ----
-
-void Scene3D::QueueFollowingSubWindow(Object* object, TclHost* window) {
-    followRequests.insert(followRequests.begin(), FollowRequest{window, object});
-}
-
-void Scene3D::OpenFollowingSubWindows() {
-    std::vector<FollowRequest> requests;
-    requests.swap(followRequests);
-    // A deleted object is followed by no new window.
-    for (const FollowRequest& r : requests)
-        if (OpenFollowingSubWindow && r.object && !r.object->IsMarkedForDeletion())
-            OpenFollowingSubWindow(r.window, r.object);
-}
-
 // ---- events and the frame tick ----
 
 int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
@@ -571,7 +543,7 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code == IdlePassBegin) {
         drewLowRes = 0;
         progressiveRan = 0;
-        OpenFollowingSubWindows();
+        followWindows.OpenAll();
         UpdateAll();
         return 1;
     }

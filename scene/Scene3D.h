@@ -15,6 +15,7 @@
 #include <tcl.h>
 
 #include "core/Interactor.h"
+#include "scene/FollowWindowQueue.h"
 #include "scene/FrameGovernor.h"
 #include "scene/SceneLinkedVariables.h"
 
@@ -144,24 +145,14 @@ public:
     bool WidgetsShown() const { return widgetsVisible > 0; }
     void ToggleWidgetsShown() { widgetsVisible = widgetsVisible > 0 ? -1 : 1; }
 
-    // Asks for a sub-window of window (null: the main window) whose view
-    // follows object, opened at the next idle pass.
-    void QueueFollowingSubWindow(Object* object, TclHost* window);
-    void OpenFollowingSubWindows();
-    // Forgets the sub-window requests of an object that is being deleted.
-    void DropFollowRequests(const Object* object);
-    // True when object has asked for a following sub-window that is not open
-    // yet.
-    bool HasFollowRequest(const Object* object) const;
+    // The sub-windows that objects asked for, opened at the next idle pass.
+    FollowWindowQueue& FollowWindows() { return followWindows; }
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
     // Hooks filled by the parts that own what they do.
     // Reads a scene file (the scene-file reader).
     static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
-    // Opens a sub-window of window (null: the main window) whose view
-    // follows object.
-    static void (*OpenFollowingSubWindow)(TclHost* window, Object* object);
 
     Node* Head() const { return head; }
     Node* RestartNode() const { return restartNode; }
@@ -208,11 +199,7 @@ private:
     int widgetsVisible = 1;
     TclHost* highResHolder = nullptr;
     Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
-    struct FollowRequest {
-        TclHost* window;
-        Object* object;
-    };
-    std::vector<FollowRequest> followRequests;  // newest first
+    FollowWindowQueue followWindows;
     std::vector<Object*> retired;
     FrameGovernor governor;
 };

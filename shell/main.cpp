@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     HackInteractor bridge;
     UserEventMediator().Add(&bridge, -1);
     InstallSceneFileGlue();
-    Scene3D::OpenFollowingSubWindow = &OpenFollowingSubWindow;
+    FollowWindowQueue::OpenFollowingSubWindow = &OpenFollowingSubWindow;
     MainWindow::Instance->SetScene(&scene);
     MainWindow::Instance->Run(argc, argv);
     return 0;

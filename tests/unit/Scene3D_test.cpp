@@ -315,29 +315,29 @@ TEST_F(ScriptFixture, CompositesKeepThePoseTheyDeriveWhileLoading) {
 TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
     static int opened;
     opened = 0;
-    auto saved = Scene3D::OpenFollowingSubWindow;
-    Scene3D::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
+    auto saved = FollowWindowQueue::OpenFollowingSubWindow;
+    FollowWindowQueue::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
     // The scene only hands the window on; the hook above never uses it.
     TclHost* window = reinterpret_cast<TclHost*>(&opened);
     Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
     Object* b = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
     ASSERT_TRUE(a && b);
-    scene->QueueFollowingSubWindow(a, window);
+    scene->FollowWindows().Queue(a, window);
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
     // Marked before the idle pass: no window follows it.
-    scene->QueueFollowingSubWindow(b, window);
+    scene->FollowWindows().Queue(b, window);
     b->MarkForDeletion();
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
     // Deleted at a tick before the idle pass: its request goes with it.
-    scene->QueueFollowingSubWindow(a, window);
+    scene->FollowWindows().Queue(a, window);
     a->MarkForDeletion();
     Tick();
     EXPECT_TRUE(scene->IsEmpty());
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
-    Scene3D::OpenFollowingSubWindow = saved;
+    FollowWindowQueue::OpenFollowingSubWindow = saved;
 }
 
 TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {

@@ -174,7 +174,7 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("FrameMilliseconds", FrameMilliseconds),
         Variable("WrapperNestingCount", WrapperNestingCount),
         Variable("Scene3D::SceneFileLoader", Scene3D::SceneFileLoader),
-        Variable("Scene3D::OpenFollowingSubWindow", Scene3D::OpenFollowingSubWindow),
+        Variable("FollowWindowQueue::OpenFollowingSubWindow", FollowWindowQueue::OpenFollowingSubWindow),
         Variable("RecorderQuery::Busy", RecorderQuery::Busy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
         Reset("idle interval", [] { return std::string("(not shown)"); }, [] { FrameGovernor::ResetIdleInterval(); }),
