@@ -1,10 +1,13 @@
 // Scene3D: the one scene.  It owns the loaded objects and the textures,
 // fixes the scene origin and projection from the first object, loads files
 // by extension, draws the objects in the interactive and the progressive
-// pass, updates them once per idle pass, and on every frame tick measures the
-// frame, pads short frames, adapts the interactivity factor and removes the
-// objects marked for deletion.  It tells the user-interface script of added
-// and removed objects and textures.
+// pass, updates them once per idle pass, and on every frame tick has its
+// FrameGovernor measure and pace the frame and removes the objects marked
+// for deletion.  It tells the user-interface script of added and removed
+// objects and textures.  Beside the lists it holds the small parts that
+// the windows share: the linked Tcl variables (SceneLinkedVariables), the
+// widgets' flag (WidgetsFlag) and the queue of following sub-windows
+// (FollowWindowQueue).
 #ifndef KV_SCENE_SCENE3D_H
 #define KV_SCENE_SCENE3D_H
 
@@ -18,6 +21,7 @@
 #include "scene/FollowWindowQueue.h"
 #include "scene/FrameGovernor.h"
 #include "scene/SceneLinkedVariables.h"
+#include "scene/WidgetsFlag.h"
 
 class Object;
 class TextureMap;
@@ -137,19 +141,16 @@ public:
     // currentProjection (through linker's LinkVar when given) and adds the
     // interactivity option to the script's menu (SceneLinkedVariables).
     void CreateTclVariables(Tcl_Interp* interp, TclHost* linker = nullptr);
-    int* WidgetsVisibleFlag() { return &widgetsVisible; }
-    int WidgetsVisible() const { return widgetsVisible; }
-    // The flag is the user's to set from scripts: the widgets show while it
-    // is positive (the program writes 1, scripts write 0 or -1 to hide
-    // them), and the 'w' key flips between 1 and -1 from whatever it holds.
-    bool WidgetsShown() const { return widgetsVisible > 0; }
-    void ToggleWidgetsShown() { widgetsVisible = widgetsVisible > 0 ? -1 : 1; }
+    // Whether the windows show their widgets: one flag for the scene's
+    // windows.
+    WidgetsFlag& Widgets() { return widgets; }
 
     // The sub-windows that objects asked for, opened at the next idle pass.
     FollowWindowQueue& FollowWindows() { return followWindows; }
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
+
     // Hooks filled by the parts that own what they do.
     // Reads a scene file (the scene-file reader).
     static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
@@ -196,7 +197,7 @@ private:
     SceneLinkedVariables linked;
     int drewLowRes = 0;
     int progressiveRan = 0;
-    int widgetsVisible = 1;
+    WidgetsFlag widgets;
     TclHost* highResHolder = nullptr;
     Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
     FollowWindowQueue followWindows;

@@ -408,7 +408,7 @@ void Window3D::Display() {
         light->Apply();
         if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
         EndView();
-        if (scene && scene->WidgetsShown() && widgets) widgets->Draw();
+        if (scene && scene->Widgets().Shown() && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
     frameState = FrameJustDrawn;
@@ -490,7 +490,7 @@ void Window3D::IdleDisplay() {
             light->Apply();
             done = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && done;
             EndView();
-            if (firstStep && scene->WidgetsShown() && widgets) widgets->Draw();
+            if (firstStep && scene->Widgets().Shown() && widgets) widgets->Draw();
             if (done) DrawOverlays(buffers[i]);
         }
         firstStep = false;
@@ -582,7 +582,7 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
                 WindowNotices::StereoText(StereoFlag == 1, StereoAvailable(), SsStereoFlag == 1));
             return 1;
         case 'w':
-            if (scene) scene->ToggleWidgetsShown();
+            if (scene) scene->Widgets().Toggle();
             dirty = true;
             WindowEventMediator().PostEvent(EventCode::SceneChanged());
             return 1;
