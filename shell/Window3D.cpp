@@ -2,14 +2,10 @@
 // notices and keys (its sub-commands are in Window3DCommands.cpp).
 #include "shell/Window3D.h"
 
-#include <climits>
 #include <GL/gl.h>
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -20,10 +16,8 @@
 #include "scene/Object.h"
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
-#include "pose/RelationshipManager.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFrame.h"
-#include "shell/KvCommand.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
