@@ -81,7 +81,6 @@ public:
     void SetCurrentTexture(int id);
     void RefreshTextureUsers(TextureMap* texture);
     int SaveTexture(const char* path, const char* idText);
-    void ShowClut(Tcl_Interp* interp, int textureId, float low, float high, const char* widget);
     void CreateDefaultClut(Tcl_Interp* interp);
 
     // The registered class names / type names, one blank between them.
