@@ -19,6 +19,7 @@
 #include "scene/Extent.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
+#include "scene/SceneFileGlue.h"
 #include "pose/PosableStateBase.h"
 #include "scene/FrameNotes.h"
 #include "pose/ProjectionSpec.h"
@@ -27,8 +28,6 @@
 #include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
-
-void (*Scene3D::SceneFileLoader)(Scene3D&, const char*, Tcl_Interp*) = nullptr;
 
 namespace {
 Scene3D* theScene = nullptr;
@@ -347,12 +346,7 @@ Object* Scene3D::AddMadeObject(Object* object, Tcl_Interp* interp, const char* n
     return object;
 }
 
-void Scene3D::LoadScene(const char* file, Tcl_Interp* interp) {
-    if (SceneFileLoader)
-        SceneFileLoader(*this, file, interp);
-    else
-        std::fprintf(stderr, "Cannot read scene file %s: no scene-file reader\n", file ? file : "");
-}
+void Scene3D::LoadScene(const char* file, Tcl_Interp* interp) { LoadSceneFile(*this, file, interp); }
 
 int Scene3D::ReloadObject(Object* only) {
     if (only && only->IsMarkedForDeletion()) return 1;

@@ -103,7 +103,7 @@ public:
     // GeoRef (x, y, z) and adds it to the scene.  Answers object.
     Object* AddMadeObject(Object* object, Tcl_Interp* interp, const char* name, double x, double y, double z);
     TextureMap* LoadTexture(const char* file, Tcl_Interp* interp);
-    // Reads a scene file through SceneFileLoader.
+    // Reads a scene file into this scene (LoadSceneFile).
     void LoadScene(const char* file, Tcl_Interp* interp);
     int ReloadObject(Object* object);
     void FuseGutms(Object* only);
@@ -149,10 +149,6 @@ public:
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
-
-    // Hooks filled by the parts that own what they do.
-    // Reads a scene file (the scene-file reader).
-    static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
 
     Node* Head() const { return head; }
     Node* RestartNode() const { return restartNode; }

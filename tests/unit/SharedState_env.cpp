@@ -31,6 +31,7 @@
 #include "core/Recorder.h"
 #include "core/RecorderQuery.h"
 #include "core/TclHost.h"
+#include "core/UpwardHooks.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/Gutm.h"
 #include "pose/ActiveProjection.h"
@@ -173,7 +174,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("InteractivityHint", InteractivityHint),
         Variable("FrameMilliseconds", FrameMilliseconds),
         Variable("WrapperNestingCount", WrapperNestingCount),
-        Variable("Scene3D::SceneFileLoader", Scene3D::SceneFileLoader),
         Variable("FollowWindowQueue::OpenFollowingSubWindow", FollowWindowQueue::OpenFollowingSubWindow),
         Variable("RecorderQuery::Busy", RecorderQuery::Busy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
@@ -221,7 +221,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("SubWindow::Behavior", SubWindow::Behavior),
         Variable("SubWindow::Count", SubWindow::Count),
         Variable("ToglWindow::PendingWindow", ToglWindow::PendingWindow),
-        Variable("ToglWindow::RecordingFilter", ToglWindow::RecordingFilter),
         Variable("ToglWindow::StereoFlag", ToglWindow::StereoFlag),
         Variable("ToglWindow::SsStereoFlag", ToglWindow::SsStereoFlag),
         Variable("ToglWindow::OneEyedFlag", ToglWindow::OneEyedFlag),
