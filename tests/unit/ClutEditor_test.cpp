@@ -4,14 +4,12 @@
 #include <string>
 #include <tcl.h>
 
-#include "core/TclHost.h"
+#include "TestInterp.h"
 #include "shell/ClutEditor.h"
 #include "textures/Clut.h"
 
 TEST(ClutEditor, TableCanvasCommands) {
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    Tcl_Interp* saved = TclHost::Interp;
-    TclHost::Interp = interp;
+    TestInterp interp;
     // Stand-ins for the editor's widgets record what they are asked.
     ASSERT_EQ(Tcl_Eval(interp,
                        "set log {}\n"
@@ -33,6 +31,4 @@ TEST(ClutEditor, TableCanvasCommands) {
               "clut create rectangle 0 458.333333 50 500.000000 -fill #0000ff -tags t0.000000\n"
               "clut create rectangle 0 250.000000 50 458.333333 -fill #ff0010 -tags t100.000000\n"
               "clut create rectangle 0 0.000000 50 250.000000 -fill #010203 -tags t200.000000");
-    TclHost::Interp = saved;
-    Tcl_DeleteInterp(interp);
 }

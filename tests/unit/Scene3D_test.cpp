@@ -20,8 +20,8 @@
 #include "pose/PoseState.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
 #include "textures/Clut.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
 
 namespace {
@@ -51,12 +51,11 @@ public:
 ObjectTypeRecord PlainObject::record = {"PlainObject", "plain", nullptr, "{{Hide} hide }"};
 
 // A Tcl interpreter standing in for the user-interface script: every
-// procedure the scene calls appends what it heard to ::log.
-class ScriptFixture : public ::testing::Test {
+// procedure the scene calls appends what it heard to ::log (in place of the
+// quiet stand-ins).
+class ScriptFixture : public SceneFixture {
 protected:
-    void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
+    void BeforeScene() override {
         Tcl_Eval(interp,
                  "set ::log {}\n"
                  "proc addobj {entry} { lappend ::log [list addobj $entry] }\n"
@@ -66,7 +65,9 @@ protected:
                  "proc appendObjectInfo {text} { append ::info $text }\n"
                  "proc addOption {args} { lappend ::log [list addOption [lindex $args 0]] }\n"
                  "proc bgerror {m} { lappend ::log [list bgerror $m] }\n");
-        scene = new Scene3D();
+    }
+    void SetUp() override {
+        SceneFixture::SetUp();
         scene->Governor().SetClock(&clock);
     }
     void TearDown() override {
@@ -75,9 +76,7 @@ protected:
             o->MarkForDeletion();
             scene->PurgeMarked(false);
         }
-        delete scene;
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
+        SceneFixture::TearDown();
     }
     Object* FirstObject() { return scene->Head() ? scene->Head()->object : nullptr; }
     std::string Log() { return Tcl_GetVar(interp, "::log", TCL_GLOBAL_ONLY); }
@@ -100,8 +99,6 @@ protected:
         return o->GetPosableState()->GetPosition(PoseCurrentPosition);
     }
 
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
     TestClock clock;
 };
 
