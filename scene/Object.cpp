@@ -42,7 +42,7 @@ Object::~Object() {
     if (SelectedObject == this) SelectedObject = nullptr;
     // A stream asks for a following window when it is made; one refused
     // while loading must not leave that request behind.
-    if (Scene3D* scene = Scene3D::Instance()) scene->DropFollowRequests(this);
+    if (Scene3D* scene = Scene3D::Instance()) scene->FollowWindows().Drop(this);
     if (projection) projection->RemoveUser();
     // The PosableStateUser part deletes the state (and with it our node).
 }

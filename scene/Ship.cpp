@@ -18,7 +18,7 @@ const double Pi = 3.14159265358979323846;
 }
 
 Ship::Ship() : Vehicle(60, 2.0f, 0, "Ship") {
-    if (Scene3D* scene = Scene3D::Instance()) scene->QueueFollowingSubWindow(this, nullptr);
+    if (Scene3D* scene = Scene3D::Instance()) scene->FollowWindows().Queue(this, nullptr);
 }
 
 Object* Ship::Create() { return new (std::nothrow) Ship(); }

@@ -13,6 +13,7 @@
 
 #include "FakeViewHost.h"
 #include "core/InputMediator.h"
+#include "core/RecorderQuery.h"
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
@@ -51,8 +52,8 @@ public:
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedBusy = Scene3D::RecorderBusy;
-        Scene3D::RecorderBusy = [] { return true; };
+        savedBusy = RecorderQuery::Busy;
+        RecorderQuery::Busy = [] { return true; };
         savedInterface = ZoomInteractor::zoomInterface;
         vm = new ViewManager(&width, &height, &host, &stereo, &sideBySide);
         host.vm = vm;
@@ -61,7 +62,7 @@ protected:
     }
     void TearDown() override {
         delete vm;
-        Scene3D::RecorderBusy = savedBusy;
+        RecorderQuery::Busy = savedBusy;
         ZoomInteractor::zoomInterface = savedInterface;
     }
 
