@@ -5,7 +5,6 @@
 
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
-#include "core/Recorder.h"
 #include "shell/KvCommand.h"
 #include "shell/LongWorkInput.h"
 #include "shell/ToglAdapter.h"
@@ -61,7 +60,6 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
                                      &ToglWindow::DispatchSubcommand};
     if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
     for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
-    RecordingFilter = &Recorder::FilterWidgetCommand;
     InstallLongWorkInput();
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);

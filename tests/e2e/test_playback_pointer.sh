@@ -7,8 +7,7 @@
 # end and runs its later lines.  "recorder play" with no file named says so;
 # a file named once is played again by the next bare "recorder play".
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 mkdir -p "$KV_TMP/work"
 # session FILE NAME: a short recording whose motion comes before NAME is set.
 session() {
