@@ -178,9 +178,9 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
         pendingFile = nullptr;
         OpenFile(file);
     }
-    if (code == EventCode::PosableChanged() || code == EventCode::SceneChanged() ||
-        code == EventCode::ObjectAdded())
-        reframeDue = true;
+    // Another load joined the scene: the view is no longer the opening's.
+    if (code == EventCode::ObjectAdded()) framedOnOpen = false;
+    if (code == EventCode::PosableChanged() || code == EventCode::SceneChanged()) reframeDue = true;
     if (code == IdleTick && reframeDue) {
         reframeDue = false;
         KeepOpenedViewFramed(false);

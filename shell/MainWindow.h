@@ -33,7 +33,8 @@ public:
     // scene it comes up framed, as the home view too, unless what it loaded
     // set the view itself (a scene file's scripts).  Any kind of file; what
     // arrives after the load (soundings read a block a frame, swaths) is
-    // framed as it comes, until the user moves the view.
+    // framed as it comes, until the user moves the view or another load
+    // adds an object.
     void OpenFile(const char* file);
     CorbaLink* GetLink() const { return link; }
     Tool3DPallette& Palette() { return palette; }

@@ -8,7 +8,8 @@
 # interest in the middle of it, the set on screen whole and centred.  The F
 # key (a real key press) and ".glwindow frame" frame it again after the
 # view was moved, and the framed view is the home view.  Opened with -f, a
-# sonar export comes up framed as its pings arrive.
+# sonar export comes up framed as its pings arrive, and a later load keeps
+# that view.
 . "$(dirname "$0")/lib.sh"
 kv_conf "$KV_TMP/ui"
 export KORVEL3D="$KV_TMP/ui"
@@ -158,15 +159,21 @@ expect_no_out "bgerror"
 [ "$failures" -eq 0 ] || { echo "--- stdout of the first run ---"; echo "$KV_OUT"; }
 
 # Opened by itself with -f, the export comes up framed as its pings arrive.
-kv_tcl KV_TMP="$KV_TMP" shots="$shots" -- -f "$data/sonar.pts" <<'TCL'
+kv_tcl KV_TMP="$KV_TMP" data="$data" shots="$shots" -- -f "$data/sonar.pts" <<'TCL'
 source $KV_TMP/sets.tcl
 afterRefined 2500 {
     checkFramed f-sonar.pts [dict get $sets sonar.pts] $::shots/f-sonar.png
-    puts DONE
-    exit 0
+    # A later load keeps the view, as into any scene that has objects.
+    set framed [view]
+    kv loadobject $::data/marks.point
+    afterRefined 500 {
+        check f-later-load-keeps [sameView [view] $framed] "[view] / $framed"
+        puts DONE
+        exit 0
+    }
 }
 TCL
-expect_checks 4
+expect_checks 5
 expect_line DONE
 expect_no_out "bgerror"
 finish
