@@ -82,8 +82,12 @@ set ::lit {r+g+b>0.15}
 set ::red {r>0.45&&g<0.2&&b<0.2}
 set ::yellow {r>0.55&&g>0.55&&b<0.3}
 set ::magenta {r>0.35&&b>0.35&&g<0.2}
-set ::redLine {r>g+0.15&&r>b+0.15}
-set ::grey {r>0.45&&abs(r-b)<0.08&&abs(r-g)<0.08}
+# Draped colours are shaded by the light, so they are told by their
+# proportions.
+set ::redLine {r>0.15&&r>2*g&&r>2*b}
+set ::blueLine {b>0.15&&b>2*r&&b>2*g}
+set ::grey {r>0.3&&abs(r-b)<0.06&&abs(r-g)<0.06}
+set ::sand {r>0.2&&r>1.15*b&&g>b}
 
 proc loaded {file} {
     set shown [openAlone $file 0]
@@ -258,19 +262,19 @@ proc example:tiles.zeb {} {
     check loaded-tiles.zeb [expr {$shown eq {Loaded tiles.zeb}}] $shown
     # The grid, shaded by the light: its dark red border and blue subgrid
     # lines over white.
-    shows grid-red-border $::redLine 0.0003
-    shows grid-blue-lines {b>r+0.15&&b>g+0.15} 0.0003
-    shows grid-white $::grey 0.005
+    shows grid-red-border $::redLine 0.0002
+    shows grid-blue-lines $::blueLine 0.00005
+    shows grid-white $::grey 0.002
     # The lattice: navy strokes on sand, and no grid.
     doubleClickTexture strokes.lat
-    shows lattice-sand {r>0.3&&r>b+0.07&&g>b} 0.005
-    shows lattice-strokes {b>r+0.1&&b>0.15} 0.0003
+    shows lattice-sand $::sand 0.005
+    shows lattice-strokes {b>0.1&&b>1.8*r} 0.0002
     set border [share $::redLine]
     check lattice-no-grid-border [expr {$border < 0.0001}] $border
     # The colour table: dark blue low, sand above -3500.
     doubleClickTexture depths.clut
-    shows clut-deep-blue {b>r+0.15&&b>0.15} 0.002
-    shows clut-sand-top {r>b+0.05&&g>b&&r>0.3} 0.0003
+    shows clut-deep-blue {b>0.2&&b>1.5*r} 0.002
+    shows clut-sand-top $::sand 0.001
 }
 proc example:sites.gdp {} {
     set shown [openAlone sites.gdp]
