@@ -42,6 +42,39 @@ for head in $(grep '^head-of/' <<<"$names"); do
   fi
 done
 
+# The terrain benchmark's figures in the README are its results file's:
+# each row of the README's first terrain table, cell by cell, in the row of
+# the same grid size there, and the machine it names.
+bench=$(/usr/bin/python3 - "$KV_ROOT/README.md" "$KV_ROOT/bench/terrain/RESULTS.md" <<'PY'
+import sys
+readme = open(sys.argv[1], encoding="utf-8").read()
+results = open(sys.argv[2], encoding="utf-8").read()
+norm = lambda t: t.replace("\u00b2", "^2").replace("\u00d7", "x")
+text = readme[readme.index("Terrain (`bench/terrain/RESULTS.md`"):]
+head, table = text.split("\n\n", 1)
+if "15-core machine" in head and "on 15 cores" not in results:
+    print("the README's machine is not the results file's")
+rows = [r for r in table.split("\n\n", 1)[0].splitlines() if r.startswith("| ") and not r.startswith("| nodes")]
+theirs = {}
+for r in results.splitlines():
+    if r.startswith("| ") and "^2" in r:
+        theirs.setdefault(r.split("|")[1].strip(), r)
+for row in rows:
+    cells = [c.strip() for c in norm(row).split("|")[1:-1]]
+    there = theirs.get(cells[0], "")
+    for cell in cells[1:]:
+        if cell not in there:
+            print("%s: %s is not in the results file's row" % (cells[0], cell))
+if not rows:
+    print("no terrain table found")
+PY
+)
+checks=$((checks + 1))
+if [ -n "$bench" ]; then
+  echo "FAIL: the README's terrain benchmark: $bench"
+  failures=$((failures + 1))
+fi
+
 # A photograph for the collection example, which names the demo's own.
 mkdir -p "$ex/photos"
 convert -size 64x48 gradient:red-blue "$ex/photos/photo_0.ppm"
@@ -186,6 +219,34 @@ proc example:path.tube {} {
     shows tube-orange {r>0.5&&g>0.2&&g<0.75&&b<0.25}
 }
 proc example:probe.sample {} {loaded probe.sample}
+# The share of the 3-D window's pixels that differ between two shots.
+proc changed {a b} {
+    lassign [glOrigin] x y
+    set geometry [winfo width .glwindow]x[winfo height .glwindow]+$x+$y
+    return [exec convert $a $b -compose difference -composite -crop $geometry +repage -threshold 2% \
+                -format {%[fx:mean]} info:]
+}
+proc example:dive.screen {} {
+    set shown [openAlone dive.screen]
+    check loaded-dive.screen [expr {$shown eq {Loaded dive.screen}}] $shown
+    shows screen-picture {r+g+b>0.3} 0.01
+    # A movie starts stopped: its picture stays.
+    set first [file rootname $::shot]-a.png
+    file rename -force $::shot $first
+    pause 1000
+    snap $::shot
+    set still [changed $first $::shot]
+    check movie-starts-stopped [expr {$still == 0}] "a share of $still changed"
+    kv tellObject dive_screen play
+    pause 500
+    snap $first
+    pause 1000
+    snap $::shot
+    set moving [changed $first $::shot]
+    check movie-plays [expr {$moving > 0.002}] "a share of $moving changed"
+    kv tellObject dive_screen stop
+}
+proc example:movies.sh {} {check movies-made [expr {[file size dive.mpg] > 1000 && [file exists dive_right.mpg]}] {}}
 proc example:water.ctn {} {
     set shown [openAlone water.ctn]
     check loaded-water.ctn [expr {$shown eq {Loaded water.ctn}}] $shown
