@@ -32,7 +32,11 @@ done
 for head in $(grep '^head-of/' <<<"$names"); do
   file=${head#head-of/}
   mkdir -p "$KV_TMP/demo"
-  /usr/bin/python3 "$KV_ROOT/data/make_tracks.py" "$KV_TMP/demo" >/dev/null
+  case $file in
+    data/chart.tfw) generator=make_chart.py ;;
+    *) generator=make_tracks.py ;;
+  esac
+  /usr/bin/python3 "$KV_ROOT/data/$generator" "$KV_TMP/demo" >/dev/null
   checks=$((checks + 1))
   lines=$(wc -l <"$ex/$head")
   if ! head -n "$lines" "$KV_TMP/demo/$(basename "$file")" | cmp -s - "$ex/$head"; then
@@ -287,6 +291,13 @@ proc example:rov.img {} {
 }
 proc example:grey.sh {} {check grey.rgbhci-written [expr {[file size grey.rgbhci] == 24}] [file size grey.rgbhci]}
 proc example:loadobject.tcl {} {clearAll; runExample loadobject.tcl}
+proc example:userevent.tcl {} {
+    set saved [list [info args userEvent] [info body userEvent]]
+    runExample userevent.tcl
+    userEvent objectSelected .Posable.Object.sites 3
+    check userevent-shown [expr {[status] eq {objectSelected .Posable.Object.sites 3}}] [status]
+    proc userEvent {*}$saved
+}
 proc example:buildscene.tcl {} {
     clearAll
     runExample buildscene.tcl
@@ -353,7 +364,9 @@ proc example:sheet.gdt {} {
     check loaded-sheet.gdt [expr {$shown eq {Loaded sheet.gdt}}] $shown
     shows sheet-magenta $::magenta 0.01
 }
+# The heads of the demo's files are compared on the shell side.
 proc example:head-of/data/sites.gdp {} {}
+proc example:head-of/data/chart.tfw {} {}
 
 # ---- claims of the text ------------------------------------------------
 
