@@ -12,37 +12,29 @@
 #include "textures/ImageMap.h"
 #include "textures/LatTexture.h"
 #include "textures/MovieMap.h"
+#include "textures/TextureKindList.h"
 
 int32_t TextureSerialCounter = 0;
 float TransparentBlendThreshold = 0.0f;
 
 namespace {
 
-typedef TextureMap* (*TextureFactory)();
+// The file tests of the list's rows: whether a texture of the row's class
+// takes the file at path.
+bool AnyFile(const char*) { return true; }
+bool NotWideSamples(const char* path) { return !RasterFiles::HoldsWideSamples(path); }
 
-TextureMap* NewClut() { return new (std::nothrow) Clut(); }
-TextureMap* NewImageMap() { return new (std::nothrow) ImageMap(); }
-TextureMap* NewMovieMap() { return new (std::nothrow) MovieMap(); }
-TextureMap* NewGrid() { return new (std::nothrow) Grid(); }
-TextureMap* NewLattice() { return new (std::nothrow) LatTexture(); }
+// A new texture of the row's class, or null when it takes no file like
+// path (or memory runs out).
+#define KV_TEXTURE_FACTORY(extension, className, fileTest) \
+    {extension, [](const char* path) -> TextureMap* { return fileTest(path) ? new (std::nothrow) className() : nullptr; }},
 
-// Extensions in the order they are compared.  A class that is not part of
-// the build has no factory yet: to add one, include its header above and
-// name its factory in its rows.
-struct ExtensionEntry {
+struct ExtensionRow {
     const char* extension;
-    TextureKind kind;
-    TextureFactory factory;
+    TextureMap* (*make)(const char* path);
 };
-
-const ExtensionEntry Extensions[] = {
-    {"clut", TEXTURE_CLUT, NewClut},        {"grid", TEXTURE_GRID, NewGrid},
-    {"lat", TEXTURE_LATTICE, NewLattice},   {"tfw", TEXTURE_IMAGE, NewImageMap},
-    {"jgw", TEXTURE_IMAGE, NewImageMap},    {"jpg", TEXTURE_IMAGE, NewImageMap},
-    {"tif", TEXTURE_IMAGE, NewImageMap},    {"mgw", TEXTURE_MOVIE, NewMovieMap},
-    {"mpg", TEXTURE_MOVIE, NewMovieMap},    {"mp3", TEXTURE_MOVIE, NewMovieMap},
-    {"m1v", TEXTURE_MOVIE, NewMovieMap},    {"mpv", TEXTURE_MOVIE, NewMovieMap},
-};
+const ExtensionRow Extensions[] = {KV_TEXTURE_KINDS(KV_TEXTURE_FACTORY)};
+#undef KV_TEXTURE_FACTORY
 
 }  // namespace
 
@@ -104,13 +96,8 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
     const char* dot = std::strrchr(name, '.');
     if (!dot || dot == name) return nullptr;
     const char* extension = dot + 1;
-    for (const ExtensionEntry& entry : Extensions)
-        if (!std::strcmp(extension, entry.extension)) {
-            // A GeoTIFF of wide samples holds heights, not a picture: it is
-            // left to the terrain readers.
-            if (!std::strcmp(extension, "tif") && RasterFiles::HoldsWideSamples(name)) return nullptr;
-            return entry.factory ? entry.factory() : nullptr;
-        }
+    for (const ExtensionRow& row : Extensions)
+        if (!std::strcmp(extension, row.extension)) return row.make(name);
     return nullptr;
 }
 

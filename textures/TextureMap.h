@@ -1,7 +1,7 @@
 // TextureMap: a texture of the scene, one OpenGL texture object with the file
 // that describes it and the texels that fill it.  Colour tables, image,
 // movie, lattice and grid textures derive from it; CreateForFile picks the
-// class by the file's extension.  Serial ids number the textures of a run
+// class by the file's extension from the list of texture kinds.  Serial ids number the textures of a run
 // from 0 (the scene's default colour table) and are the ids the scene and the
 // colour-table editor use.
 #ifndef KV_TEXTURES_TEXTUREMAP_H
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <tcl.h>
 #include "core/OwnedBytes.h"
 #include "core/Persistence.h"
 
@@ -73,8 +72,6 @@ public:
     virtual void Print() = 0;
     // Draws the texel buffer from the window's lower-left corner.
     virtual void Display() = 0;
-    // Redraws the colour-table editor's canvas (colour tables only).
-    virtual void UpdateEditor(Tcl_Interp* interp, float low, float high, const char* widget) = 0;
     // Called once per idle pass; non-zero when the texels changed.
     virtual int UpdateFrame() { return 0; }
     // Movie control; no-ops but for movies.
@@ -100,9 +97,10 @@ public:
     virtual double TexCoordS(float s) { return s * scaleS; }
     virtual double TexCoordT(float t) { return t * scaleT; }
 
-    // A new, empty texture of the class the name's extension selects (exact
-    // comparison of the text after the last '.'), or null: no extension, an
-    // unknown one, a class not in this build, or no memory.
+    // A new, empty texture of the class the name's extension selects in
+    // textures/TextureKindList.h (exact comparison of the text after the
+    // last '.'), or null: no extension, an unknown one, a file its row's
+    // file test refuses (a ".tif" of heights), or no memory.
     static TextureMap* CreateForFile(const char* name);
     // Stores the threshold and makes every window redraw (SceneChanged).
     static void SetTransparentBlendThreshold(float value);

@@ -9,8 +9,7 @@
 # leaves the name as it was; over a symbolic link it writes the file the
 # link names and keeps the link.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 out="$KV_TMP/scenes"
@@ -51,6 +50,19 @@ proc shotDifference {a b} {
     # compare answers 1 when the pictures differ, and says by how much.
     catch {exec compare -metric AE -fuzz 10% $::shots/middle-a.png $::shots/middle-b.png null:} n
     return [expr {[lindex $n 0] / double($w * $h)}]
+}
+
+# Compares the reopened scene with the saved one's picture.  On a loaded
+# machine refinement may not have begun when the first check looks, so a
+# picture that still differs is taken again, a second apart, a few times.
+proc compareWhenSettled {tries} {
+    set d [shotDifference $::shotBefore [shot after]]
+    if {$d >= 0.02 && $tries > 1} {
+        after 1000 [list afterRefined 0 [list compareWhenSettled [expr {$tries - 1}]]]
+        return
+    }
+    check same-picture [expr {$d < 0.02}] $d
+    set ::compared 1
 }
 
 kv openobject $data/seafloor.gutm
@@ -99,11 +111,7 @@ afterRefined 500 {
     }} {{[.side.objects size] == 4} {
         check reopened [expr {[rows .side.objects] eq $::before}] "[rows .side.objects] / $::before"
         check view-kept [sameView [view] $::viewBefore] "[view] / $::viewBefore"
-        afterRefined 300 {
-            set d [shotDifference $::shotBefore [shot after]]
-            check same-picture [expr {$d < 0.02}] $d
-            set ::compared 1
-        }
+        afterRefined 300 {compareWhenSettled 10}
     }} {{[info exists ::compared]} {
         # After Clear Scene the next save names no texture of the scene
         # before.

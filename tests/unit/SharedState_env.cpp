@@ -29,7 +29,9 @@
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
+#include "core/RecorderQuery.h"
 #include "core/TclHost.h"
+#include "core/UpwardHooks.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/Gutm.h"
 #include "pose/ActiveProjection.h"
@@ -172,11 +174,10 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("InteractivityHint", InteractivityHint),
         Variable("FrameMilliseconds", FrameMilliseconds),
         Variable("WrapperNestingCount", WrapperNestingCount),
-        Variable("Scene3D::SceneFileLoader", Scene3D::SceneFileLoader),
-        Variable("Scene3D::OpenFollowingSubWindow", Scene3D::OpenFollowingSubWindow),
-        Variable("Scene3D::RecorderBusy", Scene3D::RecorderBusy),
+        Variable("FollowWindowQueue::OpenFollowingSubWindow", FollowWindowQueue::OpenFollowingSubWindow),
+        Variable("RecorderQuery::Busy", RecorderQuery::Busy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
-        Reset("idle interval", [] { return std::string("(not shown)"); }, [] { Scene3D::ResetIdleInterval(); }),
+        Reset("idle interval", [] { return std::string("(not shown)"); }, [] { FrameGovernor::ResetIdleInterval(); }),
         Reset("scene clock",
               [] { return "rate " + Show(SceneClock::Instance().GetRate()) + " offset " +
                           Show(SceneClock::Instance().GetOffset()); },
@@ -220,7 +221,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("SubWindow::Behavior", SubWindow::Behavior),
         Variable("SubWindow::Count", SubWindow::Count),
         Variable("ToglWindow::PendingWindow", ToglWindow::PendingWindow),
-        Variable("ToglWindow::RecordingFilter", ToglWindow::RecordingFilter),
         Variable("ToglWindow::StereoFlag", ToglWindow::StereoFlag),
         Variable("ToglWindow::SsStereoFlag", ToglWindow::SsStereoFlag),
         Variable("ToglWindow::OneEyedFlag", ToglWindow::OneEyedFlag),
