@@ -126,10 +126,13 @@ set ::blueLine {b>0.15&&b>2*r&&b>2*g}
 set ::grey {r>0.3&&abs(r-b)<0.06&&abs(r-g)<0.06}
 set ::sand {r>0.2&&r>1.15*b&&g>b}
 
-proc loaded {file} {
-    set shown [openAlone $file 0]
+# Loads file alone and checks that the status line says it loaded; framed
+# also frames it and takes a shot.
+proc loaded {file {frame 0}} {
+    set shown [openAlone $file $frame]
     check loaded-$file [expr {$shown eq "Loaded $file"}] $shown
 }
+proc framed {file} {loaded $file 1}
 
 # Types a Tcl example into the viewer command by command; a command
 # followed by ";# TEXT" must answer TEXT (for "puts [X]", X's answer).
@@ -213,13 +216,11 @@ proc example:export.pts {} {loaded export.pts}
 proc example:track.asc {} {loaded track.asc}
 proc example:sites.point {} {loaded sites.point}
 proc example:fan.strip {} {
-    set shown [openAlone fan.strip]
-    check loaded-fan.strip [expr {$shown eq {Loaded fan.strip}}] $shown
+    framed fan.strip
     shows fan-drawn $::lit 0.01
 }
 proc example:path.tube {} {
-    set shown [openAlone path.tube]
-    check loaded-path.tube [expr {$shown eq {Loaded path.tube}}] $shown
+    framed path.tube
     shows tube-orange {r>0.5&&g>0.2&&g<0.75&&b<0.25}
 }
 proc example:probe.sample {} {loaded probe.sample}
@@ -231,8 +232,7 @@ proc changed {a b} {
                 -format {%[fx:mean]} info:]
 }
 proc example:dive.screen {} {
-    set shown [openAlone dive.screen]
-    check loaded-dive.screen [expr {$shown eq {Loaded dive.screen}}] $shown
+    framed dive.screen
     shows screen-picture {r+g+b>0.3} 0.01
     # A movie starts stopped: its picture stays.
     set first [file rootname $::shot]-a.png
@@ -252,14 +252,12 @@ proc example:dive.screen {} {
 }
 proc example:movies.sh {} {check movies-made [expr {[file size dive.mpg] > 1000 && [file exists dive_right.mpg]}] {}}
 proc example:water.ctn {} {
-    set shown [openAlone water.ctn]
-    check loaded-water.ctn [expr {$shown eq {Loaded water.ctn}}] $shown
+    framed water.ctn
     shows curtain-red-sample $::red 0.0005
     shows curtain-blue-samples {b>0.5&&r<0.25} 0.005
 }
 proc example:box.cga {} {
-    set shown [openAlone box.cga]
-    check loaded-box.cga [expr {$shown eq {Loaded box.cga}}] $shown
+    framed box.cga
     shows box-yellow-lines $::yellow 0.0005
 }
 proc example:ship.vip {} {
@@ -279,8 +277,7 @@ proc loaded-refused {file reason} {
 }
 proc example:photos.img {} {loaded photos.img}
 proc example:rov.img {} {
-    set shown [openAlone rov.img]
-    check loaded-rov.img [expr {$shown eq {Loaded rov.img}}] $shown
+    framed rov.img
     set answer [kv tellObject rov_img image activate 0]
     pause 1500
     snap $::shot
@@ -330,8 +327,7 @@ proc doubleClickTexture {name} {
     snap [set ::shot [file rootname $::shot]-$name.png]
 }
 proc example:tiles.zeb {} {
-    set shown [openAlone tiles.zeb]
-    check loaded-tiles.zeb [expr {$shown eq {Loaded tiles.zeb}}] $shown
+    framed tiles.zeb
     # The grid, shaded by the light: its dark red border and blue subgrid
     # lines over white.
     shows grid-red-border $::redLine 0.0002
@@ -349,19 +345,16 @@ proc example:tiles.zeb {} {
     shows clut-sand-top $::sand 0.001
 }
 proc example:sites.gdp {} {
-    set shown [openAlone sites.gdp]
-    check loaded-sites.gdp [expr {$shown eq {Loaded sites.gdp}}] $shown
+    framed sites.gdp
     shows sites-red $::red 0.0005
     shows sites-yellow $::yellow 0.0005
 }
 proc example:line.gdl {} {
-    set shown [openAlone line.gdl]
-    check loaded-line.gdl [expr {$shown eq {Loaded line.gdl}}] $shown
+    framed line.gdl
     shows line-yellow $::yellow 0.0002
 }
 proc example:sheet.gdt {} {
-    set shown [openAlone sheet.gdt]
-    check loaded-sheet.gdt [expr {$shown eq {Loaded sheet.gdt}}] $shown
+    framed sheet.gdt
     shows sheet-magenta $::magenta 0.01
 }
 # The heads of the demo's files are compared on the shell side.
