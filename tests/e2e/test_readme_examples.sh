@@ -83,7 +83,7 @@ fi
 mkdir -p "$ex/photos"
 convert -size 64x48 gradient:red-blue "$ex/photos/photo_0.ppm"
 
-kv_tcl ex="$ex" names="$names" <<'TCL'
+cat >"$KV_TMP/checks.tcl" <<'TCL'
 cd $ex
 set widgetVisible 0
 
@@ -381,7 +381,52 @@ proc claims {} {
     }
 }
 
+# ---- the examples of the demo scene (a run of their own) ----------------
+
+proc example:demo-textures.txt {} {
+    set f [open demo-textures.txt]
+    set rows [split [string trimright [read $f] \n] \n]
+    close $f
+    set listed [.side.textures get 0 end]
+    check demo-textures-list [expr {$listed eq $rows}] "the list holds <$listed>, the README says <$rows>"
+}
+# The rider carries the view along the track.
+proc example:demo-ride.tcl {} {
+    runExample demo-ride.tcl
+    pause 300
+    set before [pose Window.main xyz]
+    pause 1500
+    set after [pose Window.main xyz]
+    check ride-moves-the-view [expr {$before ne $after}] "$before / $after"
+    kv animator delete ride
+}
+# Each index line, typed as it stands, moves the wrapper.
+proc typedLines {file} {
+    set f [open $file]
+    set lines [split [string trim [read $f]] \n]
+    close $f
+    set poses [list [pose rider xyz]]
+    foreach line $lines {
+        if {[catch {uplevel #0 $line} message]} {check $file-runs 0 "$line: $message"}
+        lappend poses [pose rider xyz]
+    }
+    return $poses
+}
+proc example:demo-index.tcl {} {
+    lassign [typedLines demo-index.tcl] start half last forty
+    check index-12.5-moves [expr {$half ne $start}] "$start / $half"
+    check index-end-moves [expr {$last ne $half}] "$half / $last"
+    check index-40-moves [expr {$forty ne $last}] "$last / $forty"
+}
+proc example:demo-spline.tcl {} {
+    set poses [typedLines demo-spline.tcl]
+    check spline-index-moves [expr {[lindex $poses end] ne [lindex $poses 0]}] $poses
+}
+
 after 500 {
+    # The demo's examples run in a viewer of their own, with the demo open.
+    set names [lsearch -all -inline -glob $names [expr {$phase eq "demo" ? "demo-*" : "*"}]]
+    if {$phase ne "demo"} {set names [lsearch -all -inline -not -glob $names demo-*]}
     foreach name $names {
         if {[info procs example:$name] eq {}} {
             check example-$name-has-a-check 0 "README.md marks $name; this test has no check for it"
@@ -392,15 +437,31 @@ after 500 {
     }
     foreach command [info procs example:*] {
         set name [string range $command 8 end]
+        if {[string match demo-* $name] != ($phase eq "demo")} continue
         check example-$name-in-readme [expr {$name in $names}] "no such example in README.md"
     }
-    if {[catch claims message]} {check claims-ran 0 $message}
+    if {$phase ne "demo" && [catch claims message]} {check claims-ran 0 $message}
     puts DONE
     exit 0
 }
 TCL
+
+kv_tcl ex="$ex" names="$names" phase=files <"$KV_TMP/checks.tcl"
 expect_rc 0
 expect_line DONE
 expect_no_out "bgerror"
-expect_checks 90
+expect_checks 100
+files_out=$KV_OUT
+
+# The demo, as run.sh opens it, for the examples that name its objects.
+data="$KV_TMP/data"
+kv_demo_data "$data"
+kv_tcl ex="$ex" names="$names" phase=demo -- -f "$data/demo.zeb" <"$KV_TMP/checks.tcl"
+expect_rc 0
+expect_line DONE
+expect_no_out "bgerror"
+expect_checks 8
+[ "$failures" -eq 0 ] || KV_OUT="$files_out
+--- the demo's run ---
+$KV_OUT"
 finish
