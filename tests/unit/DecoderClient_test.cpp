@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -212,4 +213,29 @@ TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     std::string reason;
     EXPECT_FALSE(RasterFiles::ReadGrid(source, RasterFrame(), 1, int64_t(1) << 30, cells, &reason));
     EXPECT_EQ(reason, "needed more than 256 MB");
+}
+
+// Decoders wait ready in the working folder of their start; a relative name
+// given after the viewer's folder changed (a script's "cd") still finds the
+// file the viewer means.
+TEST(DecoderClient, ARelativeNameIsTheViewersAfterItsFolderChanged) {
+    ScratchDir dir;
+    const std::string tiff = dir.PathOf("rose.tif");
+    const std::string make = "convert rose: " + tiff;
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const Picture here = Read(tiff);
+    ASSERT_EQ(here.status, 0) << here.err;
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    Picture there;
+    {
+        DecoderInUse decoder(KV_DECODE);
+        ASSERT_EQ(chdir(dir.PathOf("").c_str()), 0);
+        there = Read("rose.tif");
+        EXPECT_EQ(chdir(before), 0);
+    }
+    std::free(before);
+    EXPECT_EQ(there.status, 0) << there.err;
+    EXPECT_TRUE(there.mapped);
+    EXPECT_TRUE(there.bytes == here.bytes);
 }
