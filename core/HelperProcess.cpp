@@ -254,10 +254,6 @@ MappedBytes SharedMemory::Map(size_t size, std::string* reason, bool populate) c
         SetReason(reason, "the shared memory holds " + std::to_string(have) + " bytes, not " + std::to_string(size));
         return MappedBytes();
     }
-    if (populate && fallocate(fd, 0, 0, off_t(size)) != 0) {
-        SetReason(reason, ErrnoText("fallocate"));
-        return MappedBytes();
-    }
     void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd, 0);
     if (data == MAP_FAILED) {
         SetReason(reason, ErrnoText("mmap"));

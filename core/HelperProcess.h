@@ -150,10 +150,9 @@ public:
     // lose its pages; the viewer seals before it maps what a child filled.
     bool SealSize();
     // Maps bytes [0, size) read-write, shared; size must not exceed Size().
-    // Empty with the reason on failure.  populate: every page is mapped at
-    // once (and allocated, in the one who fills it) instead of page by page
-    // as it is first touched, which costs far less for a picture or a grid
-    // that will be touched whole.
+    // Empty with the reason on failure.  populate: every page it holds is
+    // mapped at once instead of page by page as it is first touched, which
+    // costs less for what a child filled and the caller will touch whole.
     MappedBytes Map(size_t size, std::string* reason = nullptr, bool populate = false) const;
 
 private:

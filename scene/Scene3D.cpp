@@ -261,7 +261,7 @@ std::string NoReaderTakes(const std::string& file) {
         return "a " + survey.driver + " raster of " + std::to_string(survey.bands) +
                " bands, no grid of one band of heights (pictures are shown from .tif and .jpg files)";
     if (!GdalRaster::NoDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
-    const std::string driver = GdalRaster::DriverClaiming(file);
+    const std::string driver = RasterFiles::DriverClaiming(file);
     if (!driver.empty())
         return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";
     return FileCheck::UnknownKind(file);

@@ -243,6 +243,7 @@ std::string DecodeReply::Encode() const {
         w.Number("holdsgrid", holdsGrid);
         w.Number("holdswide", holdsWideSamples);
         w.Number("holdsterrain", holdsTerrain);
+        w.Text("claimedby", claimedBy);
     }
     if (hasSurvey) w.Survey("survey.", survey);
     if (hasPlace) {
@@ -279,7 +280,8 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
     reply.hasTests = r.Has("holdsgrid");
     if (reply.hasTests && (!r.Flag("holdsgrid", reply.holdsGrid, reason) ||
                            !r.Flag("holdswide", reply.holdsWideSamples, reason) ||
-                           !r.Flag("holdsterrain", reply.holdsTerrain, reason)))
+                           !r.Flag("holdsterrain", reply.holdsTerrain, reason) ||
+                           !r.Text("claimedby", reply.claimedBy, reason)))
         return false;
     reply.hasSurvey = r.Has("survey.opened");
     if (reply.hasSurvey && !r.Survey("survey.", reply.survey, reason)) return false;

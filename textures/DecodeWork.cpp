@@ -41,6 +41,9 @@ DecodeReply Describe(const DecodeRequest& request) {
     reply.holdsWideSamples = GdalRaster::HoldsWideSamples(request.path);
     reply.holdsTerrain = GdalRaster::HoldsTerrain(request.path);
     reply.survey.opened = SurveyRaster(SourceOf(request), reply.survey.survey, &reply.survey.reason);
+    // Only a file no driver opens needs to be told by its look.
+    if (!reply.survey.opened && GdalRaster::NoDriverKnows(reply.survey.reason))
+        reply.claimedBy = GdalRaster::DriverClaiming(request.path);
     return reply;
 }
 

@@ -45,9 +45,7 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     limits = chosen;
     recent.clear();
     ahead.clear();
-    std::string ignored;
-    for (size_t i = 0; i < DecodersAhead; ++i)
-        if (std::unique_ptr<Decoder> decoder = Start(ignored)) ahead.push_back(std::move(decoder));
+    StartAhead();
 }
 
 void DecoderClient::Stop() {
@@ -80,15 +78,17 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) 
         if (decoder->process.Poll()) decoder.reset();
     }
     if (!decoder) decoder = Start(words);
-    if (!decoder) return nullptr;
+    if (decoder) decoder->process.RestartClock();
+    return decoder;
+}
+
+void DecoderClient::StartAhead() {
     std::string ignored;
     while (ahead.size() < DecodersAhead) {
         std::unique_ptr<Decoder> next = Start(ignored);
         if (!next) break;
         ahead.push_back(std::move(next));
     }
-    decoder->process.RestartClock();
-    return decoder;
 }
 
 std::string DecoderClient::Key(const std::string& path) {
@@ -150,6 +150,9 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     const SharedMemory& memory = decoder->memory;
     std::string why;
     child.Send(request.Encode());
+    child.CloseInput();
+    // The next decoders start while this one works.
+    StartAhead();
     const HelperEnding& ending = child.Finish();
     // What a crashed library wrote on its way down (a sanitizer's report,
     // say) is no message for the user: the refusal says what happened.
@@ -176,7 +179,7 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         // the mapping; its size must be the reply's.
         if (!decoder->memory.SealSize() || memory.Size() != int64_t(parsed.bytes))
             return fail("the decoder's shared memory does not hold what its reply says");
-        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, false);
+        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, true);
         if (mapping.Empty()) {
             words = "the decoder's samples cannot be mapped (" + why + ")";
             return false;

@@ -60,9 +60,10 @@ private:
     };
     // A new decoder, waiting for its request; null with words on failure.
     std::unique_ptr<Decoder> Start(std::string& words) const;
-    // The oldest decoder started ahead that still waits, else a new one;
-    // and as many started ahead again.
+    // The oldest decoder started ahead that still waits, else a new one.
     std::unique_ptr<Decoder> Take(std::string& words);
+    // Starts decoders ahead until DecodersAhead wait.
+    void StartAhead();
 
     struct Remembered {
         std::string key;  // path and the file's identity

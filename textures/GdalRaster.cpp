@@ -558,6 +558,9 @@ void GdalRaster::BoundBlockCache(int64_t bytes) {
     // A whole band of an uncompressed GeoTIFF is then read in one go into
     // the caller's memory, past the cache.
     CPLSetConfigOption("GDAL_ONE_BIG_READ", "YES");
+    // An uncompressed GeoTIFF's rows go straight from the file into the
+    // caller's memory, not through the cache and a copy.
+    CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
 }
 
 void GdalRaster::WarmUp() {

@@ -148,8 +148,9 @@ public:
     // look (its magic bytes, its extension), "" when none does.
     static std::string DriverClaiming(const std::string& path);
 
-    // Bounds GDAL's cache of raster blocks for the whole process (a decoder
-    // process reads each block once).
+    // Bounds GDAL's cache of raster blocks for the whole process, and reads
+    // uncompressed GeoTIFFs past it (a decoder process reads each block
+    // once).
     static void BoundBlockCache(int64_t bytes);
     // Registers GDAL's drivers and has the GeoTIFF driver, libgeotiff and
     // PROJ's database ready (a small GeoTIFF in UTM, made in memory, placed

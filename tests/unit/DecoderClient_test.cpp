@@ -161,6 +161,26 @@ TEST(DecoderClient, AFileThatStoppedTheDecoderIsNotTriedAgainUntilItChanges) {
     EXPECT_EQ(Runs(dir, "crash"), 2);
 }
 
+TEST(DecoderClient, WhichDriverClaimsAFileIsTheDecodersAnswer) {
+    ScratchDir dir;
+    const std::string file = WriteFile(dir.PathOf("cut.nc"), std::string("CDF\x01", 4));
+    const std::string header = "kv-decode 1\n";
+    WriteFile(dir.PathOf("describe.reply"),
+              header + Field("ok", "1") + Field("holdsgrid", "0") + Field("holdswide", "0") +
+                  Field("holdsterrain", "0") + Field("claimedby", "Format Of The Fake") +
+                  Field("survey.opened", "0") + Field("survey.reason", "not recognized as a supported file format") +
+                  Field("payload", "none"));
+    {
+        DecoderInUse decoder(FakeDecoder(dir, "fake", "cat " + dir.PathOf("describe.reply")));
+        EXPECT_EQ(RasterFiles::DriverClaiming(file), "Format Of The Fake");
+        EXPECT_EQ(Runs(dir, "fake"), 1);
+    }
+    // The real decoder's answer is GDAL's.
+    DecoderInUse decoder(KV_DECODE);
+    EXPECT_EQ(RasterFiles::DriverClaiming(file), GdalRaster::DriverClaiming(file));
+    EXPECT_EQ(RasterFiles::DriverClaiming(file), "Network Common Data Format");
+}
+
 TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     ScratchDir dir;
     HelperLimits limits;

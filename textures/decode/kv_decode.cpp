@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/HelperProcess.h"
+#include "core/child/PageFiller.h"
 #include "core/Messages.h"
 #include "textures/DecodeProtocol.h"
 #include "textures/DecodeWork.h"
@@ -40,13 +41,20 @@ bool ReadRequest(std::string& text) {
     return n == 0;
 }
 
-// Sizes the shared memory for the samples and maps it; a failure is the
-// memory limit's.
+// The shared memory the samples go into, and what allocates its pages.
+struct Samples {
+    SharedMemory memory;
+    PageFiller filler;
+};
+
+// Sizes the shared memory for the samples and maps it, its pages allocated
+// ahead of the reader's writes; a failure is the memory limit's.
 OwnedBytes SharedSamples(size_t bytes, void* context) {
-    SharedMemory& memory = *static_cast<SharedMemory*>(context);
-    if (!memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
-    MappedBytes mapping = memory.Map(bytes, nullptr, true);
+    Samples& samples = *static_cast<Samples*>(context);
+    if (!samples.memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
+    MappedBytes mapping = samples.memory.Map(bytes, nullptr);
     if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
+    samples.filler.Start(mapping.Data(), bytes);
     return OwnedBytes::Adopt(std::move(mapping));
 }
 
@@ -74,15 +82,16 @@ int main() {
         std::fprintf(stderr, "kv-decode: %s\n", reason.empty() ? "the request is too long" : reason.c_str());
         return HelperExit::BadRequest;
     }
-    SharedMemory memory;
-    memory.Adopt(3);
+    Samples shared;
+    shared.memory.Adopt(3);
     OwnedBytes samples;
     DecodeReply reply;
     {
         // What the readers report to the message log goes back with the
         // reply, for the viewer's log.
         Messages::Scope scope(request.path);
-        reply = DecodeWork::Serve(request, SharedSamples, &memory, samples);
+        reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
+        shared.filler.Finish();
         for (const Messages::Message& m : scope.Take())
             reply.reports.push_back({m.kind == Messages::Kind::Warning, m.file, m.text});
     }
