@@ -74,6 +74,9 @@ void ExitOnFailedAllocation();
 // failed so far (a library that refused a file for want of memory instead
 // of crashing; the child then ends with OutOfMemory rather than reply).
 bool AllocationFailed();
+// Counts as a failed allocation what the child found out another way (the
+// system had no page for its shared memory).
+void NoteFailedAllocation();
 }  // namespace HelperExit
 
 // How a child ended.

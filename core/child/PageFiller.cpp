@@ -2,7 +2,6 @@
 #include "core/child/PageFiller.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,8 +44,11 @@ void PageFiller::Fill(size_t first, size_t count) {
         while ((done = madvise(data + offset, length, MADV_POPULATE_WRITE)) != 0 && (errno == EINTR || errno == EAGAIN)) {
         }
         if (done == 0) continue;
-        // An older kernel without it: the writes allocate what they touch.
-        if (errno == EINVAL) return;
-        _exit(HelperExit::OutOfMemory);
+        // No memory for a page: the write that touches it crashes, and that
+        // crash is the memory limit's.
+        if (errno == EFAULT) HelperExit::NoteFailedAllocation();
+        // Else an older kernel without it, or a reader that refused and gave
+        // its memory back: the writes allocate what they touch.
+        return;
     }
 }

@@ -20,11 +20,11 @@ public:
     PageFiller(const PageFiller&) = delete;
     PageFiller& operator=(const PageFiller&) = delete;
 
-    // Starts allocating the pages of the mapping [data, data + size), which
-    // stays mapped until Finish.  A thread that cannot be had leaves its
-    // pages to the writes that touch them; a page the system has no memory
-    // for ends the process with HelperExit::OutOfMemory, as a failed
-    // allocation does.
+    // Starts allocating the pages of the mapping [data, data + size).  A
+    // thread that cannot be had, or that finds the mapping gone (a reader
+    // that refused gave it back), leaves the pages to the writes that touch
+    // them; a page the system has no memory for counts as a failed
+    // allocation (HelperExit::NoteFailedAllocation).
     void Start(void* data, size_t size);
     // Waits until every page is allocated (or the threads gave up).
     void Finish();
