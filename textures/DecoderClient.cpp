@@ -91,13 +91,16 @@ void DecoderClient::StartAhead() {
     }
 }
 
-std::string DecoderClient::Key(const std::string& path) {
+DecoderClient::FileState DecoderClient::StateOf(const std::string& path) {
+    FileState state;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return "";
-    return path + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+    if (stat(path.c_str(), &info) != 0) return state;
+    state.stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    state.key = path + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
            std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
            std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) + '.' +
            std::to_string(info.st_ctim.tv_nsec);
+    return state;
 }
 
 const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key) const {
@@ -119,6 +122,11 @@ void DecoderClient::Remember(Remembered entry) {
 }
 
 bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words) {
+    return Run(request, StateOf(request.path), reply, samples, words);
+}
+
+bool DecoderClient::Run(const DecodeRequest& request, const FileState& file, DecodeReply& reply, OwnedBytes& samples,
+                        std::string& words) {
     samples.reset();
     if (!InUse()) {
         words = "no decoder is in use";
@@ -126,12 +134,11 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     }
     // A FIFO or a socket would hold the decoder, and the viewer with it,
     // until the time limit.
-    struct stat info;
-    if (stat(request.path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    if (file.stream) {
         words = "it is not a regular file";
         return false;
     }
-    const std::string key = Key(request.path);
+    const std::string& key = file.key;
     if (const Remembered* known = Recall(key); known && !known->ok) {
         words = known->words;
         return false;
@@ -191,8 +198,8 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {
-    const std::string key = Key(path);
-    if (const Remembered* known = Recall(key)) {
+    const FileState file = StateOf(path);
+    if (const Remembered* known = Recall(file.key)) {
         reply = known->reply;
         words = known->words;
         return known->ok;
@@ -201,9 +208,9 @@ bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::s
     request.op = DecodeRequest::Op::Describe;
     request.path = path;
     OwnedBytes none;
-    if (!Run(request, reply, none, words)) return false;
+    if (!Run(request, file, reply, none, words)) return false;
     Remembered answer;
-    answer.key = key;
+    answer.key = file.key;
     answer.ok = true;
     answer.reply = reply;
     Remember(std::move(answer));

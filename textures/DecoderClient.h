@@ -71,8 +71,17 @@ private:
         DecodeReply reply;
         std::string words;
     };
-    // The file's path and identity, or empty when it cannot be stat'ed.
-    static std::string Key(const std::string& path);
+    // What one stat of a file tells: the key of its answers (its path and
+    // identity; empty when it cannot be stat'ed), and whether it is a FIFO
+    // or a socket, which would hold a decoder until its time limit.
+    struct FileState {
+        std::string key;
+        bool stream = false;
+    };
+    static FileState StateOf(const std::string& path);
+    // Run for a file whose state is known.
+    bool Run(const DecodeRequest& request, const FileState& file, DecodeReply& reply, OwnedBytes& samples,
+             std::string& words);
     const Remembered* Recall(const std::string& key) const;
     void Remember(Remembered entry);
 

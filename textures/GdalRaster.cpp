@@ -455,6 +455,20 @@ bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string*
     return true;
 }
 
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out) {
+    out = RasterFileAnswers();
+    GdalRaster standing, own;
+    out.opened = standing.Open(path, &out.reason);
+    if (out.opened) {
+        out.holdsGrid = standing.IsGrid();
+        Describe(standing, out.survey);
+    }
+    if (own.Open(path, nullptr, true)) {
+        out.holdsWideSamples = own.HasWideSamples();
+        out.holdsTerrain = own.IsTerrain();
+    }
+}
+
 bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
                    RasterSurvey& survey, std::string* reason) {
     survey = RasterSurvey();
@@ -522,9 +536,12 @@ bool GdalRaster::HoldsPicture() const {
 
 bool GdalRaster::HoldsGrid(const std::string& path) {
     GdalRaster raster;
-    if (!raster.Open(path)) return false;
-    if (raster.BandCount() > 1 && raster.DriverName() == "BAG") return true;
-    return raster.BandCount() >= 1 && !raster.HoldsPicture();
+    return raster.Open(path) && raster.IsGrid();
+}
+
+bool GdalRaster::IsGrid() const {
+    if (BandCount() > 1 && DriverName() == "BAG") return true;
+    return BandCount() >= 1 && !HoldsPicture();
 }
 
 bool GdalRaster::NoDriverKnows(const std::string& reason) {
@@ -540,16 +557,22 @@ std::string GdalRaster::DriverClaiming(const std::string& path) {
 
 bool GdalRaster::HoldsWideSamples(const std::string& path) {
     GdalRaster raster;
+    return raster.Open(path, nullptr, true) && raster.HasWideSamples();
+}
+
+bool GdalRaster::HasWideSamples() const {
     double gt[6];
-    if (!raster.Open(path, nullptr, true)) return false;
-    return raster.BandCount() >= 1 && !raster.BandIsByte(1) && !raster.HoldsPicture() && raster.GeoTransform(gt);
+    return BandCount() >= 1 && !BandIsByte(1) && !HoldsPicture() && GeoTransform(gt);
 }
 
 bool GdalRaster::HoldsTerrain(const std::string& path) {
     GdalRaster raster;
+    return raster.Open(path, nullptr, true) && raster.IsTerrain();
+}
+
+bool GdalRaster::IsTerrain() const {
     double gt[6];
-    if (!raster.Open(path, nullptr, true) || !raster.GeoTransform(gt)) return false;
-    return raster.BandCount() >= 1 && !raster.HoldsPicture();
+    return GeoTransform(gt) && BandCount() >= 1 && !HoldsPicture();
 }
 
 void GdalRaster::BoundBlockCache(int64_t bytes) {
