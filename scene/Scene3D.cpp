@@ -306,7 +306,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     // A GeoTIFF of one band, or of several bands of wide samples, opened by
     // itself is terrain; a texture's own reader says why it refuses a file.
     const bool terrain = (extension == "tif" || extension == "tiff") && RasterFiles::HoldsTerrain(file);
-    const bool textureKind = !terrain && std::unique_ptr<TextureMap>(TextureMap::CreateForFile(file)) != nullptr;
+    const bool textureKind = !terrain && TextureMap::TakesFile(file);
     if (TextureMap* texture = textureKind ? LoadTexture(file, interp) : nullptr) {
         // A picture or movie given by itself stands nowhere in the scene.
         // That it draws nothing is said first: it is what the user sees.

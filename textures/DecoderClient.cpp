@@ -103,17 +103,17 @@ DecoderClient::FileState DecoderClient::StateOf(const std::string& path) {
     return state;
 }
 
-const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key) const {
+const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key, const std::string& question) const {
     if (key.empty()) return nullptr;
     for (auto it = recent.rbegin(); it != recent.rend(); ++it)
-        if (it->key == key) return &*it;
+        if (it->key == key && (!it->ok || (!question.empty() && it->question == question))) return &*it;
     return nullptr;
 }
 
 void DecoderClient::Remember(Remembered entry) {
     if (entry.key.empty()) return;
     for (auto it = recent.begin(); it != recent.end(); ++it)
-        if (it->key == entry.key) {
+        if (it->key == entry.key && it->question == entry.question) {
             recent.erase(it);
             break;
         }
@@ -122,11 +122,6 @@ void DecoderClient::Remember(Remembered entry) {
 }
 
 bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words) {
-    return Run(request, StateOf(request.path), reply, samples, words);
-}
-
-bool DecoderClient::Run(const DecodeRequest& request, const FileState& file, DecodeReply& reply, OwnedBytes& samples,
-                        std::string& words) {
     samples.reset();
     if (!InUse()) {
         words = "no decoder is in use";
@@ -134,14 +129,20 @@ bool DecoderClient::Run(const DecodeRequest& request, const FileState& file, Dec
     }
     // A FIFO or a socket would hold the decoder, and the viewer with it,
     // until the time limit.
+    const FileState file = StateOf(request.path);
     if (file.stream) {
         words = "it is not a regular file";
         return false;
     }
     const std::string& key = file.key;
-    if (const Remembered* known = Recall(key); known && !known->ok) {
+    // Questions without samples are answered from memory when they were
+    // asked of the file as it is.
+    const bool answerable = request.op == DecodeRequest::Op::Describe || request.op == DecodeRequest::Op::PictureSurvey;
+    const std::string question = answerable ? request.Encode() : "";
+    if (const Remembered* known = Recall(key, question)) {
         words = known->words;
-        return false;
+        if (known->ok) reply = known->reply;
+        return known->ok;
     }
     auto fail = [&](const std::string& text) {
         words = text;
@@ -194,25 +195,21 @@ bool DecoderClient::Run(const DecodeRequest& request, const FileState& file, Dec
         samples = OwnedBytes::Adopt(std::move(mapping));
     }
     reply = parsed;
+    if (answerable) {
+        Remembered answer;
+        answer.key = key;
+        answer.question = question;
+        answer.ok = true;
+        answer.reply = reply;
+        Remember(std::move(answer));
+    }
     return true;
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {
-    const FileState file = StateOf(path);
-    if (const Remembered* known = Recall(file.key)) {
-        reply = known->reply;
-        words = known->words;
-        return known->ok;
-    }
     DecodeRequest request;
     request.op = DecodeRequest::Op::Describe;
     request.path = path;
     OwnedBytes none;
-    if (!Run(request, file, reply, none, words)) return false;
-    Remembered answer;
-    answer.key = file.key;
-    answer.ok = true;
-    answer.reply = reply;
-    Remember(std::move(answer));
-    return true;
+    return Run(request, reply, none, words);
 }

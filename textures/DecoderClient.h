@@ -13,11 +13,12 @@
 // its read take two): opening a file then costs what decoding it does, not
 // the start of processes.
 //
-// What a file's description said, or how its decoder failed, is kept for
-// the last few files (by path, device, inode, size and time of change), so
-// that the file tests and the read that follows them start one decoder
-// between them, and a file that stopped the decoder is not tried again
-// until it changes.
+// What a file's description and its picture surveys said, or how its
+// decoder failed, is kept for the last few answers (by path, device, inode,
+// size and time of change, and the request), so that the file tests, the
+// surveys and the read that follows them start one decoder for each
+// question, and a file that stopped the decoder is not tried again until it
+// changes.
 #ifndef KV_TEXTURES_DECODERCLIENT_H
 #define KV_TEXTURES_DECODERCLIENT_H
 
@@ -48,8 +49,9 @@ public:
     // limit or sent a malformed reply.  The decoder's diagnostics are
     // written on this process's error stream as they came.
     bool Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words);
-    // Describe for path, from the memory of recent files when it holds an
-    // answer for the file as it is now.
+    // Describe for path (from the memory of recent answers, as every Run of
+    // a request without samples is, when it holds one for the file as it is
+    // now).
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
 private:
@@ -66,7 +68,8 @@ private:
     void StartAhead();
 
     struct Remembered {
-        std::string key;  // path and the file's identity
+        std::string key;       // path and the file's identity
+        std::string question;  // the request answered; empty for a failure, which answers every one
         bool ok = false;
         DecodeReply reply;
         std::string words;
@@ -79,10 +82,8 @@ private:
         bool stream = false;
     };
     static FileState StateOf(const std::string& path);
-    // Run for a file whose state is known.
-    bool Run(const DecodeRequest& request, const FileState& file, DecodeReply& reply, OwnedBytes& samples,
-             std::string& words);
-    const Remembered* Recall(const std::string& key) const;
+    // The failure of the file, else the answer to question (when not empty).
+    const Remembered* Recall(const std::string& key, const std::string& question) const;
     void Remember(Remembered entry);
 
     std::string executable;

@@ -99,7 +99,10 @@ void TextureMap::UnbindObjectLinear() {
     RestoreTextureMatrix();
 }
 
-TextureMap* TextureMap::CreateForFile(const char* name) {
+namespace {
+
+// The entry whose class takes name, or null.
+const ExtensionEntry* EntryFor(const char* name) {
     if (!name) return nullptr;
     const char* dot = std::strrchr(name, '.');
     if (!dot || dot == name) return nullptr;
@@ -109,10 +112,19 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
             // A GeoTIFF of wide samples holds heights, not a picture: it is
             // left to the terrain readers.
             if (!std::strcmp(extension, "tif") && RasterFiles::HoldsWideSamples(name)) return nullptr;
-            return entry.factory ? entry.factory() : nullptr;
+            return entry.factory ? &entry : nullptr;
         }
     return nullptr;
 }
+
+}  // namespace
+
+TextureMap* TextureMap::CreateForFile(const char* name) {
+    const ExtensionEntry* entry = EntryFor(name);
+    return entry ? entry->factory() : nullptr;
+}
+
+bool TextureMap::TakesFile(const char* name) { return EntryFor(name) != nullptr; }
 
 void TextureMap::SetTransparentBlendThreshold(float value) {
     TransparentBlendThreshold = value;

@@ -104,6 +104,9 @@ public:
     // comparison of the text after the last '.'), or null: no extension, an
     // unknown one, a class not in this build, or no memory.
     static TextureMap* CreateForFile(const char* name);
+    // Whether CreateForFile would make a texture for name (but for want of
+    // memory), without making one.
+    static bool TakesFile(const char* name);
     // Stores the threshold and makes every window redraw (SceneChanged).
     static void SetTransparentBlendThreshold(float value);
 
