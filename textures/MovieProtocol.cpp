@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/NumberReaders.h"
 #include "textures/MovieFrames.h"
 
 namespace {
@@ -17,15 +18,11 @@ std::string NextWord(const std::string& line, size_t& pos) {
     return line.substr(start, pos - start);
 }
 
-// A whole decimal number lo..hi (digits only), or false.
+// A whole decimal number lo..hi (digits only: the decoder writes no sign),
+// or false.
 bool WholeIn(const std::string& word, int lo, int hi, int& value) {
-    if (word.empty() || word.size() > 9) return false;
-    for (char c : word)
-        if (c < '0' || c > '9') return false;
-    const long v = std::strtol(word.c_str(), nullptr, 10);
-    if (v < lo || v > hi) return false;
-    value = static_cast<int>(v);
-    return true;
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+           ReadWholeNumber(word.c_str(), lo, hi, value);
 }
 
 }  // namespace

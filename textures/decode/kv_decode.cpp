@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/HelperProcess.h"
+#include "core/child/ChildOutput.h"
 #include "core/child/PageFiller.h"
 #include "core/Messages.h"
 #include "textures/DecodeProtocol.h"
@@ -58,16 +59,6 @@ OwnedBytes SharedSamples(size_t bytes, void* context) {
     return OwnedBytes::Adopt(std::move(mapping));
 }
 
-bool WriteAll(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(1, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main() {
@@ -98,7 +89,7 @@ int main() {
     // A library that gave up for want of memory says something else.
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
-    if (!WriteAll(reply.Encode())) _exit(HelperExit::Refused);
+    if (!ChildOutput::WriteAll(reply.Encode())) _exit(HelperExit::Refused);
     // Without the libraries' exit-time clean-up, which the viewer would wait
     // for: the process ends, and the system takes everything back.
     _exit(reply.ok ? HelperExit::Done : HelperExit::Refused);

@@ -33,6 +33,8 @@
 #include <string>
 
 #include "core/HelperProcess.h"
+#include "core/NumberReaders.h"
+#include "core/child/ChildOutput.h"
 #include "textures/MovieFrames.h"
 #include "textures/MovieProtocol.h"
 #include "textures/MpegSource.h"
@@ -68,14 +70,7 @@ struct Movie {
 Movie movie;
 
 void Say(const std::string& line) {
-    const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(1, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) _exit(0);  // the viewer is gone
-        done += static_cast<size_t>(n);
-    }
+    if (!ChildOutput::WriteAll(line + "\n")) _exit(0);  // the viewer is gone
 }
 
 [[noreturn]] void Refuse(const std::string& reason, const std::string& text = "") {
@@ -320,9 +315,8 @@ void CloseMovie() {
 
 // The frame buffer's descriptor from the arguments, or -1.
 int FdArgument(const char* text) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    return (end && end != text && *end == 0 && v >= 3 && v < 1024) ? static_cast<int>(v) : -1;
+    int fd = -1;
+    return ReadWholeNumber(text, 3, 1023, fd) ? fd : -1;
 }
 
 }  // namespace
