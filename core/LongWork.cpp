@@ -6,6 +6,7 @@
 #include <tcl.h>
 
 #include "core/TclHost.h"
+#include "core/UpwardHooks.h"
 
 namespace {
 // The innermost long work on the stack (the Tk thread's only).

@@ -4,21 +4,13 @@
 // timer and idle events run, so the window repaints its widgets, timers
 // fire and progress shows.  File events (standard input, the remote
 // queue's wake-ups) do not run, the shell holds user input back until the
-// work is done (through the hooks), refuses the commands that could load,
+// work is done (through LongWorkGate, core/UpwardHooks.h), refuses the commands that could load,
 // delete or redraw, and draws no scene: nothing re-enters the work or
 // touches what it builds.
 #ifndef KV_CORE_LONGWORK_H
 #define KV_CORE_LONGWORK_H
 
 #include <string>
-
-// What the shell does when the first long work begins and the last ends
-// (hold user input back, then let it through).  Null: nothing.
-struct LongWorkHooks {
-    void (*hold)() = nullptr;
-    void (*release)() = nullptr;
-};
-LongWorkHooks& LongWorkGate();
 
 class LongWork {
 public:

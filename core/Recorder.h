@@ -12,6 +12,7 @@
 #include <tcl.h>
 
 #include "core/Stopwatch.h"
+#include "core/UpwardHooks.h"
 
 class Interactor;
 class TclHost;
@@ -76,14 +77,14 @@ public:
     // Builds the playback tool that PlayState adds to the WindowEventMediator
     // when playback starts from the script (the tool palette installs it);
     // without one, playback runs without a tool.
-    void SetPlaybackToolFactory(std::function<Interactor*(Recorder&)> factory) {
+    void SetPlaybackToolFactory(PlaybackToolFactory factory) {
         playbackToolFactory = std::move(factory);
     }
 
     // The recording filter of the widget dispatch: while recording (state 1)
     // writes the whole widget command as one line, except the words that
     // begin with "record", "idle", "plot" or "get" and mouse commands of
-    // button 2.  Fits ToglWindow::RecordingFilter.
+    // button 2.  The widget dispatch calls it before every sub-command.
     static void FilterWidgetCommand(int objc, Tcl_Obj* const objv[]);
 
     // Back to the start-up state, so that each unit test begins with an idle
@@ -119,7 +120,7 @@ private:
     int bookmarkNumbers[10] = {0};
     int bookmarkDepth = 0;
     Tcl_Interp* interp = nullptr;
-    std::function<Interactor*(Recorder&)> playbackToolFactory;
+    PlaybackToolFactory playbackToolFactory;
 };
 
 // The widget sub-commands of the recorder; objv[0] is the widget path,

@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 
 namespace {
-float (*heightExaggerationSource)() = nullptr;
+HeightExaggerationSource heightExaggerationSource = nullptr;
 
 // Resets the selected groups of a record to neutral values (kind kept).
 void ResetRecord(PoseInfo& record, PoseMask mask) {
@@ -82,7 +82,7 @@ WindowPoseState::WindowPoseState(ViewManager* viewManager, PosableStateUser* own
     WindowPoseState::unsetPoseInfo(PoseEverything);
 }
 
-void WindowPoseState::SetHeightExaggerationSource(float (*source)()) {
+void WindowPoseState::SetHeightExaggerationSource(HeightExaggerationSource source) {
     heightExaggerationSource = source;
 }
 

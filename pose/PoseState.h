@@ -4,6 +4,7 @@
 #ifndef KV_POSE_POSESTATE_H
 #define KV_POSE_POSESTATE_H
 
+#include "core/UpwardHooks.h"
 #include "pose/PosableStateBase.h"
 
 class ViewManager;
@@ -59,8 +60,9 @@ public:
     PoseMask MaximumEnabledMask() const { return maximumEnabledMask; }
 
     // Source of the global height exaggeration used by Apply (the view
-    // manager installs ViewManager::GetHeightExaggeration; 1 until then).
-    static void SetHeightExaggerationSource(float (*source)());
+    // manager installs ViewManager::GetHeightExaggeration; 1 until then;
+    // see core/UpwardHooks.h).
+    static void SetHeightExaggerationSource(HeightExaggerationSource source);
     static float HeightExaggeration();
 
 private:

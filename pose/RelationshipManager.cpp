@@ -15,13 +15,13 @@ RelationshipManager& RelationshipManager::Instance() {
 
 RelationshipManager::RelationshipManager() : builderThread(std::this_thread::get_id()) {}
 
-void RelationshipManager::SetSceneReadyTest(std::function<bool()> test) {
+void RelationshipManager::SetSceneReadyTest(SceneReadyTest test) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     sceneReady = std::move(test);
 }
 
 bool RelationshipManager::SceneReady() const {
-    std::function<bool()> test;
+    SceneReadyTest test;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         test = sceneReady;

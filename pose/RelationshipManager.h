@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/UpwardHooks.h"
 #include "pose/PosableStateRelationship.h"
 #include "pose/PoseInfo.h"
 
@@ -85,11 +86,10 @@ public:
     // The held mask of a state's row.
     PoseMask PendingMask(const PosableStateBase* state) const;
 
-    // The scene-ready test: true where couplings may run now (the main
-    // window's OpenGL context could be made current).  The program installs
-    // ToglWindow::MakeCurrentIfOwnProcess of the main window; until then a
-    // change is ready on the thread that built the manager.
-    void SetSceneReadyTest(std::function<bool()> test);
+    // The scene-ready test: true where couplings may run now.  The program
+    // installs none, and a change is ready on the thread that built the
+    // manager (the Tk thread); tests install their own (core/UpwardHooks.h).
+    void SetSceneReadyTest(SceneReadyTest test);
     bool SceneReady() const;
 
     RelationshipManager(const RelationshipManager&) = delete;
@@ -108,7 +108,7 @@ private:
     int liveCount = 0;
     bool anyPending = false;
     std::vector<PosableStateRelationship*> registry;
-    std::function<bool()> sceneReady;
+    SceneReadyTest sceneReady;
     // Guards rows and held masks: worker threads register states and hold
     // masks while the Tk thread flushes.  Never held while a relationship runs.
     mutable std::recursive_mutex lock;

@@ -3,7 +3,9 @@
 // enumeration and the factories are all expanded from this one list, so a
 // row cannot lose its factory and a misspelt class name does not compile.
 // The order is fixed: lookups take the first match, so a file name ending
-// in '.' selects Hugin before Ship.
+// in '.' selects Hugin before Ship.  Textures have a list of their own, by
+// extension with file tests (textures/TextureKindList.h); what that list
+// refuses of an extension both read comes here.
 #ifndef KV_SCENE_OBJECTTYPELIST_H
 #define KV_SCENE_OBJECTTYPELIST_H
 

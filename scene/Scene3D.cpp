@@ -21,6 +21,7 @@
 #include "scene/Extent.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
+#include "scene/SceneFileGlue.h"
 #include "pose/PosableStateBase.h"
 #include "scene/FrameNotes.h"
 #include "pose/ProjectionSpec.h"
@@ -32,7 +33,6 @@
 double InteractivityHint = 0.5;
 int FrameMilliseconds = 0;
 
-void (*Scene3D::SceneFileLoader)(Scene3D&, const char*, Tcl_Interp*) = nullptr;
 void (*Scene3D::OpenFollowingSubWindow)(TclHost*, Object*) = nullptr;
 bool (*Scene3D::RecorderBusy)() = nullptr;
 
@@ -386,12 +386,7 @@ Object* Scene3D::AddMadeObject(Object* object, Tcl_Interp* interp, const char* n
     return object;
 }
 
-void Scene3D::LoadScene(const char* file, Tcl_Interp* interp) {
-    if (SceneFileLoader)
-        SceneFileLoader(*this, file, interp);
-    else
-        std::fprintf(stderr, "Cannot read scene file %s: no scene-file reader\n", file ? file : "");
-}
+void Scene3D::LoadScene(const char* file, Tcl_Interp* interp) { LoadSceneFile(*this, file, interp); }
 
 int Scene3D::ReloadObject(Object* only) {
     if (only && only->IsMarkedForDeletion()) return 1;

@@ -100,7 +100,7 @@ public:
     // GeoRef (x, y, z) and adds it to the scene.  Answers object.
     Object* AddMadeObject(Object* object, Tcl_Interp* interp, const char* name, double x, double y, double z);
     TextureMap* LoadTexture(const char* file, Tcl_Interp* interp);
-    // Reads a scene file through SceneFileLoader.
+    // Reads a scene file into this scene (LoadSceneFile).
     void LoadScene(const char* file, Tcl_Interp* interp);
     int ReloadObject(Object* object);
     void FuseGutms(Object* only);
@@ -169,8 +169,6 @@ public:
     void SetFrameClock(FrameClock* clock);
 
     // Hooks filled by the parts that own what they do.
-    // Reads a scene file (the scene-file reader).
-    static void (*SceneFileLoader)(Scene3D& scene, const char* file, Tcl_Interp* interp);
     // Opens a sub-window of window (null: the main window) whose view
     // follows object.
     static void (*OpenFollowingSubWindow)(TclHost* window, Object* object);

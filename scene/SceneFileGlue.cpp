@@ -90,6 +90,8 @@ std::vector<std::string>& OpenSceneFiles() {
     return open;
 }
 
+}  // namespace
+
 void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     std::string path = file ? file : "";
     char* resolved = realpath(path.c_str(), nullptr);
@@ -106,6 +108,8 @@ void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp) {
     if (!SceneFile::Load(path, target)) Messages::Refuse(path, "Can't open scene: " + path);
     open.pop_back();
 }
+
+namespace {
 
 // "puts $outfile <line>", the line as one word.  Answers false when there
 // is no channel or the write fails, so that the listing is known incomplete.
@@ -135,8 +139,6 @@ bool SaveBeside(TextureMap& t, const char* dir, SceneListing& listing) {
 }
 
 }  // namespace
-
-void InstallSceneFileGlue() { Scene3D::SceneFileLoader = &LoadSceneFile; }
 
 bool WriteSceneTextures(Scene3D& scene, const char* dir, SceneListing& listing) {
     for (int i = 0;; ++i) {

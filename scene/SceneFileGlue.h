@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <tcl.h>
 
 class Scene3D;
 
@@ -16,8 +17,12 @@ struct SceneListing {
     std::vector<std::string> notWritten;
 };
 
-// Makes Scene3D::LoadScene read scene files.
-void InstallSceneFileGlue();
+// Reads the scene file at file into scene (Scene3D::LoadScene): its
+// textures, objects and scripts, each through the scene's own loading.  A
+// file already being read (one that lists itself, directly or through
+// another) is refused, and so is one that cannot be opened, through the
+// message log.
+void LoadSceneFile(Scene3D& scene, const char* file, Tcl_Interp* interp);
 // One "puts $outfile {path name[*]}" per texture that has a file (colour
 // tables, images and their world files, movies), paths relative to dir,
 // words quoted where they must be; a named colour table without a file is

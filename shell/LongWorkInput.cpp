@@ -5,6 +5,7 @@
 #include <tk.h>
 
 #include "core/LongWork.h"
+#include "core/UpwardHooks.h"
 
 namespace {
 

@@ -44,7 +44,8 @@ void RegisterObjectTypes() {
 
     // What a file holds decides for the extensions two kinds of file share:
     // an ".asc" of soundings stays a sounding file, and what its reader
-    // cannot take, or no reader of its extension knows, goes to GDAL.
+    // cannot take, or no reader of its extension knows, goes to GDAL (a
+    // ".tif" of heights, which the texture kinds' file test leaves here).
     struct Test {
         const char* className;
         ObjectFileTest test;

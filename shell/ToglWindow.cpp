@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/LongWork.h"
+#include "core/Recorder.h"
 #include "shell/ToglAdapter.h"
 #include "shell/WidgetWords.h"
 
@@ -141,11 +142,10 @@ int ToglWindow::DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, T
         return TCL_ERROR;
     }
     if (LongWork::Active()) return RefuseWhileBusy(interp, objc, objv);
-    if (RecordingFilter) RecordingFilter(objc, objv);
+    // The recorder sees every sub-command before it runs.
+    Recorder::FilterWidgetCommand(objc, objv);
     return window->HandleCommand(objc, objv);
 }
-
-void (*ToglWindow::RecordingFilter)(int objc, Tcl_Obj* const objv[]) = nullptr;
 
 // ---- Tcl host ----
 

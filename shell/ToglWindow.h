@@ -72,8 +72,6 @@ public:
     static void OnToglDisplay(Togl* widget);
     static void OnToglReshape(Togl* widget);
     static int DispatchSubcommand(Togl* widget, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
-    // Set by the session recorder: sees every sub-command before it runs.
-    static void (*RecordingFilter)(int objc, Tcl_Obj* const objv[]);
 
     static ToglWindow* PendingWindow;
     static int MainProcessId;

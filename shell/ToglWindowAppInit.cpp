@@ -3,7 +3,6 @@
 // configuration search.
 #include <tk.h>
 
-#include "core/Recorder.h"
 #include "shell/KvCommand.h"
 #include "shell/LongWorkInput.h"
 #include "shell/ToglAdapter.h"
@@ -51,7 +50,6 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
                                      &ToglWindow::DispatchSubcommand};
     if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
     for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
-    RecordingFilter = &Recorder::FilterWidgetCommand;
     InstallLongWorkInput();
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);

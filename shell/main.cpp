@@ -15,7 +15,6 @@
 #include "shell/KvCommand.h"
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
-#include "scene/SceneFileGlue.h"
 #include "shell/MainWindow.h"
 #include "shell/ObjectTypes.h"
 #include "shell/SubWindow.h"
@@ -64,7 +63,6 @@ int main(int argc, char** argv) {
     kv.SetScene(&scene);
     HackInteractor bridge;
     UserEventMediator().Add(&bridge, -1);
-    InstallSceneFileGlue();
     Scene3D::OpenFollowingSubWindow = &OpenFollowingSubWindow;
     MainWindow::Instance->SetScene(&scene);
     MainWindow::Instance->Run(argc, argv);

@@ -12,37 +12,43 @@
 #include "textures/ImageMap.h"
 #include "textures/LatTexture.h"
 #include "textures/MovieMap.h"
+#include "textures/TextureKindList.h"
 
 int32_t TextureSerialCounter = 0;
 float TransparentBlendThreshold = 0.0f;
 
 namespace {
 
-typedef TextureMap* (*TextureFactory)();
+// The file tests of the list's rows: whether a texture of the row's class
+// takes the file at path.
+bool AnyFile(const char*) { return true; }
+bool NotWideSamples(const char* path) { return !RasterFiles::HoldsWideSamples(path); }
 
-TextureMap* NewClut() { return new (std::nothrow) Clut(); }
-TextureMap* NewImageMap() { return new (std::nothrow) ImageMap(); }
-TextureMap* NewMovieMap() { return new (std::nothrow) MovieMap(); }
-TextureMap* NewGrid() { return new (std::nothrow) Grid(); }
-TextureMap* NewLattice() { return new (std::nothrow) LatTexture(); }
+// A new texture of the row's class, or null when it takes no file like
+// path (or memory runs out).
+#define KV_TEXTURE_FACTORY(extension, className, fileTest) \
+    {extension, fileTest,                                    \
+     [](const char* path) -> TextureMap* { return fileTest(path) ? new (std::nothrow) className() : nullptr; }},
 
-// Extensions in the order they are compared.  A class that is not part of
-// the build has no factory yet: to add one, include its header above and
-// name its factory in its rows.
-struct ExtensionEntry {
+struct ExtensionRow {
     const char* extension;
-    TextureKind kind;
-    TextureFactory factory;
+    bool (*takes)(const char* path);
+    TextureMap* (*make)(const char* path);
 };
 
-const ExtensionEntry Extensions[] = {
-    {"clut", TEXTURE_CLUT, NewClut},        {"grid", TEXTURE_GRID, NewGrid},
-    {"lat", TEXTURE_LATTICE, NewLattice},   {"tfw", TEXTURE_IMAGE, NewImageMap},
-    {"jgw", TEXTURE_IMAGE, NewImageMap},    {"jpg", TEXTURE_IMAGE, NewImageMap},
-    {"tif", TEXTURE_IMAGE, NewImageMap},    {"mgw", TEXTURE_MOVIE, NewMovieMap},
-    {"mpg", TEXTURE_MOVIE, NewMovieMap},    {"mp3", TEXTURE_MOVIE, NewMovieMap},
-    {"m1v", TEXTURE_MOVIE, NewMovieMap},    {"mpv", TEXTURE_MOVIE, NewMovieMap},
-};
+const ExtensionRow Extensions[] = {KV_TEXTURE_KINDS(KV_TEXTURE_FACTORY)};
+#undef KV_TEXTURE_FACTORY
+
+// The row of name's extension, or null.
+const ExtensionRow* RowFor(const char* name) {
+    if (!name) return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name) return nullptr;
+    const char* extension = dot + 1;
+    for (const ExtensionRow& row : Extensions)
+        if (!std::strcmp(extension, row.extension)) return &row;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -99,32 +105,15 @@ void TextureMap::UnbindObjectLinear() {
     RestoreTextureMatrix();
 }
 
-namespace {
-
-// The entry whose class takes name, or null.
-const ExtensionEntry* EntryFor(const char* name) {
-    if (!name) return nullptr;
-    const char* dot = std::strrchr(name, '.');
-    if (!dot || dot == name) return nullptr;
-    const char* extension = dot + 1;
-    for (const ExtensionEntry& entry : Extensions)
-        if (!std::strcmp(extension, entry.extension)) {
-            // A GeoTIFF of wide samples holds heights, not a picture: it is
-            // left to the terrain readers.
-            if (!std::strcmp(extension, "tif") && RasterFiles::HoldsWideSamples(name)) return nullptr;
-            return entry.factory ? &entry : nullptr;
-        }
-    return nullptr;
-}
-
-}  // namespace
-
 TextureMap* TextureMap::CreateForFile(const char* name) {
-    const ExtensionEntry* entry = EntryFor(name);
-    return entry ? entry->factory() : nullptr;
+    const ExtensionRow* row = RowFor(name);
+    return row ? row->make(name) : nullptr;
 }
 
-bool TextureMap::TakesFile(const char* name) { return EntryFor(name) != nullptr; }
+bool TextureMap::TakesFile(const char* name) {
+    const ExtensionRow* row = RowFor(name);
+    return row && row->takes(name);
+}
 
 void TextureMap::SetTransparentBlendThreshold(float value) {
     TransparentBlendThreshold = value;

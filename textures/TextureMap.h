@@ -1,7 +1,7 @@
 // TextureMap: a texture of the scene, one OpenGL texture object with the file
 // that describes it and the texels that fill it.  Colour tables, image,
 // movie, lattice and grid textures derive from it; CreateForFile picks the
-// class by the file's extension.  Serial ids number the textures of a run
+// class by the file's extension from the list of texture kinds.  Serial ids number the textures of a run
 // from 0 (the scene's default colour table) and are the ids the scene and the
 // colour-table editor use.
 #ifndef KV_TEXTURES_TEXTUREMAP_H
@@ -100,9 +100,10 @@ public:
     virtual double TexCoordS(float s) { return s * scaleS; }
     virtual double TexCoordT(float t) { return t * scaleT; }
 
-    // A new, empty texture of the class the name's extension selects (exact
-    // comparison of the text after the last '.'), or null: no extension, an
-    // unknown one, a class not in this build, or no memory.
+    // A new, empty texture of the class the name's extension selects in
+    // textures/TextureKindList.h (exact comparison of the text after the
+    // last '.'), or null: no extension, an unknown one, a file its row's
+    // file test refuses (a ".tif" of heights), or no memory.
     static TextureMap* CreateForFile(const char* name);
     // Whether CreateForFile would make a texture for name (but for want of
     // memory), without making one.

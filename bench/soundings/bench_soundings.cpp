@@ -15,8 +15,9 @@
 // posix_spawn from this driver while it holds no soundings (a child's peak
 // memory counts the memory of the process it was started from): this same
 // program with --make writes the soundings as a binary file of doubles,
-// and then this program with --grid HANDLER and GMT's modules each read that
-// file and grid it; both are timed from the spawn to the exit.
+// and then grid_soundings (built beside it, linking only what gridding
+// needs) and GMT's modules each read that file and grid it; both are timed
+// from the spawn to the exit.
 //
 // The soundings imitate a multibeam survey: lawnmower lines along x, a ping
 // every 0.5 m with 128 beams 0.5 m apart across a 64 m swath, so 4 soundings
@@ -95,72 +96,6 @@ std::vector<Sounding> MakeSurvey(size_t n, Bounds& bounds)
     return out;
 }
 
-double Now()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// A record class's gridding of the soundings in a file of doubles (x, y, z),
-// mapped and read in order; prints the seconds it took.  The child of
-// --grid: the tree is not freed, the process ends.
-int GridFile(const std::string& handler, const std::string& file, double cell)
-{
-    const double t0 = Now();
-    const int fd = open(file.c_str(), O_RDONLY);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) return 1;
-    const size_t bytes = size_t(st.st_size);
-    void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (mapped == MAP_FAILED) return 1;
-    madvise(mapped, bytes, MADV_SEQUENTIAL);
-    const double* values = static_cast<const double*>(mapped);
-    const size_t count = bytes / (3 * sizeof(double));
-    auto* tree = new ZEB_QuadTree(cell);
-    const double radius = cell;  // the streams' default radius
-    // The record class is chosen once, not for every sounding.
-    // The pages read are let go slice by slice, so the file never stands
-    // in this process's memory whole.
-    const size_t slice = size_t(1) << 18;  // soundings, 6 MiB
-    auto grid = [&](auto insert) {
-        for (size_t first = 0; first < count; first += slice) {
-            const size_t end = std::min(count, first + slice);
-            for (size_t i = first; i < end; ++i)
-                insert(float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2]));
-            const size_t page = size_t(sysconf(_SC_PAGESIZE));
-            const size_t done = (end * 3 * sizeof(double)) / page * page;
-            madvise(mapped, done, MADV_DONTNEED);
-        }
-    };
-    if (handler == "s") {
-        grid([&](float x, float y, float z) {
-            TERN_LAB::XYZPoint r(x, y, z);
-            tree->Insert(&r, x, y);
-        });
-    } else if (handler == "sa") {
-        grid([&](float x, float y, float z) {
-            XYZPointAvg r(x, y, z);
-            tree->Insert(&r, x, y);
-        });
-    } else if (handler == "min") {
-        grid([&](float x, float y, float z) {
-            XYZPointMin r(x, y, z);
-            tree->Insert(&r, x, y);
-        });
-    } else {
-        grid([&](float x, float y, float z) {
-            XYZPointWA r(x, y, z, radius);
-            tree->InsertArea(&r, x - radius, y - radius, x + radius, y + radius);
-        });
-    }
-    munmap(mapped, bytes);
-    tree->UpdateValues();  // values and normals ready to draw
-    std::printf("%.6f\n", Now() - t0);
-    std::fflush(stdout);
-    _exit(0);
-}
-
 // A gridding run, tree or GMT: whole-process seconds and peak memory.
 struct GmtRun {
     double seconds = 0;
@@ -177,13 +112,15 @@ GmtRun Whole(const SpawnedRun& r)
     return g;
 }
 
-// This program gridding file with handler, as a process of its own.
+// grid_soundings (beside this program) gridding file with handler, as a
+// process of its own.
 GmtRun RunTree(const std::string& self, const std::string& handler, const std::string& file, double cell,
                const std::string& workDir)
 {
     char cellText[64];
     std::snprintf(cellText, sizeof cellText, "%.17g", cell);
-    return Whole(SpawnedRun::Run({self, "--grid", handler, file, cellText}, workDir));
+    const std::string gridder = std::filesystem::read_symlink(self).parent_path() / "grid_soundings";
+    return Whole(SpawnedRun::Run({gridder, handler, file, cellText}, workDir));
 }
 
 // Runs "gmt MODULE -bi3d -bo3d -R... -I<cell> -r FILE" with its output
@@ -261,7 +198,7 @@ void PrintGriddingHeader(const Options& o)
     std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
                 "taken in turn.  Both sides are whole processes started with posix_spawn from a driver that "
                 "holds no soundings, reading the same binary file of doubles in %s and timed from the spawn "
-                "to the exit: this benchmark's own program gridding the file into the tree (every insertion "
+                "to the exit: grid_soundings, the benchmark's gridding program, which links only the tree and its records, gridding the file into the tree (every insertion "
                 "and the final update of values and normals), and GMT's module (output discarded).  Memory "
                 "is each process's whole peak resident set.\n\n",
                 Runs, o.tmp.c_str());
@@ -369,8 +306,7 @@ void PrintFrameTable(const std::string& frameTable, const std::string& renderer)
 
 int main(int argc, char** argv)
 {
-    // The children: --make FILE MILLIONS writes the survey; --grid HANDLER
-    // FILE CELL grids a file.
+    // The child: --make FILE MILLIONS writes the survey.
     if (argc == 4 && !std::strcmp(argv[1], "--make")) {
         Bounds bounds;
         const double m = std::atof(argv[3]);
@@ -380,7 +316,6 @@ int main(int argc, char** argv)
         std::printf("%zu %.17g %.17g %.17g %.17g\n", data.size(), bounds.x0, bounds.y0, bounds.x1, bounds.y1);
         return 0;
     }
-    if (argc == 5 && !std::strcmp(argv[1], "--grid")) return GridFile(argv[2], argv[3], std::atof(argv[4]));
     Options o;
     if (!ParseOptions(argc, argv, o)) return 2;
     char dirTemplate[4096];

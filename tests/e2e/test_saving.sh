@@ -53,6 +53,19 @@ proc shotDifference {a b} {
     return [expr {[lindex $n 0] / double($w * $h)}]
 }
 
+# Compares the reopened scene with the saved one's picture.  On a loaded
+# machine refinement may not have begun when the first check looks, so a
+# picture that still differs is taken again, a second apart, a few times.
+proc compareWhenSettled {tries} {
+    set d [shotDifference $::shotBefore [shot after]]
+    if {$d >= 0.02 && $tries > 1} {
+        after 1000 [list afterRefined 0 [list compareWhenSettled [expr {$tries - 1}]]]
+        return
+    }
+    check same-picture [expr {$d < 0.02}] $d
+    set ::compared 1
+}
+
 kv openobject $data/seafloor.gutm
 kv loadobject $data/seafloor.clut
 afterRefined 500 {
@@ -99,11 +112,7 @@ afterRefined 500 {
     }} {{[.side.objects size] == 4} {
         check reopened [expr {[rows .side.objects] eq $::before}] "[rows .side.objects] / $::before"
         check view-kept [sameView [view] $::viewBefore] "[view] / $::viewBefore"
-        afterRefined 300 {
-            set d [shotDifference $::shotBefore [shot after]]
-            check same-picture [expr {$d < 0.02}] $d
-            set ::compared 1
-        }
+        afterRefined 300 {compareWhenSettled 10}
     }} {{[info exists ::compared]} {
         # After Clear Scene the next save names no texture of the scene
         # before.

@@ -7,6 +7,7 @@
 
 #include "core/LongWork.h"
 #include "core/TclHost.h"
+#include "core/UpwardHooks.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
 #include "core/TclHost.h"
+#include "core/UpwardHooks.h"
 #include "geodata/ConversionMethod.h"
 #include "geodata/Gutm.h"
 #include "pose/ActiveProjection.h"
@@ -172,7 +173,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("InteractivityHint", InteractivityHint),
         Variable("FrameMilliseconds", FrameMilliseconds),
         Variable("WrapperNestingCount", WrapperNestingCount),
-        Variable("Scene3D::SceneFileLoader", Scene3D::SceneFileLoader),
         Variable("Scene3D::OpenFollowingSubWindow", Scene3D::OpenFollowingSubWindow),
         Variable("Scene3D::RecorderBusy", Scene3D::RecorderBusy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
@@ -220,7 +220,6 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("SubWindow::Behavior", SubWindow::Behavior),
         Variable("SubWindow::Count", SubWindow::Count),
         Variable("ToglWindow::PendingWindow", ToglWindow::PendingWindow),
-        Variable("ToglWindow::RecordingFilter", ToglWindow::RecordingFilter),
         Variable("ToglWindow::StereoFlag", ToglWindow::StereoFlag),
         Variable("ToglWindow::SsStereoFlag", ToglWindow::SsStereoFlag),
         Variable("ToglWindow::OneEyedFlag", ToglWindow::OneEyedFlag),

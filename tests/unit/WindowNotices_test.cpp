@@ -40,7 +40,6 @@ protected:
                  "proc loadFailed {file reasons} { lappend ::reports [list failed $reasons] }\n"
                  "proc warned {lines} { lappend ::reports [list warned $lines] }\n"
                  "proc statusMessage {text} { lappend ::reports [list status $text] }\n");
-        InstallSceneFileGlue();
         scene = new Scene3D();
         // Each run its own names: CTest runs the tests in parallel.
         prefix = "loadreport_" + std::to_string(getpid()) + "_";
