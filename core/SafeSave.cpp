@@ -163,17 +163,6 @@ bool SafeSave::Commit() {
     return ok;
 }
 
-bool SafeSave::WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void SafeSave::Abandon() {
     if (!temp.empty()) unlink(temp.c_str());
     temp.clear();

@@ -52,10 +52,6 @@ public:
     // not be written.
     static bool ResolveTarget(const std::string& path, std::string& target, std::string& reason);
 
-    // Writes all of text to fd (again after an interrupted write); false on
-    // a failed write.
-    static bool WriteAll(int fd, const std::string& text);
-
 private:
     // The name Open and Commit replace under policy, or false with a reason.
     bool Resolve(const std::string& path, std::string& resolved, std::string& reason) const;

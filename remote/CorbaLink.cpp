@@ -19,6 +19,7 @@
 
 #include "core/SafeSave.h"
 #include "core/TclHost.h"
+#include "core/WholeWrite.h"
 #include "remote/ConnectionBound.h"
 #include "remote/RandomIdPoa.h"
 #include "remote/RemoteServant.h"
@@ -76,7 +77,7 @@ int WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
     SafeSave save;
     const int fd = save.Open(path, SafeSave::Policy::OwnerOnly);
     if (fd < 0) return 1;
-    const bool written = SafeSave::WriteAll(fd, text);
+    const bool written = WriteWhole(fd, text);
     if (close(fd) != 0 || !written) {
         save.Abandon();
         return 1;

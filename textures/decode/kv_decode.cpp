@@ -17,9 +17,9 @@
 #include <string>
 
 #include "core/HelperProcess.h"
-#include "core/child/ChildOutput.h"
-#include "core/child/PageFiller.h"
 #include "core/Messages.h"
+#include "core/WholeWrite.h"
+#include "core/child/PageFiller.h"
 #include "textures/DecodeProtocol.h"
 #include "textures/DecodeWork.h"
 #include "textures/GdalRaster.h"
@@ -89,7 +89,7 @@ int main() {
     // A library that gave up for want of memory says something else.
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
-    if (!ChildOutput::WriteAll(reply.Encode())) _exit(HelperExit::Refused);
+    if (!WriteWhole(1, reply.Encode())) _exit(HelperExit::Refused);
     // Without the libraries' exit-time clean-up, which the viewer would wait
     // for: the process ends, and the system takes everything back.
     _exit(reply.ok ? HelperExit::Done : HelperExit::Refused);

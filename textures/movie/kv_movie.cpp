@@ -34,7 +34,7 @@
 
 #include "core/HelperProcess.h"
 #include "core/NumberReaders.h"
-#include "core/child/ChildOutput.h"
+#include "core/WholeWrite.h"
 #include "textures/MovieFrames.h"
 #include "textures/MovieProtocol.h"
 #include "textures/MpegSource.h"
@@ -70,7 +70,7 @@ struct Movie {
 Movie movie;
 
 void Say(const std::string& line) {
-    if (!ChildOutput::WriteAll(line + "\n")) _exit(0);  // the viewer is gone
+    if (!WriteWhole(1, line + "\n")) _exit(0);  // the viewer is gone
 }
 
 [[noreturn]] void Refuse(const std::string& reason, const std::string& text = "") {
