@@ -31,11 +31,12 @@
 //
 // Function hooks declared beside their callers (their types name classes of
 // the caller's own layer):
-//   Scene3D::OpenFollowingSubWindow   scene -> shell: opens a sub-window whose
-//                              view follows an object, for the follow
-//                              requests queued during a pass.  Filled by
-//                              shell/main.cpp.  Empty: requests are dropped.
-//   Scene3D::RecorderBusy      scene -> tests: whether the recorder records or
+//   FollowWindowQueue::OpenFollowingSubWindow   scene -> shell: opens a
+//                              sub-window whose view follows an object, for
+//                              the follow requests queued during a pass.
+//                              Filled by shell/main.cpp.  Empty: requests are
+//                              dropped.
+//   RecorderQuery::Busy        core -> tests: whether the recorder records or
 //                              plays back.  Filled by tests only.  Empty: the
 //                              recorder itself is asked.
 //   ConversionSceneHooks()     geodata: the scene's projection as a grid

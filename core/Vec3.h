@@ -23,6 +23,14 @@ inline T Length(const T v[3]) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// The Euclidean distance between a and b, worked in double whatever their
+// type (positions far from the origin lose little in the difference).
+template <typename A, typename B>
+inline double Distance(const A a[3], const B b[3]) {
+    const double d[3] = {double(a[0]) - double(b[0]), double(a[1]) - double(b[1]), double(a[2]) - double(b[2])};
+    return Length(d);
+}
+
 // Divides v by its length when that is at least least; answers whether it
 // did.  A shorter vector (or one whose length is not a number) stays as it
 // is: it has no direction worth keeping.

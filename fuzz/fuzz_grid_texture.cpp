@@ -1,10 +1,5 @@
 // Fuzz target: Grid descriptions (.grid).
-#include <cstdint>
-
-#include "fuzz/FuzzFile.h"
+#include "fuzz/FuzzTarget.h"
 #include "textures/Grid.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Grid::ReadDescriptionFile(FuzzFile(data, size, "input.grid").c_str());
-    return 0;
-}
+KV_FUZZ_PATH_READER(Grid::ReadDescriptionFile, "input.grid")

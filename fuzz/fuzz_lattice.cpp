@@ -1,10 +1,5 @@
 // Fuzz target: LatTexture descriptions (.lat).
-#include <cstdint>
-
-#include "fuzz/FuzzFile.h"
+#include "fuzz/FuzzTarget.h"
 #include "textures/LatTexture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LatTexture::ReadDescriptionFile(FuzzFile(data, size, "input.lat").c_str());
-    return 0;
-}
+KV_FUZZ_PATH_READER(LatTexture::ReadDescriptionFile, "input.lat")

@@ -1,12 +1,6 @@
-// Fuzz target: TextureCollection files (.img).
-#include <cstdint>
-
-#include "fuzz/FuzzFile.h"
+// Fuzz target: TextureCollection files (.img), read with a GL context current.
 #include "fuzz/FuzzGl.h"
+#include "fuzz/FuzzTarget.h"
 #include "scene/TextureCollection.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!HaveFuzzGl()) return 0;
-    TextureCollection::ReadFile(FuzzFile(data, size, "input.img").c_str());
-    return 0;
-}
+KV_FUZZ_PATH_READER_IF(HaveFuzzGl, TextureCollection::ReadFile, "input.img")

@@ -1,12 +1,6 @@
-// Fuzz target: TextureScreen files (.screen).
-#include <cstdint>
-
-#include "fuzz/FuzzFile.h"
+// Fuzz target: TextureScreen files (.screen), read with a GL context current.
 #include "fuzz/FuzzGl.h"
+#include "fuzz/FuzzTarget.h"
 #include "scene/TextureScreen.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!HaveFuzzGl()) return 0;
-    TextureScreen::ReadFile(FuzzFile(data, size, "input.screen").c_str());
-    return 0;
-}
+KV_FUZZ_PATH_READER_IF(HaveFuzzGl, TextureScreen::ReadFile, "input.screen")

@@ -14,48 +14,19 @@ build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keyword_file clut scene_file gutm gdal_grid number_block dem stream pts asc raster mpeg_source lattice grid_texture curtain points strips tube coordinate_grid data_points data_lines data_triangles
-  texture_screen texture_collection vip vector proximity averaging_overview aircraft arm ruler world_file number_readers decode_reply movie_decoder)
 
-# The fixtures under tests/data that each reader reads (by extension).
-extensions() {
-  case $1 in
-    keyword_file) echo sample ;;
-    clut) echo clut ;;
-    scene_file) echo zeb ;;
-    gutm) echo gutm ;;
-    gdal_grid) echo "" ;;
-    dem) echo dem ;;
-    stream) echo "sss sws xyz" ;;
-    pts) echo pts ;;
-    asc) echo asc ;;
-    raster) echo "pgm ppm pbm jpg tif rgb sgi" ;;
-    mpeg_source) echo "mpg m1v" ;;
-    lattice) echo lat ;;
-    grid_texture) echo grid ;;
-    curtain) echo ctn ;;
-    points) echo point ;;
-    strips) echo strip ;;
-    tube) echo tube ;;
-    coordinate_grid) echo cga ;;
-    data_points) echo gdp ;;
-    data_lines) echo gdl ;;
-    data_triangles) echo gdt ;;
-    texture_screen) echo screen ;;
-    texture_collection) echo img ;;
-    vip) echo vip ;;
-    vector) echo vector ;;
-    proximity) echo proximity ;;
-    averaging_overview) echo avov ;;
-    aircraft) echo aircraft ;;
-    arm) echo arm ;;
-    ruler) echo ruler ;;
-    world_file) echo "tfw jgw mgw" ;;
-    number_readers) echo "" ;;
-    decode_reply) echo "" ;;
-    movie_decoder) echo "" ;;
-  esac
-}
+# Every target of targets.list in order, and the fixtures under tests/data
+# that each reads (by extension).
+declare -A extensions=()
+listed=()
+while read -r name _ exts; do
+  listed+=("$name")
+  extensions[$name]=$exts
+done < <(grep '^[a-z]' "$here/targets.list")
+[ ${#targets[@]} -gt 0 ] || targets=("${listed[@]}")
+for t in "${targets[@]}"; do
+  [ -n "${extensions[$t]+set}" ] || { echo "fuzz/run.sh: no target $t in fuzz/targets.list"; exit 2; }
+done
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON >/dev/null || exit 1
 cmake --build "$build" --target fuzz_all -j"${KV_JOBS:-8}" >/dev/null || exit 1
@@ -69,7 +40,7 @@ for t in "${targets[@]}"; do
   crashes="$build/crashes/$t"
   mkdir -p "$corpus" "$crashes"
   cp -n "$here/seeds/$t"/* "$corpus"/ 2>/dev/null
-  for ext in $(extensions "$t"); do
+  for ext in ${extensions[$t]}; do
     find "$root/tests/data" -type f -name "*.$ext" -exec cp -n {} "$corpus"/ \; 2>/dev/null
   done
   flags=(-close_fd_mask=3 -rss_limit_mb=4096 -timeout=20 -max_len=8192)

@@ -13,6 +13,7 @@
 #include "core/DrawContext.h"
 #include "core/PackedNormal.h"
 #include "core/TclWords.h"
+#include "core/Vec3.h"
 #include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/GeoDataWords.h"
@@ -103,7 +104,7 @@ void DataTriangles::ReadVertex(Surface& s) {
     if (normalsMode == KwXYZColumns) {
         float n[3];
         for (int c = 0; c < 3; ++c) n[c] = float(SlotNumber(SlotNormalX + c));
-        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const float length = vec3::Length(n);
         // A zero or broken normal points up rather than nowhere.
         if (length > 0.0f && std::isfinite(length)) {
             for (float& v : n) v /= length;

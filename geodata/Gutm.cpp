@@ -252,13 +252,7 @@ void Gutm::Explain(const uint32_t* hits, int hitCount) {
     Scene3D* scene = Scene3D::Instance();
     if (!scene) return;
     char line[512];
-    std::snprintf(line, sizeof line, "Type:\t%s\n", ClassNameOfRecord());
-    scene->AppendObjectInfo(line, false);
-    std::string text = std::string("Name:\t") + (GetName() ? GetName() : "") + "\n";
-    scene->AppendObjectInfo(text.c_str(), false);
-    std::string path = GetFullPath();
-    text = "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
-    scene->AppendObjectInfo(text.c_str(), false);
+    scene->AppendObjectInfo(ExplainHeader(ClassNameOfRecord()).c_str(), false);
     std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
     scene->AppendObjectInfo(line, false);
     std::snprintf(line, sizeof line, "Row x Col:  %i x %i\n", grid.rows, grid.cols);
@@ -267,7 +261,7 @@ void Gutm::Explain(const uint32_t* hits, int hitCount) {
     scene->AppendObjectInfo(line, false);
     std::snprintf(line, sizeof line, "Area:\t%.2f sq.km\n", grid.AreaSqKm());
     scene->AppendObjectInfo(line, false);
-    text = "Texture:" + ExplainTextureName() + "\n";
+    const std::string text = "Texture:" + ExplainTextureName() + "\n";
     scene->AppendObjectInfo(text.c_str(), false);
     scene->AppendObjectInfo("--------------------\n", false);
 }

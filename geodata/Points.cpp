@@ -12,13 +12,14 @@
 #include "core/DrawContext.h"
 #include "core/Messages.h"
 #include "core/PackedNormal.h"
+#include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
 #include "scene/Scene3D.h"
 
 namespace {
 
-const float kMarkerColours[10][3] = {
+const float kMarkerColours[Points::kMarkerColourCount][3] = {
     {1.0f, 0.2f, 0.2f}, {0.2f, 0.8f, 0.2f}, {0.3f, 0.3f, 1.0f}, {0.9f, 1.0f, 0.0f}, {0.7f, 0.1f, 0.7f},
     {0.8f, 0.8f, 1.0f}, {0.8f, 0.6f, 0.2f}, {0.2f, 0.9f, 0.9f}, {0.1f, 0.5f, 0.1f}, {0.6f, 0.6f, 0.6f},
 };
@@ -43,22 +44,13 @@ const ObjectTypeRecord* Points::GetTypeRecord() {
 }
 
 int Points::ColourIndexOf(const std::string& word) {
-    switch (word.empty() ? '\0' : word[0]) {
-        case 'R': return 0;
-        case 'G': return 1;
-        case 'B': return 2;
-        case 'Y': return 3;
-        case 'M': return 4;
-        case 'A': return 6;
-        case 'C': return 7;
-        case 'D': return 8;
-        case 'E': return 9;
-        default: return kDefaultColour;
-    }
+    // The data sets' letters, but for the two (K, W) past the markers' ten.
+    const int index = ColourCode(word.empty() ? '\0' : word[0]);
+    return index < kMarkerColourCount ? index : kDefaultColour;
 }
 
 const float* Points::MarkerColour(int index) {
-    return kMarkerColours[(index >= 0 && index < 10) ? index : kDefaultColour];
+    return kMarkerColours[(index >= 0 && index < kMarkerColourCount) ? index : kDefaultColour];
 }
 
 // ---- reading ----

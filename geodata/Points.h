@@ -18,6 +18,7 @@ class Points : public Object {
 public:
     static constexpr long kMaxCount = 10000000;
     static constexpr int kDefaultColour = 5;
+    static constexpr int kMarkerColourCount = 10;
 
     // Builds the marker glyph.
     Points();
@@ -29,7 +30,8 @@ public:
     // scene and has no window, then drops it: the reader alone, for fuzzing.
     // 0 when the file loads, 1 otherwise.
     static int ReadFromPath(const char* path);
-    // The marker colour index of a colour word (its first character).
+    // The marker colour index of a colour word (its first character): the
+    // letter's ColourCode where a marker colour has it, else kDefaultColour.
     static int ColourIndexOf(const std::string& word);
     // markerColours[index] (index 0 .. 9).
     static const float* MarkerColour(int index);

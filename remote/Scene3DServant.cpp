@@ -68,9 +68,9 @@ Object* Scene3DServant::Create(RemoteServant::Kind kind, const std::string& clas
     Object* object = record->factory();
     if (!object) return nullptr;
     const bool stream = dynamic_cast<XYZStream*>(object) || dynamic_cast<SwathStream*>(object);
-    const bool window = scene->HasFollowRequest(object);
+    const bool window = scene->FollowWindows().Has(object);
     if (!bounds.Admits(stream, window, TclHost::Interp, &full, &limit)) {
-        scene->DropFollowRequests(object);
+        scene->FollowWindows().Drop(object);
         delete object;
         Refuse(full, limit, className);
     }

@@ -229,10 +229,7 @@ void CompositeObject::Explain(const uint32_t* hits, int hitCount) {
     Scene3D* scene = Scene3D::Instance();
     if (!scene) return;
     const ObjectTypeRecord* record = GetTypeRecord();
-    std::string text = "Type:\t" + std::string(record && record->typeName ? record->typeName : "") + "\n";
-    text += "Name:\t" + std::string(GetName() ? GetName() : "") + "\n";
-    const std::string path = GetFullPath();
-    text += "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
+    std::string text = ExplainHeader(record ? record->typeName : nullptr);
     if (!operands.empty()) {
         text += "Operands:\n";
         for (PosableStateBase* operand : operands) {

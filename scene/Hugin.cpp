@@ -11,7 +11,7 @@
 #include "scene/Solids.h"
 
 Hugin::Hugin() : Vehicle(30, 0.5f, 0, "Hugin") {
-    if (Scene3D* scene = Scene3D::Instance()) scene->QueueFollowingSubWindow(this, nullptr);
+    if (Scene3D* scene = Scene3D::Instance()) scene->FollowWindows().Queue(this, nullptr);
 }
 
 Object* Hugin::Create() { return new (std::nothrow) Hugin(); }

@@ -42,7 +42,7 @@ Object::~Object() {
     if (SelectedObject == this) SelectedObject = nullptr;
     // A stream asks for a following window when it is made; one refused
     // while loading must not leave that request behind.
-    if (Scene3D* scene = Scene3D::Instance()) scene->DropFollowRequests(this);
+    if (Scene3D* scene = Scene3D::Instance()) scene->FollowWindows().Drop(this);
     if (projection) projection->RemoveUser();
     // The PosableStateUser part deletes the state (and with it our node).
 }
@@ -529,25 +529,24 @@ void Object::SetVerticalScale(float value) { VerticalScale = value; }
 
 void Object::RestartDraw() { progress = 0; }
 
+std::string Object::ExplainHeader(const char* type, bool typeOnly) {
+    std::string text = "Type:\t" + std::string(type ? type : "") + "\n";
+    if (typeOnly) return text;
+    text += "Name:\t" + std::string(GetName() ? GetName() : "") + "\n";
+    const std::string path = GetFullPath();
+    return text + "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
+}
+
 void Object::Explain(const uint32_t* hits, int hitCount) {
     (void)hits;
     (void)hitCount;
     Scene3D* scene = Scene3D::Instance();
     if (!scene) return;
     char line[512];
-    std::snprintf(line, sizeof line, "Type:\t%s\n", ClassNameOfRecord());
-    scene->AppendObjectInfo(line, false);
-    std::string text = "Name:\t";
-    text += GetName() ? GetName() : "";
-    scene->AppendObjectInfo((text + "\n").c_str(), false);
-    std::string path = GetFullPath();
-    text = "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
-    scene->AppendObjectInfo(text.c_str(), false);
+    scene->AppendObjectInfo(ExplainHeader(ClassNameOfRecord()).c_str(), false);
     std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
     scene->AppendObjectInfo(line, false);
-    text = "Texture:";
-    text += ExplainTextureName();
-    scene->AppendObjectInfo((text + "\n").c_str(), false);
+    scene->AppendObjectInfo(("Texture:" + ExplainTextureName() + "\n").c_str(), false);
     scene->AppendObjectInfo("--------------------\n", false);
 }
 

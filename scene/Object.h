@@ -177,6 +177,10 @@ protected:
     int TellAndRedraw(int answer, int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
     // The class name of the type record ("" without one).
     const char* ClassNameOfRecord();
+    // The first lines of this object's entry in the information panel:
+    // "Type:" with the given type word, then, unless typeOnly, "Name:" and
+    // "File:" (the full path, or "<none>"); each line ends in a newline.
+    std::string ExplainHeader(const char* type, bool typeOnly = false);
     // The own texture's name for Explain, or "<default>".
     std::string ExplainTextureName() const;
     // Looks a projection name up below PROJECTION, then from the root.

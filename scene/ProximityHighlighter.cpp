@@ -13,6 +13,7 @@
 
 #include "core/InputMediator.h"
 #include "core/KeywordTable.h"
+#include "core/Vec3.h"
 #include "pose/PosableStateBase.h"
 
 namespace {
@@ -120,8 +121,7 @@ float ProximityHighlighter::Measure(int i, int j) const {
     const float* a = operands[size_t(i)]->GetPosition(PoseCurrentPosition);
     const float* b = operands[size_t(j)]->GetPosition(PoseCurrentPosition);
     if (!a || !b) return -1.0f;
-    const double d[3] = {double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
-    const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double r = vec3::Distance(a, b);
     return std::isfinite(r) ? float(r) : -1.0f;
 }
 
@@ -196,10 +196,7 @@ void ProximityHighlighter::UpdateHighlight() {
         radius = closestDistance / 2;
     } else {
         const float* own = OwnPosition();
-        auto distance = [own](const float* p) {
-            const double d[3] = {double(p[0]) - own[0], double(p[1]) - own[1], double(p[2]) - own[2]};
-            return float(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
-        };
+        auto distance = [own](const float* p) { return float(vec3::Distance(p, own)); };
         radius = std::fmax(distance(a), distance(b));
     }
     if (!(radius >= 1.0f)) radius = 1.0f;

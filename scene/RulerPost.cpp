@@ -183,8 +183,7 @@ void RulerPost::Explain(const uint32_t* hits, int hitCount) {
     Scene3D* scene = Scene3D::Instance();
     if (!scene) return;
     char line[512];
-    std::snprintf(line, sizeof line, "Type:\t%s\n", ClassNameOfRecord());
-    scene->AppendObjectInfo(line, false);
+    scene->AppendObjectInfo(ExplainHeader(ClassNameOfRecord(), true).c_str(), false);
     std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
     scene->AppendObjectInfo(line, false);
     scene->AppendObjectInfo("--------------------\n", false);

@@ -10,6 +10,7 @@
 
 #include "core/Messages.h"
 #include "core/TclHost.h"
+#include "core/Vec3.h"
 #include "pose/PoseState.h"
 
 namespace {
@@ -135,7 +136,7 @@ void SampleObject::StateChanged(PosableStateBase* changed, PoseMask mask) {
                 m[c] *= 0.1f;
             }
             float d[3] = {p[0] - m[0], p[1] - m[1], p[2] - m[2]};
-            float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            float length = vec3::Length(d);
             // Standing on the mean leaves the direction undefined: keep it.
             if (length > 0.0f) {
                 float heading = std::atan2(d[0], d[1]) * 180.0f / Pi;

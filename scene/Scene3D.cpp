@@ -1,10 +1,9 @@
-// The scene: object list, loading, passes, the frame governor and the script
-// calls.  The texture list is in Scene3DTextures.cpp.
+// The scene: object list, loading, the passes over the objects, the frame
+// tick and the script calls.  The texture list is in Scene3DTextures.cpp.
 #include "scene/Scene3D.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +14,6 @@
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
 #include "core/Messages.h"
-#include "core/Recorder.h"
 #include "core/TclHost.h"
 #include "pose/DottedAddress.h"
 #include "scene/Extent.h"
@@ -25,51 +23,24 @@
 #include "pose/PosableStateBase.h"
 #include "scene/FrameNotes.h"
 #include "pose/ProjectionSpec.h"
-#include "pose/SceneClock.h"
 #include "textures/GdalRaster.h"
 #include "textures/RasterFiles.h"
 #include "textures/TextureMap.h"
 
 double InteractivityHint = 0.5;
-int FrameMilliseconds = 0;
-
-void (*Scene3D::OpenFollowingSubWindow)(TclHost*, Object*) = nullptr;
-bool (*Scene3D::RecorderBusy)() = nullptr;
 
 namespace {
 Scene3D* theScene = nullptr;
-int previousIdleInterval = 30;
-
-// The running program's frame clock.
-class ProgramFrameClock : public FrameClock {
-public:
-    void Finish() override { glFinish(); }
-    double Tick() override {
-        SceneClock::Instance().Tick();
-        return SceneClock::Instance().GetInterval();
-    }
-    void Lap() override { SceneClock::Instance().Lap(true); }
-    void Sleep(int ms) override { Tcl_Sleep(ms); }
-};
 }  // namespace
-
-FrameClock& DefaultFrameClock() {
-    static ProgramFrameClock clock;
-    return clock;
-}
 
 Scene3D::Scene3D() : Interactor(0) { theScene = this; }
 
 Scene3D::~Scene3D() {
     if (theScene == this) theScene = nullptr;
     DeleteRetired();
-    if (linkedInterp && linkedProjectionName) Tcl_UnlinkVar(linkedInterp, "currentProjection");
-    if (linkedProjectionName) Tcl_Free(linkedProjectionName);
 }
 
 Scene3D* Scene3D::Instance() { return theScene; }
-
-void Scene3D::SetFrameClock(FrameClock* c) { clock = c; }
 
 // ---- the object list ----
 
@@ -121,7 +92,7 @@ void Scene3D::RemoveObjects(Object* keep, bool notify) {
         if (object && (object->IsMarkedForDeletion() || object == keep)) {
             if (notify) EvalTclWords({"removeobj", std::to_string(object->GetId())});
             if (object != keep) {
-                DropFollowRequests(object);
+                followWindows.Drop(object);
                 delete object;
             }
             Unlink(p);
@@ -146,20 +117,9 @@ void Scene3D::DeleteRetired() {
     std::vector<Object*> dying;
     dying.swap(retired);
     for (Object* o : dying) {
-        DropFollowRequests(o);
+        followWindows.Drop(o);
         delete o;
     }
-}
-
-bool Scene3D::HasFollowRequest(const Object* object) const {
-    return std::any_of(followRequests.begin(), followRequests.end(),
-                       [object](const FollowRequest& r) { return r.object == object; });
-}
-
-void Scene3D::DropFollowRequests(const Object* object) {
-    followRequests.erase(std::remove_if(followRequests.begin(), followRequests.end(),
-                                        [object](const FollowRequest& r) { return r.object == object; }),
-                         followRequests.end());
 }
 
 Object* Scene3D::GetObject(int id) {
@@ -501,9 +461,8 @@ void Scene3D::DrawObjects(const DrawContext& context) {
         drewLowRes = 1;
         return;
     }
-    if (interactivityFactor > 1.0f) interactivityFactor = 1.0f;
-    if (interactivityFactor < 0.001f) interactivityFactor = 0.001f;
-    DrawPass([&](Object* o) { o->DrawInteractive(interactivityFactor, context); });
+    const float factor = governor.ClampedFactor();
+    DrawPass([&](Object* o) { o->DrawInteractive(factor, context); });
     drewLowRes = 1;
 }
 
@@ -543,7 +502,7 @@ bool Scene3D::ReleaseHighRes(TclHost* window) {
     return true;
 }
 
-// ---- projection and Tcl variables ----
+// ---- projection and linked variables ----
 
 void Scene3D::UpdateProjectionName() {
     const char* full = nullptr;
@@ -554,14 +513,7 @@ void Scene3D::UpdateProjectionName() {
         projectionName = full + 12;  // without the leading ".PROJECTION."
     else
         projectionName = full ? full : "";
-    if (linkedInterp) {
-        char* copy = Tcl_Alloc(static_cast<unsigned>(projectionName.size() + 1));
-        std::memcpy(copy, projectionName.c_str(), projectionName.size() + 1);
-        char* old = linkedProjectionName;
-        linkedProjectionName = copy;
-        Tcl_UpdateLinkedVar(linkedInterp, "currentProjection");
-        if (old) Tcl_Free(old);
-    }
+    linked.SetProjectionName(projectionName);
 }
 
 int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
@@ -575,55 +527,22 @@ int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
 }
 
 void Scene3D::CreateTclVariables(Tcl_Interp* interp, TclHost* linker) {
-    if (!interp) return;
-    auto link = [&](const char* name, void* address, int type) {
-        if (linker)
-            linker->LinkVar(name, address, type);
-        else
-            Tcl_LinkVar(interp, name, static_cast<char*>(address), type);
-    };
-    // The holder is a window pointer: scripts may read it, never write it.
-    link("highResMutexHolder", &highResHolderValue, TCL_LINK_WIDE_INT | TCL_LINK_READ_ONLY);
-    link("drewLowRes", &drewLowRes, TCL_LINK_INT);
-    link("interactivityHint", &InteractivityHint, TCL_LINK_DOUBLE);
-    linkedProjectionName = Tcl_Alloc(static_cast<unsigned>(projectionName.size() + 1));
-    std::memcpy(linkedProjectionName, projectionName.c_str(), projectionName.size() + 1);
-    link("currentProjection", &linkedProjectionName, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
-    linkedInterp = interp;
-    EvalTcl(
-        "addOption {Interactivity Hint} cascade {{ Best Interactivity} 1.0\t\t\t\t\t\t\t"
-        "{ High Interactivity} 0.75\t\t\t\t\t\t\t{ Balanced}           0.5\t\t\t\t\t\t\t"
-        "{ High Resolution}  0.25\t\t\t\t\t\t\t{ Best Resolution}    0.0} interactivityHint");
+    linked.Link(interp, linker, {&highResHolderValue, &drewLowRes, &InteractivityHint}, projectionName);
 }
 
-// ---- follow requests ----
-
-void Scene3D::QueueFollowingSubWindow(Object* object, TclHost* window) {
-    followRequests.insert(followRequests.begin(), FollowRequest{window, object});
-}
-
-void Scene3D::OpenFollowingSubWindows() {
-    std::vector<FollowRequest> requests;
-    requests.swap(followRequests);
-    // A deleted object is followed by no new window.
-    for (const FollowRequest& r : requests)
-        if (OpenFollowingSubWindow && r.object && !r.object->IsMarkedForDeletion())
-            OpenFollowingSubWindow(r.window, r.object);
-}
-
-// ---- events and the frame governor ----
+// ---- events and the frame tick ----
 
 int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & EV_APPLICATION)) return 0;
     if (code == IdlePassBegin) {
         drewLowRes = 0;
         progressiveRan = 0;
-        OpenFollowingSubWindows();
+        followWindows.OpenAll();
         UpdateAll();
         return 1;
     }
     if (code == FrameTick) {
-        FrameTickGovernor(event);
+        OnFrameTick(event);
         return 1;
     }
     if (code == EventCode::TextureChanged()) {
@@ -633,28 +552,8 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     return 0;
 }
 
-void Scene3D::FrameTickGovernor(InteractionEvent* event) {
-    FrameClock& c = clock ? *clock : DefaultFrameClock();
-    c.Finish();
-    FrameMilliseconds = static_cast<int>(c.Tick() * 1000.0);
+void Scene3D::OnFrameTick(InteractionEvent* event) {
+    governor.MeasureFrame();
     if (!progressiveRan) PurgeMarked(event && event->datum1 != 0);
-    if (!drewLowRes || !head) return;
-    int sleep = FrameGovernor::AdjustInteractivity(FrameMilliseconds, interactivityFactor);
-    if (sleep > 0) {
-        c.Sleep(sleep);
-        c.Lap();
-        FrameMilliseconds = FrameGovernor::PaddedFrameMs;
-    }
+    if (drewLowRes && head) governor.PaceFrame();
 }
-
-bool Scene3D::RecorderActive() {
-    return RecorderBusy ? RecorderBusy() : Recorder::Instance().GetState() != Recorder::Idle;
-}
-
-int Scene3D::IdleInterval() {
-    if (RecorderActive()) return 40;
-    previousIdleInterval = FrameGovernor::NextIdleInterval(FrameMilliseconds, previousIdleInterval);
-    return previousIdleInterval;
-}
-
-void Scene3D::ResetIdleInterval() { previousIdleInterval = 30; }

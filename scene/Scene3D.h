@@ -1,10 +1,13 @@
 // Scene3D: the one scene.  It owns the loaded objects and the textures,
 // fixes the scene origin and projection from the first object, loads files
 // by extension, draws the objects in the interactive and the progressive
-// pass, updates them once per idle pass, and on every frame tick measures the
-// frame, pads short frames, adapts the interactivity factor and removes the
-// objects marked for deletion.  It tells the user-interface script of added
-// and removed objects and textures.
+// pass, updates them once per idle pass, and on every frame tick has its
+// FrameGovernor measure and pace the frame and removes the objects marked
+// for deletion.  It tells the user-interface script of added and removed
+// objects and textures.  Beside the lists it holds the small parts that
+// the windows share: the linked Tcl variables (SceneLinkedVariables), the
+// widgets' flag (WidgetsFlag) and the queue of following sub-windows
+// (FollowWindowQueue).
 #ifndef KV_SCENE_SCENE3D_H
 #define KV_SCENE_SCENE3D_H
 
@@ -15,7 +18,10 @@
 #include <tcl.h>
 
 #include "core/Interactor.h"
+#include "scene/FollowWindowQueue.h"
 #include "scene/FrameGovernor.h"
+#include "scene/SceneLinkedVariables.h"
+#include "scene/WidgetsFlag.h"
 
 class Object;
 class TextureMap;
@@ -25,8 +31,6 @@ class TclHost;
 
 // Read by the terrain grid's level of detail; linked as interactivityHint.
 extern double InteractivityHint;
-// The last frame time in ms (0 at start).
-extern int FrameMilliseconds;
 
 class Scene3D : public Interactor {
 public:
@@ -77,7 +81,6 @@ public:
     void SetCurrentTexture(int id);
     void RefreshTextureUsers(TextureMap* texture);
     int SaveTexture(const char* path, const char* idText);
-    void ShowClut(Tcl_Interp* interp, int textureId, float low, float high, const char* widget);
     void CreateDefaultClut(Tcl_Interp* interp);
 
     // The registered class names / type names, one blank between them.
@@ -128,53 +131,24 @@ public:
     // the given object, visible or not), for framing a view; false when
     // there is nothing to frame.
     bool FramingBounds(Object* only, double out[6]);
-    float GetInteractivityFactor() const { return interactivityFactor; }
-    void SetInteractivityFactor(float f) { interactivityFactor = f; }
+    // The governor of the frame tick and of the interactivity factor.
+    FrameGovernor& Governor() { return governor; }
     bool DrewLowRes() const { return drewLowRes != 0; }
     bool ProgressiveRan() const { return progressiveRan != 0; }
 
     // Links highResMutexHolder, drewLowRes, interactivityHint and
     // currentProjection (through linker's LinkVar when given) and adds the
-    // interactivity option to the script's menu.
+    // interactivity option to the script's menu (SceneLinkedVariables).
     void CreateTclVariables(Tcl_Interp* interp, TclHost* linker = nullptr);
-    int* WidgetsVisibleFlag() { return &widgetsVisible; }
-    int WidgetsVisible() const { return widgetsVisible; }
-    // The flag is the user's to set from scripts: the widgets show while it
-    // is positive (the program writes 1, scripts write 0 or -1 to hide
-    // them), and the 'w' key flips between 1 and -1 from whatever it holds.
-    bool WidgetsShown() const { return widgetsVisible > 0; }
-    void ToggleWidgetsShown() { widgetsVisible = widgetsVisible > 0 ? -1 : 1; }
+    // Whether the windows show their widgets: one flag for the scene's
+    // windows.
+    WidgetsFlag& Widgets() { return widgets; }
 
-    // Asks for a sub-window of window (null: the main window) whose view
-    // follows object, opened at the next idle pass.
-    void QueueFollowingSubWindow(Object* object, TclHost* window);
-    void OpenFollowingSubWindows();
-    // Forgets the sub-window requests of an object that is being deleted.
-    void DropFollowRequests(const Object* object);
-    // True when object has asked for a following sub-window that is not open
-    // yet.
-    bool HasFollowRequest(const Object* object) const;
+    // The sub-windows that objects asked for, opened at the next idle pass.
+    FollowWindowQueue& FollowWindows() { return followWindows; }
 
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
-    // The delay of the next idle call of tools and playback.
-    static int IdleInterval();
-    // True while the recorder records or plays back (RecorderBusy when set).
-    static bool RecorderActive();
-    // Sets the previous interval back to 30 (tests).
-    static void ResetIdleInterval();
-
-    // The clock of the frame governor (tests pass their own; null restores
-    // the program's clock).
-    void SetFrameClock(FrameClock* clock);
-
-    // Hooks filled by the parts that own what they do.
-    // Opens a sub-window of window (null: the main window) whose view
-    // follows object.
-    static void (*OpenFollowingSubWindow)(TclHost* window, Object* object);
-    // True while the recorder records or plays back (tests; null asks the
-    // recorder itself).
-    static bool (*RecorderBusy)();
 
     Node* Head() const { return head; }
     Node* RestartNode() const { return restartNode; }
@@ -185,7 +159,10 @@ public:
 private:
     // Every visible object not marked for deletion, in its own transform.
     void DrawPass(const std::function<void(Object*)>& draw);
-    void FrameTickGovernor(InteractionEvent* event);
+    // The frame tick: the governor measures the frame, marked objects go
+    // when no progressive step ran, and the governor paces a frame that
+    // drew objects interactively.
+    void OnFrameTick(InteractionEvent* event);
     // Unlinks node, fixing the cursors; frees it.
     void Unlink(Node* node);
     // The origin rule for an object just added: the first object of an empty
@@ -212,21 +189,15 @@ private:
     double bounds[6] = {0, 0, 0, 0, 0, 0};
     ProjectionSpec* projection = nullptr;
     std::string projectionName = "<unknown>";
-    char* linkedProjectionName = nullptr;  // the Tcl-linked copy
-    Tcl_Interp* linkedInterp = nullptr;
-    float interactivityFactor = 1.0f;
+    SceneLinkedVariables linked;
     int drewLowRes = 0;
     int progressiveRan = 0;
-    int widgetsVisible = 1;
+    WidgetsFlag widgets;
     TclHost* highResHolder = nullptr;
     Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
-    struct FollowRequest {
-        TclHost* window;
-        Object* object;
-    };
-    std::vector<FollowRequest> followRequests;  // newest first
+    FollowWindowQueue followWindows;
     std::vector<Object*> retired;
-    FrameClock* clock = nullptr;
+    FrameGovernor governor;
 };
 
 #endif

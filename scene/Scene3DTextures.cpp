@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -105,16 +104,6 @@ int Scene3D::SaveTexture(const char* path, const char* idText) {
     if (!ReadWholeNumber(idText, 0, INT_MAX, id)) return 1;
     TextureMap* t = GetTexture(id);
     return t ? t->Save(path) : 1;
-}
-
-void Scene3D::ShowClut(Tcl_Interp* interp, int textureId, float low, float high, const char* widget) {
-    TextureMap* t = GetTexture(textureId);
-    if (!t) return;
-    if (t->GetKind() != TEXTURE_CLUT) {
-        std::fprintf(stderr, "Only CLUT textures can be displayed\n");
-        return;
-    }
-    t->UpdateEditor(interp, low, high, widget);
 }
 
 void Scene3D::CreateDefaultClut(Tcl_Interp* interp) {

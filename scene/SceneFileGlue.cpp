@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "core/RecorderQuery.h"
 #include "core/TclHost.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
@@ -66,7 +67,7 @@ public:
         EvalTclWords({"source", path});
     }
     void ScriptsRan() override {
-        if (!Scene3D::RecorderActive()) EvalTcl("after idle idleProc");
+        if (!RecorderQuery::Active()) EvalTcl("after idle idleProc");
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/Vec3.h"
 #include "pose/PosableStateBase.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
@@ -17,7 +18,7 @@ const double Pi = 3.14159265358979323846;
 }
 
 Ship::Ship() : Vehicle(60, 2.0f, 0, "Ship") {
-    if (Scene3D* scene = Scene3D::Instance()) scene->QueueFollowingSubWindow(this, nullptr);
+    if (Scene3D* scene = Scene3D::Instance()) scene->FollowWindows().Queue(this, nullptr);
 }
 
 Object* Ship::Create() { return new (std::nothrow) Ship(); }
@@ -45,7 +46,7 @@ void Ship::Moved(const float p[3]) {
     const double d[3] = {double(p[0]) - previous[0], double(p[1]) - previous[1],
                          double(p[2]) - previous[2]};
     for (int c = 0; c < 3; ++c) previous[c] = p[c];
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double length = vec3::Length(d);
     // Standing still gives no direction of travel: keep the one we had.
     if (!(length > 0.0) || !std::isfinite(length) || !state) return;
     const double heading = std::atan2(d[0], d[1]) * 180.0 / Pi;

@@ -12,6 +12,7 @@
 #include "core/DrawContext.h"
 #include "core/KeywordTable.h"
 #include "core/PackedNormal.h"
+#include "core/Vec3.h"
 #include "pose/PoseState.h"
 
 namespace {
@@ -131,7 +132,7 @@ void Vector::BuildArrows(const std::vector<Sample>& samples) {
     int zero = 0;
     for (const Sample& s : samples) {
         const double v[3] = {s.vector[0], s.vector[1], s.vector[2]};
-        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        const double length = vec3::Length(v);
         // A vector of length 0 has no direction for its cone: no arrow.
         if (!(length > 0.0) || !std::isfinite(length)) {
             ++zero;

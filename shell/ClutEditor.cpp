@@ -273,7 +273,12 @@ int ClutEditor::TextureCommand(const char* word, int argc, Tcl_Obj* const* objv,
         double range[2] = {0.0, 0.0};
         if (!ReadId(interp, word, argc, objv, 2, id) || !ReadValues(interp, word, argc, objv, 3, 2, range))
             return TCL_ERROR;
-        scene->ShowClut(interp, id, static_cast<float>(range[0]), static_cast<float>(range[1]), TclWord(argc, objv, 5));
+        TextureMap* texture = scene->GetTexture(id);
+        if (texture && texture->GetKind() != TEXTURE_CLUT)
+            std::fprintf(stderr, "Only CLUT textures can be displayed\n");
+        else if (const Clut* clut = texture ? dynamic_cast<const Clut*>(texture) : nullptr)
+            DrawTableCanvas(*clut, static_cast<float>(range[0]), static_cast<float>(range[1]),
+                            TclWord(argc, objv, 5));
     } else {  // editclut
         if (!ReadId(interp, word, argc, objv, 2, id)) return TCL_ERROR;
         TextureMap* texture = scene->GetTexture(id);
@@ -333,6 +338,41 @@ int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv,
         model.Clear();
     Redisplay();
     return TCL_OK;
+}
+
+// ---- the script's table canvas --------------------------------------------
+
+void ClutEditor::DrawTableCanvas(const Clut& clut, float low, float high, const char* widget) {
+    if (!widget) return;
+    if (low == 0 && high == 0) {
+        low = clut.GetMin() - 0.1f * clut.GetRange();
+        high = clut.GetMax() + 0.1f * clut.GetRange();
+    }
+    const std::string base = std::string(".cluted.") + widget;
+    EvalTclWordsIfDefined({base + ".max", "configure", "-text", FormatNumbers("%f", high)});
+    EvalTclWordsIfDefined({base + ".min", "configure", "-text", FormatNumbers("%f", low)});
+    if (clut.EntryCount() < 2 || high == low) return;
+
+    auto y = [low, high](double v) { return 500.0 - (v - low) / (high - low) * 500.0; };
+    const std::string canvas = base + ".clut";
+    for (const ClutEntry *e = clut.FirstEntry(), *previous = nullptr; e; previous = e, e = e->next) {
+        double y1, y2;
+        if (!previous) {
+            y1 = y(e->value);
+            y2 = 500.0;
+        } else if (e->next) {
+            y1 = y(e->value);
+            y2 = y(previous->value);
+        } else {
+            y1 = 0.0;
+            y2 = y(previous->value);
+        }
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%02x%02x%02x", e->rgba[0], e->rgba[1], e->rgba[2]);
+        EvalTclWordsIfDefined({canvas, "create", "rectangle", "0", FormatNumbers("%f", y1), "50",
+                               FormatNumbers("%f", y2), "-fill", std::string("#") + colour, "-tags",
+                               FormatNumbers("t%f", e->value)});
+    }
 }
 
 // ---- drawing -------------------------------------------------------------

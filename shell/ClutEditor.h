@@ -3,8 +3,10 @@
 // draws the edited table (an overview strip, a zoomed strip and the selected
 // entry with RGB sliders, a hue-saturation field, a value slider and a second
 // swatch), turns clicks and drags into edits that recolour the main window at
-// once, and answers the widget sub-commands through which the script manages
-// the scene's textures.  What it edits lives in a ClutEditModel.
+// once, answers the widget sub-commands through which the script manages
+// the scene's textures, and draws a table into the script's own table canvas
+// (the textures draw nothing of the editor).  What it edits lives in a
+// ClutEditModel.
 #ifndef KV_SHELL_CLUTEDITOR_H
 #define KV_SHELL_CLUTEDITOR_H
 
@@ -37,6 +39,13 @@ public:
 
     // Edits another table; the view and the HSV colour stay.
     void EditClut(Clut* clut);
+    // Draws clut into the script's canvas .cluted.<widget>.clut, one
+    // rectangle an entry from low (the bottom, y 500) to high (the top, y 0),
+    // and writes the two ends into the labels .max and .min; low and high
+    // both 0 take the table's range and a tenth beyond each end.  A table of
+    // fewer than two entries, or an empty span, draws only the labels.
+    // Changes only those widgets (nothing when they do not exist).
+    static void DrawTableCanvas(const Clut& clut, float low, float high, const char* widget);
     const ClutEditModel& Model() const { return model; }
 
     // The editor while it exists, else null.

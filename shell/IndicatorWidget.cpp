@@ -5,7 +5,7 @@
 #include <GL/glu.h>
 #include <cmath>
 
-#include "scene/Scene3D.h"
+#include "scene/FrameGovernor.h"
 
 namespace {
 const double degreesToRadians = static_cast<double>(static_cast<float>(M_PI) / 180.0f);
@@ -46,7 +46,7 @@ float IndicatorWidget::PitchBy(float dy) {
     return pitch;
 }
 
-float IndicatorWidget::AdvanceHeading() { return AdvanceHeadingBy(Scene3D::IdleInterval()); }
+float IndicatorWidget::AdvanceHeading() { return AdvanceHeadingBy(FrameGovernor::IdleInterval()); }
 
 float IndicatorWidget::AdvanceHeadingBy(int t) {
     const float turned = heading + t * rateFactor * rate * 0.0025f;

@@ -70,7 +70,7 @@ void LightDirector::DrawForPick(const DrawContext& context) {
     Window3D* w = dynamic_cast<Window3D*>(context.host);
     // The switch itself decides, so that turning it on makes the handle
     // pickable before the next redraw has shown it.
-    if (!w || w != window || Zb_Widgets::Lighting != 1 || !w->GetScene() || !w->GetScene()->WidgetsShown())
+    if (!w || w != window || Zb_Widgets::Lighting != 1 || !w->GetScene() || !w->GetScene()->Widgets().Shown())
         return;
     SetVisible(true);
     glMatrixMode(GL_PROJECTION);

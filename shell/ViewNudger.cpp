@@ -7,7 +7,7 @@
 #include "pose/Matrix4.h"
 #include "pose/PosableStateBase.h"
 #include "pose/PoseState.h"
-#include "scene/Scene3D.h"
+#include "scene/FrameGovernor.h"
 #include "shell/ViewManager.h"
 
 namespace {
@@ -165,7 +165,7 @@ void ViewNudger::KeyReleased() {
 void ViewNudger::NudgeStep() {
     PosableStateBase* view = ViewPose();
     if (!view) return;
-    const int interval = Scene3D::IdleInterval();
+    const int interval = FrameGovernor::IdleInterval();
     const bool turning = shift && activeKey != SymClear;
     double r;
     if (turning) {

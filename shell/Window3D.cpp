@@ -2,14 +2,10 @@
 // notices and keys (its sub-commands are in Window3DCommands.cpp).
 #include "shell/Window3D.h"
 
-#include <climits>
 #include <GL/gl.h>
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -20,10 +16,8 @@
 #include "scene/Object.h"
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
-#include "pose/RelationshipManager.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFrame.h"
-#include "shell/KvCommand.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewNudger.h"
@@ -172,7 +166,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.host = this;
     c.eye = eye;
     c.dominantEye = DominantEye;
-    c.factor = scene ? scene->GetInteractivityFactor() : 1.0f;
+    c.factor = scene ? scene->Governor().Factor() : 1.0f;
     c.width = width;
     c.height = height;
     c.hasView = ViewGeometryOf(viewManager, c.view);
@@ -408,7 +402,7 @@ void Window3D::Display() {
         light->Apply();
         if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
         EndView();
-        if (scene && scene->WidgetsShown() && widgets) widgets->Draw();
+        if (scene && scene->Widgets().Shown() && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
     frameState = FrameJustDrawn;
@@ -490,7 +484,7 @@ void Window3D::IdleDisplay() {
             light->Apply();
             done = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && done;
             EndView();
-            if (firstStep && scene->WidgetsShown() && widgets) widgets->Draw();
+            if (firstStep && scene->Widgets().Shown() && widgets) widgets->Draw();
             if (done) DrawOverlays(buffers[i]);
         }
         firstStep = false;
@@ -582,7 +576,7 @@ int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
                 WindowNotices::StereoText(StereoFlag == 1, StereoAvailable(), SsStereoFlag == 1));
             return 1;
         case 'w':
-            if (scene) scene->ToggleWidgetsShown();
+            if (scene) scene->Widgets().Toggle();
             dirty = true;
             WindowEventMediator().PostEvent(EventCode::SceneChanged());
             return 1;

@@ -74,7 +74,7 @@ void Zb_Widgets::AddMenuOptions(ToglWindow* window, Scene3D* scene) {
     window->LinkVar("widgetHScale", &HScale, TCL_LINK_INT);
     window->LinkVar("widgetVScale", &VScale, TCL_LINK_INT);
     window->LinkVar("widgetLighting", &Lighting, TCL_LINK_INT);
-    if (scene) window->LinkVar("widgetVisible", scene->WidgetsVisibleFlag(), TCL_LINK_INT);
+    if (scene) window->LinkVar("widgetVisible", scene->Widgets().Linkable(), TCL_LINK_INT);
     window->LinkVar("widgetShallow", &Shallow, TCL_LINK_INT);
 }
 
@@ -184,7 +184,7 @@ void Zb_Widgets::ButtonEdge(uint32_t edge, int x, int y) {
 
 bool Zb_Widgets::Pick(int x, int y) {
     Scene3D* scene = GetWindow() ? GetWindow()->GetScene() : nullptr;
-    if (!scene || !scene->WidgetsShown()) return ProcessHits(nullptr, 0, 0);
+    if (!scene || !scene->Widgets().Shown()) return ProcessHits(nullptr, 0, 0);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glMatrixMode(GL_PROJECTION);
@@ -300,7 +300,7 @@ void Zb_Widgets::SetViewAngles(float pitch, float heading) {
 void Zb_Widgets::Draw() {
     Window3D* window = GetWindow();
     Scene3D* scene = window ? window->GetScene() : nullptr;
-    if (!scene || !scene->WidgetsShown()) return;
+    if (!scene || !scene->Widgets().Shown()) return;
     if (!picking) glGetFloatv(GL_PROJECTION_MATRIX, projection);
     if (aspect < 0.0f) Reshape(-1, -1);
 

@@ -10,7 +10,7 @@
 
 #include "pose/PosableStateBase.h"
 #include "pose/PoseState.h"
-#include "scene/Scene3D.h"
+#include "scene/FrameGovernor.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 
@@ -147,7 +147,7 @@ int ZoomInteractor::BeginZoom(InteractionEvent* event) {
 void ZoomInteractor::ZoomStep() {
     PosableStateBase* view = ViewPose();
     if (!view) return;
-    const double t = Scene3D::IdleInterval() * 0.025;
+    const double t = FrameGovernor::IdleInterval() * 0.025;
     couplings.Suspend(view, suspendMask);
     if (direction == ZoomIn || direction == ZoomOut)
         view->ScaleBy(static_cast<float>(std::pow(UnitFactor(direction), t)), PoseCurrentScale);

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     kv.SetScene(&scene);
     HackInteractor bridge;
     UserEventMediator().Add(&bridge, -1);
-    Scene3D::OpenFollowingSubWindow = &OpenFollowingSubWindow;
+    FollowWindowQueue::OpenFollowingSubWindow = &OpenFollowingSubWindow;
     MainWindow::Instance->SetScene(&scene);
     MainWindow::Instance->Run(argc, argv);
     return 0;

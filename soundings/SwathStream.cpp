@@ -47,7 +47,7 @@ SwathStream::SwathStream() : Object(false, 0)
     Streams().anyStream = true;
     // At the next idle pass a sub-window of the main window opens whose
     // view follows the stream.
-    if (Scene3D* scene = Scene3D::Instance()) scene->QueueFollowingSubWindow(this, nullptr);
+    if (Scene3D* scene = Scene3D::Instance()) scene->FollowWindows().Queue(this, nullptr);
     std::fprintf(stderr, "SwathStream::Constructor %d\n", GetId());
 }
 

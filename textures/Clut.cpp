@@ -30,24 +30,6 @@ const struct {
     {900, 255, 160, 160, 255}, {1000, 255, 160, 60, 255},
 };
 
-// Evaluates one command given as words; the words are never re-parsed.
-void EvalWords(Tcl_Interp* interp, const std::vector<std::string>& words) {
-    std::vector<Tcl_Obj*> objs;
-    for (const std::string& w : words) {
-        Tcl_Obj* o = Tcl_NewStringObj(w.c_str(), static_cast<int>(w.size()));
-        Tcl_IncrRefCount(o);
-        objs.push_back(o);
-    }
-    Tcl_EvalObjv(interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
-}
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 }  // namespace
 
 Clut::Clut() {
@@ -399,40 +381,6 @@ const uint8_t* Clut::TexelFor(float v) {
     int i = static_cast<int>(index);
     if (i == textureWidth) i = textureWidth - 1;
     return texels.get() + static_cast<size_t>(i) * 4;
-}
-
-// ---- the editor ----------------------------------------------------------
-
-void Clut::UpdateEditor(Tcl_Interp* interp, float low, float high, const char* widget) {
-    if (!interp || !widget) return;
-    if (low == 0 && high == 0) {
-        low = minValue - 0.1f * range;
-        high = maxValue + 0.1f * range;
-    }
-    std::string base = std::string(".cluted.") + widget;
-    EvalWords(interp, {base + ".max", "configure", "-text", Format("%f", high)});
-    EvalWords(interp, {base + ".min", "configure", "-text", Format("%f", low)});
-    if (EntryCount() < 2 || high == low) return;
-
-    auto y = [low, high](double v) { return 500.0 - (v - low) / (high - low) * 500.0; };
-    std::string canvas = base + ".clut";
-    for (ClutEntry* e = entries, *previous = nullptr; e; previous = e, e = e->next) {
-        double y1, y2;
-        if (!previous) {
-            y1 = y(e->value);
-            y2 = 500.0;
-        } else if (e->next) {
-            y1 = y(e->value);
-            y2 = y(previous->value);
-        } else {
-            y1 = 0.0;
-            y2 = y(previous->value);
-        }
-        char colour[8];
-        std::snprintf(colour, sizeof colour, "%02x%02x%02x", e->rgba[0], e->rgba[1], e->rgba[2]);
-        EvalWords(interp, {canvas, "create", "rectangle", "0", Format("%f", y1), "50", Format("%f", y2),
-                           "-fill", std::string("#") + colour, "-tags", Format("t%f", e->value)});
-    }
 }
 
 // ---- editing operations --------------------------------------------------

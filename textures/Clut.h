@@ -42,8 +42,6 @@ public:
     void Print() override;
     // The table as a 100-row colour bar at the window's lower-left corner.
     void Display() override;
-    // Redraws the editor canvas .cluted.<widget>.clut and its two labels.
-    void UpdateEditor(Tcl_Interp* interp, float low, float high, const char* widget) override;
 
     float GetMin() const { return minValue; }
     float GetMax() const { return maxValue; }

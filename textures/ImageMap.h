@@ -47,7 +47,6 @@ public:
     // "image dimensions: [h, w] texture dimensions: [h, w] " on standard output.
     void Print() override;
     void Display() override;
-    void UpdateEditor(Tcl_Interp*, float, float, const char*) override {}
     // The picture's own texels, in from the transparent border (without
     // repeat); its rows are stored bottom first: t = 0 is its top edge.
     double TexCoordS(float s) override;

@@ -38,7 +38,6 @@ public:
     void CreateDefault() override;
     void Print() override;
     void Display() override;
-    void UpdateEditor(Tcl_Interp*, float, float, const char*) override {}
     // Uploads the current frame while the movie plays; 1 when it did.
     int UpdateFrame() override;
     bool IsPlaying() override { return playing; }

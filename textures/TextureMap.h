@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <tcl.h>
 #include "core/OwnedBytes.h"
 #include "core/Persistence.h"
 
@@ -73,8 +72,6 @@ public:
     virtual void Print() = 0;
     // Draws the texel buffer from the window's lower-left corner.
     virtual void Display() = 0;
-    // Redraws the colour-table editor's canvas (colour tables only).
-    virtual void UpdateEditor(Tcl_Interp* interp, float low, float high, const char* widget) = 0;
     // Called once per idle pass; non-zero when the texels changed.
     virtual int UpdateFrame() { return 0; }
     // Movie control; no-ops but for movies.

@@ -25,7 +25,6 @@ public:
     void Unbind() override;
     // Draws the texels from the window's lower-left corner.
     void Display() override;
-    void UpdateEditor(Tcl_Interp*, float, float, const char*) override {}
 
     const uint8_t* GetBackground() const { return background; }
 

@@ -43,6 +43,29 @@ kv_conf() {
   } >"$dir/Korvel3D.conf"
 }
 
+# kv_use_conf [DIR [TCL...]]: writes DIR/Korvel3D.conf as kv_conf does (DIR
+# is $KV_TMP/ui when not given) and points KORVEL3D at DIR for the viewer
+# runs that follow: how most tests begin.
+kv_use_conf() {
+  local dir=${1:-$KV_TMP/ui}
+  [ $# -gt 0 ] && shift
+  kv_conf "$dir" "$@"
+  export KORVEL3D="$dir"
+}
+
+# kv_demo_data DIR: makes DIR with the demo's data (seafloor, chart,
+# photos, survey, tracks, from the generators under data/) and its scene
+# files (demo.zeb, demo_view.tcl and the grid and lattice textures).
+kv_demo_data() {
+  local dir=$1 script
+  mkdir -p "$dir"
+  for script in make_seafloor make_chart make_photos make_survey make_tracks; do
+    /usr/bin/python3 "$KV_ROOT/data/$script.py" "$dir"
+  done
+  cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" \
+    "$KV_ROOT/data/seafloor.lat" "$dir/"
+}
+
 # kv_run INPUT [ARGS...]: runs the viewer in $KV_TMP/work with INPUT (Tcl) on
 # standard input; sets KV_OUT, KV_ERR and KV_RC.  KORVEL3D is taken from the
 # environment of the caller.
@@ -63,16 +86,34 @@ kv_run() {
 # The values pass through the environment, so any text arrives as it stands,
 # and the script, in a quoted heredoc, needs no shell escapes.
 kv_tcl() {
-  local input='source [file join $::env(KV_ROOT) tests e2e lib.tcl]' name
+  kv_preamble "$@"
+  kv_run "$KV_PREAMBLE"$'\n'"$(cat)" "${KV_ARGS[@]}"
+}
+
+# kv_tcl_file [NAME=VALUE...] [-- ARGS...] <<'TCL' ... TCL: as kv_tcl, but
+# the preamble and the script go into $KV_TMP/test.tcl, which the viewer
+# sources as a whole: a wait at the script's top level (update, vwait) then
+# holds back the lines after it, as it would not with each line piped.
+kv_tcl_file() {
+  kv_preamble "$@"
+  { printf '%s\n' "$KV_PREAMBLE"; cat; } >"$KV_TMP/test.tcl"
+  kv_run "source [list $KV_TMP/test.tcl]" "${KV_ARGS[@]}"
+}
+
+# kv_preamble [NAME=VALUE...] [-- ARGS...]: sets KV_PREAMBLE to the first
+# lines of a test's Tcl script (lib.tcl sourced, then each Tcl variable NAME
+# set to VALUE through the environment) and KV_ARGS to the ARGS.
+kv_preamble() {
+  local name
+  KV_PREAMBLE='source [file join $::env(KV_ROOT) tests e2e lib.tcl]'
   while [ $# -gt 0 ] && [[ $1 =~ ^([A-Za-z_][A-Za-z0-9_]*)=(.*)$ ]]; do
     name=${BASH_REMATCH[1]}
     export "KV_TCL_$name=${BASH_REMATCH[2]}"
-    input+=$'\n'"set $name \$::env(KV_TCL_$name)"
+    KV_PREAMBLE+=$'\n'"set $name \$::env(KV_TCL_$name)"
     shift
   done
   [ "${1:-}" = "--" ] && shift
-  input+=$'\n'"$(cat)"
-  kv_run "$input" "$@"
+  KV_ARGS=("$@")
 }
 
 # kv_pointer_script DATA: starts $KV_TMP/test.tcl for a test that clicks
@@ -82,12 +123,8 @@ kv_tcl() {
 kv_pointer_script() {
   shots="$KV_TMP/shots"
   mkdir -p "$shots"
-  cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-source [list $KV_ROOT/tests/e2e/pointer.tcl]
-set data [list $1]
-set shots [list $shots]
-TCL
+  kv_preamble data="$1" shots="$shots"
+  printf '%s\n%s\n' "$KV_PREAMBLE" 'source [file join $::env(KV_ROOT) tests e2e pointer.tcl]' >"$KV_TMP/test.tcl"
 }
 
 # kv_grep_check FOUND MESSAGE TEXT GREP-FLAGS PATTERN: one check that

@@ -2,10 +2,13 @@
 # (kv_tcl in lib.sh sources it first).
 
 # A background error is printed on standard output as "bgerror: <message>",
-# where the shell side's checks see it: the user interface's own handler
-# writes to the error stream, and Tk's would wait on a dialog.
+# where the shell side's checks see it, and kept in the list ::bgerrors for
+# the script's own: the user interface's own handler writes to the error
+# stream, and Tk's would wait on a dialog.
+set ::bgerrors {}
 proc bgerror {message} {
     puts "bgerror: $message"
+    lappend ::bgerrors $message
 }
 
 # Serves events for ms milliseconds, then returns.  Each call waits on a
@@ -55,6 +58,14 @@ proc regionMean {file x y w h} {
     lassign [glOrigin] ox oy
     set geometry ${w}x${h}+[expr {$ox + $x}]+[expr {$oy + $y}]
     return [exec convert $file -crop $geometry +repage -format {%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]} info:]
+}
+
+# The mean {r g b} (0..1) of a square of 2 half + 1 pixels in a shot about
+# where the main window shows the world point x y z.
+proc colourAt {file x y z {half 2}} {
+    lassign [.glwindow plotPoint world $x $y $z] sx sy
+    set side [expr {2 * $half + 1}]
+    return [regionMean $file [expr {int($sx) - $half}] [expr {int($sy) - $half}] $side $side]
 }
 
 # The fraction of pixels brighter than half in a region.

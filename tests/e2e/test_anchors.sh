@@ -4,8 +4,7 @@
 # drag of the anchor moving the sub-window's view, and a double click on a
 # minimized sub-window's marker restoring it.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 shot="$KV_TMP/shot"
 
 kv_tcl shot="$shot" <<'TCL'

@@ -5,8 +5,7 @@
 # kv address delete of an ownerless pose state; and the joystick's
 # start-up message on a machine without one.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 
 flat="$KV_TMP/flat.gutm"
 {

@@ -3,8 +3,7 @@
 # passes, without any other redraw asked for: over a refined scene, and
 # again when it changes a second time.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 kv_tcl data="$data" shots="$KV_TMP" <<'TCL'

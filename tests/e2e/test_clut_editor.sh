@@ -5,8 +5,7 @@
 # recolours the terrain, its closing, and screenshots of the editor and of
 # the demo seafloor draped with the lattice and the grid textures.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" \
@@ -16,12 +15,7 @@ printf 'BEGIN LATTICE 1.0\nLATTICE\nWIDTH 256\n' >"$data/bad.lat"
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
+kv_tcl_file data="$data" shots="$shots" <<'TCL'
 proc textures {} { return [.side.textures get 0 end] }
 proc idOf {name} {
     foreach entry [textures] { if {[lindex $entry 2] eq $name} { return [lindex $entry 0] } }
@@ -160,7 +154,6 @@ afterRefined 2500 {
     }
 }
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_checks 30
 expect_line DONE
 expect_err_line "width and height only specified for an image!"

@@ -6,8 +6,7 @@
 # 0.000000 and -5000.000000); a ramp between entries of alpha 255 keeps
 # alpha 255.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 kv_pointer_script "$data"

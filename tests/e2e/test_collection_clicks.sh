@@ -6,8 +6,7 @@
 # picture whose file is missing stays a placeholder, the status line saying
 # so, and once the file is there the next click shows it.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data/photos"
 convert -size 64x48 xc:'#00c8ff' -depth 8 "ppm:$data/photos/cyan.ppm"
@@ -23,10 +22,8 @@ IMG
 kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
 # The colour (0..1) about the world point x y 0 in a new shot.
-proc colourAt {name x y} {
-    set f [shot $name]
-    lassign [.glwindow plotPoint world $x $y 0] sx sy
-    return [regionMean $f [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5]
+proc shotColour {name x y} {
+    return [colourAt [shot $name] $x $y 0]
 }
 proc yellow {c} { lassign $c r g b; expr {$r > 0.6 && $g > 0.6 && $b < 0.2} }
 proc cyan {c} { lassign $c r g b; expr {$r < 0.2 && $g > 0.5 && $b > 0.7} }
@@ -41,13 +38,13 @@ check origin [expr {[kv getOrigin x] == 0 && [kv getOrigin y] == 0}] "[kv getOri
 .glwindow bgcolor #000000
 set widgetVisible -1
 kv posable set Window.main xyzphs 75 -600 0 -89 0 2
-set c [colourAt placeholders 0 -600]
+set c [shotColour placeholders 0 -600]
 check placeholder-where-the-file-says [yellow $c] $c
 clickAt 0 -600
-check picture-shown [waitFor {cyan [colourAt clicked 0 -600]}]
+check picture-shown [waitFor {cyan [shotColour clicked 0 -600]}]
 .status configure -text {}
 clickAt 150 -600
-set c [colourAt missing 150 -600]
+set c [shotColour missing 150 -600]
 check missing-keeps-placeholder [yellow $c] $c
 # The status line says why.
 check missing-said [waitFor {expr {[.status cget -text] eq "[file join $data photos late.ppm]: No such file"}}] [.status cget -text]
@@ -55,7 +52,7 @@ file copy [file join $data photos cyan.ppm] [file join $data photos late.ppm]
 # A few pixels from the first click: two clicks within a pixel of each
 # other make a double click, however long apart.
 clickAt 160 -590
-check mended-picture-shown [waitFor {cyan [colourAt mended 150 -600]}]
+check mended-picture-shown [waitFor {cyan [shotColour mended 150 -600]}]
 puts DONE
 exit 0
 TCL

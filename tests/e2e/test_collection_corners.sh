@@ -8,8 +8,7 @@
 # north-west, green in the north-east, blue in the south-west and yellow in
 # the south-east: neither mirrored nor upside down.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data/photos" "$shots"
@@ -23,38 +22,33 @@ LOCAL_ORIGIN 0 0 0
 -100 -75 -100 75 100 75 100 -75 0 photos/quarters.ppm
 IMG
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
 .glwindow bgcolor #000000
 set widgetVisible -1
-kv loadobject [list $data/quarters.img]
+kv loadobject $data/quarters.img
 kv posable set Window.main xyzphs 0 0 0 90 0 2
 kv tellObject Object.quarters_img image activate 0
-# The mean {r g b} of a 9-pixel square of the shot about world (x, y, 0).
-proc colourAt {shot x y} {
-    lassign [.glwindow plotPoint world \$x \$y 0] sx sy
-    return [regionMean \$shot [expr {int(\$sx) - 4}] [expr {int(\$sy) - 4}] 9 9]
-}
 proc is {want rgb} {
-    lassign \$rgb r g b
-    switch \$want {
-        red { expr {\$r > 0.6 && \$g < 0.3 && \$b < 0.3} }
-        green { expr {\$g > 0.6 && \$r < 0.3 && \$b < 0.3} }
-        blue { expr {\$b > 0.6 && \$r < 0.3 && \$g < 0.3} }
-        yellow { expr {\$r > 0.6 && \$g > 0.6 && \$b < 0.3} }
+    lassign $rgb r g b
+    switch $want {
+        red { expr {$r > 0.6 && $g < 0.3 && $b < 0.3} }
+        green { expr {$g > 0.6 && $r < 0.3 && $b < 0.3} }
+        blue { expr {$b > 0.6 && $r < 0.3 && $g < 0.3} }
+        yellow { expr {$r > 0.6 && $g > 0.6 && $b < 0.3} }
     }
 }
 afterRefined 500 {
     set shot $shots/quarters.png
-    snap \$shot
+    snap $shot
+    # The mean {r g b} of a 9-pixel square of the shot about each corner.
     foreach {corner x y want} {north-west -50 40 red north-east 50 40 green south-west -50 -40 blue south-east 50 -40 yellow} {
-        set rgb [colourAt \$shot \$x \$y]
-        check \$corner-\$want [is \$want \$rgb] \$rgb
+        set rgb [colourAt $shot $x $y 0 4]
+        check $corner-$want [is $want $rgb] $rgb
     }
     puts DONE
     exit 0
 }
-"
+TCL
 expect_checks 4
 expect_line DONE
 finish

@@ -5,9 +5,10 @@
 # widgets-visible flag set far out of range and toggled with the real 'w'
 # key (the sanitizer build aborts on any signed overflow there).
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
-cat >"$KV_TMP/test.tcl" <<'TCL'
+kv_use_conf
+mkdir -p "$KV_TMP/scratch"
+export KV_SCRATCH="$KV_TMP/scratch"
+kv_tcl_file sample="$KV_TEST_DATA/scene/first.sample" clut="$KV_TEST_DATA/scene/ocean.clut" <<'TCL'
 kv loadobject $sample
 .cluted.gl loadtexture $clut
 set object [lindex [lindex [.side.objects get 0 end] end] 0]
@@ -92,12 +93,6 @@ waitFlag 1 {
     }
 }
 TCL
-mkdir -p "$KV_TMP/scratch"
-export KV_SCRATCH="$KV_TMP/scratch"
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-set sample [list $KV_TEST_DATA/scene/first.sample]
-set clut [list $KV_TEST_DATA/scene/ocean.clut]
-source [list $KV_TMP/test.tcl]"
 expect_rc 0
 expect_checks 76
 expect_line DONE

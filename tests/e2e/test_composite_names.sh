@@ -4,19 +4,13 @@
 # keep every name as read (N_RECORDS stays 3), the found ones by their full
 # names.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 printf 'BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 3\nTRACKING TS\nLOCAL_ORIGIN 0 0 0\npa\nlater\npb\n' >"$data/box.avov"
 printf 'BEGIN PROXIMITY_HIGHLIGHTER 1.0\nN_RECORDS 3\nTHRESHOLD 2.5\nLOCAL_ORIGIN 0 0 0\nlater\npa\npb\n' >"$data/near.proximity"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" <<'TCL'
 proc lines {file} {
     set f [open $file]
     set text [read $f]
@@ -40,7 +34,6 @@ after 300 {
     exit 0
 }
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_checks 4
 expect_line DONE
 expect_no_out "bgerror"

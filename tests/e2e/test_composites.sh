@@ -7,8 +7,7 @@
 # apart in one step is heard going (userEvent) and its white cube leaves
 # the screen.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 
 data="$KV_TMP/data"
 mkdir -p "$data"

@@ -5,8 +5,7 @@
 # value, a cut implicit grid) are refused with a message naming the file,
 # leaving the object list as it was.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 

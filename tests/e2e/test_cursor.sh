@@ -3,8 +3,7 @@
 # arrow is drawn where the pointer moves, and the pixels it covered come
 # back when it moves on; with the flag 0 nothing is drawn.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 shot="$KV_TMP/shot"
 
 kv_tcl shot="$shot" <<'TCL'

@@ -3,8 +3,7 @@
 # with a message naming it and lists no object, and the viewer goes on to
 # load a whole file after them.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 # file | content | message after the file's name
@@ -25,13 +24,7 @@ done
 printf 'clut1.0\n' >"$data/header.clut"
 printf 'BEGIN VECTOR 1.0\nSCALE 2\nLOCAL_ORIGIN 0 0 0\n0 0 0 1 1 1\n' >"$data/whole.vector"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-set names [list ${names[*]}]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" names="${names[*]}" <<'TCL'
 after 300 {
     foreach name $names {
         kv loadobject [file join $data $name]
@@ -46,7 +39,6 @@ after 300 {
     exit 0
 }
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_checks $((${#names[@]} + 2))
 expect_line DONE
 expect_no_out "bgerror"

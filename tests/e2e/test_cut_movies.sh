@@ -7,8 +7,7 @@
 # viewer answers after every one (under the sanitizers too, where the
 # decoder must never be handed what makes it copy overlapping memory).
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 ffmpeg -loglevel error -f lavfi -i smptebars=size=176x144:rate=25 -f lavfi -i sine=frequency=440 -t 2 \
@@ -27,13 +26,7 @@ for kind in sound system video; do
   done
 done
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-set names [list ${names[*]}]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" names="${names[*]}" <<'TCL'
 # Loads each screen, plays it (when it loaded) and goes on after a few
 # frames, saying it was answered.
 proc next {} {
@@ -54,7 +47,6 @@ proc answered {name} {
 }
 after 300 next
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_line DONE
 expect_no_out "bgerror"
 # Each cut movie: refused with a message naming it, or shown at its size.

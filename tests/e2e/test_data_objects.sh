@@ -5,8 +5,7 @@
 # to the script and shows its text; a wrapper rides the track and a view
 # coupled to it follows.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
 python3 "$KV_ROOT/data/make_tracks.py" "$data"

@@ -6,8 +6,7 @@
 # the floor on the table that is left, and the saved scene loads again with
 # nothing missing.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 printf 'clut1.0\n-10000 255 0 0 255\n10000 255 0 0 255\ndone\n' >"$data/red.clut"
@@ -23,13 +22,7 @@ ZEB
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" shots="$shots" <<'TCL'
 proc names {} {
     set names {}
     foreach entry [.side.textures get 0 end] { lappend names [lindex [entryFields $entry] 1] }
@@ -96,7 +89,6 @@ afterRefined 2500 {
     }
 }
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_checks 9
 expect_line DONE
 expect_no_out "bgerror"

@@ -3,16 +3,9 @@
 # scene's current texture, draped over it through its world file, and the
 # survey objects and photographs, all made by the data/ scripts.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
-mkdir -p "$data"
-/usr/bin/python3 "$KV_ROOT/data/make_seafloor.py" "$data"
-/usr/bin/python3 "$KV_ROOT/data/make_chart.py" "$data"
-/usr/bin/python3 "$KV_ROOT/data/make_photos.py" "$data"
-/usr/bin/python3 "$KV_ROOT/data/make_survey.py" "$data"
-/usr/bin/python3 "$KV_ROOT/data/make_tracks.py" "$data"
-cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" "$KV_ROOT/data/seafloor.lat" "$data/"
+kv_demo_data "$data"
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 kv_tcl shots="$shots" -- -f "$data/demo.zeb" <<'TCL'

@@ -5,18 +5,12 @@
 # seafloor under it (a little, not kilometres), has moved on, and its
 # following sub-window is where it is.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
-mkdir -p "$data"
-for script in make_seafloor make_chart make_photos make_survey make_tracks; do
-  /usr/bin/python3 "$KV_ROOT/data/$script.py" "$data"
-done
-cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" "$KV_ROOT/data/seafloor.lat" \
-  "$KV_ROOT/data/demo_vehicle.tcl" "$data/"
+kv_demo_data "$data"
+cp "$KV_ROOT/data/demo_vehicle.tcl" "$data/"
 
-cat >"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" -- -f "$data/demo.zeb" <<'TCL'
 set seen {}
 # Looks at the vehicle n more times, 400 ms apart.
 proc look {n} {
@@ -39,9 +33,6 @@ afterRefined 1500 {
     after 1000 {look 3}
 }
 TCL
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-source [list $KV_TMP/test.tcl]" -f "$data/demo.zeb"
 expect_checks 16
 expect_line DONE
 expect_no_out "bgerror"

@@ -5,8 +5,7 @@
 # colour table's colours, pixel for pixel as before the drape; on the chart
 # it is magenta with the table's colour showing through.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 # 180 x 300 pixels of 100 m from the grid's north-west corner: x 0 to
@@ -24,25 +23,18 @@ ZEB
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-set shots [list $shots]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
+kv_tcl_file data="$data" shots="$shots" <<'TCL'
 proc idOf {list name} {
     foreach entry [$list get 0 end] { if {[lindex $entry 2] eq $name} { return [lindex $entry 0] } }
     return -1
 }
 # The colour (0..1) of the terrain at x y in a shot.
-proc colourAt {file x y} {
-    set z [kv tellObject seafloor getat $x $y]
-    lassign [.glwindow plotPoint world $x $y $z] sx sy
-    return [regionMean $file [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7]
+proc terrainColour {file x y} {
+    return [colourAt $file $x $y [kv tellObject seafloor getat $x $y] 3]
 }
 proc coloursAt {file} {
     set colours {}
-    foreach {x y} $::points { lappend colours [colourAt $file $x $y] }
+    foreach {x y} $::points { lappend colours [terrainColour $file $x $y] }
     return $colours
 }
 # A shot once the terrain has refined and two shots in a row agree at the
@@ -77,19 +69,18 @@ set table [shot table]
 set draped [shot draped]
 set differ {}
 foreach {x y} $points {
-    set a [colourAt $table $x $y]
-    set b [colourAt $draped $x $y]
+    set a [terrainColour $table $x $y]
+    set b [terrainColour $draped $x $y]
     foreach u $a v $b { if {abs($u - $v) > 0.03} { lappend differ "$x,$y: $b not $a"; break } }
 }
 check outside-keeps-the-table [expr {$differ eq {}}] $differ
 foreach {x y} {5000 5000  12000 20000  16000 10000} {
-    lassign [colourAt $draped $x $y] r g b
+    lassign [terrainColour $draped $x $y] r g b
     check "magenta-at-$x,$y" [expr {$r > 0.7 && $b > 0.7 && $g < 0.5}] "$r $g $b"
 }
 puts DONE
 exit 0
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_rc 0
 expect_checks 4
 expect_line DONE

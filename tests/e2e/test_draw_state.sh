@@ -4,8 +4,7 @@
 # and the sample arrow drawn after it keeps its one-pixel lines on the
 # screen.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 cat >"$KV_TMP/wide.gdl" <<'GDL'
 BEGIN DATA_LINES 1.0
 N_RECORDS 1

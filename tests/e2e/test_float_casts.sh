@@ -7,8 +7,7 @@
 # exaggeration of 2147483648, and decimal words refused with bounds of
 # +-FLT_MAX.  Through it all the viewer stays alive and answers.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 

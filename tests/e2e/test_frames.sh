@@ -12,8 +12,7 @@
 # point from every file, the window says what was reprojected, and the
 # status line's position speaks the zone's own coordinates.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 for tool in gdal_translate gdalwarp gdaltransform gdallocationinfo gdalsrsinfo; do

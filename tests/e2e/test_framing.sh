@@ -8,8 +8,7 @@
 # scripts set the view keep it, and "kv loadobject" keeps the view as it
 # always did.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 

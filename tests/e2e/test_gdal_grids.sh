@@ -11,8 +11,7 @@
 # where its own georeference says, and a sounding ".asc" stays soundings
 # while one that is not is refused with a message.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 command -v gdal_translate >/dev/null || { echo "SKIP: gdal-bin missing"; exit 77; }

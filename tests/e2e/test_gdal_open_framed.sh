@@ -8,8 +8,7 @@
 # and the shallow marker in clearly different colours, neither grey), and
 # getat answers gdallocationinfo's height at a node.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data" "$shots"
@@ -58,8 +57,7 @@ proc pixelBox {shot fx} {
 proc hueAt {shot name x y} {
     set lx [expr {$x - [kv getOrigin x]}]
     set ly [expr {$y - [kv getOrigin y]}]
-    lassign [.glwindow plotPoint world $lx $ly [kv tellObject $name getat $lx $ly]] sx sy
-    return [regionMean $shot [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7]
+    return [colourAt $shot $lx $ly [kv tellObject $name getat $lx $ly] 3]
 }
 proc waitLoaded {deadline} {
     if {[.side.objects size] == 0 && [clock milliseconds] < $deadline} {

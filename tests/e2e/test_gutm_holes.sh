@@ -4,15 +4,13 @@
 # off the grid, -10000000, never a height made up from the hole's value;
 # terrain beside the holes answers its own height.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 printf '%s\n' "BEGIN GUTM 1.1" "COLS_ROWS 3 3" "CELLSIZE 10" "SHAPE FULLGRID" "LOCAL_ORIGIN 0 0 0" \
   "10 20 30" "40 0 60" "70 80 -10000000" >"$data/holes.gutm"
 
-cat >"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" <<'TCL'
 kv loadobject [file join $data holes.gutm]
 foreach {what x y answer} {
     node          0  0  10.000000
@@ -29,9 +27,6 @@ foreach {what x y answer} {
 puts DONE
 exit 0
 TCL
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-source [list $KV_TMP/test.tcl]"
 expect_checks 7
 expect_line DONE
 expect_no_out "bgerror"

@@ -11,8 +11,7 @@
 # its colour table's colours.  The limits follow KV_HELPER_SECONDS and
 # KV_HELPER_MEMORY_MB.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data" "$KV_TMP/shots"
 cp "$KV_TEST_DATA/hostile/crash.nc" "$KV_TEST_DATA/hostile/big.nc" "$data/"

@@ -5,8 +5,7 @@
 # shows its colour; a chart given without a usable image falls back to the
 # default picture.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
 # 360 x 300 pixels of 100 m: the grid's 36 x 30 km from its north-west
@@ -29,9 +28,7 @@ kv_tcl data="$data" shots="$shots" <<'TCL'
 # The colour at a world point of the terrain, scaled so that its largest
 # channel is 1.
 proc hueAt {file x y} {
-    set z [kv tellObject seafloor getat $x $y]
-    lassign [.glwindow plotPoint world $x $y $z] sx sy
-    lassign [regionMean $file [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7] r g b
+    lassign [colourAt $file $x $y [kv tellObject seafloor getat $x $y] 3] r g b
     set m [expr {max($r, $g, $b, 0.001)}]
     return [list [expr {$r / $m}] [expr {$g / $m}] [expr {$b / $m}]]
 }

@@ -4,8 +4,7 @@
 # far from it: presses with the real pointer (xdotool) at the band's far and
 # near sides and at offsets from its edges.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 kv_tcl shot="$KV_TMP/ring.png" <<'TCL'
 source [file join $::env(KV_ROOT) tests e2e pointer.tcl]
 proc pitch {} {return [lindex [kv posable get Window.main p] 0]}

@@ -6,8 +6,7 @@
 # the view is idle again; the keypad's 5 (KP_Begin with Num Lock off) flies
 # as Clear does, its arrows as the arrow keys do.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 # The main window opens at the top left of a screen without a window

@@ -2,8 +2,7 @@
 # Site names stay on the screen, and in a saved image, after a press of }
 # (the view is refined again once the key is let go).
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 cat >"$KV_TMP/sites.gdp" <<'GDP'
 BEGIN DATA_POINTS 1.0
 N_RECORDS 2

@@ -6,8 +6,7 @@
 # under the load's feet.  The progress lines reach standard output, and the
 # heights are the bilinear blend of the source.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 

@@ -9,8 +9,7 @@
 # the movie's last frame on the screen and says so in the status line (and
 # again when the screen is told to play).
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 frames="$KV_TMP/frames"
 mkdir -p "$data" "$frames"

@@ -5,8 +5,7 @@
 # the view, and the view is in continuous change during a drag or a held key
 # and not after.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 sample="$KV_TEST_DATA/scene/first.sample"
 
 # 1. Zooming with the middle button.  The drag starts once the window is

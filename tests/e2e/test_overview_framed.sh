@@ -5,8 +5,7 @@
 # the menu of a ruler post planted by a click, shows the post, seen from
 # above it, with the seafloor round it: not a blank screen from under it.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 

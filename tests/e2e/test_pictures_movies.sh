@@ -7,8 +7,7 @@
 # a cut movie beside its world file are refused with a message while the
 # viewer goes on answering.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 # Each picture is one colour, 16 x 16; the reader finds its format from what
@@ -47,10 +46,6 @@ ZEB
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 kv_tcl data="$data" shots="$shots" <<'TCL'
-proc colourAt {file x y z} {
-    lassign [.glwindow plotPoint world $x $y $z] sx sy
-    return [regionMean $file [expr {int($sx) - 3}] [expr {int($sy) - 3}] 7 7]
-}
 kv loadobject $data/scene.zeb
 kv posable set Window.main xyzphs 0 -700 0 0 0 1
 .glwindow bgcolor #000000
@@ -66,7 +61,7 @@ proc same {got want} {
 afterRefined 1500 {
     snap $shots/pictures.png
     foreach x {-330 -190 190 330} {name want} [list plainpbm [shown 0 0 0 255] maximum15 [shown 255 255 255 255]                              greysgi [shown 200 200 200 255] unassociated [shown 255 0 0 128]] {
-        set got [colourAt $shots/pictures.png $x 0 140]
+        set got [colourAt $shots/pictures.png $x 0 140 3]
         check $name [same $got $want] [list got $got want $want]
     }
     kv tellObject movie loop 0
@@ -75,9 +70,9 @@ afterRefined 1500 {
         snap $shots/movie.png
         # smptebars: the left bar is light grey, the second yellow, the
         # third cyan (top two thirds of the frame).
-        set grey [colourAt $shots/movie.png -75 0 -110]
-        set yellow [colourAt $shots/movie.png -50 0 -110]
-        set cyan [colourAt $shots/movie.png -25 0 -110]
+        set grey [colourAt $shots/movie.png -75 0 -110 3]
+        set yellow [colourAt $shots/movie.png -50 0 -110 3]
+        set cyan [colourAt $shots/movie.png -25 0 -110 3]
         check movie-grey-bar [expr {[lindex $grey 0] > 0.6 && abs([lindex $grey 0] - [lindex $grey 2]) < 0.1}] $grey
         check movie-yellow-bar [expr {[lindex $yellow 0] > 0.6 && [lindex $yellow 2] < 0.4}] $yellow
         check movie-cyan-bar [expr {[lindex $cyan 0] < 0.4 && [lindex $cyan 2] > 0.6}] $cyan

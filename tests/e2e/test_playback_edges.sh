@@ -6,8 +6,7 @@
 # where its last motion put it.  Played with "recorder play FILE" and with
 # "recorder file FILE" then "recorder play".
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 # session FILE VARIABLE LAST MOTION...: the motions, each followed by a
 # pacing mark, then VARIABLE set and a last motion to LAST.
 session() {
@@ -30,12 +29,7 @@ session "$KV_TMP/edges é.tcl" edges "120 80" "0 0" "799 599" "-50 -50" "5000 50
 session "$KV_TMP/stay 日本.tcl" stay "60 70" "60 70" "60 70" "60 70" "60 70"
 session "$KV_TMP/swing ü.tcl" swing "30 40" "${swings[@]}"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set dir [list $KV_TMP]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file dir="$KV_TMP" <<'TCL'
 # Where the real pointer is, in the widget's pixels.
 proc pointer {} {
     lassign [glOrigin] ox oy
@@ -60,7 +54,6 @@ afterRefined 300 {
     exit 0
 }
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_rc 0
 expect_checks 9
 expect_line DONE

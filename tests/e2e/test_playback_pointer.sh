@@ -6,8 +6,7 @@
 # press) with demo.tcl in the working directory; each reaches the file's
 # end and runs its later lines.  "recorder play" with no file named says so.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 mkdir -p "$KV_TMP/work"
 # session FILE NAME: a short recording whose motion comes before NAME is set.
 session() {

@@ -5,8 +5,7 @@
 # lines, time and bookmark lines) played back to the same poses; bad input.
 . "$(dirname "$0")/lib.sh"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 sample="$KV_TMP/boat.sample"
 printf 'A boat\n10 20 0\n' >"$sample"  # placed at the origin
 session="$KV_TMP/session.tcl"

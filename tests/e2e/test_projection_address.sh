@@ -3,8 +3,7 @@
 # UTM round trip, user projections, refusals, and edits of the naming tree.
 . "$(dirname "$0")/lib.sh"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 
 kv_tcl <<'TCL'
 update

@@ -8,14 +8,9 @@
 # animator keeping the view redrawing on every tick, a script's update and
 # the screenshot helper still return.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
-mkdir -p "$data"
-for script in make_seafloor make_chart make_photos make_survey make_tracks; do
-  /usr/bin/python3 "$KV_ROOT/data/$script.py" "$data"
-done
-cp "$KV_ROOT/data/demo.zeb" "$KV_ROOT/data/demo_view.tcl" "$KV_ROOT/data/seafloor.grid" "$KV_ROOT/data/seafloor.lat" "$data/"
+kv_demo_data "$data"
 shot="$KV_TMP/shot"
 
 kv_tcl shot="$shot" -- -f "$data/demo.zeb" <<'TCL'

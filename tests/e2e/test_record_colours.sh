@@ -5,8 +5,7 @@
 # record's place on the screen its own channel is the one that shows.  A
 # reader that took the columns in another order would paint blue for red.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data" "$shots"
@@ -49,41 +48,36 @@ with open(d + "/orange.gdt", "w") as f:
             "NEW 4\n850 550 0\n850 650 0\n950 550 0\n950 650 0\n")
 PY
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
+kv_tcl data="$data" shots="$shots" <<'TCL'
 .glwindow bgcolor #000000
 set widgetVisible 0
-foreach f {points.gdp lines.gdl squares.gdt pointwise.gdl pointwise.gdt orange.gdt} { kv loadobject [list $data]/\$f }
+foreach f {points.gdp lines.gdl squares.gdt pointwise.gdl pointwise.gdt orange.gdt} { kv loadobject $::data/$f }
 kv posable set Window.main xyzphs 450 600 0 90 0 0.5
-# The mean {r g b} of a 9-pixel square of the shot about world (x, y, 0).
-proc colourAt {shot x y} {
-    lassign [.glwindow plotPoint world \$x \$y 0] sx sy
-    return [regionMean \$shot [expr {int(\$sx) - 4}] [expr {int(\$sy) - 4}] 9 9]
-}
 # The channel (0 red, 1 green, 2 blue) that clearly leads in a colour, or -1.
 proc leading {rgb} {
-    for {set c 0} {\$c < 3} {incr c} {
-        set v [lindex \$rgb \$c]
-        set others [lreplace \$rgb \$c \$c]
-        if {\$v > 0.02 && \$v > 3 * [lindex \$others 0] && \$v > 3 * [lindex \$others 1]} { return \$c }
+    for {set c 0} {$c < 3} {incr c} {
+        set v [lindex $rgb $c]
+        set others [lreplace $rgb $c $c]
+        if {$v > 0.02 && $v > 3 * [lindex $others 0] && $v > 3 * [lindex $others 1]} { return $c }
     }
     return -1
 }
 afterRefined 800 {
-    set shot $shots/colours.png
-    snap \$shot
+    set shot $::shots/colours.png
+    snap $shot
     foreach {kind y} {points 0 lines 300 squares 600 pointwise-lines 900 pointwise-squares 1200} {
         foreach {x channel} {0 0 300 1 600 2} {
-            set rgb [colourAt \$shot \$x \$y]
-            check \$kind-\$x [expr {[leading \$rgb] == \$channel}] \$rgb
+            # The mean {r g b} of a 9-pixel square about world (x, y, 0).
+            set rgb [colourAt $shot $x $y 0 4]
+            check $kind-$x [expr {[leading $rgb] == $channel}] $rgb
         }
     }
-    lassign [colourAt \$shot 900 600] r g b
-    check orange [expr {\$r > 0.3 && \$g > 0.3 * \$r && \$g < 0.7 * \$r && \$b < 0.1 * \$r}] \"\$r \$g \$b\"
+    lassign [colourAt $shot 900 600 0 4] r g b
+    check orange [expr {$r > 0.3 && $g > 0.3 * $r && $g < 0.7 * $r && $b < 0.1 * $r}] "$r $g $b"
     puts DONE
     exit 0
 }
-"
+TCL
 expect_checks 16
 expect_line DONE
 finish

@@ -5,8 +5,7 @@
 # shortens its trail on the screen at once; and a curtain's load summary
 # prints its origin in full.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 /usr/bin/python3 "$KV_ROOT/data/make_tracks.py" "$data"

@@ -9,11 +9,11 @@ forge="$(dirname "$0")/forge_ior.py"
 : >"$KV_TMP/keys"
 for run in $(seq 8); do
   ior="$KV_TMP/link$run.ior" scene="$KV_TMP/scene$run.ior"
-  kv_conf "$KV_TMP/conf$run" "set iorFilename [list $ior]" "set sceneIorFilename [list $scene]"
-  export KORVEL3D="$KV_TMP/conf$run"
+  kv_use_conf "$KV_TMP/conf$run" "set iorFilename [list $ior]" "set sceneIorFilename [list $scene]"
   # The viewer ends once both references are published.
-  kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-whenTrue {[file size [list $ior]] > 0 && [file size [list $scene]] > 0} {exit 0}"
+  kv_tcl ior="$ior" scene="$scene" <<'TCL'
+whenTrue {[file size $::ior] > 0 && [file size $::scene] > 0} {exit 0}
+TCL
   expect_rc 0
   for f in "$ior" "$scene"; do
     [ -s "$f" ] && /usr/bin/python3 "$forge" key "$f" >>"$KV_TMP/keys"

@@ -116,8 +116,7 @@ if ! grep -qF 'Ignoring corbaEndPoint "tcp 0.0.0.0 2809": not a giop end point' 
 fi
 
 # An IOR file that cannot be written is reported; the viewer runs on.
-kv_conf "$KV_TMP/badior" "set iorFilename [list $KV_TMP/no/such/dir/viewer.ior]"
-export KORVEL3D="$KV_TMP/badior"
+kv_use_conf "$KV_TMP/badior" "set iorFilename [list $KV_TMP/no/such/dir/viewer.ior]"
 kv_run 'puts "still here [expr {2*21}]"
 exit 0'
 expect_rc 0
@@ -129,8 +128,7 @@ if ! grep -qxF "Error opening IOR file." <<<"$KV_ERR"; then
 fi
 
 # Without iorFilename nothing is written and nothing is said about it.
-kv_conf "$KV_TMP/noior"
-export KORVEL3D="$KV_TMP/noior"
+kv_use_conf "$KV_TMP/noior"
 rm -f "$IOR"
 kv_run 'exit 0'
 expect_rc 0

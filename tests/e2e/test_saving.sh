@@ -9,8 +9,7 @@
 # leaves the name as it was; over a symbolic link it writes the file the
 # link names and keeps the link.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 out="$KV_TMP/scenes"

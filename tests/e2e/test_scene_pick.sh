@@ -5,8 +5,7 @@
 # to it), answers its words, and leaves the list when deleted.
 . "$(dirname "$0")/lib.sh"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 sample="$KV_TMP/boat.sample"
 printf 'A boat\n5000 6000 0\n' >"$sample"
 

@@ -5,8 +5,7 @@
 # scripts and its view script; and a save that fails leaves the old scene
 # file as it was.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 export KV_SCENE="$KV_TMP/my scenes"
 export KV_SAVED="$KV_TMP/saved [1]"
 mkdir -p "$KV_SCENE/deep tex" "$KV_SAVED"
@@ -31,12 +30,10 @@ b.tcl
 ZEB
 cp "$KV_TEST_DATA/scene/first.sample" "$KV_SCENE/c[d].sample"
 
-script=$(cat <<'TCL'
-set ::errors {}
-proc bgerror {m} {lappend ::errors $m}
+kv_tcl <<'TCL'
 set want [list {0 - the probe} {1 - x} {2 - c [d]} "3 - \{odd"]
 # An error in a later script ends the run at once instead of waiting.
-after 20000 {puts "ERRORS $::errors"; exit 1}
+after 20000 {puts "ERRORS $::bgerrors"; exit 1}
 kv loadobject [file join $::env(KV_SCENE) harbour.zeb]
 later 500 {
     check loaded [expr {[.side.objects get 0 end] eq $want}] [.side.objects get 0 end]
@@ -63,14 +60,11 @@ later 500 {
     check build-fails [expr {[catch {kv buildscene $::env(KV_SAVED)} m] && [string match {kv buildscene: *} $m]}] $m
     unset ::outfile
     file delete [file join $::env(KV_SAVED) probe.txt]
-    check no-bgerror-left [expr {[llength $::errors] == 0}] $::errors
+    check no-bgerror-left [expr {[llength $::bgerrors] == 0}] $::bgerrors
     puts DONE
     exit 0
 }
 TCL
-)
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-$script"
 expect_rc 0
 expect_checks 9
 expect_line DONE
@@ -96,7 +90,7 @@ if [ "$saved" != "$expected" ]; then
 fi
 
 # The saved file loads back whole: objects, names, textures and scripts.
-script=$(cat <<'TCL'
+kv_tcl <<'TCL'
 kv loadobject [file join $::env(KV_SAVED) out.zeb]
 later 500 {
     check reloaded [expr {[.side.objects get 0 end] eq [list {0 - the probe} {1 - x} {2 - c [d]} "3 - \{odd"]}] [.side.objects get 0 end]
@@ -107,9 +101,6 @@ later 500 {
     exit 0
 }
 TCL
-)
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-$script"
 expect_rc 0
 expect_checks 3
 expect_line DONE

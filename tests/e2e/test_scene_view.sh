@@ -5,8 +5,7 @@
 # a sample object seen from above is drawn where the view puts it.
 . "$(dirname "$0")/lib.sh"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 sample="$KV_TMP/arrow.sample"
 printf 'An arrow\n100 200 0\n' >"$sample"
 shot="$KV_TMP/shot.png"

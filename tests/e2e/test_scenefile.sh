@@ -4,8 +4,7 @@
 # listing back with buildscene, which loads again to the same scene.  The
 # default colour table, which has no file, gets no line.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 
 scene="$KV_TMP/scene"
 mkdir -p "$scene/tex" "$KV_TMP/saved"

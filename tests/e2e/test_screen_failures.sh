@@ -5,8 +5,7 @@
 # picture and a picture that is no JPEG inside.
 # A screen whose picture loads leaves no failure in the status line.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 convert -size 8x8 xc:red "$data/pic.ppm"
@@ -16,8 +15,7 @@ for name in ppm:pic.ppm missing:gone.jpg text:text.jpg good:pic.jpg; do
   printf 'BEGIN SCREEN 1.0\nPOSITION 0 0 0\nLOCAL_ORIGIN 0 0 0\n%s\n' "${name#*:}" >"$data/${name%:*}.screen"
 done
 
-cat >"$KV_TMP/test.tcl" <<'TCL'
-proc bgerror {m} { puts "bgerror: $m" }
+kv_tcl_file data="$data" <<'TCL'
 set objectsBefore [.side.objects size]
 # Each case: the screen, the pattern its status line must match, and whether
 # the screen object is there afterwards.
@@ -40,9 +38,6 @@ check good-screen-quiet [expr {![string match "Load failed*" $status]}] $status
 puts DONE
 exit 0
 TCL
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-source [list $KV_TMP/test.tcl]"
 expect_checks 8
 expect_line DONE
 expect_no_out "bgerror"

@@ -5,8 +5,7 @@
 # exaggeration of 3; a movie screen's pop-up menu (a real right-click) has
 # a Loop entry that keeps the movie playing past its end.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 # Texel (x, y), y from the top: red 30 x + 15, green 40 y + 20, blue
@@ -42,11 +41,8 @@ cat >>"$KV_TMP/test.tcl" <<'TCL'
 proc userEvent {args} { lappend ::events [lindex $args 2] }
 set ::events {}
 # The colour (0..255) about the drawn place of the world point x 0 z.
-proc colourAt {file x z} {
-    lassign [.glwindow plotPoint world $x 0 $z] sx sy
-    set out {}
-    foreach c [regionMean $file [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5] { lappend out [expr {round($c * 255)}] }
-    return $out
+proc bytesAt {file x z} {
+    return [lmap c [colourAt $file $x 0 $z] {expr {round($c * 255)}}]
 }
 # The texels that do not show their own colour at their centres, when the
 # screen's centre is drawn at height e x 20 (a texel keeps its place
@@ -59,7 +55,7 @@ proc wrongTexels {file e} {
         for {set x 0} {$x < 8} {incr x} {
             set want [list [onWhite [expr {30 * $x + 15}]] [onWhite [expr {40 * $y + 20}]] [onWhite [expr {($x + $y) % 2 * 160 + 40}]]]
             set z [expr {(20.0 * $e + 25 - 10 * $y) / $e}]
-            set got [colourAt $file [expr {-35 + 10 * $x}] $z]
+            set got [bytesAt $file [expr {-35 + 10 * $x}] $z]
             foreach a $want b $got { if {abs($a - $b) > 15} { lappend wrong "$x,$y: $got not $want"; break } }
         }
     }
@@ -74,7 +70,7 @@ kv posable set Window.main xyzphs 0 0 20 0 0 6
 set wrong [wrongTexels [shot plain] 1]
 check every-texel [expr {$wrong eq {}}] $wrong
 # Just outside the picture's left and bottom edges the background shows.
-lassign [colourAt $::shots/plain.png -41 0] r g b
+lassign [bytesAt $::shots/plain.png -41 0] r g b
 check no-border-column [expr {$r + $g + $b < 60}] "$r $g $b"
 .glwindow setHeightExaggeration 3
 set wrong [wrongTexels [shot exaggerated] 3]

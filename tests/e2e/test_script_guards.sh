@@ -5,17 +5,10 @@
 # once, silently); "kv buildscene" with no scene file open answers its error
 # once, without a background error besides.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 printf '#:0 [SESSION BEGUN]\nset ::played 1\n#:0.1 [SESSION ENDED]\n' >"$KV_TMP/session.tcl"
 
-cat >"$KV_TMP/test.tcl" <<TCL
-source [list $KV_ROOT/tests/e2e/lib.tcl]
-set session [list $KV_TMP/session.tcl]
-TCL
-cat >>"$KV_TMP/test.tcl" <<'TCL'
-set ::bgerrors 0
-proc bgerror {m} { incr ::bgerrors; puts "bgerror: $m" }
+kv_tcl_file session="$KV_TMP/session.tcl" <<'TCL'
 after 300 {
     foreach value {2 6 1 5 -1 99 abc {}} {
         set code [catch {set ::recordingState $value} m]
@@ -29,12 +22,11 @@ after 300 {
     set code [catch {kv buildscene /tmp} m]
     update
     check buildscene-answer [expr {$code == 1 && [string match {kv buildscene:*} $m]}] "$code <$m>"
-    check buildscene-once [expr {$::bgerrors == 0}] $::bgerrors
+    check buildscene-once [expr {[llength $::bgerrors] == 0}] $::bgerrors
     puts DONE
     exit 0
 }
 TCL
-kv_run "source [list $KV_TMP/test.tcl]"
 expect_checks 12
 expect_line DONE
 finish

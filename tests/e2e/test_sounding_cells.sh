@@ -14,8 +14,7 @@ printf '500030 4200030 -1\n500030 4200030 -9\n500030 4200030 -2\n' >"$data/mean.
 printf 'BEGIN SOUNDING_STREAM\nFNAME median.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER s\n' >"$data/median.sss"
 printf 'BEGIN SOUNDING_STREAM\nFNAME mean.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\n' >"$data/mean.sss"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 
 kv_tcl data="$data" <<'TCL'
 pause 200

@@ -14,30 +14,29 @@ printf '%s\n' '500000 4200000 0' \
   '500030 4200030 -3' '500030 4200030 -7' >"$data/even.xyz"
 printf 'BEGIN SOUNDING_STREAM\nFNAME even.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER s\n' >"$data/even.sss"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} {puts \"BGERROR \$m\"}
+kv_tcl data="$data" <<'TCL'
 proc probeZ {} { return [lindex [kv posable get probe z] 0] }
-kv loadobject [list $data/even.sss]
+kv loadobject $::data/even.sss
 kv posable create .Posable spot translate
 kv posable create .Posable probe translate
 kv animator create .Animator hold PathAnimator probe spot
 kv tellObject .Animator.hold effect xyz
 kv tellObject .Animator.hold stayabove Object.even_sss 0
 foreach {x y want name} {10 10 -5 four 30 30 -7 two} {
-  kv posable set spot xyz \$x \$y -1000
+  kv posable set spot xyz $x $y -1000
   # The probe settles on the cell's height, or the check fails after 20 s.
-  set ::want \$want
-  whenTrue {abs([probeZ] - \$::want) < 1e-4} [list set ::held \$name]
+  set ::want $want
+  whenTrue {abs([probeZ] - $::want) < 1e-4} [list set ::held $name]
   vwait ::held
   set z [probeZ]
-  check \$name [expr {abs(\$z - \$want) < 1e-4}] \$z
+  check $name [expr {abs($z - $want) < 1e-4}] $z
 }
 kv animator delete hold
 puts DONE
-exit 0"
+exit 0
+TCL
 expect_rc 0
 expect_checks 2
 expect_line DONE

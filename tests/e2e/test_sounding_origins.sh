@@ -11,8 +11,7 @@ printf 'nan 37.8 -30\n5.0001 37.8001 -31\n' >"$data/nan.asc"
 printf '5.0 inf -30\n5.0001 37.8001 -31\n' >"$data/inf.asc"
 printf 'export\nSOL E: 500000 N: 4200000\n500001 4200001 -30 1\n' >"$data/sonar.pts"
 printf '5.0 37.8 -30\n5.0001 37.8001 -31\n' >"$data/track.asc"
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 
 kv_tcl data="$data" <<'TCL'
 rename appendObjectInfo _appendObjectInfo

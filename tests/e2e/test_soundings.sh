@@ -29,8 +29,7 @@ printf 'export\nSOL E: 500000 N: 4200000\n500001 4200001 -30 1\n500002 4200001 -
   >"$data/sonar.pts"
 printf '5.0 37.8 -30\n5.0001 37.8001 -31\n5.0002 37.8001 -32\n' >"$data/track.asc"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 shots="${KV_BUILD:-$KV_TMP}/screenshots"
 mkdir -p "$shots"
 

@@ -77,8 +77,7 @@ unset KORVEL3D
 # 5. Widget words with the bundled interface: ours answer, Togl's own still
 #    work, unknown ones are refused in the program's words, and a plain
 #    widget without a program window refuses the program's words.
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 kv_run 'puts "glwindow=[winfo exists .glwindow] path=$toglPath(main)"
 puts "ident=[.glwindow cget -ident]"
 puts "unknown=[catch {.glwindow frobnicate} m] $m"

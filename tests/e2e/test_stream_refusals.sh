@@ -14,8 +14,7 @@ printf 'BEGIN SOUNDING_STREAM\nFNAME adir\nFTYPE utmxyz\nHANDLER s\n' >"$data/di
 printf 'BEGIN SWATH_STREAM\nFTYPE ascii\nHANDLER s\n' >"$data/nofile.sws"
 printf 'BEGIN SOUNDING_STREAM\nFNAME feed.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER s\n' >"$data/good.sss"
 
-kv_conf "$KV_TMP/conf"
-export KORVEL3D="$KV_TMP/conf"
+kv_use_conf "$KV_TMP/conf"
 
 kv_tcl data="$data" <<'TCL'
 rename addobj _addobj

@@ -3,8 +3,7 @@
 # named in the naming tree, coupled to the parent's view and light,
 # minimized and restored through the script, and gone with their widget.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 sample="$KV_TEST_DATA/scene/first.sample"
 
 kv_tcl sample="$sample" <<'TCL'

@@ -5,8 +5,7 @@
 # where it stands; a picked marker's text reaches the information panel as
 # data; a curtain refuses to be saved and keeps its file.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
 python3 "$KV_ROOT/data/make_survey.py" "$data"

@@ -9,8 +9,7 @@
 # both show the terrain.  Nodes twice the pixel step apart (cells of up to
 # two pixels) already fail these bounds.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data" "$shots"

@@ -3,8 +3,7 @@
 # generator) coloured by height through its colour table, its commands and
 # information lines, highres drawing, and a small USGS DEM.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
 cat >"$data/terrain.zeb" <<'ZEB'

@@ -3,8 +3,7 @@
 # nodes become holes with a message naming the file, the bottom and the
 # heights come from the finite values, and a grid of nothing else is refused.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 printf 'BEGIN GUTM 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n100 200 nan\n400 inf 600\n700 800 -inf\n' >"$data/holes.gutm"

@@ -5,8 +5,7 @@
 # placeholder loads its picture (made by ImageMagick), which then shows
 # where the placeholder was.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data/photos"
 ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v mpeg1video -f mpeg1video "$data/clip.mpg"
@@ -42,11 +41,6 @@ shots="$KV_TMP/shots"
 mkdir -p "$shots"
 kv_tcl data="$data" shots="$shots" <<'TCL'
 proc userEvent {args} { puts "userEvent [lindex $args 0] [string match *movie [lindex $args 1]] [lindex $args 2]" }
-# The colour (0..1) around a world point in a shot.
-proc colourAt {file x y z} {
-    lassign [.glwindow plotPoint world $x $y $z] sx sy
-    return [regionMean $file [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5]
-}
 kv loadobject $data/scene.zeb
 kv posable set Window.main xyzphs 0 -60 -20 35 0 5
 .glwindow bgcolor #000000

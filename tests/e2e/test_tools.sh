@@ -6,8 +6,7 @@
 # it, a playback the script starts moves the pointer after the session too,
 # and keys outside the tool table do nothing.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 sample="$KV_TMP/boat.sample"
 printf 'A boat\n5000 6000 0\n' >"$sample"
 

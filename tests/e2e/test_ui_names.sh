@@ -3,15 +3,14 @@
 # interface: the object list's Explain, Hide, Show and Delete buttons act on
 # the selected object, and kv posable list answers a proper Tcl list.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 export KV_DATA="$KV_TMP/data"
 mkdir -p "$KV_DATA"
 for name in '{a.sample' '"b.sample' 'c [d] e.sample'; do
   cp "$KV_TEST_DATA/scene/first.sample" "$KV_DATA/$name"
 done
 
-script=$(cat <<'TCL'
+kv_tcl <<'TCL'
 set names [list "\{a_sample" "\"b_sample" "c \[d\] e_sample"]
 foreach file [list "\{a.sample" "\"b.sample" "c \[d\] e.sample"] {
     kv loadobject [file join $::env(KV_DATA) $file]
@@ -46,9 +45,6 @@ later 800 {
     exit 0
 }
 TCL
-)
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-$script"
 expect_rc 0
 expect_checks 17
 expect_line DONE

@@ -7,8 +7,7 @@
 # terrain so named loads through "kv loadobject".  Run in a UTF-8 locale and
 # in the plain C locale, where the names are UTF-8 all the same.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data ü"
 mkdir -p "$data/日本 dir"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
@@ -25,51 +24,50 @@ objects
 end
 ZEB
 
-script="source [list $KV_ROOT/tests/e2e/lib.tcl]
-proc bgerror {m} { puts \"bgerror: \$m\" }
-set data [list $data]
+for locale in C.UTF-8 C; do
+  LC_ALL=$locale LANG=$locale kv_tcl data="$data" <<'TCL'
 proc names {list} {
     set names {}
-    foreach row [\$list get 0 end] { lappend names [lindex [entryFields \$row] 1] }
-    return \$names
+    foreach row [$list get 0 end] { lappend names [lindex [entryFields $row] 1] }
+    return $names
 }
 proc objectNames {} {
     set names {}
-    foreach row \$::objectRows { lappend names [lindex \$row 1] }
-    return \$names
+    foreach row $::objectRows { lappend names [lindex $row 1] }
+    return $names
 }
 after 300 {
-    kv loadobject [file join \$data {scène 日本.zeb}]
-    whenTrue {[llength \$::objectRows] == 2} {
+    kv loadobject [file join $data {scène 日本.zeb}]
+    whenTrue {[llength $::objectRows] == 2} {
         check objects-listed [expr {[objectNames] eq {{floor 日本} {grid é}}}] [objectNames]
         check texture-listed [expr {[lsearch -exact [names .side.textures] {ü 日本.clut}] >= 0}] [names .side.textures]
         check object-found [expr {[lsearch [kv tellObject {floor 日本} list] hide] >= 0}]
-        set saved [file join \$data {日本 dir} {saved é ü.zeb}]
-        saveScene \$saved
-        set f [open \$saved rb]
-        set ::bytes [read \$f]
-        close \$f
+        set saved [file join $data {日本 dir} {saved é ü.zeb}]
+        saveScene $saved
+        set f [open $saved rb]
+        set ::bytes [read $f]
+        close $f
         # The saved scene's own bytes: the names in UTF-8, relative to its folder.
-        foreach line [list {\"../ü 日本.clut\" \"depths ü*\"} {\"terrain é.gutm\" \"floor 日本\" \"depths ü\"} \\
-                          {\"../日本 grid ü.tif\" \"grid é\" default}] {
-            check saved-[incr ::n] [expr {[string first [encoding convertto utf-8 \$line] \$::bytes] >= 0}] \$::bytes
+        foreach line [list {"../ü 日本.clut" "depths ü*"} {"terrain é.gutm" "floor 日本" "depths ü"} \
+                          {"../日本 grid ü.tif" "grid é" default}] {
+            check saved-[incr ::n] [expr {[string first [encoding convertto utf-8 $line] $::bytes] >= 0}] $::bytes
         }
         clearScene
-        whenTrue {[llength \$::objectRows] == 0} {
-            kv loadobject \$saved
-            whenTrue {[llength \$::objectRows] == 2} {
+        whenTrue {[llength $::objectRows] == 0} {
+            kv loadobject $saved
+            whenTrue {[llength $::objectRows] == 2} {
                 check reloaded [expr {[objectNames] eq {{floor 日本} {grid é}}}] [objectNames]
-                set session [file join \$data {séance 日本.tcl}]
-                .glwindow recorder file \$session
+                set session [file join $data {séance 日本.tcl}]
+                .glwindow recorder file $session
                 .glwindow recorder record
                 .glwindow recordCommand {set ::played {é 日本}}
                 .glwindow recorder stop
-                check session-written [file exists \$session]
-                .glwindow recorder file \$session
+                check session-written [file exists $session]
+                .glwindow recorder file $session
                 set code [catch {.glwindow recorder play} m]
-                check session-played [expr {\$code == 0 && [info exists ::played] && \$::played eq {é 日本}}] \"\$code <\$m>\"
-                kv loadobject [file join \$data é.gutm]
-                whenTrue {[llength \$::objectRows] == 3} {
+                check session-played [expr {$code == 0 && [info exists ::played] && $::played eq {é 日本}}] "$code <$m>"
+                kv loadobject [file join $data é.gutm]
+                whenTrue {[llength $::objectRows] == 3} {
                     check loadobject [expr {[lindex [objectNames] end] eq {é_gutm}}] [objectNames]
                     puts DONE
                     exit 0
@@ -77,9 +75,8 @@ after 300 {
             }
         }
     }
-}"
-for locale in C.UTF-8 C; do
-  LC_ALL=$locale LANG=$locale kv_run "$script"
+}
+TCL
   expect_checks 10
   expect_line DONE
   expect_no_out "bgerror"

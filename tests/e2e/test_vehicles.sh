@@ -5,8 +5,7 @@
 # going apart; an averaging overview follows its operands' mean and box; a
 # vector field and a vehicle with its trail are on the screen.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 
 data="$KV_TMP/data"
 mkdir -p "$data"

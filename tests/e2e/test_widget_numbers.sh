@@ -4,8 +4,7 @@
 # at the int limits reach the pick and the click detector without overflow
 # (the sanitizer build aborts on any signed overflow there).
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 sample="$KV_TEST_DATA/scene/first.sample"
 
 kv_tcl sample="$sample" <<'TCL'

@@ -7,8 +7,7 @@
 # screen model: eyes 1,600 units before the screen, the centre of interest
 # 500 behind it, the shorter side 1,100 units at the screen.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 shot="$KV_TMP/shot"
 
 kv_tcl shot="$shot" <<'TCL'

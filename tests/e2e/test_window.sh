@@ -4,8 +4,7 @@
 # screenshots that show drawing, the background colour, the light and the
 # finished refinement.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 sample="$KV_TEST_DATA/scene/first.sample"
 
 # 1. Window sub-commands and their messages.

@@ -10,8 +10,7 @@
 # sub-window's view too.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/remote_lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 # A grid whose node data end early: refused by its reader with a reason.

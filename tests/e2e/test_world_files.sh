@@ -7,8 +7,7 @@
 # that names the file and the word where the reading stopped; the same six
 # numbers bare drape the picture.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 # Flat terrain of 40 x 40 km, 100 m above its origin.
@@ -32,12 +31,11 @@ done
 shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
-cat >"$KV_TMP/test.tcl" <<'TCL'
+kv_tcl_file data="$data" shots="$shots" <<'TCL'
 # The colour at a world point of the flat terrain, scaled so that its
 # largest channel is 1.
 proc hueAt {file x y} {
-    lassign [.glwindow plotPoint world $x $y 100] sx sy
-    lassign [regionMean $file [expr {int($sx) - 2}] [expr {int($sy) - 2}] 5 5] r g b
+    lassign [colourAt $file $x $y 100] r g b
     set m [expr {max($r, $g, $b, 0.001)}]
     return [list [expr {$r / $m}] [expr {$g / $m}] [expr {$b / $m}]]
 }
@@ -88,10 +86,6 @@ afterRefined 2500 {
     }
 }
 TCL
-kv_run "source [list $KV_ROOT/tests/e2e/lib.tcl]
-set data [list $data]
-set shots [list $shots]
-source [list $KV_TMP/test.tcl]"
 expect_checks 5
 expect_line DONE
 expect_no_out "bgerror"

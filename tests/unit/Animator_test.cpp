@@ -23,7 +23,7 @@
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"
 #include "core/Joystick.h"
-#include "shell/ToglWindow.h"
+#include "core/TclHost.h"
 
 namespace {
 
@@ -483,7 +483,7 @@ class SurfaceFixture : public AnimatorFixture {
 protected:
     void SetUp() override {
         AnimatorFixture::SetUp();
-        ToglWindow::Interp = interp;
+        TclHost::Interp = interp;
         DefineUiStubs(interp);
         scene = new Scene3D();
         VerticalScale = 1.0f;
@@ -501,7 +501,7 @@ protected:
             scene->PurgeMarked(false);
         }
         delete scene;
-        ToglWindow::Interp = nullptr;
+        TclHost::Interp = nullptr;
         AnimatorFixture::TearDown();
     }
     ScratchDir scratch;

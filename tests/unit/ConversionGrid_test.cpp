@@ -8,7 +8,7 @@
 
 #include <tcl.h>
 
-#include "core/TclHost.h"
+#include "TestInterp.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "pose/AddressGroups.h"
@@ -447,8 +447,8 @@ TEST(ConversionGrid, LargeResamplingShowsProgressAndServicesEvents) {
     ProjectionSpec::CreateStandardProjections();
     ConversionGrid grid;
     ASSERT_EQ(LoadSection(grid, Layouts()[1].text), 0);
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    TclHost::Interp = interp;
+    TestInterp host;
+    Tcl_Interp* interp = host;
     Tcl_Eval(interp,
              "set ::notices {}; proc progressNotice {text} {lappend ::notices $text}\n"
              "after 0 {set ::seenAtTimer [llength $::notices]}");
@@ -464,8 +464,6 @@ TEST(ConversionGrid, LargeResamplingShowsProgressAndServicesEvents) {
     EXPECT_EQ(eval("string first {Resampling 1500 x 1000 nodes on } [lindex $::notices 0]"), "0");
     EXPECT_EQ(eval("lindex $::notices end"), "Resampled 100%");
     EXPECT_EQ(eval("set ::seenAtTimer"), "1");  // after the start notice, before the last
-    TclHost::Interp = nullptr;
-    Tcl_DeleteInterp(interp);
 }
 
 // Through a real projection the positions of most nodes are interpolated

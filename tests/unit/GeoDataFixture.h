@@ -1,7 +1,7 @@
-// GeoDataFixture: a plain interpreter with the user interface stand-ins, a
-// scene, and a scratch folder for the tabular data sets (points, lines,
-// triangles): Load writes a file and reads it into a set, Tell runs a text
-// command on it.  TrianglePixels is a small context seen from above, for
+// GeoDataFixture: a SceneFixture (a plain interpreter with the user
+// interface stand-ins, a scene) with a scratch folder for the tabular data
+// sets (points, lines, triangles): Load writes a file and reads it into a
+// set, Tell runs a text command on it.  TrianglePixels is a small context seen from above, for
 // what the sets paint.
 #ifndef KV_TESTS_GEODATAFIXTURE_H
 #define KV_TESTS_GEODATAFIXTURE_H
@@ -14,26 +14,13 @@
 #include <vector>
 
 #include "GlTestContext.h"
+#include "SceneFixture.h"
 #include "TellScript.h"
 #include "TestFiles.h"
-#include "UiStubs.h"
-#include "core/TclHost.h"
 #include "scene/Object.h"
-#include "scene/Scene3D.h"
 
-class GeoDataFixture : public ::testing::Test {
+class GeoDataFixture : public SceneFixture {
 protected:
-    void SetUp() override {
-        interp = Tcl_CreateInterp();
-        TclHost::Interp = interp;
-        DefineUiStubs(interp);
-        scene = new Scene3D();
-    }
-    void TearDown() override {
-        delete scene;
-        TclHost::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
-    }
     // Writes the file and reads it into object; answers Read's result and
     // leaves the error stream in err.
     int Load(Object& object, const std::string& name, const std::string& text) {
@@ -50,8 +37,6 @@ protected:
         return TellScript(o, interp, script);
     }
 
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
     ScratchDir scratch;
     std::string err, out;
 };

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "geodata/Gutm.h"
-#include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
 
 namespace {
@@ -35,18 +34,8 @@ const char* const kFiner =
     "5 5\n"
     "5 5\n";
 
-class GutmHoles : public ::testing::Test {
+class GutmHoles : public SceneFixture {
 protected:
-    void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
-        scene = new Scene3D();
-    }
-    void TearDown() override {
-        delete scene;
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
-    }
     int Read(Gutm& g, const std::string& name, const std::string& text) {
         g.SetFilePath(dir.Write(name, text).c_str());
         testing::internal::CaptureStdout();
@@ -64,8 +53,6 @@ protected:
     }
 
     ScratchDir dir;
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
 };
 
 TEST_F(GutmHoles, GetatAnswersNoHeightOverAHole) {

@@ -11,9 +11,8 @@
 #include "geodata/Gutm.h"
 #include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
-#include "UiStubs.h"
 
 namespace {
 
@@ -26,13 +25,10 @@ const char* const kSmall =
     "1 2 3\n"
     "4 5 6\n";
 
-class GutmFixture : public ::testing::Test {
+class GutmFixture : public SceneFixture {
 protected:
     void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
-        DefineUiStubs(interp);
-        scene = new Scene3D();
+        SceneFixture::SetUp();
         Gutm::HighResFlag = false;
     }
     void TearDown() override {
@@ -40,9 +36,7 @@ protected:
             o->MarkForDeletion();
             scene->PurgeMarked(false);
         }
-        delete scene;
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
+        SceneFixture::TearDown();
         Gutm::HighResFlag = false;
     }
     Object* First() { return scene->Head() ? scene->Head()->object : nullptr; }
@@ -64,8 +58,6 @@ protected:
 
     ScratchDir dir;
     std::string out, err;
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
 };
 
 }  // namespace

@@ -10,15 +10,13 @@
 #include "pose/PosableStateBase.h"
 #include "scene/SampleObject.h"
 #include "shell/HackInteractor.h"
-#include "shell/ToglWindow.h"
+#include "TestInterp.h"
 
 namespace {
 
 class HackInteractorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
         Tcl_Eval(interp, "proc bgerror {m} {set ::bg $m}");
         first.reset(SampleObject::Create());
         second.reset(SampleObject::Create());
@@ -28,8 +26,6 @@ protected:
     void TearDown() override {
         first.reset();
         second.reset();
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
     }
     int Notice(uint32_t code, intptr_t d1, intptr_t d2) {
         InteractionEvent e(code);
@@ -41,7 +37,8 @@ protected:
         const char* v = Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY);
         return v ? v : "<unset>";
     }
-    Tcl_Interp* interp = nullptr;
+    TestInterp host;
+    Tcl_Interp* const interp = host;
     HackInteractor bridge;
     std::unique_ptr<Object> first, second;
 };

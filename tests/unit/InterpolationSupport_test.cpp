@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "SceneFixture.h"
 #include "TellScript.h"
 #include "TestFiles.h"
-#include "UiStubs.h"
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "core/Interactor.h"
@@ -42,13 +42,10 @@ public:
     std::vector<std::string> notices;
 };
 
-class WrapperTest : public ::testing::Test {
+class WrapperTest : public SceneFixture {
 protected:
     void SetUp() override {
-        interp = Tcl_CreateInterp();
-        TclHost::Interp = interp;
-        DefineUiStubs(interp);
-        scene = new Scene3D();
+        SceneFixture::SetUp();
         points = Loaded<DataPoints>("track3.gdp",
                                     "BEGIN DATA_POINTS 1.0\nN_RECORDS 3\nXYZ\nCOLOR CONSTANT CODE W\n"
                                     "LOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n20 0 0\n");
@@ -58,9 +55,7 @@ protected:
         UserEventMediator().Remove(&bounds, 0);
         for (TranslatableWrapper* w : wrappers) delete w;
         delete points;
-        delete scene;
-        TclHost::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
+        SceneFixture::TearDown();
     }
     template <class T>
     T* Loaded(const std::string& name, const std::string& text) {
@@ -86,8 +81,6 @@ protected:
     std::string Result() { return Tcl_GetStringResult(interp); }
     float X(PosableStateBase* s) { return s->GetPosition(PoseCurrentPosition)[0]; }
 
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
     DataPoints* points = nullptr;
     BoundsLog bounds;
     std::vector<TranslatableWrapper*> wrappers;

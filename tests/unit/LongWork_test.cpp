@@ -8,25 +8,21 @@
 #include "core/LongWork.h"
 #include "core/TclHost.h"
 #include "core/UpwardHooks.h"
+#include "TestInterp.h"
 
 namespace {
 
 class LongWorkTest : public testing::Test {
 protected:
     void SetUp() override {
-        interp = Tcl_CreateInterp();
-        TclHost::Interp = interp;
         Tcl_Eval(interp, "proc bgerror {m} {set ::bg $m}");
-    }
-    void TearDown() override {
-        TclHost::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
     }
     std::string Eval(const char* script) {
         Tcl_Eval(interp, script);
         return Tcl_GetStringResult(interp);
     }
-    Tcl_Interp* interp = nullptr;
+    TestInterp host;
+    Tcl_Interp* const interp = host;
 };
 
 int holds = 0, releases = 0;

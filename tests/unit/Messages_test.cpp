@@ -12,7 +12,7 @@
 #include <tcl.h>
 
 #include "core/Messages.h"
-#include "core/TclHost.h"
+#include "TestInterp.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST(Messages, TheFirstRefusalOfEachFileAndEachWarningOnce) {
 
 // Tell calls the script's procedures with the lines it shows.
 TEST(Messages, TellShowsRefusalsElseWarningsElseTheSuccess) {
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    TclHost::Interp = interp;
+    TestInterp host;
+    Tcl_Interp* interp = host;
     Tcl_Eval(interp,
              "set ::heard {}\n"
              "foreach p {loadFailed saveFailed refused warned statusMessage noteMessage} {\n"
@@ -137,6 +137,4 @@ TEST(Messages, TellShowsRefusalsElseWarningsElseTheSuccess) {
     const std::string terminal = testing::internal::GetCapturedStderr();
     EXPECT_NE(terminal.find("Load failed: a.tif: No such file\n"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("Warning: w.gdl: 2000000000 points claimed; 3 read\n"), std::string::npos) << terminal;
-    TclHost::Interp = nullptr;
-    Tcl_DeleteInterp(interp);
 }

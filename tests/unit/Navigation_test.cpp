@@ -13,10 +13,11 @@
 
 #include "FakeViewHost.h"
 #include "core/InputMediator.h"
+#include "core/RecorderQuery.h"
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
+#include "TestInterp.h"
 #include "shell/ViewManager.h"
 #include "shell/ViewNudger.h"
 #include "shell/ZoomInteractor.h"
@@ -51,8 +52,8 @@ public:
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedBusy = Scene3D::RecorderBusy;
-        Scene3D::RecorderBusy = [] { return true; };
+        savedBusy = RecorderQuery::Busy;
+        RecorderQuery::Busy = [] { return true; };
         savedInterface = ZoomInteractor::zoomInterface;
         vm = new ViewManager(&width, &height, &host, &stereo, &sideBySide);
         host.vm = vm;
@@ -61,7 +62,7 @@ protected:
     }
     void TearDown() override {
         delete vm;
-        Scene3D::RecorderBusy = savedBusy;
+        RecorderQuery::Busy = savedBusy;
         ZoomInteractor::zoomInterface = savedInterface;
     }
 
@@ -296,9 +297,8 @@ TEST_F(Navigation, ZoomMenuOptionsAndLink) {
                                  " zoomInterface";
     EXPECT_EQ(ZoomInteractor::MenuCommand(), expected);
 
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    Tcl_Interp* saved = ToglWindow::Interp;
-    ToglWindow::Interp = interp;
+    TestInterp host;
+    Tcl_Interp* interp = host;
     ASSERT_EQ(Tcl_Eval(interp, "proc addOption {label kind entries variable} {"
                                " global seen; set seen {};"
                                " foreach {entry value} $entries {lappend seen [string trim $entry] $value};"
@@ -308,8 +308,6 @@ TEST_F(Navigation, ZoomMenuOptionsAndLink) {
     EXPECT_STREQ(Tcl_GetVar(interp, "seen", TCL_GLOBAL_ONLY),
                  "{Use \"Shift\" Key to Zoom Out} 1 {Throttle Zoom} 2 {Reverse Throttle Zoom} 4 "
                  "{Zooming Interface} cascade zoomInterface");
-    ToglWindow::Interp = saved;
-    Tcl_DeleteInterp(interp);
 }
 
 // Each key held for one 40 ms tick, with a view scale of 2 (so a move is 1

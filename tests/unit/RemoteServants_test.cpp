@@ -23,20 +23,17 @@
 #include "scene/Object.h"
 #include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
 #include "soundings/SwathStream.h"
 #include "soundings/XYZStream.h"
-#include "UiStubs.h"
+#include "TestInterp.h"
 
 namespace {
 
 class RemoteServantsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        interp = Tcl_CreateInterp();
-        DefineUiStubs(interp);
-        savedInterp = ToglWindow::Interp;
-        ToglWindow::Interp = interp;
+        host.reset(new TestInterp(true));
+        interp = *host;
         CorbaLink::Settings settings;
         settings.evaluate = [](const std::string&, std::string*) { return 0; };
         int argc = 0;
@@ -53,8 +50,7 @@ protected:
         link->Shutdown();
         link.reset();
         scene.reset();
-        ToglWindow::Interp = savedInterp;
-        Tcl_DeleteInterp(interp);
+        host.reset();
     }
     // Runs call on a client thread while this thread services the queue.
     void Remote(const std::function<void()>& call) {
@@ -80,8 +76,8 @@ protected:
 
     int StreamBatches();
 
+    std::unique_ptr<TestInterp> host;
     Tcl_Interp* interp = nullptr;
-    Tcl_Interp* savedInterp = nullptr;
     std::unique_ptr<CorbaLink> link;
     std::unique_ptr<Scene3D> scene;
     TERN_LAB::Scene3DBase_var sceneRef;

@@ -17,7 +17,7 @@
 #include "scene/Scene3D.h"
 #include "scene/VerticalScale.h"
 #include "shell/ScaleDrag.h"
-#include "shell/ToglWindow.h"
+#include "TestInterp.h"
 #include "shell/ViewManager.h"
 #include "TestFiles.h"
 
@@ -73,8 +73,8 @@ TEST(SampleObject, TurnsAlongItsMoveAndLeavesATrail) {
 }
 
 TEST(SampleObject, ProgressFollowsTheDominantEye) {
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    ToglWindow::Interp = interp;
+    TestInterp host;
+    Tcl_Interp* interp = host;
     Tcl_SetVar(interp, "dominantEye", "1", TCL_GLOBAL_ONLY);
     SampleObject s;
     EXPECT_TRUE(s.DrawProgressive(0, DrawContext()));
@@ -85,6 +85,4 @@ TEST(SampleObject, ProgressFollowsTheDominantEye) {
     EXPECT_EQ(s.GetProgress(), 1);
     s.RestartDraw();
     EXPECT_EQ(s.GetProgress(), 0);
-    ToglWindow::Interp = nullptr;
-    Tcl_DeleteInterp(interp);
 }

@@ -10,6 +10,7 @@
 
 #include "core/DrawContext.h"
 #include "core/Messages.h"
+#include "core/RecorderQuery.h"
 #include "pose/AddressGroups.h"
 #include "pose/DottedAddress.h"
 #include "scene/FrameGovernor.h"
@@ -19,8 +20,8 @@
 #include "pose/PoseState.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
 #include "textures/Clut.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
 
 namespace {
@@ -50,12 +51,11 @@ public:
 ObjectTypeRecord PlainObject::record = {"PlainObject", "plain", nullptr, "{{Hide} hide }"};
 
 // A Tcl interpreter standing in for the user-interface script: every
-// procedure the scene calls appends what it heard to ::log.
-class ScriptFixture : public ::testing::Test {
+// procedure the scene calls appends what it heard to ::log (in place of the
+// quiet stand-ins).
+class ScriptFixture : public SceneFixture {
 protected:
-    void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
+    void BeforeScene() override {
         Tcl_Eval(interp,
                  "set ::log {}\n"
                  "proc addobj {entry} { lappend ::log [list addobj $entry] }\n"
@@ -65,8 +65,10 @@ protected:
                  "proc appendObjectInfo {text} { append ::info $text }\n"
                  "proc addOption {args} { lappend ::log [list addOption [lindex $args 0]] }\n"
                  "proc bgerror {m} { lappend ::log [list bgerror $m] }\n");
-        scene = new Scene3D();
-        scene->SetFrameClock(&clock);
+    }
+    void SetUp() override {
+        SceneFixture::SetUp();
+        scene->Governor().SetClock(&clock);
     }
     void TearDown() override {
         scene->RemoveObjects(nullptr, false);
@@ -74,9 +76,7 @@ protected:
             o->MarkForDeletion();
             scene->PurgeMarked(false);
         }
-        delete scene;
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
+        SceneFixture::TearDown();
     }
     Object* FirstObject() { return scene->Head() ? scene->Head()->object : nullptr; }
     std::string Log() { return Tcl_GetVar(interp, "::log", TCL_GLOBAL_ONLY); }
@@ -99,8 +99,6 @@ protected:
         return o->GetPosableState()->GetPosition(PoseCurrentPosition);
     }
 
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
     TestClock clock;
 };
 
@@ -147,20 +145,20 @@ TEST(FrameGovernor, IdleIntervalMovesGradually) {
 }
 
 TEST_F(ScriptFixture, IdleIntervalFollowsFrameTimeUnlessRecorderBusy) {
-    Scene3D::ResetIdleInterval();
+    FrameGovernor::ResetIdleInterval();
     scene->AddObject(new PlainObject(), nullptr);
     clock.interval = 0.300;
     scene->DrawObjects(DrawContext());
     Tick();
     EXPECT_EQ(FrameMilliseconds, 300);
-    EXPECT_EQ(Scene3D::IdleInterval(), 39);
-    EXPECT_EQ(Scene3D::IdleInterval(), 50);
-    Scene3D::RecorderBusy = [] { return true; };
-    EXPECT_EQ(Scene3D::IdleInterval(), 40);
-    Scene3D::RecorderBusy = [] { return false; };
-    EXPECT_EQ(Scene3D::IdleInterval(), 65);
-    Scene3D::RecorderBusy = nullptr;
-    Scene3D::ResetIdleInterval();
+    EXPECT_EQ(FrameGovernor::IdleInterval(), 39);
+    EXPECT_EQ(FrameGovernor::IdleInterval(), 50);
+    RecorderQuery::Busy = [] { return true; };
+    EXPECT_EQ(FrameGovernor::IdleInterval(), 40);
+    RecorderQuery::Busy = [] { return false; };
+    EXPECT_EQ(FrameGovernor::IdleInterval(), 65);
+    RecorderQuery::Busy = nullptr;
+    FrameGovernor::ResetIdleInterval();
 }
 
 TEST_F(ScriptFixture, FrameTickPadsShortFramesAndSteersTheFactor) {
@@ -173,37 +171,37 @@ TEST_F(ScriptFixture, FrameTickPadsShortFramesAndSteersTheFactor) {
     } cases[] = {{0.005, 0.494f, 1, 30}, {0.025, 0.5f, 1, 30}, {0.035, 0.5f, 0, 35},
                  {0.060, 0.75f, 0, 60}};
     for (const Case& c : cases) {
-        scene->SetInteractivityFactor(0.5f);
+        scene->Governor().SetFactor(0.5f);
         clock.sleeps.clear();
         clock.laps = 0;
         clock.interval = c.seconds;
         BeginIdlePass();
         scene->DrawObjects(DrawContext());
         Tick();
-        EXPECT_NEAR(scene->GetInteractivityFactor(), c.factor, 1e-6) << c.seconds;
+        EXPECT_NEAR(scene->Governor().Factor(), c.factor, 1e-6) << c.seconds;
         EXPECT_EQ(static_cast<int>(clock.sleeps.size()), c.sleeps) << c.seconds;
         EXPECT_EQ(clock.laps, c.sleeps) << c.seconds;
         EXPECT_EQ(FrameMilliseconds, c.frameMs) << c.seconds;
     }
     // Without an interactive pass since the idle pass began, nothing changes.
-    scene->SetInteractivityFactor(0.5f);
+    scene->Governor().SetFactor(0.5f);
     clock.sleeps.clear();
     clock.interval = 0.005;
     BeginIdlePass();
     Tick();
-    EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(scene->Governor().Factor(), 0.5f);
     EXPECT_TRUE(clock.sleeps.empty());
 }
 
 TEST_F(ScriptFixture, InteractivePassClampsTheFactor) {
     auto* o = new PlainObject();
     scene->AddObject(o, nullptr);
-    scene->SetInteractivityFactor(3.0f);
+    scene->Governor().SetFactor(3.0f);
     scene->DrawObjects(DrawContext());
-    EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 1.0f);
-    scene->SetInteractivityFactor(0.0f);
+    EXPECT_FLOAT_EQ(scene->Governor().Factor(), 1.0f);
+    scene->Governor().SetFactor(0.0f);
     scene->DrawObjects(DrawContext());
-    EXPECT_FLOAT_EQ(scene->GetInteractivityFactor(), 0.001f);
+    EXPECT_FLOAT_EQ(scene->Governor().Factor(), 0.001f);
     o->Hide();
     scene->DrawObjects(DrawContext());
     EXPECT_EQ(o->drawn, 2);
@@ -314,29 +312,29 @@ TEST_F(ScriptFixture, CompositesKeepThePoseTheyDeriveWhileLoading) {
 TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
     static int opened;
     opened = 0;
-    auto saved = Scene3D::OpenFollowingSubWindow;
-    Scene3D::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
+    auto saved = FollowWindowQueue::OpenFollowingSubWindow;
+    FollowWindowQueue::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
     // The scene only hands the window on; the hook above never uses it.
     TclHost* window = reinterpret_cast<TclHost*>(&opened);
     Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
     Object* b = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
     ASSERT_TRUE(a && b);
-    scene->QueueFollowingSubWindow(a, window);
+    scene->FollowWindows().Queue(a, window);
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
     // Marked before the idle pass: no window follows it.
-    scene->QueueFollowingSubWindow(b, window);
+    scene->FollowWindows().Queue(b, window);
     b->MarkForDeletion();
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
     // Deleted at a tick before the idle pass: its request goes with it.
-    scene->QueueFollowingSubWindow(a, window);
+    scene->FollowWindows().Queue(a, window);
     a->MarkForDeletion();
     Tick();
     EXPECT_TRUE(scene->IsEmpty());
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
-    Scene3D::OpenFollowingSubWindow = saved;
+    FollowWindowQueue::OpenFollowingSubWindow = saved;
 }
 
 TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {

@@ -29,6 +29,7 @@
 #include "core/InputMediator.h"
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
+#include "core/RecorderQuery.h"
 #include "core/TclHost.h"
 #include "core/UpwardHooks.h"
 #include "geodata/ConversionMethod.h"
@@ -173,10 +174,10 @@ std::vector<SharedPiece> SharedPieces() {
         Variable("InteractivityHint", InteractivityHint),
         Variable("FrameMilliseconds", FrameMilliseconds),
         Variable("WrapperNestingCount", WrapperNestingCount),
-        Variable("Scene3D::OpenFollowingSubWindow", Scene3D::OpenFollowingSubWindow),
-        Variable("Scene3D::RecorderBusy", Scene3D::RecorderBusy),
+        Variable("FollowWindowQueue::OpenFollowingSubWindow", FollowWindowQueue::OpenFollowingSubWindow),
+        Variable("RecorderQuery::Busy", RecorderQuery::Busy),
         Reset("scene", [] { return Show(Scene3D::Instance()); }, [] {}),
-        Reset("idle interval", [] { return std::string("(not shown)"); }, [] { Scene3D::ResetIdleInterval(); }),
+        Reset("idle interval", [] { return std::string("(not shown)"); }, [] { FrameGovernor::ResetIdleInterval(); }),
         Reset("scene clock",
               [] { return "rate " + Show(SceneClock::Instance().GetRate()) + " offset " +
                           Show(SceneClock::Instance().GetOffset()); },

@@ -13,7 +13,6 @@
 
 #include "pose/PosableStateBase.h"
 #include "scene/Scene3D.h"
-#include "shell/ToglWindow.h"
 #include "soundings/Reson.h"
 #include "soundings/SoundingGridder.h"
 #include "soundings/StreamFeed.h"
@@ -22,8 +21,8 @@
 #include "soundings/ZEB_Data.h"
 #include "soundings/ZEB_QuadTree.h"
 #include "soundings/xyz_LatLong.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
-#include "UiStubs.h"
 
 namespace {
 
@@ -32,21 +31,8 @@ namespace {
 // it), and all initialise with this cell size.
 const float Cell = 2.0f;
 
-class SoundingObjects : public ::testing::Test {
+class SoundingObjects : public SceneFixture {
 protected:
-    void SetUp() override
-    {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
-        DefineUiStubs(interp);
-        scene = new Scene3D();
-    }
-    void TearDown() override
-    {
-        delete scene;
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
-    }
     std::string Write(const std::string& name, const std::string& text) { return scratch.Write(name, text); }
     std::string Explained(Object& o)
     {
@@ -60,8 +46,6 @@ protected:
         return o.TellStrings(1, words, interp);
     }
 
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
     ScratchDir scratch;
     const std::string dir = scratch.Path() + "/";
 };

@@ -159,16 +159,16 @@ TEST(Vehicle, HuginAndShipAskForAFollowingWindowAndVipDoesNot) {
     std::vector<Object*> opened;
     static std::vector<Object*>* sink;
     sink = &opened;
-    auto saved = Scene3D::OpenFollowingSubWindow;
-    Scene3D::OpenFollowingSubWindow = [](TclHost* window, Object* object) {
+    auto saved = FollowWindowQueue::OpenFollowingSubWindow;
+    FollowWindowQueue::OpenFollowingSubWindow = [](TclHost* window, Object* object) {
         EXPECT_EQ(nullptr, window);  // the main window
         sink->push_back(object);
     };
     Hugin hugin;
     Ship ship;
     Vip vip;
-    scene.OpenFollowingSubWindows();
-    Scene3D::OpenFollowingSubWindow = saved;
+    scene.FollowWindows().OpenAll();
+    FollowWindowQueue::OpenFollowingSubWindow = saved;
     ASSERT_EQ(2u, opened.size());
     EXPECT_EQ(&ship, opened[0]);  // newest first
     EXPECT_EQ(&hugin, opened[1]);

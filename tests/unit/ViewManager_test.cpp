@@ -18,7 +18,7 @@
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
 #include "scene/SampleObject.h"
-#include "shell/ToglWindow.h"
+#include "TestInterp.h"
 #include "shell/ViewManager.h"
 
 TEST(ViewManager, FrustumOfTheScreenModel) {
@@ -235,8 +235,8 @@ TEST(ViewManager, SubWindowViewsCoupleToTheirParent) {
 }
 
 TEST(ViewManager, HeightExaggerationSetsTheTclVariable) {
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    ToglWindow::Interp = interp;
+    TestInterp host;
+    Tcl_Interp* interp = host;
     // Every view manager installs this source; no view manager is built here.
     WindowPoseState::SetHeightExaggerationSource(&ViewManager::GetHeightExaggeration);
     float before = ViewManager::GetHeightExaggeration();
@@ -251,6 +251,4 @@ TEST(ViewManager, HeightExaggerationSetsTheTclVariable) {
     EXPECT_FLOAT_EQ(ViewManager::GetHeightExaggeration(), 2.0f);
     EXPECT_STREQ(Tcl_GetVar(interp, "heightExaggeration", TCL_GLOBAL_ONLY), "2.000000");
     ViewManager::SetHeightExaggeration(before);
-    ToglWindow::Interp = nullptr;
-    Tcl_DeleteInterp(interp);
 }

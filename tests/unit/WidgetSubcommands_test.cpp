@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/InputMediator.h"
+#include "TestInterp.h"
 #include "shell/ToglWindow.h"
 #include "shell/WidgetWords.h"
 
@@ -33,14 +34,6 @@ public:
 
 class WidgetSubcommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
-    }
-    void TearDown() override {
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
-    }
     int Run(const std::vector<std::string>& words) {
         std::vector<Tcl_Obj*> objv;
         for (const std::string& w : words) {
@@ -51,7 +44,8 @@ protected:
         for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
         return code;
     }
-    Tcl_Interp* interp = nullptr;
+    TestInterp host;
+    Tcl_Interp* const interp = host;
     TestWindow window;
 };
 

@@ -20,27 +20,25 @@
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFileGlue.h"
-#include "shell/ToglWindow.h"
 #include "shell/WindowNotices.h"
 #include "textures/TextureMap.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
-#include "UiStubs.h"
 
 namespace {
 
-class LoadReport : public ::testing::Test {
+class LoadReport : public SceneFixture {
 protected:
-    void SetUp() override {
-        interp = Tcl_CreateInterp();
-        ToglWindow::Interp = interp;
-        DefineUiStubs(interp);
+    void BeforeScene() override {
         Tcl_Eval(interp,
                  "set ::reports {}\n"
                  "proc bgerror {m} { lappend ::reports [list bgerror $m] }\n"
                  "proc loadFailed {file reasons} { lappend ::reports [list failed $reasons] }\n"
                  "proc warned {lines} { lappend ::reports [list warned $lines] }\n"
                  "proc statusMessage {text} { lappend ::reports [list status $text] }\n");
-        scene = new Scene3D();
+    }
+    void SetUp() override {
+        SceneFixture::SetUp();
         // Each run its own names: CTest runs the tests in parallel.
         prefix = "loadreport_" + std::to_string(getpid()) + "_";
         dir = testing::TempDir() + prefix;
@@ -57,9 +55,7 @@ protected:
             scene->RemoveTexture(t->GetSerialId());
             delete t;
         }
-        delete scene;
-        ToglWindow::Interp = nullptr;
-        Tcl_DeleteInterp(interp);
+        SceneFixture::TearDown();
     }
     std::string Reports() { return Tcl_GetVar(interp, "::reports", TCL_GLOBAL_ONLY); }
     std::string Write(const std::string& name, const std::string& text) {
@@ -86,8 +82,6 @@ protected:
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].want) << cases[i].file;
         return said;
     }
-    Tcl_Interp* interp = nullptr;
-    Scene3D* scene = nullptr;
     std::string prefix, dir;
 };
 
