@@ -43,6 +43,10 @@ MovieReply ParseMovieReply(const std::string& line) {
     const std::string word = NextWord(line, pos);
     if (word == "ok" && NextWord(line, pos).empty()) {
         reply.kind = MovieReply::OK;
+    } else if (word == "size") {
+        if (WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.width) &&
+            WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.height) && NextWord(line, pos).empty())
+            reply.kind = MovieReply::SIZE;
     } else if (word == "ready") {
         if (WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.width) &&
             WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.height) &&

@@ -263,6 +263,22 @@ std::string ReadRequest() {
     return path;
 }
 
+// Checks the movie (MpegSource) and tells the viewer the size of its
+// frames; the viewer makes the frame buffer for them and says "frames".
+// Ends the process with the check's refusal (its message without the
+// file's name, which the viewer puts before it), and quietly when the
+// viewer says anything else or goes away.
+void CheckMovie(const std::string& path) {
+    const std::string problem = movie.source.Open(path);
+    if (!problem.empty())
+        Refuse("check", problem.compare(0, path.size(), path) == 0 ? problem.substr(path.size()) : problem);
+    Say("size " + std::to_string(movie.source.GetWidth()) + " " + std::to_string(movie.source.GetHeight()));
+    std::string line;
+    while (!input.Next(line))
+        if (!ReadInput(-1)) _exit(0);
+    if (line != "frames") _exit(HelperExit::BadRequest);
+}
+
 // Answers the viewer until it says quit or goes away; the decoder's state
 // is copied into the frame buffer between its words.
 void Serve() {
@@ -275,14 +291,12 @@ void Serve() {
     }
 }
 
-// Opens the movie: the viewer's check again (for the view SMPEG reads),
-// the audio device (before the decoder, as the viewer opened it when it
-// decoded movies itself), SMPEG on the view, the shared frame buffer, and a
-// first picture decoded on a trial decoder.  Ends the process with the
-// refusal when any fails; answers the audio word of "ready".
-int OpenMovie(const std::string& path, int framesFd) {
-    const std::string problem = movie.source.Open(path);
-    if (!problem.empty()) Refuse("check", problem);
+// Opens the checked movie: the audio device (before the decoder, as the
+// viewer opened it when it decoded movies itself), SMPEG on the checked
+// view, the shared frame buffer, and a first picture decoded on a trial
+// decoder.  Ends the process with the refusal when any fails; answers the
+// audio word of "ready".
+int OpenMovie(int framesFd) {
     const int device = OpenAudio();
     OpenVideo(movie.source.GetWidth(), movie.source.GetHeight());
     movie.decoder = OpenDecoder();
@@ -333,9 +347,8 @@ int main(int argc, char** argv) {
     if (getppid() != viewer) return HelperExit::BadRequest;
     signal(SIGPIPE, SIG_IGN);
     const int framesFd = FdArgument(argv[1]);
-    const std::string path = ReadRequest();
-
-    const int audio = OpenMovie(path, framesFd);
+    CheckMovie(ReadRequest());
+    const int audio = OpenMovie(framesFd);
     Say("ready " + std::to_string(movie.info.width) + " " + std::to_string(movie.info.height) + " " +
         std::to_string(audio));
     Serve();
