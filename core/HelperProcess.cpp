@@ -21,14 +21,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
 
 #include "core/NumberReaders.h"
+#include "core/ParallelFor.h"
 
 extern char** environ;
 
 namespace {
+
+// Shared memory that is populated goes in pieces of this size, on at most
+// this many threads.
+const size_t PopulatePiece = size_t(4) << 20;
+const unsigned PopulateThreads = 8;
 
 double Now() {
     timespec t;
@@ -251,12 +258,41 @@ MappedBytes SharedMemory::Map(size_t size, std::string* reason, bool populate) c
         SetReason(reason, "the shared memory holds " + std::to_string(have) + " bytes, not " + std::to_string(size));
         return MappedBytes();
     }
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd, 0);
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) {
         SetReason(reason, ErrnoText("mmap"));
         return MappedBytes();
     }
-    return MappedBytes(data, size);
+    if (!populate) return MappedBytes(data, size);
+    // The pages are allocated and mapped in pieces on several cores: the
+    // system clears each page it gives, a second or more a gigabyte on one.
+    // (fallocate would take the file's lock for all of it.)  Like a
+    // fallocate, this fails where memory runs out, instead of a fault when
+    // a page is first touched.
+    const size_t pieces = (size + PopulatePiece - 1) / PopulatePiece;
+    std::atomic<int> failure{0};
+    ParallelFor::Run(pieces, 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end && failure == 0; ++i) {
+            const size_t offset = i * PopulatePiece, length = std::min(PopulatePiece, size - offset);
+            if (madvise(static_cast<char*>(data) + offset, length, MADV_POPULATE_WRITE) != 0) failure = errno;
+        }
+    }, PopulateThreads);
+    if (failure == 0) return MappedBytes(data, size);
+    munmap(data, size);
+    // A system without it allocates every page at once, on one core.
+    if (failure == EINVAL) {
+        if (fallocate(fd, 0, 0, off_t(size)) != 0) {
+            SetReason(reason, ErrnoText("fallocate"));
+            return MappedBytes();
+        }
+        data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (data != MAP_FAILED) return MappedBytes(data, size);
+        SetReason(reason, ErrnoText("mmap"));
+        return MappedBytes();
+    }
+    errno = failure;
+    SetReason(reason, ErrnoText("madvise"));
+    return MappedBytes();
 }
 
 // ---- HelperProcess ----

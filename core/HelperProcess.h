@@ -153,9 +153,11 @@ public:
     // lose its pages; the viewer seals before it maps what a child filled.
     bool SealSize();
     // Maps bytes [0, size) read-write, shared; size must not exceed Size().
-    // Empty with the reason on failure.  populate: every page it holds is
-    // mapped at once instead of page by page as it is first touched, which
-    // costs less for what a child filled and the caller will touch whole.
+    // Empty with the reason on failure.  populate: every page is mapped at
+    // once, on several cores (and allocated where the memory has none yet),
+    // instead of page by page as it is first touched, which costs less for
+    // what a child filled and the caller will touch whole; it fails where
+    // memory runs out, instead of a fault at the first touch.
     MappedBytes Map(size_t size, std::string* reason = nullptr, bool populate = false) const;
 
 private:

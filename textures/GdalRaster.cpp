@@ -3,6 +3,8 @@
 // callers put in their own messages instead of lines on the terminal.
 #include "textures/GdalRaster.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -15,6 +17,8 @@
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
+
+#include "core/ParallelFor.h"
 
 namespace {
 
@@ -44,6 +48,11 @@ public:
 
 // The reason Open gives when GDAL names none.
 const char* const NoDriverReason = "no raster driver of GDAL takes it";
+
+// A band of at least this many cells is read on several threads, at most
+// this many.
+const int64_t ParallelReadCells = int64_t(1) << 22;
+const unsigned ParallelReadThreads = 8;
 
 void SetReason(std::string* reason, const char* fallback) {
     if (reason) *reason = QuietGdal::Reason(fallback);
@@ -249,6 +258,7 @@ bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCel
         if (reason) *reason = "there is no memory for its band";
         return false;
     }
+    if (ReadRowsInParallel(band, cells.data())) return true;
     QuietGdal quiet;
     const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, static_cast<int>(w),
                                     static_cast<int>(h), cells.data(), static_cast<int>(w), static_cast<int>(h),
@@ -259,6 +269,43 @@ bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCel
         return false;
     }
     return true;
+}
+
+bool GdalRaster::ReadRowsInParallel(int band, float* out) const {
+    const int w = Width(), h = Height();
+    // GDAL's datasets are one thread's each; a GeoTIFF file opened again
+    // is another dataset, whose reads libtiff keeps apart.  Other drivers
+    // (HDF5 under NetCDF and BAG) share state between datasets.
+    if (int64_t(w) * h < ParallelReadCells || DriverName() != "GTiff" || !subdataset.empty() || !memoryName.empty())
+        return false;
+    const std::string path = GDALGetDescription(Handle(dataset));
+    if (path.empty() || path.rfind("/vsi", 0) == 0) return false;
+    // Threads of their own share the reading (the copy from the system's
+    // cache and the first touch of every page); a few of them, since the
+    // decoder's address space is bounded and each thread's heap takes some.
+    const unsigned threads = std::min(ParallelFor::Threads(), ParallelReadThreads);
+    std::atomic<bool> failed{false};
+    ParallelFor::Run(size_t(h), 64, [&](size_t begin, size_t end) {
+        if (failed) return;
+        QuietGdal quiet;
+        // Rows of an uncompressed file go from the file straight into
+        // the cells, not through GDAL's cache of blocks.
+        CPLSetThreadLocalConfigOption("GTIFF_DIRECT_IO", "YES");
+        const char* drivers[] = {"GTiff", nullptr};
+        const char* internal[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
+        GDALDatasetH own = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, internal, nullptr);
+        const bool same = own && GDALGetRasterXSize(own) == w && GDALGetRasterYSize(own) == h &&
+                          GDALGetRasterCount(own) >= band;
+        const bool read = same && GDALRasterIO(GDALGetRasterBand(own, band), GF_Read, 0, int(begin), w,
+                                               int(end - begin), out + begin * size_t(w), w, int(end - begin),
+                                               GDT_Float32, 0, 0) == CE_None;
+        if (own) GDALClose(own);
+        CPLSetThreadLocalConfigOption("GTIFF_DIRECT_IO", nullptr);
+        if (!read) failed = true;
+    }, threads);
+    // Any failure: the whole band is read again on one dataset, which
+    // gives GDAL's reason.
+    return !failed;
 }
 
 std::string GdalRaster::ReferenceName() const {

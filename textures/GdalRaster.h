@@ -166,6 +166,11 @@ public:
 
 private:
     bool Finish(void* opened, std::string* reason);
+    // Reads the whole band as floats into out, shared among threads that
+    // each open the file again, when the raster is a large GeoTIFF file;
+    // false when it is not, or when any part could not be read (nothing
+    // is said: the caller reads it as one).
+    bool ReadRowsInParallel(int band, float* out) const;
     // In a container with no bands of its own: opens instead the first
     // subdataset that has one band; false when none has.
     bool OpenFirstSingleBandSubdataset(const char* const* options);

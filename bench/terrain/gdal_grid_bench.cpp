@@ -22,7 +22,9 @@
 #include "../common/SpawnedRun.h"
 #include "core/DrawContext.h"
 #include "core/HeapRetention.h"
+#include "core/HelperProcess.h"
 #include "geodata/GdalGrid.h"
+#include "textures/DecoderClient.h"
 
 namespace {
 
@@ -44,9 +46,19 @@ void DrawFirstFrame(Gutm& grid) {
     glFinish();
 }
 
-// The child: the viewer's load and first frame of one file.
-int Open(const char* path) {
+// The child: the viewer's load and first frame of one file; through the
+// decoder process beside the benchmark (KV_HELPER_DIR) as the viewer reads
+// files, unless inProcess.
+int Open(const char* path, bool inProcess) {
     HeapRetention::Apply();
+    if (!inProcess) {
+        const std::string decoder = HelperProcess::FindExecutable("kv-decode");
+        if (decoder.empty()) {
+            std::fprintf(stderr, "kv-decode is not in KV_HELPER_DIR\n");
+            return 1;
+        }
+        DecoderClient::Instance().Use(decoder, HelperLimits::FromEnvironment());
+    }
     int argc = 1;
     char name[] = "gdal_grid_bench";
     char* argv[] = {name, nullptr};
@@ -126,9 +138,9 @@ struct Child {
     double BytesPerNode() const { return nodes ? (peak - empty) * 1024.0 / nodes : 0.0; }
 };
 
-Child RunViewer(const std::string& tif, const std::string& dir) {
+Child RunViewer(const std::string& tif, const std::string& dir, bool inProcess = false) {
     Child c;
-    c.run = SpawnedRun::Best(2, {"/proc/self/exe", "--open", tif}, dir);
+    c.run = SpawnedRun::Best(2, {"/proc/self/exe", inProcess ? "--open-here" : "--open", tif}, dir);
     std::sscanf(c.run.output.c_str(), "%ld %ld %lf %lf %lld", &c.empty, &c.peak, &c.load, &c.frame, &c.nodes);
     return c;
 }
@@ -137,13 +149,14 @@ struct Row {
     int n = 0;
     double fileMiB = 0;
     SpawnedRun gdal;
-    Child viewer, bounded;
+    Child viewer, bounded, here;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--open") return Open(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--open") return Open(argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == "--open-here") return Open(argv[2], true);
     std::string dir = argc > 1 ? argv[1] : "/tmp/kv_gdal_grid_bench";
     std::vector<int> sizes = {2048, 4096, 8192, 16384};
     if (argc > 2) {
@@ -182,6 +195,8 @@ int main(int argc, char** argv) {
         std::remove((dir + "/gdal_out.hdr").c_str());
         std::remove((out + ".aux.xml").c_str());
         row.viewer = RunViewer(tif, dir);
+        // GDAL in the viewer's own process: what the decoder process costs.
+        row.here = RunViewer(tif, dir, true);
         // The same with GDAL's block cache bounded to 1 MB: what the terrain
         // itself holds once the reader reads blocks straight into the heights.
         setenv("GDAL_CACHEMAX", "1", 1);
@@ -191,22 +206,24 @@ int main(int argc, char** argv) {
         const Child& v = row.viewer;
         std::printf("%5d^2  file %.0f MiB  viewer: open to first frame %.2f s (loaded %.2f s; whole process %.2f s), "
                     "peak %.0f MiB, %.0f MiB above the empty viewer (%.1f bytes a node); with GDAL's cache bounded "
-                    "%.1f bytes a node, %.2f s  gdal_translate -of ENVI: %.2f s, peak %.0f MiB\n",
+                    "%.1f bytes a node, %.2f s; GDAL in the viewer's process %.2f s (loaded %.2f s)  gdal_translate -of ENVI: "
+                    "%.2f s, peak %.0f MiB\n",
                     n, row.fileMiB, v.frame, v.load, v.run.seconds, v.peak / 1024.0, v.AboveMiB(), v.BytesPerNode(),
-                    row.bounded.BytesPerNode(), row.bounded.frame, row.gdal.seconds, row.gdal.peakMiB);
+                    row.bounded.BytesPerNode(), row.bounded.frame, row.here.frame, row.here.load, row.gdal.seconds,
+                    row.gdal.peakMiB);
         std::fflush(stdout);
         rows.push_back(row);
     }
     std::printf("\n| nodes | file | viewer, open to first frame | gdal_translate -of ENVI (whole process) | ratio | "
                 "viewer, whole process | viewer peak | above the empty viewer | bytes a node | bytes a node, GDAL's "
-                "cache bounded | gdal_translate peak |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "cache bounded | gdal_translate peak | GDAL in the viewer's process, open to first frame | its ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const Child& v = r.viewer;
-        std::printf("| %d^2 | %.0f MiB | %.2f s | %.2f s | %.2f | %.2f s | %.0f MiB | %.0f MiB | %.1f | %.1f | %.0f MiB |\n",
+        std::printf("| %d^2 | %.0f MiB | %.2f s | %.2f s | %.2f | %.2f s | %.0f MiB | %.0f MiB | %.1f | %.1f | %.0f MiB | %.2f s | %.2f |\n",
                     r.n, r.fileMiB, v.frame, r.gdal.seconds, r.gdal.seconds > 0 ? v.frame / r.gdal.seconds : 0.0,
                     v.run.seconds, v.peak / 1024.0, v.AboveMiB(), v.BytesPerNode(), r.bounded.BytesPerNode(),
-                    r.gdal.peakMiB);
+                    r.gdal.peakMiB, r.here.frame, r.gdal.seconds > 0 ? r.here.frame / r.gdal.seconds : 0.0);
     }
     return 0;
 }

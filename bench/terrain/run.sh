@@ -17,8 +17,11 @@ trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 kv_install_packages gdal-bin || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target gutm_bench resample_bench gdal_grid_bench -j"${JOBS:-4}" > /dev/null
+cmake --build "$build" --target gutm_bench resample_bench gdal_grid_bench kv-decode -j"${JOBS:-4}" > /dev/null
 
+# The viewer reads GDAL's files in the decoder process, kv-decode, built
+# beside it.
+export KV_HELPER_DIR=${KV_HELPER_DIR:-$build}
 [ -n "${DISPLAY:-}" ] || kv_start_xvfb "$xvfbdir" || exit 1
 # Every figure of one run goes to RESULTS.md beside this script (and to the
 # terminal), so that what is quoted has its source.

@@ -4,7 +4,11 @@
 // from memory.  Also which reader a file goes to where extensions are shared.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "soundings/SoundingFileReaders.h"
 #include "textures/DecoderClient.h"
 #include "textures/GdalRaster.h"
+#include "textures/RasterFiles.h"
 
 namespace {
 
@@ -341,5 +346,73 @@ TEST(GdalGrid, TheDecoderProcessReadsEveryGridAsThisProcessDoes) {
         here.GetGeoRef(a);
         there.GetGeoRef(b);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(b[i], a[i]) << file;
+    }
+}
+
+// A band of millions of cells is read on several threads, each reading its
+// own rows of the file opened again; every cell must come back as GDAL
+// wrote it, in this process and through the decoder (whose shared memory
+// is populated on several threads too), whatever the GeoTIFF's layout; a
+// file cut short is refused, never taken half read.
+TEST(GdalGrid, LargeGeoTiffsReadOnSeveralThreadsHoldEveryCellGdalWrote) {
+    ScratchDir dir;
+    // More cells than the parallel read starts at (1 << 22), and a row
+    // count that does not divide evenly among the threads.
+    const int w = 2101, h = 2099;
+    std::vector<float> values(size_t(w) * h);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) values[size_t(r) * w + c] = float(r) * 3.25f - float(c) * 0.5f + 100.0f;
+    {
+        FILE* raw = std::fopen(dir.PathOf("cells.bin").c_str(), "wb");
+        ASSERT_TRUE(raw);
+        ASSERT_EQ(values.size(), std::fwrite(values.data(), sizeof(float), values.size(), raw));
+        std::fclose(raw);
+        WriteFile(dir.PathOf("cells.hdr"), "ENVI\nsamples = " + std::to_string(w) + "\nlines = " + std::to_string(h) +
+                                               "\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+                                               "data type = 4\ninterleave = bsq\nbyte order = 0\n");
+    }
+    struct Case {
+        const char* name;
+        const char* options;  // gdal_translate's
+        bool whole;           // false: the file is cut short after writing
+    };
+    const Case cases[] = {
+        {"strips.tif", "", true},
+        {"tiles.tif", "-co TILED=YES -co COMPRESS=DEFLATE", true},
+        {"rows_of_four.tif", "-co BLOCKYSIZE=4 -co COMPRESS=LZW", true},
+        {"big_endian_doubles.tif", "-ot Float64 -co ENDIANNESS=BIG", true},
+        {"short.tif", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string tif = dir.PathOf(c.name);
+        const std::string command = "gdal_translate -q -a_srs EPSG:32619 -a_ullr 400000 4520990 421010 4500000 " +
+                                    std::string(c.options) + " '" + dir.PathOf("cells.bin") + "' '" + tif + "'";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        if (!c.whole) {
+            ASSERT_EQ(0, truncate(tif.c_str(), off_t(values.size()) * 2)) << tif;
+        }
+        RasterSource source;
+        source.path = tif;
+        for (const bool decoder : {false, true}) {
+            if (decoder) DecoderClient::Instance().Use(KV_DECODE, HelperLimits());
+            GridCells cells;
+            std::string reason;
+            const bool read = RasterFiles::ReadGrid(source, RasterFrame(), 1, int64_t(1) << 30, cells, &reason);
+            DecoderClient::Instance().Stop();
+            const std::string where = std::string(c.name) + (decoder ? " through the decoder" : " in this process");
+            if (!c.whole) {
+                EXPECT_FALSE(read) << where;
+                EXPECT_FALSE(reason.empty()) << where;
+                continue;
+            }
+            ASSERT_TRUE(read) << where << ": " << reason;
+            ASSERT_EQ(w, cells.width) << where;
+            ASSERT_EQ(h, cells.height) << where;
+            ASSERT_EQ(values.size(), cells.values.size()) << where;
+            size_t wrong = 0, first = 0;
+            for (size_t i = 0; i < values.size(); ++i)
+                if (cells.values[i] != values[i] && wrong++ == 0) first = i;
+            EXPECT_EQ(0u, wrong) << where << ": first at row " << first / w << ", column " << first % w;
+        }
     }
 }
