@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
+#include "core/Messages.h"
 #include "textures/DecoderClient.h"
 #include "textures/RasterFiles.h"
 #include "textures/Zb_Raster.h"
@@ -96,6 +98,28 @@ TEST(DecoderClient, PicturesComeBackAsTheReaderHereGivesThemInSharedMemory) {
     const Picture refused = Read(cut);
     EXPECT_EQ(refused.status, -1);
     EXPECT_NE(refused.err.find("Zb_Raster"), std::string::npos) << refused.err;
+}
+
+// What a reader reports to the message log inside the decoder reaches the
+// viewer's log as it would have from a reader here: the same refusals and
+// warnings, of the same files, in the same words (the window shows these,
+// not the decoder's error stream).
+TEST(DecoderClient, TheReadersReportsReachTheLogAsTheyWouldHere) {
+    ScratchDir dir;
+    const std::string cut = WriteFile(dir.PathOf("cut.jpg"), std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x'));
+    auto reported = [&](bool throughDecoder) {
+        std::unique_ptr<DecoderInUse> decoder(throughDecoder ? new DecoderInUse(KV_DECODE) : nullptr);
+        Messages::Scope scope(cut);
+        EXPECT_EQ(Read(cut).status, -1) << throughDecoder;
+        std::vector<std::string> lines;
+        for (const Messages::Message& m : scope.Take())
+            lines.push_back(std::string(m.kind == Messages::Kind::Warning ? "warning " : "refusal ") + Messages::Line(m));
+        return lines;
+    };
+    const std::vector<std::string> here = reported(false);
+    ASSERT_FALSE(here.empty());
+    EXPECT_NE(here.front().find("Zb_Raster"), std::string::npos) << here.front();
+    EXPECT_EQ(reported(true), here);
 }
 
 TEST(DecoderClient, ADecoderThatCrashesLiesOrBabblesIsRefusedInWords) {
