@@ -25,6 +25,7 @@
 #include <new>
 #include <utility>
 
+#include "core/NumberReaders.h"
 #include "core/ParallelFor.h"
 
 extern char** environ;
@@ -56,13 +57,8 @@ void CloseFd(int& fd) {
 // A whole number from the environment within [low, high]; 0 when unset or
 // out of range.
 long long EnvironmentNumber(const char* name, long long low, long long high) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high) return 0;
-    return value;
+    long long value = 0;
+    return ReadWholeNumber(std::getenv(name), low, high, value) ? value : 0;
 }
 
 std::string SignalName(int signal) {

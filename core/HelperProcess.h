@@ -74,6 +74,9 @@ void ExitOnFailedAllocation();
 // failed so far (a library that refused a file for want of memory instead
 // of crashing; the child then ends with OutOfMemory rather than reply).
 bool AllocationFailed();
+// Counts as a failed allocation what the child found out another way (the
+// system had no page for its shared memory).
+void NoteFailedAllocation();
 }  // namespace HelperExit
 
 // How a child ended.
@@ -151,9 +154,10 @@ public:
     bool SealSize();
     // Maps bytes [0, size) read-write, shared; size must not exceed Size().
     // Empty with the reason on failure.  populate: every page is mapped at
-    // once (and allocated, in the one who fills it) instead of page by page
-    // as it is first touched, which costs far less for a picture or a grid
-    // that will be touched whole.
+    // once, on several cores (and allocated where the memory has none yet),
+    // instead of page by page as it is first touched, which costs less for
+    // what a child filled and the caller will touch whole; it fails where
+    // memory runs out, instead of a fault at the first touch.
     MappedBytes Map(size_t size, std::string* reason = nullptr, bool populate = false) const;
 
 private:

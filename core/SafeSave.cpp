@@ -86,21 +86,48 @@ bool SafeSave::ResolveTarget(const std::string& path, std::string& resolved, std
     return false;
 }
 
-int SafeSave::Open(const std::string& path) {
+bool SafeSave::Resolve(const std::string& path, std::string& resolved, std::string& reason) const {
+    if (policy == Policy::Document) return ResolveTarget(path, resolved, reason);
+    if (path.empty()) {
+        reason = "no file name";
+        return false;
+    }
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        reason = KindOf(info.st_mode);
+        return false;
+    }
+    resolved = path;
+    return true;
+}
+
+int SafeSave::Open(const std::string& path, Policy chosen) {
     Abandon();
     error.clear();
     target.clear();
-    if (!ResolveTarget(path, target, error)) return -1;
+    policy = chosen;
+    if (!Resolve(path, target, error)) return -1;
+    const bool ownerOnly = policy == Policy::OwnerOnly;
     int fd = -1;
     std::string name;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         name = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         error = std::strerror(errno);
         return -1;
+    }
+    if (ownerOnly) {
+        if (fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            error = std::strerror(errno);
+            close(fd);
+            unlink(name.c_str());
+            return -1;
+        }
+        temp = name;
+        return fd;
     }
     // The replaced file keeps its permissions, and its owner where we may
     // give it (root saving a user's file).
@@ -122,7 +149,7 @@ bool SafeSave::Commit() {
     }
     // The name may have become something else while the file was written.
     std::string again;
-    bool ok = ResolveTarget(target, again, error);
+    bool ok = Resolve(target, again, error);
     if (ok && again != target) {
         error = "it became a symbolic link while it was written";
         ok = false;

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.Add(reinterpret_cast<const char*>(data) + at, at + piece <= size ? piece : size - at);
         while (reader.Next(line)) {
             const MovieReply reply = ParseMovieReply(line);
-            if (reply.kind == MovieReply::READY && MovieFrames::BytesFor(reply.width, reply.height) == 0) __builtin_trap();
+            if ((reply.kind == MovieReply::READY || reply.kind == MovieReply::SIZE) &&
+                MovieFrames::BytesFor(reply.width, reply.height) == 0)
+                __builtin_trap();
         }
         ParseMovieRequestLine(line);
     }

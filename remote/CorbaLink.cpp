@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/SafeSave.h"
 #include "core/TclHost.h"
+#include "core/WholeWrite.h"
 #include "remote/ConnectionBound.h"
 #include "remote/RandomIdPoa.h"
 #include "remote/RemoteServant.h"
@@ -69,39 +71,18 @@ std::string ChooseEndPoint(const std::string& configured) {
 }  // namespace
 
 // Writes text to a fresh owner-only file beside path and renames it into
-// place; answers 0, or 1 leaving path as it was.
+// place (SafeSave's owner-only policy: a link at path is replaced, never
+// written through); answers 0, or 1 leaving path as it was.
 int WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
-    if (path.empty()) return 1;
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty()) return 1;
-    // A link is replaced, never written through (the reference must not
-    // land where someone else points it); anything else that is not a
-    // regular file (a device, a FIFO, a folder) would be replaced too.
-    struct stat existing;
-    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return 1;
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    std::unique_ptr<char[]> name(new char[temp.size() + 1]);
-    std::memcpy(name.get(), temp.c_str(), temp.size() + 1);
-    int fd = mkstemp(name.get());  // mode 0600, never an existing file
+    SafeSave save;
+    const int fd = save.Open(path, SafeSave::Policy::OwnerOnly);
     if (fd < 0) return 1;
-    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
+    const bool written = WriteWhole(fd, text);
+    if (close(fd) != 0 || !written) {
+        save.Abandon();
+        return 1;
     }
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(name.get(), path.c_str()) != 0) ok = false;
-    if (!ok) unlink(name.get());
-    return ok ? 0 : 1;
+    return save.Commit() ? 0 : 1;
 }
 
 const char* const CorbaLink::SceneIorVariable = "sceneIorFilename";

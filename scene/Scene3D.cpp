@@ -221,7 +221,7 @@ std::string NoReaderTakes(const std::string& file) {
         return "a " + survey.driver + " raster of " + std::to_string(survey.bands) +
                " bands, no grid of one band of heights (pictures are shown from .tif and .jpg files)";
     if (!GdalRaster::NoDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
-    const std::string driver = GdalRaster::DriverClaiming(file);
+    const std::string driver = RasterFiles::DriverClaiming(file);
     if (!driver.empty())
         return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";
     return FileCheck::UnknownKind(file);
@@ -266,7 +266,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     // A GeoTIFF of one band, or of several bands of wide samples, opened by
     // itself is terrain; a texture's own reader says why it refuses a file.
     const bool terrain = (extension == "tif" || extension == "tiff") && RasterFiles::HoldsTerrain(file);
-    const bool textureKind = !terrain && std::unique_ptr<TextureMap>(TextureMap::CreateForFile(file)) != nullptr;
+    const bool textureKind = !terrain && TextureMap::TakesFile(file);
     if (TextureMap* texture = textureKind ? LoadTexture(file, interp) : nullptr) {
         // A picture or movie given by itself stands nowhere in the scene.
         // That it draws nothing is said first: it is what the user sees.

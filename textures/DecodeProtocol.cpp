@@ -6,7 +6,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
+
+#include "core/NumberReaders.h"
 
 #include "textures/Zb_Raster.h"
 
@@ -75,12 +78,12 @@ public:
             if (space == std::string::npos || line == std::string::npos || space > line || space == at)
                 return Fail(reason, "a field has no name and length");
             const std::string name = text.substr(at, space - at);
-            unsigned long long length = 0;
-            const char* first = text.data() + space + 1;
-            const char* last = text.data() + line;
-            const auto parsed = std::from_chars(first, last, length);
-            if (parsed.ec != std::errc() || parsed.ptr != last || first == last || length > MaxFieldBytes)
+            long long written = 0;
+            const std::string digits = text.substr(space + 1, line - space - 1);
+            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+                !ReadWholeNumber(digits.c_str(), 0LL, static_cast<long long>(MaxFieldBytes), written))
                 return Fail(reason, "field " + name + " has a bad length");
+            const size_t length = static_cast<size_t>(written);
             const size_t start = line + 1;
             if (length > text.size() - start || text.size() - start - length < 1 || text[start + length] != '\n')
                 return Fail(reason, "field " + name + " is cut short");
@@ -105,9 +108,7 @@ public:
         std::string text;
         if (!Text(name, text, reason)) return false;
         long long value = 0;
-        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || text.empty() || value < low ||
-            value > high)
+        if (!Bare(text) || !ReadWholeNumber(text.c_str(), low, high, value))
             return Fail(reason, "field " + name + " is not a whole number from " + std::to_string(low) + " to " +
                                     std::to_string(high));
         out = value;
@@ -134,9 +135,11 @@ public:
         std::string text;
         if (!Text(name, text, reason)) return false;
         double value = 0.0;
-        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || text.empty() ||
-            !(anyValue || std::isfinite(value)))
+        if (anyValue && NotFinite(text, value)) {
+            out = value;
+            return true;
+        }
+        if (!Bare(text) || !ReadFiniteDecimal(text.c_str(), value))
             return Fail(reason, "field " + name + " is not a finite number");
         out = value;
         return true;
@@ -181,6 +184,21 @@ public:
     }
 
 private:
+    // A number as the writer writes it: one word, without blanks (which the
+    // readers of numbers allow around one) or a NUL (where the text they
+    // read would end).
+    static bool Bare(const std::string& text) {
+        return !text.empty() && text.find_first_of(std::string(" \t\n\r\v\f\0", 7)) == std::string::npos;
+    }
+    // NaN or an infinity as std::to_chars writes it: true with the value.
+    static bool NotFinite(const std::string& text, double& value) {
+        if (text == "nan" || text == "-nan") value = std::numeric_limits<double>::quiet_NaN();
+        else if (text == "inf") value = std::numeric_limits<double>::infinity();
+        else if (text == "-inf") value = -std::numeric_limits<double>::infinity();
+        else return false;
+        return true;
+    }
+
     std::map<std::string, std::string> fields;
     std::map<std::string, bool> used;
 };
@@ -243,6 +261,7 @@ std::string DecodeReply::Encode() const {
         w.Number("holdsgrid", holdsGrid);
         w.Number("holdswide", holdsWideSamples);
         w.Number("holdsterrain", holdsTerrain);
+        w.Text("claimedby", claimedBy);
     }
     if (hasSurvey) w.Survey("survey.", survey);
     if (hasPlace) {
@@ -279,7 +298,8 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
     reply.hasTests = r.Has("holdsgrid");
     if (reply.hasTests && (!r.Flag("holdsgrid", reply.holdsGrid, reason) ||
                            !r.Flag("holdswide", reply.holdsWideSamples, reason) ||
-                           !r.Flag("holdsterrain", reply.holdsTerrain, reason)))
+                           !r.Flag("holdsterrain", reply.holdsTerrain, reason) ||
+                           !r.Text("claimedby", reply.claimedBy, reason)))
         return false;
     reply.hasSurvey = r.Has("survey.opened");
     if (reply.hasSurvey && !r.Survey("survey.", reply.survey, reason)) return false;

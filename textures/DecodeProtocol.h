@@ -56,6 +56,9 @@ struct DecodeReply {
     // Describe: the file tests' answers.
     bool hasTests = false;
     bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
+    // and, when no GDAL driver could open it, the long name of the one that
+    // claims it by its look (GdalRaster::DriverClaiming; empty: none).
+    std::string claimedBy;
     // Describe and PictureSurvey: the survey.
     bool hasSurvey = false;
     SurveyAnswer survey;

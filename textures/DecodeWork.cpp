@@ -37,10 +37,17 @@ DecodeReply Describe(const DecodeRequest& request) {
     DecodeReply reply;
     reply.ok = true;
     reply.hasTests = reply.hasSurvey = true;
-    reply.holdsGrid = GdalRaster::HoldsGrid(request.path);
-    reply.holdsWideSamples = GdalRaster::HoldsWideSamples(request.path);
-    reply.holdsTerrain = GdalRaster::HoldsTerrain(request.path);
-    reply.survey.opened = SurveyRaster(SourceOf(request), reply.survey.survey, &reply.survey.reason);
+    RasterFileAnswers answers;
+    AnswerFileTests(request.path, answers);
+    reply.holdsGrid = answers.holdsGrid;
+    reply.holdsWideSamples = answers.holdsWideSamples;
+    reply.holdsTerrain = answers.holdsTerrain;
+    reply.survey.opened = answers.opened;
+    reply.survey.reason = answers.reason;
+    reply.survey.survey = answers.survey;
+    // Only a file no driver opens needs to be told by its look.
+    if (!reply.survey.opened && GdalRaster::NoDriverKnows(reply.survey.reason))
+        reply.claimedBy = GdalRaster::DriverClaiming(request.path);
     return reply;
 }
 

@@ -61,9 +61,7 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     limits = chosen;
     recent.clear();
     ahead.clear();
-    std::string ignored;
-    for (size_t i = 0; i < DecodersAhead; ++i)
-        if (std::unique_ptr<Decoder> decoder = Start(ignored)) ahead.push_back(std::move(decoder));
+    StartAhead();
 }
 
 void DecoderClient::Stop() {
@@ -96,37 +94,42 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) 
         if (decoder->process.Poll()) decoder.reset();
     }
     if (!decoder) decoder = Start(words);
-    if (!decoder) return nullptr;
+    if (decoder) decoder->process.RestartClock();
+    return decoder;
+}
+
+void DecoderClient::StartAhead() {
     std::string ignored;
     while (ahead.size() < DecodersAhead) {
         std::unique_ptr<Decoder> next = Start(ignored);
         if (!next) break;
         ahead.push_back(std::move(next));
     }
-    decoder->process.RestartClock();
-    return decoder;
 }
 
-std::string DecoderClient::Key(const std::string& path) {
+DecoderClient::FileState DecoderClient::StateOf(const std::string& path) {
+    FileState state;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return "";
-    return path + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+    if (stat(path.c_str(), &info) != 0) return state;
+    state.stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    state.key = path + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
            std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
            std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) + '.' +
            std::to_string(info.st_ctim.tv_nsec);
+    return state;
 }
 
-const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key) const {
+const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key, const std::string& question) const {
     if (key.empty()) return nullptr;
     for (auto it = recent.rbegin(); it != recent.rend(); ++it)
-        if (it->key == key) return &*it;
+        if (it->key == key && (!it->ok || (!question.empty() && it->question == question))) return &*it;
     return nullptr;
 }
 
 void DecoderClient::Remember(Remembered entry) {
     if (entry.key.empty()) return;
     for (auto it = recent.begin(); it != recent.end(); ++it)
-        if (it->key == entry.key) {
+        if (it->key == entry.key && it->question == entry.question) {
             recent.erase(it);
             break;
         }
@@ -142,15 +145,20 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     }
     // A FIFO or a socket would hold the decoder, and the viewer with it,
     // until the time limit.
-    struct stat info;
-    if (stat(request.path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    const FileState file = StateOf(request.path);
+    if (file.stream) {
         words = "it is not a regular file";
         return false;
     }
-    const std::string key = Key(request.path);
-    if (const Remembered* known = Recall(key); known && !known->ok) {
+    const std::string& key = file.key;
+    // Questions without samples are answered from memory when they were
+    // asked of the file as it is.
+    const bool answerable = request.op == DecodeRequest::Op::Describe || request.op == DecodeRequest::Op::PictureSurvey;
+    const std::string question = answerable ? request.Encode() : "";
+    if (const Remembered* known = Recall(key, question)) {
         words = known->words;
-        return false;
+        if (known->ok) reply = known->reply;
+        return known->ok;
     }
     auto fail = [&](const std::string& text) {
         words = text;
@@ -168,6 +176,9 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     DecodeRequest sent = request;
     sent.path = InViewersFolder(request.path);
     child.Send(sent.Encode());
+    child.CloseInput();
+    // The next decoders start while this one works.
+    StartAhead();
     const HelperEnding& ending = child.Finish();
     // What a crashed library wrote on its way down (a sanitizer's report,
     // say) is no message for the user: the refusal says what happened.
@@ -196,7 +207,7 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         // the mapping; its size must be the reply's.
         if (!decoder->memory.SealSize() || memory.Size() != int64_t(parsed.bytes))
             return fail("the decoder's shared memory does not hold what its reply says");
-        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, false);
+        MappedBytes mapping = memory.Map(size_t(parsed.bytes), &why, true);
         if (mapping.Empty()) {
             words = "the decoder's samples cannot be mapped (" + why + ")";
             return false;
@@ -204,25 +215,21 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         samples = OwnedBytes::Adopt(std::move(mapping));
     }
     reply = parsed;
+    if (answerable) {
+        Remembered answer;
+        answer.key = key;
+        answer.question = question;
+        answer.ok = true;
+        answer.reply = reply;
+        Remember(std::move(answer));
+    }
     return true;
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {
-    const std::string key = Key(path);
-    if (const Remembered* known = Recall(key)) {
-        reply = known->reply;
-        words = known->words;
-        return known->ok;
-    }
     DecodeRequest request;
     request.op = DecodeRequest::Op::Describe;
     request.path = path;
     OwnedBytes none;
-    if (!Run(request, reply, none, words)) return false;
-    Remembered answer;
-    answer.key = key;
-    answer.ok = true;
-    answer.reply = reply;
-    Remember(std::move(answer));
-    return true;
+    return Run(request, reply, none, words);
 }

@@ -13,11 +13,12 @@
 // its read take two): opening a file then costs what decoding it does, not
 // the start of processes.
 //
-// What a file's description said, or how its decoder failed, is kept for
-// the last few files (by path, device, inode, size and time of change), so
-// that the file tests and the read that follows them start one decoder
-// between them, and a file that stopped the decoder is not tried again
-// until it changes.
+// What a file's description and its picture surveys said, or how its
+// decoder failed, is kept for the last few answers (by path, device, inode,
+// size and time of change, and the request), so that the file tests, the
+// surveys and the read that follows them start one decoder for each
+// question, and a file that stopped the decoder is not tried again until it
+// changes.
 #ifndef KV_TEXTURES_DECODERCLIENT_H
 #define KV_TEXTURES_DECODERCLIENT_H
 
@@ -48,8 +49,9 @@ public:
     // limit or sent a malformed reply.  The decoder's diagnostics are
     // written on this process's error stream as they came.
     bool Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words);
-    // Describe for path, from the memory of recent files when it holds an
-    // answer for the file as it is now.
+    // Describe for path (from the memory of recent answers, as every Run of
+    // a request without samples is, when it holds one for the file as it is
+    // now).
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
 private:
@@ -60,19 +62,28 @@ private:
     };
     // A new decoder, waiting for its request; null with words on failure.
     std::unique_ptr<Decoder> Start(std::string& words) const;
-    // The oldest decoder started ahead that still waits, else a new one;
-    // and as many started ahead again.
+    // The oldest decoder started ahead that still waits, else a new one.
     std::unique_ptr<Decoder> Take(std::string& words);
+    // Starts decoders ahead until DecodersAhead wait.
+    void StartAhead();
 
     struct Remembered {
-        std::string key;  // path and the file's identity
+        std::string key;       // path and the file's identity
+        std::string question;  // the request answered; empty for a failure, which answers every one
         bool ok = false;
         DecodeReply reply;
         std::string words;
     };
-    // The file's path and identity, or empty when it cannot be stat'ed.
-    static std::string Key(const std::string& path);
-    const Remembered* Recall(const std::string& key) const;
+    // What one stat of a file tells: the key of its answers (its path and
+    // identity; empty when it cannot be stat'ed), and whether it is a FIFO
+    // or a socket, which would hold a decoder until its time limit.
+    struct FileState {
+        std::string key;
+        bool stream = false;
+    };
+    static FileState StateOf(const std::string& path);
+    // The failure of the file, else the answer to question (when not empty).
+    const Remembered* Recall(const std::string& key, const std::string& question) const;
     void Remember(Remembered entry);
 
     std::string executable;

@@ -502,6 +502,20 @@ bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string*
     return true;
 }
 
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out) {
+    out = RasterFileAnswers();
+    GdalRaster standing, own;
+    out.opened = standing.Open(path, &out.reason);
+    if (out.opened) {
+        out.holdsGrid = standing.IsGrid();
+        Describe(standing, out.survey);
+    }
+    if (own.Open(path, nullptr, true)) {
+        out.holdsWideSamples = own.HasWideSamples();
+        out.holdsTerrain = own.IsTerrain();
+    }
+}
+
 bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
                    RasterSurvey& survey, std::string* reason) {
     survey = RasterSurvey();
@@ -569,9 +583,12 @@ bool GdalRaster::HoldsPicture() const {
 
 bool GdalRaster::HoldsGrid(const std::string& path) {
     GdalRaster raster;
-    if (!raster.Open(path)) return false;
-    if (raster.BandCount() > 1 && raster.DriverName() == "BAG") return true;
-    return raster.BandCount() >= 1 && !raster.HoldsPicture();
+    return raster.Open(path) && raster.IsGrid();
+}
+
+bool GdalRaster::IsGrid() const {
+    if (BandCount() > 1 && DriverName() == "BAG") return true;
+    return BandCount() >= 1 && !HoldsPicture();
 }
 
 bool GdalRaster::NoDriverKnows(const std::string& reason) {
@@ -587,16 +604,22 @@ std::string GdalRaster::DriverClaiming(const std::string& path) {
 
 bool GdalRaster::HoldsWideSamples(const std::string& path) {
     GdalRaster raster;
+    return raster.Open(path, nullptr, true) && raster.HasWideSamples();
+}
+
+bool GdalRaster::HasWideSamples() const {
     double gt[6];
-    if (!raster.Open(path, nullptr, true)) return false;
-    return raster.BandCount() >= 1 && !raster.BandIsByte(1) && !raster.HoldsPicture() && raster.GeoTransform(gt);
+    return BandCount() >= 1 && !BandIsByte(1) && !HoldsPicture() && GeoTransform(gt);
 }
 
 bool GdalRaster::HoldsTerrain(const std::string& path) {
     GdalRaster raster;
+    return raster.Open(path, nullptr, true) && raster.IsTerrain();
+}
+
+bool GdalRaster::IsTerrain() const {
     double gt[6];
-    if (!raster.Open(path, nullptr, true) || !raster.GeoTransform(gt)) return false;
-    return raster.BandCount() >= 1 && !raster.HoldsPicture();
+    return GeoTransform(gt) && BandCount() >= 1 && !HoldsPicture();
 }
 
 void GdalRaster::BoundBlockCache(int64_t bytes) {
@@ -605,6 +628,9 @@ void GdalRaster::BoundBlockCache(int64_t bytes) {
     // A whole band of an uncompressed GeoTIFF is then read in one go into
     // the caller's memory, past the cache.
     CPLSetConfigOption("GDAL_ONE_BIG_READ", "YES");
+    // An uncompressed GeoTIFF's rows go straight from the file into the
+    // caller's memory, not through the cache and a copy.
+    CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
 }
 
 void GdalRaster::WarmUp() {

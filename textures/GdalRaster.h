@@ -126,6 +126,12 @@ public:
     // and bands that are not a picture's (one band of any sample width, or
     // several that are not colours nor 8-bit).
     static bool HoldsTerrain(const std::string& path);
+    // The same tests of a raster open already: IsGrid of one opened as it
+    // stands, HasWideSamples and IsTerrain of one opened with its own
+    // georeference only.
+    bool IsGrid() const;
+    bool HasWideSamples() const;
+    bool IsTerrain() const;
 
     // A virtual copy of this raster placed by the geotransform gt, in the
     // coordinate system reference names (any form GDAL reads: WKT, ESRI's
@@ -148,8 +154,9 @@ public:
     // look (its magic bytes, its extension), "" when none does.
     static std::string DriverClaiming(const std::string& path);
 
-    // Bounds GDAL's cache of raster blocks for the whole process (a decoder
-    // process reads each block once).
+    // Bounds GDAL's cache of raster blocks for the whole process, and reads
+    // uncompressed GeoTIFFs past it (a decoder process reads each block
+    // once).
     static void BoundBlockCache(int64_t bytes);
     // Registers GDAL's drivers and has the GeoTIFF driver, libgeotiff and
     // PROJ's database ready (a small GeoTIFF in UTM, made in memory, placed
@@ -192,6 +199,17 @@ struct RasterSurvey {
 // Opens the source and describes it; false, with the reason, when GDAL
 // cannot open it.
 bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);
+
+// The three file tests of path and the survey of it as it stands, from two
+// opens instead of one each: what a decoder answers when it is asked to
+// describe a file.
+struct RasterFileAnswers {
+    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
+    bool opened = false;  // SurveyRaster's answer, with its reason
+    std::string reason;
+    RasterSurvey survey;
+};
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out);
 
 // The survey of a picture as it is draped: placed by placement (a world
 // file's geotransform) in the system placementReference names (its .prj),

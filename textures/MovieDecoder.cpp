@@ -54,10 +54,12 @@ std::string MovieDecoder::MakeFrames(int width, int height) {
     const size_t bytes = MovieFrames::BytesFor(width, height);
     std::string reason;
     if (bytes == 0) return "no frames of that size";
-    if (!memory.Create("kv-movie-frames", &reason) || !memory.Resize(bytes, &reason)) return reason;
-    // Sealed before the decoder has it: it can neither shrink the buffer
-    // under the viewer's reads nor grow it.
+    if (!memory.Resize(bytes, &reason)) return reason;
+    // Sealed before the decoder maps it: it can neither shrink the buffer
+    // under the viewer's reads nor grow it; what it did to the size before
+    // shows here.
     if (!memory.SealSize()) return "the frame buffer cannot be sealed";
+    if (memory.Size() != int64_t(bytes)) return "the frame buffer changed its size";
     mapped = memory.Map(bytes, &reason);
     if (mapped.Empty()) return reason;
     frames.Attach(mapped.Data(), mapped.Size(), width, height);
@@ -65,12 +67,17 @@ std::string MovieDecoder::MakeFrames(int width, int height) {
     return "";
 }
 
-std::string MovieDecoder::Open(const std::string& path, int width, int height) {
+MovieReply MovieDecoder::NextReply(bool& came) {
+    std::string line;
+    came = ReadLine(line, OpenMilliseconds);
+    return came ? ParseMovieReply(line) : MovieReply();
+}
+
+std::string MovieDecoder::Open(const std::string& path, SizeShown shown) {
     Close();
-    if (MovieFrames::BytesFor(width, height) == 0) return " holds no pictures of a size this texture shows";
     if (path.size() > MoviePathLimit) return ": the name is too long for the movie decoder";
-    const std::string unmade = MakeFrames(width, height);
-    if (!unmade.empty()) return ": no memory for the movie's frames (" + unmade + ")";
+    std::string reason;
+    if (!memory.Create("kv-movie-frames", &reason)) return ": no memory for the movie's frames (" + reason + ")";
     const std::string executable = HelperProcess::FindExecutable("kv-movie");
     if (executable.empty()) return ": the movie decoder (kv-movie) is not beside the program";
     process.reset(new HelperProcess());
@@ -78,20 +85,42 @@ std::string MovieDecoder::Open(const std::string& path, int width, int height) {
     if (!process->Start(executable, {std::to_string(FramesFd)}, DecoderLimits())) {
         const std::string words = process->Ending().Describe(process->Limits(), Role);
         process.reset();
+        memory.Close();
         return ": " + words;
     }
-    memory.Close();
     running = true;
     // The file's name goes in the request, read before the decoder opens
     // anything, so that its limits hold from the first byte of the file.
     process->Send(MovieRequest(path));
-    std::string line;
-    if (!ReadLine(line, OpenMilliseconds)) return ": " + endWords;
-    const MovieReply reply = ParseMovieReply(line);
-    if (reply.kind == MovieReply::READY && reply.width == width && reply.height == height) {
-        audio = reply.audio;
-        return "";
+    bool came = false;
+    MovieReply reply = NextReply(came);
+    if (!came) {
+        memory.Close();
+        return ": " + endWords;
     }
+    const int width = reply.width, height = reply.height;
+    if (reply.kind == MovieReply::SIZE) {
+        // The frame buffer is the viewer's to size, for frames it shows.
+        const bool sized = shown(width, height) && MovieFrames::BytesFor(width, height) != 0;
+        const std::string unmade = sized ? MakeFrames(width, height) : "";
+        memory.Close();
+        if (!sized || !unmade.empty()) {
+            Finish("refused");
+            return sized ? ": no memory for the movie's frames (" + unmade + ")"
+                         : " holds no pictures of a size this texture shows";
+        }
+        if (!process->Send("frames\n")) {
+            Finish("");
+            return ": " + endWords;
+        }
+        reply = NextReply(came);
+        if (!came) return ": " + endWords;
+        if (reply.kind == MovieReply::READY && reply.width == width && reply.height == height) {
+            audio = reply.audio;
+            return "";
+        }
+    }
+    memory.Close();
     Finish(reply.kind == MovieReply::REFUSED ? "refused" : "the " + std::string(Role) + " said what no movie decoder says");
     if (reply.kind != MovieReply::REFUSED) return ": " + endWords;
     if (reply.reason == "size") return " holds no pictures of a size this texture shows";

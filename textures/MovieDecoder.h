@@ -30,13 +30,17 @@ public:
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
-    // Starts the decoder on the movie at path, whose frames the viewer's own
-    // check found to be width x height.  "" once the decoder is ready and
-    // has decoded a first picture; else what went wrong, in words that
-    // follow the file's name (" is cut short ...", ": no picture of this
-    // movie could be decoded", ": the movie decoder stopped on this file
-    // (SIGSEGV)").
-    std::string Open(const std::string& path, int width, int height);
+    // Whether the viewer shows frames of width x height.
+    using SizeShown = bool (*)(int width, int height);
+    // Starts the decoder on the movie at path: it checks the movie and says
+    // the size of its frames, which shown says whether the viewer shows;
+    // the frame buffer is made for them.  "" once the decoder is ready and
+    // has decoded a first picture (the size is then Frames()'); else what
+    // went wrong, in words that follow the file's name (" is cut short
+    // ...", " holds no pictures of a size this texture shows", ": no
+    // picture of this movie could be decoded", ": the movie decoder stopped
+    // on this file (SIGSEGV)").
+    std::string Open(const std::string& path, SizeShown shown);
     // True while the process is there and answering.
     bool Running() const { return running; }
     // The movie's sound: 0 it has none, 1 it is heard, 2 no audio device.
@@ -62,8 +66,12 @@ public:
     void Close();
 
 private:
-    // Makes, heads and seals the frame buffer; "" or what failed.
+    // Sizes, seals, maps and heads the frame buffer the decoder was given;
+    // "" or what failed.
     std::string MakeFrames(int width, int height);
+    // Reads the decoder's next line and parses it; BAD after EndWords is set
+    // when none came.
+    MovieReply NextReply(bool& came);
     // Waits until a whole line came, at most milliseconds; false when the
     // process ended or the time passed (then it is ended and EndWords set).
     bool ReadLine(std::string& line, int milliseconds);

@@ -12,7 +12,6 @@
 #include "core/StatusLine.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieDecoder.h"
-#include "textures/MpegSource.h"
 #include "textures/WorldFile.h"
 #include "textures/Zb_Raster.h"
 
@@ -25,25 +24,17 @@ const int MaxFrameSide = 2048;
 // movie played last holds the sound.
 MovieMap* heardMovie = nullptr;
 
-// Walks the movie at path as the viewer's own check does, before any
-// decoder sees it: true with its frame size; false after the message that
-// says why not (none when the file cannot be opened).
-bool CheckedFrameSize(const std::string& path, int& width, int& height) {
+// Whether this texture shows frames of width x height.
+bool FrameSizeShown(int width, int height) {
+    return width <= MaxFrameSide && height <= MaxFrameSide && Zb_Raster::SizeAccepted(width, height);
+}
+
+// Whether the file at path can be opened (a movie that cannot is refused
+// without a word here, as a picture that cannot is).
+bool Readable(const std::string& path) {
     FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe) return false;
     std::fclose(probe);
-    MpegSource source;
-    const std::string problem = source.Open(path);
-    if (!problem.empty()) {
-        Messages::RefusePrinted("%s\n", problem.c_str());
-        return false;
-    }
-    width = source.GetWidth();
-    height = source.GetHeight();
-    if (width > MaxFrameSide || height > MaxFrameSide || !Zb_Raster::SizeAccepted(width, height)) {
-        Messages::RefusePrinted("%s holds no pictures of a size this texture shows\n", path.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -72,12 +63,11 @@ int MovieMap::Load() {
         if (world.repeat) repeat = 1;
     }
     Destroy();
-    int width = 0, height = 0;
-    if (!CheckedFrameSize(path, width, height)) return 1;
-    // The decoder reads the movie's headers and decodes a first picture in
-    // its own process: whatever it does on this file stays there.
+    if (!Readable(path)) return 1;
+    // The decoder checks the movie, reads its headers and decodes a first
+    // picture in its own process: whatever it does on this file stays there.
     std::unique_ptr<MovieDecoder> opened(new MovieDecoder());
-    const std::string refusal = opened->Open(path, width, height);
+    const std::string refusal = opened->Open(path, FrameSizeShown);
     if (!refusal.empty()) {
         Messages::RefusePrinted("%s%s\n", path.c_str(), refusal.c_str());
         return 1;
@@ -87,8 +77,8 @@ int MovieMap::Load() {
     stopSaid = false;
     audio = decoder->GetAudio();
     if (audio == 2) std::fprintf(stderr, "Unable to open audio!\n");
-    imageWidth = width;
-    imageHeight = height;
+    imageWidth = decoder->Frames().GetWidth();
+    imageHeight = decoder->Frames().GetHeight();
     std::fprintf(stderr, "Allocating %d x %d surface\n", imageWidth, imageHeight);
     world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
     return 0;

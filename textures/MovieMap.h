@@ -9,8 +9,10 @@
 // and says so.  Like an image, a movie can be placed in the world by a world
 // file (mgw beside an mpg) and draped over objects.
 //
-// The viewer first checks the movie itself (MpegSource): files that are no
-// MPEG-1 movie are refused with a message before any decoder starts.
+// The decoder first checks the movie (MpegSource) and says the size of its
+// frames: files that are no MPEG-1 movie are refused with a message before
+// SMPEG sees them, and movies of frames this texture does not show before
+// the viewer makes a frame buffer for them.
 #ifndef KV_TEXTURES_MOVIEMAP_H
 #define KV_TEXTURES_MOVIEMAP_H
 

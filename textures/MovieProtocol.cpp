@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/NumberReaders.h"
 #include "textures/MovieFrames.h"
 
 namespace {
@@ -17,15 +18,11 @@ std::string NextWord(const std::string& line, size_t& pos) {
     return line.substr(start, pos - start);
 }
 
-// A whole decimal number lo..hi (digits only), or false.
+// A whole decimal number lo..hi (digits only: the decoder writes no sign),
+// or false.
 bool WholeIn(const std::string& word, int lo, int hi, int& value) {
-    if (word.empty() || word.size() > 9) return false;
-    for (char c : word)
-        if (c < '0' || c > '9') return false;
-    const long v = std::strtol(word.c_str(), nullptr, 10);
-    if (v < lo || v > hi) return false;
-    value = static_cast<int>(v);
-    return true;
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+           ReadWholeNumber(word.c_str(), lo, hi, value);
 }
 
 }  // namespace
@@ -46,6 +43,10 @@ MovieReply ParseMovieReply(const std::string& line) {
     const std::string word = NextWord(line, pos);
     if (word == "ok" && NextWord(line, pos).empty()) {
         reply.kind = MovieReply::OK;
+    } else if (word == "size") {
+        if (WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.width) &&
+            WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.height) && NextWord(line, pos).empty())
+            reply.kind = MovieReply::SIZE;
     } else if (word == "ready") {
         if (WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.width) &&
             WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.height) &&

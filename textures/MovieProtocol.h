@@ -5,14 +5,20 @@
 // the movie's path in LENGTH bytes (any bytes but a zero).  Then it says "play", "pause" (stop where the movie is), "stop" (stop
 // and rewind), "loop 0|1", "sound 0|1" (whether this movie is heard) and
 // "quit"; the decoder answers each with "ok" once it has done it and set
-// its state in the frame buffer.  When it starts, before any word of the
-// viewer, the decoder says either
+// its state in the frame buffer.  Once it has the request, the decoder
+// checks the movie (MpegSource) and says
+//   "size WIDTH HEIGHT"         the size of its frames, which the viewer
+//                               makes the frame buffer for, or refuses; it
+//                               then says "frames" when the buffer is ready
+// or the refusal below; after "frames", before any other word of the
+// viewer, it says either
 //   "ready WIDTH HEIGHT AUDIO"  (AUDIO: 0 the movie has no sound, 1 it has
 //                                and the device is open, 2 it has and no
 //                                audio device could be opened), or
 //   "refused REASON [TEXT]"     (REASON: "nopicture", "size", "decoder"
 //                                with the decoder's own words, "check"
-//                                with the file check's message).
+//                                with the file check's message, which
+//                                follows the file's name).
 // Lines from the decoder are outside input: MovieLineReader cuts them at
 // a bound and ParseMovieReply takes only what it knows.
 #ifndef KV_TEXTURES_MOVIEPROTOCOL_H
@@ -22,7 +28,7 @@
 #include <string>
 
 struct MovieReply {
-    enum Kind { BAD, READY, REFUSED, OK };
+    enum Kind { BAD, SIZE, READY, REFUSED, OK };
     Kind kind = BAD;
     int width = 0;
     int height = 0;

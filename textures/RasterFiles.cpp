@@ -89,6 +89,15 @@ bool RasterFiles::HoldsTerrain(const std::string& path) {
     return Described(path, reply, words) && reply.holdsTerrain;
 }
 
+std::string RasterFiles::DriverClaiming(const std::string& path) {
+    RasterSource source;
+    source.path = path;
+    if (!InDecoder(source)) return GdalRaster::DriverClaiming(path);
+    DecodeReply reply;
+    std::string words;
+    return Described(path, reply, words) ? reply.claimedBy : "";
+}
+
 bool RasterFiles::Survey(const RasterSource& source, RasterSurvey& survey, std::string* reason) {
     if (!InDecoder(source)) return SurveyRaster(source, survey, reason);
     // Opened with its own georeference only, it is surveyed as a picture

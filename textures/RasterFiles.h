@@ -26,6 +26,10 @@ bool HoldsGrid(const std::string& path);
 bool HoldsWideSamples(const std::string& path);
 bool HoldsTerrain(const std::string& path);
 
+// GdalRaster::DriverClaiming: which GDAL driver claims the file by its look
+// (asked of the decoder too, as probing the drivers reads the file).
+std::string DriverClaiming(const std::string& path);
+
 // SurveyRaster, SurveyPicture, ReadGridInFrame and ReadPictureInFrame; a
 // decoder's failure gives its words as the reason.
 bool Survey(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);

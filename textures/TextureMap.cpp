@@ -27,14 +27,28 @@ bool NotWideSamples(const char* path) { return !RasterFiles::HoldsWideSamples(pa
 // A new texture of the row's class, or null when it takes no file like
 // path (or memory runs out).
 #define KV_TEXTURE_FACTORY(extension, className, fileTest) \
-    {extension, [](const char* path) -> TextureMap* { return fileTest(path) ? new (std::nothrow) className() : nullptr; }},
+    {extension, fileTest,                                    \
+     [](const char* path) -> TextureMap* { return fileTest(path) ? new (std::nothrow) className() : nullptr; }},
 
 struct ExtensionRow {
     const char* extension;
+    bool (*takes)(const char* path);
     TextureMap* (*make)(const char* path);
 };
+
 const ExtensionRow Extensions[] = {KV_TEXTURE_KINDS(KV_TEXTURE_FACTORY)};
 #undef KV_TEXTURE_FACTORY
+
+// The row of name's extension, or null.
+const ExtensionRow* RowFor(const char* name) {
+    if (!name) return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name) return nullptr;
+    const char* extension = dot + 1;
+    for (const ExtensionRow& row : Extensions)
+        if (!std::strcmp(extension, row.extension)) return &row;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -92,13 +106,13 @@ void TextureMap::UnbindObjectLinear() {
 }
 
 TextureMap* TextureMap::CreateForFile(const char* name) {
-    if (!name) return nullptr;
-    const char* dot = std::strrchr(name, '.');
-    if (!dot || dot == name) return nullptr;
-    const char* extension = dot + 1;
-    for (const ExtensionRow& row : Extensions)
-        if (!std::strcmp(extension, row.extension)) return row.make(name);
-    return nullptr;
+    const ExtensionRow* row = RowFor(name);
+    return row ? row->make(name) : nullptr;
+}
+
+bool TextureMap::TakesFile(const char* name) {
+    const ExtensionRow* row = RowFor(name);
+    return row && row->takes(name);
 }
 
 void TextureMap::SetTransparentBlendThreshold(float value) {

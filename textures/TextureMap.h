@@ -102,6 +102,9 @@ public:
     // last '.'), or null: no extension, an unknown one, a file its row's
     // file test refuses (a ".tif" of heights), or no memory.
     static TextureMap* CreateForFile(const char* name);
+    // Whether CreateForFile would make a texture for name (but for want of
+    // memory), without making one.
+    static bool TakesFile(const char* name);
     // Stores the threshold and makes every window redraw (SceneChanged).
     static void SetTransparentBlendThreshold(float value);
 

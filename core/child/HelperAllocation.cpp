@@ -57,6 +57,8 @@ void* realloc(void* old, size_t size) {
 
 bool HelperExit::AllocationFailed() { return allocationFailed != 0; }
 
+void HelperExit::NoteFailedAllocation() { allocationFailed = 1; }
+
 void HelperExit::ExitOnFailedAllocation() {
     std::set_new_handler(NewHandlerExit);
     // Its own stack, so that a stack overflow reaches the handler too.

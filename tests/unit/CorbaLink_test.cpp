@@ -290,6 +290,13 @@ TEST(WriteOwnerOnlyFileTest, ReplacesSymlinkInsteadOfWritingThroughIt) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(WriteOwnerOnlyFile(dir + "/no/such/dir", "x"), 1);
+    // A file others could read becomes one only its owner reads.
+    const std::string open = WriteFile(dir + "/open.ior", "old");
+    ASSERT_EQ(chmod(open.c_str(), 0644), 0);
+    EXPECT_EQ(WriteOwnerOnlyFile(open, "IOR:01"), 0);
+    EXPECT_EQ(ReadFile(open), "IOR:01");
+    ASSERT_EQ(stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // A reference file's name that is something other than a file or a link (a

@@ -81,6 +81,20 @@ TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
     EXPECT_FALSE(parsed.reports[0].warning);
     EXPECT_EQ(parsed.reports[0].text, "Zb_Raster - Error: /data/a.tif asks for too much");
     EXPECT_TRUE(parsed.reports[1].warning);
+
+    // A description: the file tests and the driver that claims the file.
+    DecodeReply described;
+    described.ok = true;
+    described.hasTests = described.hasSurvey = true;
+    described.holdsTerrain = true;
+    described.claimedBy = "Network Common Data Format";
+    described.survey.reason = "not recognized as a supported file format";
+    ASSERT_TRUE(DecodeReply::Parse(described.Encode(), 0, parsed, &reason)) << reason;
+    EXPECT_TRUE(parsed.hasTests);
+    EXPECT_TRUE(parsed.holdsTerrain);
+    EXPECT_FALSE(parsed.holdsGrid);
+    EXPECT_EQ(parsed.claimedBy, "Network Common Data Format");
+    EXPECT_EQ(parsed.survey.reason, described.survey.reason);
 }
 
 TEST(DecodeProtocol, RefusesEveryMalformedReplyWithAReason) {

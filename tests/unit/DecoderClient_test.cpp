@@ -186,6 +186,59 @@ TEST(DecoderClient, AFileThatStoppedTheDecoderIsNotTriedAgainUntilItChanges) {
     EXPECT_EQ(Runs(dir, "crash"), 2);
 }
 
+TEST(DecoderClient, WhichDriverClaimsAFileIsTheDecodersAnswer) {
+    ScratchDir dir;
+    const std::string file = WriteFile(dir.PathOf("cut.nc"), std::string("CDF\x01", 4));
+    const std::string header = "kv-decode 1\n";
+    WriteFile(dir.PathOf("describe.reply"),
+              header + Field("ok", "1") + Field("holdsgrid", "0") + Field("holdswide", "0") +
+                  Field("holdsterrain", "0") + Field("claimedby", "Format Of The Fake") +
+                  Field("survey.opened", "0") + Field("survey.reason", "not recognized as a supported file format") +
+                  Field("payload", "none"));
+    {
+        DecoderInUse decoder(FakeDecoder(dir, "fake", "cat " + dir.PathOf("describe.reply")));
+        EXPECT_EQ(RasterFiles::DriverClaiming(file), "Format Of The Fake");
+        EXPECT_EQ(Runs(dir, "fake"), 1);
+    }
+    // The real decoder's answer is GDAL's.
+    DecoderInUse decoder(KV_DECODE);
+    EXPECT_EQ(RasterFiles::DriverClaiming(file), GdalRaster::DriverClaiming(file));
+    EXPECT_EQ(RasterFiles::DriverClaiming(file), "Network Common Data Format");
+}
+
+TEST(DecoderClient, APictureSurveyIsAskedOnceOfTheFileAsItIs) {
+    ScratchDir dir;
+    const std::string file = WriteFile(dir.PathOf("p.tif"), "II*");
+    WriteFile(dir.PathOf("survey.reply"), "kv-decode 1\n" + Field("ok", "1") + Field("survey.opened", "0") +
+                                              Field("survey.reason", "no georeference") + Field("payload", "none"));
+    DecoderInUse decoder(FakeDecoder(dir, "surveyor", "cat " + dir.PathOf("survey.reply")));
+    RasterSource source;
+    source.path = file;
+    source.internalGeoreference = true;
+    const double placement[6] = {500000, 10, 0, 6000000, 0, -10};
+    struct Ask {
+        const double* placement;
+        const char* reference;
+        int runs;  // decoders run so far
+    } asks[] = {
+        {nullptr, "", 1}, {nullptr, "", 1},                 // the same question, answered from memory
+        {placement, "EPSG:32633", 2}, {placement, "EPSG:32633", 2},  // another placement is another question
+        {nullptr, "", 2},
+    };
+    for (const Ask& a : asks) {
+        RasterSurvey survey;
+        std::string reason;
+        EXPECT_FALSE(RasterFiles::SurveyPicture(source, a.placement, a.reference, survey, &reason));
+        EXPECT_EQ(reason, "no georeference");
+        EXPECT_EQ(Runs(dir, "surveyor"), a.runs);
+    }
+    // A file that changed is asked again.
+    WriteFile(file, "II* and more");
+    RasterSurvey survey;
+    EXPECT_FALSE(RasterFiles::SurveyPicture(source, nullptr, "", survey));
+    EXPECT_EQ(Runs(dir, "surveyor"), 3);
+}
+
 TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     ScratchDir dir;
     HelperLimits limits;

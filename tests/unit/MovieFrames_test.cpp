@@ -95,6 +95,12 @@ TEST(MovieProtocol, RepliesAreParsedStrictly) {
     } cases[] = {
         {"ok", MovieReply::OK, 0, 0, 0, "", ""},
         {"ok now", MovieReply::BAD, 0, 0, 0, "", ""},
+        {"size 352 240", MovieReply::SIZE, 352, 240, 0, "", ""},
+        {"size 4095 4095", MovieReply::SIZE, 4095, 4095, 0, "", ""},
+        {"size 4096 240", MovieReply::BAD, 0, 0, 0, "", ""},
+        {"size 352", MovieReply::BAD, 0, 0, 0, "", ""},
+        {"size 352 240 0", MovieReply::BAD, 0, 0, 0, "", ""},
+        {"size +352 240", MovieReply::BAD, 0, 0, 0, "", ""},
         {"ready 352 240 0", MovieReply::READY, 352, 240, 0, "", ""},
         {"ready 352 240 2", MovieReply::READY, 352, 240, 2, "", ""},
         {"ready 352 240 3", MovieReply::BAD, 0, 0, 0, "", ""},

@@ -459,7 +459,11 @@ TEST_F(MovieMapGl, ADecoderThatSaysNonsenseIsRefused) {
         const char* says;  // what the script does after reading its request
         const char* message;
     } cases[] = {
-        {"printf 'ready 999 999 0\\n'", ": the movie decoder said what no movie decoder says"},
+        {"printf 'size 352 240\\n'; read -r frames; printf 'ready 999 999 0\\n'",
+         ": the movie decoder said what no movie decoder says"},
+        {"printf 'size 5000 240\\n'", ": the movie decoder said what no movie decoder says"},
+        {"printf 'size 3000 3000\\n'", " holds no pictures of a size this texture shows"},
+        {"printf 'size 352 240\\n'; read -r frames; kill -SEGV $$", ": the movie decoder stopped on this file (SIGSEGV)"},
         {"printf 'ready 352 240 7\\n'", ": the movie decoder said what no movie decoder says"},
         {"head -c 100000 /dev/zero | tr '\\0' x", ": the movie decoder said what no movie decoder says"},
         {"printf 'refused nopicture\\n'; exit 1", ": no picture of this movie could be decoded"},
@@ -488,7 +492,7 @@ namespace {
 TEST_F(MovieMapGl, TheWordsReachTheDecoderAndTheMoviePlayedLastIsHeard) {
     const std::string folder = Path("listening");
     ScriptedDecoder fake(folder);
-    fake.Script("head -n 1 >/dev/null\necho 'ready 352 240 1'\n"
+    fake.Script("head -n 1 >/dev/null\necho 'size 352 240'\nread -r frames\necho 'ready 352 240 1'\n"
                 "while read -r word; do [ \"$word\" = quit ] && exit 0; echo \"$word\" >>'" +
                 folder + "/words.'$$; echo ok; done\n");
     {

@@ -27,8 +27,11 @@ namespace {
 
 constexpr int NoTexture = -1;
 
+// The kind CreateForFile makes of path; TakesFile, which makes none, must
+// say the same.
 int KindOf(const std::string& path) {
     std::unique_ptr<TextureMap> t(TextureMap::CreateForFile(path.c_str()));
+    EXPECT_EQ(TextureMap::TakesFile(path.c_str()), t != nullptr) << path;
     return t ? t->GetKind() : NoTexture;
 }
 

@@ -18,6 +18,8 @@
 
 #include "core/HelperProcess.h"
 #include "core/Messages.h"
+#include "core/WholeWrite.h"
+#include "core/child/PageFiller.h"
 #include "textures/DecodeProtocol.h"
 #include "textures/DecodeWork.h"
 #include "textures/GdalRaster.h"
@@ -40,24 +42,21 @@ bool ReadRequest(std::string& text) {
     return n == 0;
 }
 
-// Sizes the shared memory for the samples and maps it; a failure is the
-// memory limit's.
-OwnedBytes SharedSamples(size_t bytes, void* context) {
-    SharedMemory& memory = *static_cast<SharedMemory*>(context);
-    if (!memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
-    MappedBytes mapping = memory.Map(bytes, nullptr, true);
-    if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
-    return OwnedBytes::Adopt(std::move(mapping));
-}
+// The shared memory the samples go into, and what allocates its pages.
+struct Samples {
+    SharedMemory memory;
+    PageFiller filler;
+};
 
-bool WriteAll(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(1, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+// Sizes the shared memory for the samples and maps it, its pages allocated
+// ahead of the reader's writes; a failure is the memory limit's.
+OwnedBytes SharedSamples(size_t bytes, void* context) {
+    Samples& samples = *static_cast<Samples*>(context);
+    if (!samples.memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
+    MappedBytes mapping = samples.memory.Map(bytes, nullptr);
+    if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
+    samples.filler.Start(mapping.Data(), bytes);
+    return OwnedBytes::Adopt(std::move(mapping));
 }
 
 }  // namespace
@@ -74,22 +73,23 @@ int main() {
         std::fprintf(stderr, "kv-decode: %s\n", reason.empty() ? "the request is too long" : reason.c_str());
         return HelperExit::BadRequest;
     }
-    SharedMemory memory;
-    memory.Adopt(3);
+    Samples shared;
+    shared.memory.Adopt(3);
     OwnedBytes samples;
     DecodeReply reply;
     {
         // What the readers report to the message log goes back with the
         // reply, for the viewer's log.
         Messages::Scope scope(request.path);
-        reply = DecodeWork::Serve(request, SharedSamples, &memory, samples);
+        reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
+        shared.filler.Finish();
         for (const Messages::Message& m : scope.Take())
             reply.reports.push_back({m.kind == Messages::Kind::Warning, m.file, m.text});
     }
     // A library that gave up for want of memory says something else.
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
-    if (!WriteAll(reply.Encode())) _exit(HelperExit::Refused);
+    if (!WriteWhole(1, reply.Encode())) _exit(HelperExit::Refused);
     // Without the libraries' exit-time clean-up, which the viewer would wait
     // for: the process ends, and the system takes everything back.
     _exit(reply.ok ? HelperExit::Done : HelperExit::Refused);

@@ -33,6 +33,8 @@
 #include <string>
 
 #include "core/HelperProcess.h"
+#include "core/NumberReaders.h"
+#include "core/WholeWrite.h"
 #include "textures/MovieFrames.h"
 #include "textures/MovieProtocol.h"
 #include "textures/MpegSource.h"
@@ -68,14 +70,7 @@ struct Movie {
 Movie movie;
 
 void Say(const std::string& line) {
-    const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(1, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) _exit(0);  // the viewer is gone
-        done += static_cast<size_t>(n);
-    }
+    if (!WriteWhole(1, line + "\n")) _exit(0);  // the viewer is gone
 }
 
 [[noreturn]] void Refuse(const std::string& reason, const std::string& text = "") {
@@ -268,6 +263,22 @@ std::string ReadRequest() {
     return path;
 }
 
+// Checks the movie (MpegSource) and tells the viewer the size of its
+// frames; the viewer makes the frame buffer for them and says "frames".
+// Ends the process with the check's refusal (its message without the
+// file's name, which the viewer puts before it), and quietly when the
+// viewer says anything else or goes away.
+void CheckMovie(const std::string& path) {
+    const std::string problem = movie.source.Open(path);
+    if (!problem.empty())
+        Refuse("check", problem.compare(0, path.size(), path) == 0 ? problem.substr(path.size()) : problem);
+    Say("size " + std::to_string(movie.source.GetWidth()) + " " + std::to_string(movie.source.GetHeight()));
+    std::string line;
+    while (!input.Next(line))
+        if (!ReadInput(-1)) _exit(0);
+    if (line != "frames") _exit(HelperExit::BadRequest);
+}
+
 // Answers the viewer until it says quit or goes away; the decoder's state
 // is copied into the frame buffer between its words.
 void Serve() {
@@ -280,14 +291,12 @@ void Serve() {
     }
 }
 
-// Opens the movie: the viewer's check again (for the view SMPEG reads),
-// the audio device (before the decoder, as the viewer opened it when it
-// decoded movies itself), SMPEG on the view, the shared frame buffer, and a
-// first picture decoded on a trial decoder.  Ends the process with the
-// refusal when any fails; answers the audio word of "ready".
-int OpenMovie(const std::string& path, int framesFd) {
-    const std::string problem = movie.source.Open(path);
-    if (!problem.empty()) Refuse("check", problem);
+// Opens the checked movie: the audio device (before the decoder, as the
+// viewer opened it when it decoded movies itself), SMPEG on the checked
+// view, the shared frame buffer, and a first picture decoded on a trial
+// decoder.  Ends the process with the refusal when any fails; answers the
+// audio word of "ready".
+int OpenMovie(int framesFd) {
     const int device = OpenAudio();
     OpenVideo(movie.source.GetWidth(), movie.source.GetHeight());
     movie.decoder = OpenDecoder();
@@ -320,9 +329,8 @@ void CloseMovie() {
 
 // The frame buffer's descriptor from the arguments, or -1.
 int FdArgument(const char* text) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    return (end && end != text && *end == 0 && v >= 3 && v < 1024) ? static_cast<int>(v) : -1;
+    int fd = -1;
+    return ReadWholeNumber(text, 3, 1023, fd) ? fd : -1;
 }
 
 }  // namespace
@@ -339,9 +347,8 @@ int main(int argc, char** argv) {
     if (getppid() != viewer) return HelperExit::BadRequest;
     signal(SIGPIPE, SIG_IGN);
     const int framesFd = FdArgument(argv[1]);
-    const std::string path = ReadRequest();
-
-    const int audio = OpenMovie(path, framesFd);
+    CheckMovie(ReadRequest());
+    const int audio = OpenMovie(framesFd);
     Say("ready " + std::to_string(movie.info.width) + " " + std::to_string(movie.info.height) + " " +
         std::to_string(audio));
     Serve();
