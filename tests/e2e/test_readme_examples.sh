@@ -19,11 +19,23 @@ if [ -z "$names" ]; then
   failures=$((failures + 1))
 fi
 
-# The shell examples, as written, in the examples' folder.
-for script in $(grep '\.sh$' <<<"$names"); do
+# The examples' folder stands for the source tree where the README's lines
+# name its folders: build/ is the built programs, ui/ the user interface,
+# data/ the data's generators.
+ln -s "$KV_BUILD" "$ex/build"
+ln -s "$KV_ROOT/ui" "$ex/ui"
+ln -s "$KV_ROOT/data" "$ex/data"
+
+# The shell examples, as written, in the examples' folder; what each prints
+# is kept beside it (NAME.out) for its check.  Those of a phase of their own
+# (link-, start-, demo-) run below.  Not marked, as the CI runs them itself:
+# the ./run.sh and ./test.sh lines, fuzz/run.sh and fuzz/viewer_fuzz.py (by
+# hand, for minutes); nor the decoder's "Load failed" lines (what the viewer
+# prints, not what a user types) and the layers' diagram.
+for script in $(grep '\.sh$' <<<"$names" | grep -v '^\(link\|start\|demo\)-'); do
   checks=$((checks + 1))
-  if ! (cd "$ex" && bash "$script") >"$KV_TMP/sh.out" 2>&1; then
-    echo "FAIL: the README's $script does not run: $(cat "$KV_TMP/sh.out")"
+  if ! (cd "$ex" && bash "$script") >"$ex/$script.out" 2>&1; then
+    echo "FAIL: the README's $script does not run: $(cat "$ex/$script.out")"
     failures=$((failures + 1))
   fi
 done
@@ -423,10 +435,122 @@ proc example:demo-spline.tcl {} {
     check spline-index-moves [expr {[lindex $poses end] ne [lindex $poses 0]}] $poses
 }
 
+# ---- the examples run from the shell's pipe (files phase) --------------
+
+# The pipe's viewer printed the types this one knows, one a line.
+proc example:types.sh {} {
+    set f [open types.sh.out]
+    set printed [string trim [read $f]]
+    close $f
+    set types [kv getObjectTypes]
+    check types-printed [expr {[llength $types] > 10 && [lsearch -exact [split $printed \n] $types] >= 0}] \
+        "the pipe printed <$printed>, the types are <$types>"
+}
+
+# ---- the grid the one-liner opens (a run of its own, as run.sh starts it) --
+
+proc example:start-depths.sh {} {
+    set file [file join $::ex sea depths.tif]
+    pause 2500
+    check depths-loaded [expr {[status] eq "Loaded [file tail $file]"}] [status]
+    set rows [.side.objects get 0 end]
+    check depths-listed [regexp {^[0-9]+ - depths_tif$} [lindex $rows end]] $rows
+    # Framed as it opened: the whole grid on the screen, and the view
+    # well away from the origin where it starts.
+    snap $::shot
+    shows depths-drawn $::lit 0.2
+    set xyz [pose Window.main xyz]
+    check depths-framed [expr {abs([lindex $xyz 2]) > 100}] $xyz
+    set w [winfo width .glwindow]
+    set h [winfo height .glwindow]
+    foreach {edge x y ew eh} [list left 0 0 4 $h right [expr {$w - 4}] 0 4 $h top 0 0 $w 4 bottom 0 [expr {$h - 4}] $w 4] {
+        set mean [regionMean $::shot $x $y $ew $eh]
+        check depths-inside-$edge [expr {[tcl::mathop::+ {*}$mean] < 0.05}] $mean
+    }
+}
+
+# ---- the command-link examples (a run of their own, link set) ----------
+
+# Runs the lines of an example from the link's folder as typed: a line
+# that starts with build/ in a shell, while this viewer goes on serving
+# events (the link waits on them); any other line typed in here.  Answers
+# a list of {line rc output then} for each line, then being what the
+# script then answers after it.
+proc runLinkLines {file {then {}}} {
+    set f [open [file join $::ex $file]]
+    set lines [split [string trim [read $f]] \n]
+    close $f
+    # The link writes its reference once the main window is up.
+    for {set i 0} {$i < 100 && ![file exists viewer.ior]} {incr i} {pause 100}
+    set results {}
+    foreach line $lines {
+        if {![string match build/* $line]} {
+            set rc [catch {uplevel #0 $line} answer]
+            lappend results [list $line $rc $answer [uplevel #0 $then]]
+            continue
+        }
+        set ::linkDone 0
+        set ::linkOut {}
+        set pipe [open |[list bash -c $line 2>@1]]
+        fconfigure $pipe -blocking 0
+        fileevent $pipe readable [list linkRead $pipe]
+        vwait ::linkDone
+        lappend results [list $line $::linkRc [string trim $::linkOut] [uplevel #0 $then]]
+    }
+    return $results
+}
+# Gathers what a shell line prints; at its end sets ::linkRc and ::linkDone.
+proc linkRead {pipe} {
+    append ::linkOut [read $pipe]
+    if {![eof $pipe]} return
+    fconfigure $pipe -blocking 1
+    set ::linkRc 0
+    if {[catch {close $pipe} message options]} {
+        set code [dict get $options -errorcode]
+        set ::linkRc [expr {[lindex $code 0] eq "CHILDSTATUS" ? [lindex $code 2] : 1}]
+    }
+    set ::linkDone 1
+}
+proc example:link-kvsend.sh {} {
+    clearAll
+    set f [open script.tcl w]
+    puts $f "set ::fromScript 6\nexpr {\$::fromScript * 7}"
+    close $f
+    lassign [runLinkLines link-kvsend.sh] load script answer
+    check kvsend-load [expr {[lindex $load 1] == 0}] $load
+    check kvsend-load-status [expr {[status] eq {Loaded demo.zeb}}] [status]
+    set rows [.side.objects get 0 end]
+    check kvsend-load-objects [expr {[lsearch -glob $rows {* - seafloor}] >= 0}] $rows
+    check kvsend-script [expr {[lrange $script 1 2] eq {0 42} && $::fromScript == 6}] $script
+    check kvsend-answer [expr {[lrange $answer 1 2] eq {0 42}}] $answer
+}
+proc example:link-vehicle.txt {} {
+    kv newobject Hugin auv 18000 15000 1000
+    pause 500
+    # Each line, typed here or sent, puts the vehicle where it says.
+    set n 0
+    foreach result [runLinkLines link-vehicle.txt {pose Object.auv xyz}] {
+        lassign $result line rc output pose
+        incr n
+        check vehicle-line-$n-runs [expr {$rc == 0}] $result
+        regexp {xyz ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z
+        set said [format {%f %f %f} $x $y $z]
+        check vehicle-line-$n-moves [expr {$pose eq $said}] "$line: the vehicle is at $pose"
+    }
+    check vehicle-lines [expr {$n == 2}] $n
+}
+
+# The phase of an example: the run that checks it.
+proc phaseOf {name} {
+    set prefix [lindex [split $name -] 0]
+    return [expr {$prefix in {demo link start} ? $prefix : "files"}]
+}
+
+if {$phase eq "link"} {cd link}
 after 500 {
-    # The demo's examples run in a viewer of their own, with the demo open.
-    set names [lsearch -all -inline -glob $names [expr {$phase eq "demo" ? "demo-*" : "*"}]]
-    if {$phase ne "demo"} {set names [lsearch -all -inline -not -glob $names demo-*]}
+    # The demo's examples run in a viewer of their own, with the demo open,
+    # and so do the command link's and the one-liner's.
+    set names [lmap name $names {expr {[phaseOf $name] eq $phase ? $name : [continue]}}]
     foreach name $names {
         if {[info procs example:$name] eq {}} {
             check example-$name-has-a-check 0 "README.md marks $name; this test has no check for it"
@@ -437,10 +561,10 @@ after 500 {
     }
     foreach command [info procs example:*] {
         set name [string range $command 8 end]
-        if {[string match demo-* $name] != ($phase eq "demo")} continue
+        if {[phaseOf $name] ne $phase} continue
         check example-$name-in-readme [expr {$name in $names}] "no such example in README.md"
     }
-    if {$phase ne "demo" && [catch claims message]} {check claims-ran 0 $message}
+    if {$phase eq "files" && [catch claims message]} {check claims-ran 0 $message}
     puts DONE
     exit 0
 }
@@ -461,7 +585,40 @@ expect_rc 0
 expect_line DONE
 expect_no_out "bgerror"
 expect_checks 8
+demo_out=$KV_OUT
+
+# The command link's examples, from a folder that stands for the source
+# tree, with the demo's data, and a viewer whose configuration sets
+# iorFilename there, as the README says.
+mkdir -p "$ex/link"
+ln -s "$KV_BUILD" "$ex/link/build"
+ln -s "$data" "$ex/link/data"
+kv_use_conf "$KV_TMP/link-ui" "set iorFilename [list $ex/link/viewer.ior]"
+kv_tcl ex="$ex" names="$names" phase=link <"$KV_TMP/checks.tcl"
+expect_rc 0
+expect_line DONE
+expect_no_out "bgerror"
+expect_checks 12
+link_out=$KV_OUT
+export KORVEL3D="$KV_TMP/ui"
+
+# The one-liner, with the test's own folder for /tmp/sea and, for run.sh
+# (which would install and build first), the built viewer started as the
+# other runs start it, reading the checks.
+sed "s#/tmp/sea#$ex/sea#g" "$ex/start-depths.sh" >"$ex/start-depths.run.sh"
+printf '#!/bin/sh\nexec "%s" "$@"\n' "$KV_BIN" >"$ex/run.sh"
+chmod +x "$ex/run.sh"
+KV_BIN=/bin/bash kv_tcl ex="$ex" names="$names" phase=start -- -c 'cd "$1" && . ./start-depths.run.sh' - "$ex" \
+  <"$KV_TMP/checks.tcl"
+expect_rc 0
+expect_line DONE
+expect_no_out "bgerror"
+expect_checks 5
 [ "$failures" -eq 0 ] || KV_OUT="$files_out
 --- the demo's run ---
+$demo_out
+--- the command link's run ---
+$link_out
+--- the one-liner's run ---
 $KV_OUT"
 finish
