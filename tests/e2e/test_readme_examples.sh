@@ -430,6 +430,21 @@ proc example:demo-index.tcl {} {
     check index-end-moves [expr {$last ne $half}] "$half / $last"
     check index-40-moves [expr {$forty ne $last}] "$last / $forty"
 }
+# The scene that drapes a picture of the user's own through its world
+# file: a magenta one, with the demo's chart's placement, over the whole
+# demo seafloor.  It runs last, as it empties the demo's scene.
+proc example:demo-my.zeb {} {
+    exec convert -size 720x600 xc:magenta [file join $::data survey.tif]
+    set f [open [file join $::data survey.tfw] w]
+    puts $f "50.0\n0.0\n0.0\n-50.0\n500000.0\n7030000.0"
+    close $f
+    file copy -force demo-my.zeb [file join $::data my.zeb]
+    set shown [openAlone [file join $::data my.zeb]]
+    check my.zeb-loaded [expr {$shown eq {Loaded my.zeb}}] $shown
+    set rows [.side.textures get 0 end]
+    check my.zeb-textures [expr {[lsearch -glob $rows {* - survey.tfw}] >= 0}] $rows
+    shows my.zeb-draped {r>0.15&&b>0.15&&g<0.5*r&&g<0.5*b} 0.1
+}
 proc example:demo-spline.tcl {} {
     set poses [typedLines demo-spline.tcl]
     check spline-index-moves [expr {[lindex $poses end] ne [lindex $poses 0]}] $poses
@@ -551,6 +566,8 @@ after 500 {
     # The demo's examples run in a viewer of their own, with the demo open,
     # and so do the command link's and the one-liner's.
     set names [lmap name $names {expr {[phaseOf $name] eq $phase ? $name : [continue]}}]
+    # The scene file's example empties the demo's scene: it comes last.
+    set names [concat [lsearch -all -inline -not -exact $names demo-my.zeb] [lsearch -all -inline -exact $names demo-my.zeb]]
     foreach name $names {
         if {[info procs example:$name] eq {}} {
             check example-$name-has-a-check 0 "README.md marks $name; this test has no check for it"
@@ -580,11 +597,11 @@ files_out=$KV_OUT
 # The demo, as run.sh opens it, for the examples that name its objects.
 data="$KV_TMP/data"
 kv_demo_data "$data"
-kv_tcl ex="$ex" names="$names" phase=demo -- -f "$data/demo.zeb" <"$KV_TMP/checks.tcl"
+kv_tcl ex="$ex" names="$names" phase=demo data="$data" -- -f "$data/demo.zeb" <"$KV_TMP/checks.tcl"
 expect_rc 0
 expect_line DONE
 expect_no_out "bgerror"
-expect_checks 8
+expect_checks 11
 demo_out=$KV_OUT
 
 # The command link's examples, from a folder that stands for the source
