@@ -350,12 +350,16 @@ static bool Takeable(const ZEB_Data* record) { return record && record->Takeable
 inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
 {
     if (!lastCell) return nullptr;
-    // Beams of a ping run across the track, so the next cell is most often
-    // north or south of the last.
-    const uint32_t around[4] = {lastCell->north, lastCell->south, lastCell->east, lastCell->west};
-    for (uint32_t link : around)
-        if (link && Contains(arena.At(link), x, y)) return arena.At(link);
-    return nullptr;
+    // Only the neighbour on the side of the square the point lies beyond
+    // can hold it; that side is told from the square's bounds, which are at
+    // hand, rather than by trying each neighbour in turn, a guess the
+    // processor gets wrong every time a ping starts a new column of cells.
+    uint32_t link;
+    if (lastX0 <= x && x < lastX1) link = y < lastY0 ? lastCell->south : lastCell->north;
+    else if (lastY0 <= y && y < lastY1) link = x < lastX0 ? lastCell->west : lastCell->east;
+    else return nullptr;
+    QuadNode* next = arena.At(link);
+    return next && Contains(next, x, y) ? next : nullptr;
 }
 
 void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
