@@ -1,7 +1,8 @@
 // ZEB_QuadTree: grids scattered soundings into square base cells of one size
 // and keeps every coarser level above them, so that a sounding surface can be
-// drawn at any level of detail and refined row by row.  Base cells own one
-// aggregator each; coarser cells take the mean of their children.  The tree
+// drawn at any level of detail and refined row by row.  Base cells hold one
+// aggregate each (a handler of their own, or the mean or shallowest height in
+// their own record); coarser cells take the mean of their children.  The tree
 // grows upward as records arrive outside it, up to 255 levels and as many
 // nodes as its arena holds.
 //
