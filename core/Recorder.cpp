@@ -61,6 +61,7 @@ void Recorder::ResetForTests() {
     pauseClock.Reset();
     recordingState = Idle;
     fileName.clear();
+    lastNamed.clear();
     reading = false;
     waitingInPause = false;
     recorderResolution = 25;
@@ -159,6 +160,7 @@ FILE* Recorder::OpenSessionFile(const std::string& name) {
 void Recorder::SetFile(const char* name) {
     if (recordingState != Idle) Stop();
     fileName = name ? name : "";
+    if (!fileName.empty()) lastNamed = fileName;
 }
 
 int Recorder::Record(const char* name) {
@@ -249,11 +251,12 @@ int Recorder::OpenForPlayback(const char* name) {
 
 int Recorder::Play(const char* name) {
     if (recordingState == Idle && name && OpenForPlayback(name)) return 1;
-    // Without a name, the file named before ("recorder file") is played:
-    // starting a playback of nothing would report a success that ran
-    // nothing.  (The copy: opening replaces the kept name.)
+    // Without a name, the file named before ("recorder file", or the file
+    // of a recording just stopped) is played: starting a playback of
+    // nothing would report a success that ran nothing.  (The copy: opening
+    // replaces the kept name.)
     if (recordingState == Idle && !name && !stream) {
-        const std::string named = fileName;
+        const std::string named = fileName.empty() ? lastNamed : fileName;
         if (named.empty()) {
             if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(NoSessionFileMessage, -1));
             return 1;

@@ -37,8 +37,9 @@ public:
     int Pause();
     // Ends recording or playback; 1 when already idle.
     int Stop();
-    // Opens name (when idle and given; else the file named by SetFile) and
-    // plays it; 0 or 1.  Idle with no file named: NoSessionFileMessage, 1.
+    // Opens name (when idle and given; else the file named last by SetFile,
+    // also when a stop has ended its recording or playback since) and plays
+    // it; 0 or 1.  Idle with no file ever named: NoSessionFileMessage, 1.
     int Play(const char* name = nullptr);
     static const char* const NoSessionFileMessage;
     // Plays the open file (the whole playback runs inside this call), or
@@ -113,6 +114,9 @@ private:
     Stopwatch pauseClock;    // length of the current pause
     int recordingState = Idle;
     std::string fileName;
+    // The file named last, which no stop forgets: a bare play plays it.  A
+    // bare record does not take it, as it would write over that session.
+    std::string lastNamed;
     FILE* stream = nullptr;
     bool reading = false;
     bool waitingInPause = false;  // the playback loop is in its vwait

@@ -15,6 +15,7 @@
 #include "geodata/ColourCode.h"
 #include "geodata/FaceNormal.h"
 #include "geodata/FreeFormatScanner.h"
+#include "scene/Extent.h"
 #include "scene/Scene3D.h"
 
 namespace {
@@ -69,9 +70,30 @@ int Points::Load(FILE* stream) {
             Messages::RefusePrinted("Point file %s ends or breaks off in point %ld of %ld.\n", file, i + 1, count);
             return 1;
         }
+    BoundMarkers();
     std::fflush(stdout);
     std::printf("\nDone loading.\n");
     return 0;
+}
+
+void Points::BoundMarkers() {
+    Extent box;
+    const float* rim = glyphVertices[0];
+    const float* apex = glyphVertices[32];
+    const float* stick = glyphVertices[33];
+    for (int i = 0; i < Count(); ++i) {
+        const float* p = Position(i);
+        const double s = Size(i), r = rim[1] * s;
+        // A negative size turns the marker over: both ends still bound it.
+        box.Add(p[0] - r, p[1] - r, p[2] + apex[2] * s);
+        box.Add(p[0] + r, p[1] + r, p[2] + stick[2] * s);
+    }
+    if (!box.ToBounds(localBounds))
+        for (double& b : localBounds) b = 0.0;
+}
+
+bool Points::GetExtent(double out[6]) {
+    return Count() > 0 && Object::GetExtent(out);
 }
 
 // Drops words up to the one that is exactly "BEGIN"; false at end of file.

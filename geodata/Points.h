@@ -46,6 +46,8 @@ public:
     void RestartDraw() override;
     // The picked marker's text, then the base information.
     void Explain(const uint32_t* hits, int hitCount) override;
+    // The local bounds, which hold every marker whole; false without points.
+    bool GetExtent(double out[6]) override;
 
     int Count() const { return static_cast<int>(positions.size() / 3); }
     const float* Position(int i) const { return &positions[3 * i]; }
@@ -63,6 +65,8 @@ private:
     bool ReadHeader(FreeFormatScanner& scan, long& count);
     bool ReadRecord(FreeFormatScanner& scan, long i);
     void BuildGlyph();
+    // The local bounds: every marker, cone and stick, at its size.
+    void BoundMarkers();
     // Marker i under its own transform; full or coarse glyph.
     void DrawMarker(int i, bool full);
     void DrawGlyph(bool full);

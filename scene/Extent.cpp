@@ -25,3 +25,13 @@ bool Extent::ToBounds(double out[6]) const {
     for (int i = 0; i < 6; ++i) out[i] = b[i];
     return true;
 }
+
+bool Extent::ToBoundsFrom(const double at[3], double out[6]) const {
+    if (!ToBounds(out)) return false;
+    for (int k = 0; k < 2; ++k) {
+        out[k] -= at[1];
+        out[2 + k] -= at[0];
+        out[4 + k] -= at[2];
+    }
+    return true;
+}

@@ -15,6 +15,9 @@ struct Extent {
     void AddBounds(const double bounds[6]);
     // The box as a bounds array; false (out untouched) while empty.
     bool ToBounds(double out[6]) const;
+    // The box as a bounds array relative to the point at (x, y, z), as an
+    // object's bounds are relative to its position; false while empty.
+    bool ToBoundsFrom(const double at[3], double out[6]) const;
 };
 
 #endif

@@ -23,6 +23,7 @@
 #include "pose/AddressGroups.h"
 #include "pose/DottedAddress.h"
 #include "pose/ProjectionSpec.h"
+#include "scene/Extent.h"
 #include "scene/Scene3D.h"
 #include "pose/TranslatableState.h"
 #include "pose/UtmZoneTable.h"
@@ -178,6 +179,12 @@ double Object::GetPoseScale() {
 bool Object::GetExtent(double out[6]) {
     GetLocalBounds(out);
     return true;
+}
+
+bool Object::SceneBoxAsExtent(const Extent& box, double out[6]) {
+    double at[3];
+    GetPosePosition(at);
+    return box.ToBoundsFrom(at, out);
 }
 
 bool Object::GetWorldExtent(double out[6]) {

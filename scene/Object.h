@@ -20,6 +20,7 @@
 class ProjectionSpec;
 class TextureMap;
 class DrawContext;
+struct Extent;
 struct InteractionEvent;
 
 class Object : public PosableStateUser, public Pickable, public Persistence {
@@ -197,6 +198,11 @@ protected:
     // The getat command (words after it in argv[1], argv[2]): HeightAt of
     // the point formatted "%f", or its usage and TCL_ERROR.
     int AnswerGetAt(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp);
+    // GetExtent for classes that keep what they took in scene coordinates,
+    // outside their own transform (streamed soundings, swaths): the box of
+    // it relative to the current position, so that GetWorldExtent answers
+    // it where it lies; false while nothing has arrived.
+    bool SceneBoxAsExtent(const Extent& box, double out[6]);
 
     bool reversedXY = false;
     // The last Load met the end of the file before the header's end.

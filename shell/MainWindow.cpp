@@ -1,6 +1,8 @@
 // The main window: both start-up passes, the -f file and per-tick duties.
 #include "shell/MainWindow.h"
 
+#include <algorithm>
+
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
 #include "remote/CorbaLink.h"
@@ -141,17 +143,31 @@ void MainWindow::OpenFile(const char* file) {
     const bool wasEmpty = scene->IsEmpty();
     const PoseInfo before = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
     WindowNotices::LoadAndReport(*scene, file, Interp);
-    const PoseInfo after = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
-    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, after) && FrameView(nullptr, true);
-    if (framedOnOpen) openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, openedView);
+    boxFramed = false;
+    KeepOpenedViewFramed(true);
+}
+
+void MainWindow::KeepOpenedViewFramed(bool always) {
+    if (!framedOnOpen || !scene || !viewState) return;
+    if (!SamePose(openedView, viewState->getPoseInfo(PoseCurrent | PoseAllComponents))) {
+        framedOnOpen = false;
+        return;
+    }
+    double box[6];
+    // Nothing to show yet: a stream whose data have not come.
+    if (!scene->FramingBounds(nullptr, box)) return;
+    if (!always && boxFramed && std::equal(box, box + 6, framedBox)) return;
+    if (!FrameView(nullptr, true)) return;
+    std::copy(box, box + 6, framedBox);
+    boxFramed = true;
+    openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
 }
 
 void MainWindow::Reshape() {
     Window3D::Reshape();
-    if (!framedOnOpen || !viewState) return;
-    framedOnOpen = SamePose(openedView, viewState->getPoseInfo(PoseCurrent | PoseAllComponents)) &&
-                   FrameView(nullptr, true);
-    if (framedOnOpen) openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    KeepOpenedViewFramed(true);
 }
 
 int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
@@ -162,7 +178,15 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
         pendingFile = nullptr;
         OpenFile(file);
     }
+    // Another load joined the scene: the view is no longer the opening's.
+    if (code == EventCode::ObjectAdded()) framedOnOpen = false;
+    if (code == EventCode::PosableChanged() || code == EventCode::SceneChanged()) reframeDue = true;
+    if (code == IdleTick && reframeDue) {
+        reframeDue = false;
+        KeepOpenedViewFramed(false);
+    }
     if (code == EventCode::SceneCleared()) {
+        framedOnOpen = false;
         if (widgets)
             widgets->HomeView();
         else

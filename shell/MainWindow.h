@@ -31,7 +31,10 @@ public:
     const char* PendingFile() const { return pendingFile; }
     // Loads a file as the user opens one (-f, File > Load): into an empty
     // scene it comes up framed, as the home view too, unless what it loaded
-    // set the view itself (a scene file's scripts).  Any kind of file.
+    // set the view itself (a scene file's scripts).  Any kind of file; what
+    // arrives after the load (soundings read a block a frame, swaths) is
+    // framed as it comes, until the user moves the view or another load
+    // adds an object.
     void OpenFile(const char* file);
     CorbaLink* GetLink() const { return link; }
     Tool3DPallette& Palette() { return palette; }
@@ -39,8 +42,17 @@ public:
     static MainWindow* Instance;
 
 private:
+    // While the view is still the one of the opening (openedView), frames
+    // it on the scene again: always when asked (the window changed size),
+    // else when the scene's box is not the one framed last.  Ends the
+    // keeping once the view was moved.
+    void KeepOpenedViewFramed(bool always);
+
     const char* pendingFile = nullptr;
     bool framedOnOpen = false;  // the view is still the one framed on opening
+    bool reframeDue = false;    // what the scene shows may have changed
+    bool boxFramed = false;     // framedBox holds the box framed last
+    double framedBox[6] = {0, 0, 0, 0, 0, 0};
     PoseInfo openedView;
     CorbaLink* link = nullptr;
     Tool3DPallette palette;

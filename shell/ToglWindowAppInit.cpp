@@ -3,6 +3,8 @@
 // configuration search.
 #include <tk.h>
 
+#include "core/InputMediator.h"
+#include "core/InteractionEvent.h"
 #include "shell/KvCommand.h"
 #include "shell/LongWorkInput.h"
 #include "shell/ToglAdapter.h"
@@ -37,6 +39,14 @@ const char configurationSearch[] =
     "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n";
 
 
+// The write trace of the stereo switches: a window draws its eyes when it
+// redraws, so every window redraws at its next idle tick, also when a
+// timer or standard input sets them while the viewer runs.
+char* RedrawOnStereoChange(ClientData, Tcl_Interp*, const char*, const char*, int) {
+    WindowEventMediator().PostEvent(EventCode::PosableChanged());
+    return nullptr;
+}
+
 }  // namespace
 
 int ToglWindow::AppInit(Tcl_Interp* interp) {
@@ -54,6 +64,8 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);
     Tcl_LinkVar(interp, "ssstereoflag", reinterpret_cast<char*>(&SsStereoFlag), TCL_LINK_INT);
+    for (const char* name : {"stereoflag", "ssstereoflag"})
+        Tcl_TraceVar(interp, name, TCL_GLOBAL_ONLY | TCL_TRACE_WRITES, RedrawOnStereoChange, nullptr);
     Tcl_LinkVar(interp, "dominantEye", reinterpret_cast<char*>(&DominantEye), TCL_LINK_INT);
     Tcl_LinkVar(interp, "oneEyedFlag", reinterpret_cast<char*>(&OneEyedFlag), TCL_LINK_INT);
     Tcl_LinkVar(interp, "iorFilename", reinterpret_cast<char*>(&IorFilename), TCL_LINK_STRING);

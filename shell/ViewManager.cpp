@@ -234,7 +234,10 @@ void ViewManager::ComputeGeometry() {
     GLint saved[4];
     glGetIntegerv(GL_VIEWPORT, saved);
     glViewport(0, 0, *width, *height);
-    glReadBuffer(eyeBuffer);
+    // Side by side, both eyes share the one front buffer of a visual that
+    // may have no left and right ones: asking for those is a GL error that
+    // stays pending until someone reads it (a picture save did).
+    glReadBuffer(IsStereoSideBySide() ? static_cast<DrawBuffer>(GL_FRONT) : eyeBuffer);
     if (!matricesValid) {
         BeginPickTransform(true);
         EndPickTransform();

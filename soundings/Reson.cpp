@@ -62,13 +62,22 @@ void Reson::Update()
     if (done) return;
     const double gx = geoRef[0], gy = geoRef[1], gz = geoRef[2];
     ZEB_QuadTree* t = tree.get();
-    exportFile.ReadBlock([t, gx, gy, gz](float x, float y, float z) {
+    Extent& box = taken;
+    exportFile.ReadBlock([t, &box, gx, gy, gz](float x, float y, float z) {
         const float px = static_cast<float>(x - gx), py = static_cast<float>(y - gy);
-        TERN_LAB::XYZPoint record(px, py, static_cast<float>(z - gz));
+        const float pz = static_cast<float>(z - gz);
+        TERN_LAB::XYZPoint record(px, py, pz);
         t->Insert(&record, px, py);
+        box.Add(px, py, pz);
     });
+    taken.ToBounds(localBounds);
     if (exportFile.Done()) done = 1;
     WindowEventMediator().PostEvent(EventCode::PosableChanged());
+}
+
+bool Reson::GetExtent(double out[6])
+{
+    return taken.ToBounds(out);
 }
 
 void Reson::DrawInteractive(float factor, const DrawContext& context)

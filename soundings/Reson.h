@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "scene/Extent.h"
 #include "scene/Object.h"
 #include "soundings/SoundingFileReaders.h"
 
@@ -28,6 +29,9 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
+    // The box of the soundings taken so far (its local bounds); false
+    // before the first block.
+    bool GetExtent(double out[6]) override;
 
     ZEB_QuadTree& Tree() { return *tree; }
     bool Done() const { return done != 0; }
@@ -35,6 +39,7 @@ public:
 private:
     std::unique_ptr<ZEB_QuadTree> tree;
     ResonExportReader exportFile;
+    Extent taken;  // the soundings read, relative to the GeoRef
     int done = 1;
 };
 

@@ -96,8 +96,24 @@ void SwathStream::Initialize(float resolution, const char* handler)
 void SwathStream::Take(float x, float y, float z)
 {
     Shared& shared = Streams();
-    if (shared.tree && shared.handlerSet)
-        SoundingGridder::Grid(*shared.tree, SoundingGridder::KindOf(shared.handler, false), radius, x, y, z);
+    if (shared.tree && shared.handlerSet &&
+        SoundingGridder::Grid(*shared.tree, SoundingGridder::KindOf(shared.handler, false), radius, x, y, z))
+        taken.Add(x, y, z);
+}
+
+// The vessel glyph, 0.3 of a hull 10 wide, 60 long and 10 high round its
+// position, turns with the heading: its reach is the same every way.
+void SwathStream::PlaceVessel(const float p[3])
+{
+    if (state) state->SetPositionVector(p, PoseCurrentPosition);
+    const double reach = 0.3 * 35.0, top = 0.3 * 10.0;
+    taken.Add(p[0] - reach, p[1] - reach, p[2]);
+    taken.Add(p[0] + reach, p[1] + reach, p[2] + top);
+}
+
+bool SwathStream::GetExtent(double out[6])
+{
+    return SceneBoxAsExtent(taken, out);
 }
 
 bool SwathStream::SendSwath(const float (*soundings)[3], size_t available, int n, float easting, float northing,
@@ -126,15 +142,17 @@ bool SwathStream::SendSwath(const float (*soundings)[3], size_t available, int n
         Take(soundings[i][0], soundings[i][1], soundings[i][2]);
         ++count;
     }
-    if (buffer) buffer->AddSwath(soundings, n, easting, northing, newRoll, newPitch, newHeading, heave);
+    if (buffer) {
+        buffer->AddSwath(soundings, n, easting, northing, newRoll, newPitch, newHeading, heave);
+        const float* o = buffer->Offset();
+        for (int i = 0; i < n; ++i) taken.Add(soundings[i][0] + o[0], soundings[i][1] + o[1], soundings[i][2] + o[2]);
+    }
     ++swathCount;
     roll = newRoll;
     pitch = newPitch;
     heading = newHeading;
-    if (state) {
-        const float p[3] = {easting, northing, heave};
-        state->SetPositionVector(p, PoseCurrentPosition);
-    }
+    const float p[3] = {easting, northing, heave};
+    PlaceVessel(p);
     WindowEventMediator().PostEvent(EventCode::PosableChanged());
     return true;
 }
@@ -200,12 +218,9 @@ void SwathStream::Update()
         const double* o = scene->GetOrigin();
         origin[0] = o[0], origin[1] = o[1], origin[2] = o[2];
     }
-    if (state) {
-        const float p[3] = {static_cast<float>(block.easting - origin[0]),
-                            static_cast<float>(block.northing - origin[1]),
-                            static_cast<float>(block.heave - origin[2])};
-        state->SetPositionVector(p, PoseCurrentPosition);
-    }
+    const float p[3] = {static_cast<float>(block.easting - origin[0]), static_cast<float>(block.northing - origin[1]),
+                        static_cast<float>(block.heave - origin[2])};
+    PlaceVessel(p);
     roll = block.roll;
     pitch = block.pitch;
     heading = block.heading;

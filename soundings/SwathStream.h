@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "scene/Extent.h"
 #include "scene/Object.h"
 #include "soundings/StreamFeed.h"
 #include "soundings/SwathBuffer.h"
@@ -57,6 +58,10 @@ public:
     float HeightAt(float x, float y, float z) override;
     // The file feed: one swath a frame.
     void Update() override;
+    // The box of the soundings this stream gridded or keeps in its ring and
+    // of the vessel where the swaths placed it, in scene coordinates; false
+    // before the first swath.
+    bool GetExtent(double out[6]) override;
 
     static const int BufferSize = 100;
 
@@ -73,6 +78,8 @@ private:
     // The vessel glyph in the stream's own frame.
     void DrawDevice();
     void Take(float x, float y, float z);
+    // Moves the vessel to p (scene coordinates) and keeps it in the box.
+    void PlaceVessel(const float p[3]);
 
     long count = 0;
     long swathCount = 0;
@@ -84,6 +91,7 @@ private:
     StreamFeed feed;
     std::string fileType;
     std::string stateName;
+    Extent taken;  // in scene coordinates
 };
 
 #endif

@@ -81,7 +81,13 @@ void XYZStream::InitializeWA(double newRadius)
 void XYZStream::Take(float x, float y, float z, bool fileFeed)
 {
     ZEB_QuadTree* tree = TheTree();
-    if (tree) SoundingGridder::Grid(*tree, SoundingGridder::KindOf(handlerName, fileFeed), radius, x, y, z);
+    if (tree && SoundingGridder::Grid(*tree, SoundingGridder::KindOf(handlerName, fileFeed), radius, x, y, z))
+        taken.Add(x, y, z);
+}
+
+bool XYZStream::GetExtent(double out[6])
+{
+    return SceneBoxAsExtent(taken, out);
 }
 
 // Soundings sent before any Initialize are counted but gridded nowhere.
@@ -93,7 +99,10 @@ void XYZStream::SendPoints(const float (*points)[3], size_t n)
     for (size_t i = 0; i < n; ++i) {
         const float q[3] = {points[i][0] + p[0], points[i][1] + p[1], points[i][2] + p[2]};
         if (initialized) Take(q[0], q[1], q[2], false);
-        if (ring) ring->Push(q);
+        if (ring) {
+            ring->Push(q);
+            taken.Add(q[0], q[1], q[2]);
+        }
         ++count;
     }
     WindowEventMediator().PostEvent(EventCode::PosableChanged());

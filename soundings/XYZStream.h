@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "scene/Extent.h"
 #include "scene/Object.h"
 #include "soundings/PointRing.h"
 #include "soundings/StreamFeed.h"
@@ -62,6 +63,9 @@ public:
     float HeightAt(float x, float y, float z) override;
     // The file feed: up to 500 soundings a frame while not paused.
     void Update() override;
+    // The box of the soundings this stream gridded or shows in its ring,
+    // which lie in scene coordinates; false before the first arrived.
+    bool GetExtent(double out[6]) override;
 
     // Up to this many file soundings are taken each frame.
     static const int SoundingsPerFrame = 500;
@@ -90,6 +94,7 @@ private:
     StreamFeed feed;
     std::string fileType;
     int positiveDepth = 0;
+    Extent taken;  // in scene coordinates
 };
 
 #endif

@@ -78,13 +78,23 @@ int xyz_LatLong::ReadPoints()
         if (const float* at = state->GetPosition(PoseCurrentPosition)) p[0] = at[0], p[1] = at[1], p[2] = at[2];
     ZEB_QuadTree* tree = TheTree();
     const double gx = geoRef[0], gy = geoRef[1], gz = geoRef[2];
-    return reader.ReadPass(LinesPerPass, [&](float a, float b, float c) {
+    const int lines = reader.ReadPass(LinesPerPass, [&](float a, float b, float c) {
         const float x = static_cast<float>(a * 100000.0 - gx + p[0]);
         const float y = static_cast<float>(b * 100000.0 - gy + p[1]);
         const float z = static_cast<float>(c - gz + p[2]);
         XYZPointAvg record(x, y, z);
         tree->Insert(&record, x, y);
+        taken.Add(x, y, z);
     });
+    // Lines are taken only while drawing: a pass that took some asks for
+    // the next, which shows them and takes more, until the file is read.
+    if (lines > 0) RequestRedraw();
+    return lines;
+}
+
+bool xyz_LatLong::GetExtent(double out[6])
+{
+    return SceneBoxAsExtent(taken, out);
 }
 
 // In scene coordinates, outside the object's transform.
@@ -109,7 +119,9 @@ bool xyz_LatLong::DrawProgressive(int eye, const DrawContext& context)
     ReadPoints();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
-    TheTree()->DrawLevel(0);  // draws nothing
+    // The window repaints the background wherever the refining pass drew
+    // nothing: the surface is drawn again, or it would vanish.
+    TheTree()->DrawLevel(1);
     UnbindTexture();
     glPushMatrix();
     return true;

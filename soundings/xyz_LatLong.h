@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "scene/Extent.h"
 #include "scene/Object.h"
 #include "soundings/SoundingFileReaders.h"
 
@@ -32,17 +33,22 @@ public:
     int Load(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, const DrawContext& context) override;
-    // Answers done at once.
+    // Draws the surface again, as the full pass does, and answers done at
+    // once.
     bool DrawProgressive(int eye, const DrawContext& context) override;
     // Takes up to LinesPerPass further lines into the shared tree; answers
-    // the lines taken.
+    // the lines taken, and when there were any asks the windows to redraw.
     int ReadPoints();
+    // The box of the soundings this object took into the shared tree, which
+    // lie in scene coordinates; false before the first pass took any.
+    bool GetExtent(double out[6]) override;
 
     static const int LinesPerPass = 1000;
     bool Done() const { return reader.Done(); }
 
 private:
     LatLongReader reader;
+    Extent taken;  // in scene coordinates
 };
 
 #endif

@@ -2,8 +2,10 @@
 #include "textures/DecoderClient.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "core/Messages.h"
@@ -31,6 +33,20 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
         return reply.payload == (reply.ok ? Payload::Picture : Payload::None);
     }
     return false;
+}
+
+// The path a decoder finds the file by.  Decoders are started ahead, in the
+// working folder of their time, and a script's "cd" moves the viewer's
+// since: a relative name of a file that exists here is made absolute.  Any
+// other (a GDAL name such as NETCDF:"...":Band1, a file not here) stays.
+std::string InViewersFolder(const std::string& path) {
+    struct stat info;
+    if (path.empty() || path[0] == '/' || stat(path.c_str(), &info) != 0) return path;
+    char* folder = getcwd(nullptr, 0);
+    if (!folder) return path;
+    std::string absolute = std::string(folder) + "/" + path;
+    std::free(folder);
+    return absolute;
 }
 
 }  // namespace
@@ -149,7 +165,9 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     HelperProcess& child = decoder->process;
     const SharedMemory& memory = decoder->memory;
     std::string why;
-    child.Send(request.Encode());
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    child.Send(sent.Encode());
     const HelperEnding& ending = child.Finish();
     // What a crashed library wrote on its way down (a sanitizer's report,
     // say) is no message for the user: the refusal says what happened.
@@ -164,12 +182,14 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         return fail("the decoder's reply is malformed (" + why + ")");
     if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
         return fail("the decoder's reply does not answer its request");
-    // The readers' reports, as if they had been made here.
+    // The readers' reports, as if they had been made here, under the name
+    // the asker gave.
     for (const DecodeReply::Report& report : parsed.reports) {
+        const std::string& file = report.file == sent.path ? request.path : report.file;
         if (report.warning)
-            Messages::Warn(report.file, report.text);
+            Messages::Warn(file, report.text);
         else
-            Messages::Refuse(report.file, report.text);
+            Messages::Refuse(file, report.text);
     }
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under

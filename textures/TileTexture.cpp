@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 TileTexture::TileTexture(int mag, bool blendOff) : magFilter(mag), blendOffOnUnbind(blendOff) {}
 
@@ -123,19 +124,51 @@ void TileTexture::Display() {
     DrawTexels(false);
 }
 
+namespace {
+
+// Whether a word reads as a number rather than a keyword.
+bool LooksLikeNumber(const char* word) {
+    const char first = word[0];
+    return (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.';
+}
+
+}  // namespace
+
 int TileTexture::ReadKeywordLines(const char* what, const std::function<int(int keyword, int& field)>& readKeyword) {
     int status = 0;
-    while (status == 0 && ReadLine(true, true)) {
+    std::string lastKeyword;
+    // Every line's first word is checked here, not by the line reader, which
+    // would end the description silently at a misspelt keyword.
+    while (status == 0 && ReadLine(false, true)) {
         for (int i = 0; status == 0 && i < FieldCount();) {
             const char* word = Field(i++);
             if (!word) continue;
+            // A number no keyword took: written as "IMAGE 128 128 ..." or a
+            // colour of five numbers, it would otherwise pass unread.
+            if (LooksLikeNumber(word)) {
+                if (lastKeyword.empty())
+                    Messages::RefusePrinted("Invalid field %s in %s description file: a number where a keyword belongs!\n",
+                                            word, what);
+                else
+                    Messages::RefusePrinted(
+                        "Invalid field %s in %s description file: a number where a keyword belongs (%s takes no more)!\n",
+                        word, what, lastKeyword.c_str());
+                return 1;
+            }
             int k = LookupKeyword(word, true);
             if (k < 0) {
                 Messages::RefusePrinted("Invalid field %s in %s description file!\n", word, what);
                 return 1;
             }
+            lastKeyword = word;
             status = readKeyword(k, i);
         }
+    }
+    // The line reader stops short of the end on a line it cannot split (too
+    // many fields, a quote left open) after saying why.
+    if (status == 0 && GetInput() && !std::feof(GetInput())) {
+        Messages::RefusePrinted("Invalid line in %s description file!\n", what);
+        return 1;
     }
     return status;
 }

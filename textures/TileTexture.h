@@ -50,9 +50,10 @@ protected:
 
     // The keyword loop of the tile descriptions: every word of every line of
     // the open description is looked up and handed, with the index of the
-    // field after it, to readKeyword; an unknown word ends the reading with
-    // "Invalid field <word> in <what> description file!".  Answers 0, or the
-    // first status other than 0.
+    // field after it, to readKeyword.  A word that is no keyword (the first of
+    // a line too), a number that no keyword took, and a line the reader
+    // cannot split refuse the description ("Invalid field <word> in <what>
+    // description file!" ...).  Answers 0, or the first status other than 0.
     int ReadKeywordLines(const char* what, const std::function<int(int keyword, int& field)>& readKeyword);
     // The tile's width (or height) in texels, and its width (or height) in
     // world units, from the field at i; false after a message.

@@ -143,10 +143,10 @@ keyRow "Mouse in a view" {Keys, buttons, motion} {passed on to the view, which a
 keyRow "Keys in a view" {Keys at start} {the main view has the keyboard as soon as it is shown, also with the pointer over it already} main {
     <Map> {after idle {if {[winfo exists %W]} {focus -force %W}}}
 }
-keyRow "Keys in a view" {Arrow keys (held)} {fly the view up, down, left and right in its own axes; the keypad's arrows too, with Num Lock off}
-keyRow "Keys in a view" {Home, Page Up, End, Page Down (held)} {fly the view diagonally}
-keyRow "Keys in a view" {Clear (keypad 5, held)} {fly the view along its depth axis; with Shift the other way}
-keyRow "Keys in a view" {Shift + arrow keys} {turn the view: Up and Down the pitch, Left and Right the heading}
+keyRow "Keys in a view" {Arrow keys (held)} {fly the view: Up forward along its line of sight (down into the scene when it looks down), Down back along it, Left and Right sideways, level; the keypad's arrows too, with Num Lock off}
+keyRow "Keys in a view" {Home, Page Up, End, Page Down (held)} {fly the view forward and sideways at once: Home forward and left, Page Up forward and right, End back and left, Page Down back and right}
+keyRow "Keys in a view" {Clear (keypad 5, held)} {fly the view up the screen, square to its line of sight (straight up when it looks level); with Shift down the screen}
+keyRow "Keys in a view" {Shift + arrow keys} {turn the view: Up tilts it down more steeply (the pitch grows), Down back towards the level, Left turns it to the left, Right to the right}
 keyRow "Keys in a view" {Control + these keys} {20 times as fast}
 keyRow "Keys in a view" "\{ and \} (held)" {lower and raise the perspective scale, while the key is down}
 keyRow "Keys in a view" h {home: the view returns to where it started}

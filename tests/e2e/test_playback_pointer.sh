@@ -4,7 +4,8 @@
 # again, or the playback never ends.  Played by "recorder play FILE", by
 # "recorder file FILE" then "recorder play", and by the '>' key (a real key
 # press) with demo.tcl in the working directory; each reaches the file's
-# end and runs its later lines.  "recorder play" with no file named says so.
+# end and runs its later lines.  "recorder play" with no file named says so;
+# a file named once is played again by the next bare "recorder play".
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
 mkdir -p "$KV_TMP/work"
@@ -24,6 +25,9 @@ proc pointer {} {
     return [list [expr {$x - $ox}] [expr {$y - $oy}]]
 }
 afterRefined 300 {
+    set code [catch {.glwindow recorder play} m]
+    check nothing-named [expr {$code == 1 && [string match {No session file to play*} $m]}] "$code <$m>"
+
     set code [catch {.glwindow recorder play $KV_TMP/given.tcl} m]
     check given-ends [expr {$code == 0 && $::recordingState == 0}] "$code <$m> $::recordingState"
     check given-later-lines [info exists ::given]
@@ -33,8 +37,10 @@ afterRefined 300 {
     set code [catch {.glwindow recorder play} m]
     check named-plays [expr {$code == 0 && [info exists ::named] && $::recordingState == 0}] "$code <$m>"
 
+    # The file named stays named after its playback ended: played again.
+    unset ::named
     set code [catch {.glwindow recorder play} m]
-    check nothing-named [expr {$code == 1 && [string match {No session file to play*} $m]}] "$code <$m>"
+    check named-plays-again [expr {$code == 0 && [info exists ::named] && $::recordingState == 0}] "$code <$m>"
 
     # The '>' key as a user presses it: the pointer comes into the window
     # (which takes the focus) and the key is typed.
@@ -55,7 +61,7 @@ afterRefined 300 {
 }
 TCL
 expect_rc 0
-expect_checks 7
+expect_checks 8
 expect_line DONE
 expect_no_out "bgerror"
 finish

@@ -31,8 +31,10 @@ for _ in $(seq 100); do
 done
 
 # Idle work scheduled from the pipe runs, and the pipe's own command too.
+# Under the sanitizers on a loaded machine one turn of the flood can take
+# many seconds, so the wait is long; the clients call all the while.
 printf 'after idle {set f [open %s w]; puts $f idle; close $f}\n' "$KV_TMP/idle" >&3
-for _ in $(seq 200); do [ -s "$KV_TMP/idle" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$KV_TMP/idle" ] && break; sleep 0.1; done
 check "idle work runs while clients call" grep -qxF idle "$KV_TMP/idle"
 # Pointer motion over the windows (the main one, and the sub-window that
 # follows the swath stream) reaches the binding.

@@ -83,6 +83,35 @@ TEST(Clut, SaveWritesTheFormatAndReadsBackEqual) {
     EXPECT_EQ(clut.Save(TempPath("missing/dir.clut").c_str()), 1);
 }
 
+// A table whose alphas are not all opaque keeps every alpha through a save
+// and a load: the built-in table above is opaque everywhere, so it cannot
+// tell a save that writes its own alpha from one that writes the entry's.
+TEST(Clut, SaveKeepsEveryAlpha) {
+    const char* const file =
+        "clut1.0\n"
+        "-10.500000 0 0 0 0\n"
+        "0.000000 255 255 255 1\n"
+        "12.250000 10 20 30 127\n"
+        "40.000000 200 100 50 128\n"
+        "99.000000 1 2 3 254\n"
+        "100.000000 9 8 7 255\n"
+        "done\n";
+    const std::string source = TempPath("alphas-in.clut"), saved = TempPath("alphas-out.clut");
+    WriteFile(source, file);
+    Clut clut;
+    ASSERT_EQ(clut.SetFilePath(source.c_str()), 0);
+    ASSERT_EQ(clut.Load(), 0);
+    ASSERT_EQ(clut.Save(saved.c_str()), 0);
+    EXPECT_EQ(ReadFile(saved), file);
+
+    Clut again;
+    ASSERT_EQ(again.SetFilePath(saved.c_str()), 0);
+    ASSERT_EQ(again.Load(), 0);
+    EXPECT_EQ(Entries(again), (std::vector<std::string>{"-10.5 0 0 0 0", "0 255 255 255 1", "12.25 10 20 30 127",
+                                                        "40 200 100 50 128", "99 1 2 3 254", "100 9 8 7 255"}));
+    EXPECT_EQ(int(again.Lookup(41, 3)), 254);
+}
+
 TEST(Clut, ReaderAcceptsAndRefuses) {
     struct Case {
         const char* what;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
+#include "core/Messages.h"
 #include "textures/DecoderClient.h"
 #include "textures/RasterFiles.h"
 #include "textures/Zb_Raster.h"
@@ -96,6 +99,28 @@ TEST(DecoderClient, PicturesComeBackAsTheReaderHereGivesThemInSharedMemory) {
     const Picture refused = Read(cut);
     EXPECT_EQ(refused.status, -1);
     EXPECT_NE(refused.err.find("Zb_Raster"), std::string::npos) << refused.err;
+}
+
+// What a reader reports to the message log inside the decoder reaches the
+// viewer's log as it would have from a reader here: the same refusals and
+// warnings, of the same files, in the same words (the window shows these,
+// not the decoder's error stream).
+TEST(DecoderClient, TheReadersReportsReachTheLogAsTheyWouldHere) {
+    ScratchDir dir;
+    const std::string cut = WriteFile(dir.PathOf("cut.jpg"), std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x'));
+    auto reported = [&](bool throughDecoder) {
+        std::unique_ptr<DecoderInUse> decoder(throughDecoder ? new DecoderInUse(KV_DECODE) : nullptr);
+        Messages::Scope scope(cut);
+        EXPECT_EQ(Read(cut).status, -1) << throughDecoder;
+        std::vector<std::string> lines;
+        for (const Messages::Message& m : scope.Take())
+            lines.push_back(std::string(m.kind == Messages::Kind::Warning ? "warning " : "refusal ") + Messages::Line(m));
+        return lines;
+    };
+    const std::vector<std::string> here = reported(false);
+    ASSERT_FALSE(here.empty());
+    EXPECT_NE(here.front().find("Zb_Raster"), std::string::npos) << here.front();
+    EXPECT_EQ(reported(true), here);
 }
 
 TEST(DecoderClient, ADecoderThatCrashesLiesOrBabblesIsRefusedInWords) {
@@ -188,4 +213,29 @@ TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     std::string reason;
     EXPECT_FALSE(RasterFiles::ReadGrid(source, RasterFrame(), 1, int64_t(1) << 30, cells, &reason));
     EXPECT_EQ(reason, "needed more than 256 MB");
+}
+
+// Decoders wait ready in the working folder of their start; a relative name
+// given after the viewer's folder changed (a script's "cd") still finds the
+// file the viewer means.
+TEST(DecoderClient, ARelativeNameIsTheViewersAfterItsFolderChanged) {
+    ScratchDir dir;
+    const std::string tiff = dir.PathOf("rose.tif");
+    const std::string make = "convert rose: " + tiff;
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const Picture here = Read(tiff);
+    ASSERT_EQ(here.status, 0) << here.err;
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    Picture there;
+    {
+        DecoderInUse decoder(KV_DECODE);
+        ASSERT_EQ(chdir(dir.PathOf("").c_str()), 0);
+        there = Read("rose.tif");
+        EXPECT_EQ(chdir(before), 0);
+    }
+    std::free(before);
+    EXPECT_EQ(there.status, 0) << there.err;
+    EXPECT_TRUE(there.mapped);
+    EXPECT_TRUE(there.bytes == here.bytes);
 }

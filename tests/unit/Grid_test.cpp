@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "core/Messages.h"
 #include "textures/Grid.h"
 
 namespace {
@@ -145,6 +146,20 @@ TEST(Grid, DescriptionsAsATable) {
         {"a zero vsize", "BEGIN GRID 1.0\nMAINGRID VSIZE 0\n", 1,
          "vsize 0 must lie between 1 and 1e+09 world units!"},
         {"another type", "BEGIN LATTICE 1.0\n", 1, "Incorrect file type! Expecting GRID"},
+        // Files a reader could not use, which once loaded silently as the
+        // default grid: numbers on the section's line, a colour of five
+        // numbers, a misspelt first word, a line of too many fields.
+        {"numbers after a section keyword", "BEGIN GRID 1.0\nIMAGE 128 128 0.9 0.9 0.8\n", 1,
+         "Invalid field 128 in grid description file: a number where a keyword belongs (IMAGE takes no more)!\n"},
+        {"a colour of five numbers", "BEGIN GRID 1.0\nCOLOR 1 1 1 1 0.5\n", 1,
+         "Invalid field 0.5 in grid description file: a number where a keyword belongs (COLOR takes no more)!\n"},
+        {"a number opening a line", "BEGIN GRID 1.0\n2000 2000\n", 1,
+         "Invalid field 2000 in grid description file: a number where a keyword belongs!\n"},
+        {"a misspelt first word", "BEGIN GRID 1.0\nMAINGRIDS\nHSIZE 50\n", 1,
+         "Invalid field MAINGRIDS in grid description file!\n"},
+        {"a line of too many fields", "BEGIN GRID 1.0\nIMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE "
+                                      "IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE IMAGE\n",
+         1, "Invalid line in grid description file!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +175,19 @@ TEST(Grid, DescriptionsAsATable) {
     ASSERT_EQ(LoadText(grid, cases[0].text, err), 0);
     EXPECT_EQ(grid.GetBackground()[0], 255);
     EXPECT_EQ(grid.GetImageWidth(), 512);
+}
+
+// A refused description reaches the asker through the message log as a
+// refusal, which the window shows as "Load failed: ...".
+TEST(Grid, StrayNumberIsReportedAsARefusal) {
+    Messages::Scope scope("bad.grid");
+    Grid grid;
+    std::string err;
+    EXPECT_EQ(LoadText(grid, "BEGIN GRID 1.0\nMAINGRID 2000 2000 4 0.1 0.1 0.5\n", err), 1);
+    std::vector<Messages::Message> taken = scope.Take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].kind, Messages::Kind::Refusal);
+    EXPECT_NE(taken[0].text.find("Invalid field 2000"), std::string::npos) << taken[0].text;
 }
 
 TEST(Grid, SaveLoadAndPrint) {

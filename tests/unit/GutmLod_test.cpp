@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -612,5 +613,25 @@ TEST(GutmLod, PixelStepBandsCoverTheFootprintWithoutGaps) {
         }
         EXPECT_GE(reached, highest - maxStep);
         EXPECT_LT(coarse * 4, fine);
+    }
+}
+
+// Seen from so far that a pixel spans many grid widths, the step stops at
+// the largest power of two below the grid's larger side: the pass then
+// draws no more than the grid's corners, and the step cannot grow without
+// bound (past the range of an int) however far away the grid is.
+TEST(GutmLod, PixelStepStopsBelowTheGridsWidth) {
+    struct Case { int cols, rows; float cell; int step; };
+    const Case cases[] = {{16, 8, 1.0f, 8}, {5, 3, 1.0f, 4}, {3, 9, 1.0f, 8}, {2, 2, 1.0f, 1}, {40, 40, 0.001f, 32}};
+    const double pos[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) + " of " + std::to_string(c.cell));
+        GutmGrid g = Flat(c.cols, c.rows, c.cell);
+        GutmLodView v = StraightDown(c.cols * c.cell / 2.0, c.rows * c.cell / 2.0, 500);
+        v.widthPixels = 1;  // some 245 m a pixel
+        GutmLod lod;
+        ASSERT_TRUE(lod.ComputeFootprint(g, v, pos, 0.0f, 0.5));
+        lod.SetupRegion(0);
+        EXPECT_EQ(lod.PixelStep(g, v, pos, 0, c.rows - 1), c.step);
     }
 }

@@ -1,6 +1,7 @@
 // kv projection and kv address through a real interpreter: results, messages
 // and the tree they leave behind.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tcl.h>
@@ -58,15 +59,29 @@ const std::string AddressUsage =
 
 }  // namespace
 
-// Runs first in this binary's order of suites only by luck, so the "list
-// builds nothing" check holds only while the set does not exist yet.
+// The standard projections stay for the rest of the run once any test has
+// made them, so "list builds nothing" is checked in a process of its own
+// (the binary run again for this test alone), where nothing has made them
+// yet whatever order the tests run in.  The child reports what it saw on
+// its error stream and by its exit code.
 TEST_F(KvTree, ProjectionListDoesNotBuildButInitDoes) {
-    bool existed = ProjectionSpec::StandardProjectionsExist();
-    ASSERT_EQ(Run("kv projection list"), TCL_OK);
-    if (!existed) {
-        EXPECT_FALSE(ProjectionSpec::StandardProjectionsExist());
-        EXPECT_EQ(result, "");
-    }
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string said;
+            if (ProjectionSpec::StandardProjectionsExist()) said += "the standard set exists at start-up\n";
+            if (Run("kv projection list") != TCL_OK) said += "list failed: " + result + "\n";
+            if (!result.empty()) said += "list answered '" + result + "'\n";
+            if (ProjectionSpec::StandardProjectionsExist()) said += "list built the standard set\n";
+            if (Run("kv projection init") != TCL_OK || !ProjectionSpec::StandardProjectionsExist())
+                said += "init did not build the standard set\n";
+            std::fputs(said.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(said.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
     ASSERT_EQ(Run("kv projection init"), TCL_OK);
     EXPECT_EQ(result, "");
     EXPECT_TRUE(ProjectionSpec::StandardProjectionsExist());

@@ -511,3 +511,29 @@ TEST_F(MovieMapGl, TheWordsReachTheDecoderAndTheMoviePlayedLastIsHeard) {
 }
 
 }  // namespace
+
+// A stop rewinds: after a stop, whether the movie had played to its end or
+// was stopped half way, the next play shows every frame again, as many as
+// the first play to the end showed.  (That the counter starts again from
+// nought says nothing: it is the decoder's own count since the stop.)
+TEST_F(MovieMapGl, AfterAStopThePlayShowsTheWholeMovieAgain) {
+    MovieMap movie;
+    ASSERT_EQ(LoadAndBuild(movie, "clip.mpg"), 0) << err;
+    movie.SetLoop(false);
+    // Plays from the start to the end; the frames the decoder showed.
+    auto playToTheEnd = [&](int stopAfter) {
+        movie.Play();
+        if (!UploadFrameAfter(movie, stopAfter)) return -1;
+        if (stopAfter > 0) return movie.CurrentFrame();
+        for (int i = 0; i < 200 && movie.UpdateFrame() != 0; ++i) Wait(20);
+        return movie.CurrentFrame();
+    };
+    const int whole = playToTheEnd(0);
+    ASSERT_GE(whole, 25);  // 1.2 s at 25 frames a second
+    movie.Stop();
+    EXPECT_GE(playToTheEnd(0), whole - 1) << "after a stop at the end";
+    movie.Stop();
+    ASSERT_GE(playToTheEnd(whole / 2), whole / 2) << "half way";
+    movie.Stop();
+    EXPECT_GE(playToTheEnd(0), whole - 1) << "after a stop half way";
+}

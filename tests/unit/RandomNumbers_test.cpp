@@ -63,7 +63,8 @@ TEST(RandomNumbers, GaussianTableInterpolation) {
 // The first normal draw of the run seeds the generator with its own seed
 // (restarting the sequence); later seeds are ignored.
 TEST(RandomNumbers, FirstGaussianSeedsOnce) {
-    if (!GaussianSeedIsPending()) GTEST_SKIP() << "an earlier test drew a normal number";
+    // Every test begins with the generator as the run begins it.
+    ASSERT_TRUE(GaussianSeedIsPending());
     RandomInt32();  // a uniform draw first: seeded with 4357
     std::mt19937 reference = ReferenceEngine(777);
     double first = GaussianRandom(5.0, 2.0, 777);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -245,6 +246,32 @@ TEST_F(RecorderFixture, PlaybackPacing) {
         EXPECT_EQ(Var(c.variable), c.value) << c.what;
         EXPECT_EQ(Var("recordingState"), "0") << c.what;
         EXPECT_EQ(Var("calls"), "beginPlayback endPlayback") << c.what;
+    }
+}
+
+// At a resolution above 0 each time line holds the playback for that many
+// milliseconds of idle passes, so a session whose time lines were written
+// that far apart plays back in about the time it was recorded in.  The
+// bounds are wide (the machine is shared); a pace in the wrong unit (ten
+// times too slow, or not waiting at all) still falls outside them.
+TEST_F(RecorderFixture, PlaybackLastsAsLongAsTheTimeLinesSay) {
+    const int lines = 12;
+    for (int resolution : {25, 40, 50}) {
+        std::string session = "#:0 [SESSION BEGUN]\n";
+        for (int k = 1; k <= lines; ++k)
+            session += "set step " + std::to_string(k) + "\n#:" + std::to_string(k * resolution / 1000.0) + "\n";
+        WriteFile(file, session);
+        const double recorded = lines * resolution / 1000.0;  // the last time line's time
+        RunOk("set recorderResolution " + std::to_string(resolution) + "; unset -nocomplain step calls");
+        idlePasses = 0;
+        const auto begun = std::chrono::steady_clock::now();
+        RunOk(".glwindow recorder play " + file);
+        const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        EXPECT_GE(played, 0.6 * recorded) << "resolution " << resolution;
+        EXPECT_LE(played, 3.0 * recorded) << "resolution " << resolution;
+        EXPECT_GE(idlePasses, lines + 1) << "resolution " << resolution;
+        EXPECT_EQ(Var("step"), std::to_string(lines)) << "resolution " << resolution;
+        EXPECT_EQ(Var("calls"), "beginPlayback endPlayback") << "resolution " << resolution;
     }
 }
 

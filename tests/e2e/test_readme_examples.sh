@@ -1,0 +1,467 @@
+#!/usr/bin/env bash
+# Every example of README.md, taken from README.md itself (readme_examples.py)
+# and used as a user would: the files are loaded as written, the shell lines
+# run, the Tcl lines typed into the viewer with their answers compared with
+# the comments that give them; what the window then shows is checked (the
+# status line's text, values read back, the colours on the screen).  A mark
+# without a check here fails, and so does a check whose example is gone, so
+# the text and the program cannot part.
+. "$(dirname "$0")/lib.sh"
+kv_conf "$KV_TMP/ui"
+export KORVEL3D="$KV_TMP/ui"
+ex="$KV_TMP/ex"
+mkdir -p "$ex"
+
+names=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" "$KV_ROOT/README.md" "$ex")
+checks=$((checks + 1))
+if [ -z "$names" ]; then
+  echo "FAIL: no example found in README.md"
+  failures=$((failures + 1))
+fi
+
+# The shell examples, as written, in the examples' folder.
+for script in $(grep '\.sh$' <<<"$names"); do
+  checks=$((checks + 1))
+  if ! (cd "$ex" && bash "$script") >"$KV_TMP/sh.out" 2>&1; then
+    echo "FAIL: the README's $script does not run: $(cat "$KV_TMP/sh.out")"
+    failures=$((failures + 1))
+  fi
+done
+
+# The heads of the demo's files are what the generators write.
+for head in $(grep '^head-of/' <<<"$names"); do
+  file=${head#head-of/}
+  mkdir -p "$KV_TMP/demo"
+  case $file in
+    data/chart.tfw) generator=make_chart.py ;;
+    *) generator=make_tracks.py ;;
+  esac
+  /usr/bin/python3 "$KV_ROOT/data/$generator" "$KV_TMP/demo" >/dev/null
+  checks=$((checks + 1))
+  lines=$(wc -l <"$ex/$head")
+  if ! head -n "$lines" "$KV_TMP/demo/$(basename "$file")" | cmp -s - "$ex/$head"; then
+    echo "FAIL: the README's head of $file differs from what the generator writes"
+    diff <(head -n "$lines" "$KV_TMP/demo/$(basename "$file")") "$ex/$head"
+    failures=$((failures + 1))
+  fi
+done
+
+# The terrain benchmark's figures in the README are its results file's:
+# each row of the README's first terrain table, cell by cell, in the row of
+# the same grid size there, and the machine it names.
+bench=$(/usr/bin/python3 - "$KV_ROOT/README.md" "$KV_ROOT/bench/terrain/RESULTS.md" <<'PY'
+import sys
+readme = open(sys.argv[1], encoding="utf-8").read()
+results = open(sys.argv[2], encoding="utf-8").read()
+norm = lambda t: t.replace("\u00b2", "^2").replace("\u00d7", "x")
+text = readme[readme.index("Terrain (`bench/terrain/RESULTS.md`"):]
+head, table = text.split("\n\n", 1)
+if "15-core machine" in head and "on 15 cores" not in results:
+    print("the README's machine is not the results file's")
+rows = [r for r in table.split("\n\n", 1)[0].splitlines() if r.startswith("| ") and not r.startswith("| nodes")]
+theirs = {}
+for r in results.splitlines():
+    if r.startswith("| ") and "^2" in r:
+        theirs.setdefault(r.split("|")[1].strip(), r)
+for row in rows:
+    cells = [c.strip() for c in norm(row).split("|")[1:-1]]
+    there = theirs.get(cells[0], "")
+    for cell in cells[1:]:
+        if cell not in there:
+            print("%s: %s is not in the results file's row" % (cells[0], cell))
+if not rows:
+    print("no terrain table found")
+PY
+)
+checks=$((checks + 1))
+if [ -n "$bench" ]; then
+  echo "FAIL: the README's terrain benchmark: $bench"
+  failures=$((failures + 1))
+fi
+
+# A photograph for the collection example, which names the demo's own.
+mkdir -p "$ex/photos"
+convert -size 64x48 gradient:red-blue "$ex/photos/photo_0.ppm"
+
+cat >"$KV_TMP/checks.tcl" <<'TCL'
+cd $ex
+set widgetVisible 0
+
+# ---- how the checks look ----------------------------------------------
+
+proc status {} {return [.status cget -text]}
+
+# Loads file into an empty scene as the README says (kv loadobject), frames
+# it and takes a shot of the screen; answers the status line's text.
+proc openAlone {file {frame 1}} {
+    clearAll
+    kv loadobject $file
+    set shown [status]
+    if {$frame} {.glwindow frame}
+    pause 1500
+    snap $::shot
+    return $shown
+}
+
+# The share of the 3-D window's pixels in the last shot for which the
+# condition on r, g and b (0 to 1) holds.
+proc share {condition} {
+    lassign [glOrigin] x y
+    set geometry [winfo width .glwindow]x[winfo height .glwindow]+$x+$y
+    return [exec convert $::shot -crop $geometry +repage -fx "($condition)?1:0" -format {%[fx:mean]} info:]
+}
+proc shows {name condition {least 0.002}} {
+    set s [share $condition]
+    check $name [expr {$s >= $least}] "share $s of the window"
+}
+set ::shot $ex/shot.png
+set ::lit {r+g+b>0.15}
+set ::red {r>0.45&&g<0.2&&b<0.2}
+set ::yellow {r>0.55&&g>0.55&&b<0.3}
+set ::magenta {r>0.35&&b>0.35&&g<0.2}
+# Draped colours are shaded by the light, so they are told by their
+# proportions.
+set ::redLine {r>0.15&&r>2*g&&r>2*b}
+set ::blueLine {b>0.15&&b>2*r&&b>2*g}
+set ::grey {r>0.3&&abs(r-b)<0.06&&abs(r-g)<0.06}
+set ::sand {r>0.2&&r>1.15*b&&g>b}
+
+# Loads file alone and checks that the status line says it loaded; framed
+# also frames it and takes a shot.
+proc loaded {file {frame 0}} {
+    set shown [openAlone $file $frame]
+    check loaded-$file [expr {$shown eq "Loaded $file"}] $shown
+}
+proc framed {file} {loaded $file 1}
+
+# Types a Tcl example into the viewer command by command; a command
+# followed by ";# TEXT" must answer TEXT (for "puts [X]", X's answer).
+proc runExample {file} {
+    set f [open $file]
+    set text [read $f]
+    close $f
+    set command {}
+    set n 0
+    foreach line [split $text \n] {
+        append command $line \n
+        if {![info complete $command]} continue
+        set expected {}
+        set hasExpected [regexp {^(.*?);#\s*(.*?)\s*$} [string trimright $command \n] -> command expected]
+        set command [string trim $command]
+        if {$command ne {}} {
+            incr n
+            if {[regexp {^puts \[(.*)\]$} $command -> inner]} {set command $inner}
+            set failed [catch {uplevel #0 $command} answer]
+            if {$failed} {
+                check $file-$n-runs 0 "$command: $answer"
+            } elseif {$hasExpected} {
+                check $file-$n [expr {$answer eq $expected}] "$command answered <$answer>, the README says <$expected>"
+            }
+        }
+        set command {}
+    }
+    check $file-typed [expr {$n > 0}] $n
+}
+
+# ---- one check for each example ---------------------------------------
+
+proc example:hills.gutm {} {
+    set shown [openAlone hills.gutm]
+    check loaded-hills [expr {$shown eq {Loaded hills.gutm}}] $shown
+    shows hills-drawn $::lit 0.01
+}
+proc example:getat.tcl {} {clearAll; runExample getat.tcl}
+proc example:partial.gutm {} {
+    loaded partial.gutm
+    set heights {}
+    foreach {x y} {0 0 100 0 300 0 0 100 100 100 200 100} {lappend heights [kv tellObject partial_gutm getat $x $y]}
+    check partial-heights [expr {$heights eq {-10000000.000000 950.000000 980.000000 920.000000 940.000000 -10000000.000000}}] $heights
+}
+proc example:geo.gutm {} {
+    loaded geo.gutm
+    set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
+    check geo-origin [expr {[near [lindex $origin 0] 500000 0.01] && [near [lindex $origin 1] 6985589.21 0.01]
+                            && [lindex $origin 2] == 99}] $origin
+    set h [kv tellObject geo_gutm getat 1000 1000]
+    check geo-height [expr {$h > 1 && $h < 33}] $h
+}
+# The README says these draw no surface: the same view that shows the
+# patch's shows nothing of theirs.
+proc streamView {file} {
+    clearAll
+    kv loadobject $file
+    set shown [status]
+    pause 1500
+    kv posable set .Posable.Window.main xyzhprs 3 -10 10 0 -45 0 10
+    pause 1500
+    snap $::shot
+    return $shown
+}
+proc example:survey.sss {} {
+    set shown [streamView survey.sss]
+    check loaded-survey.sss [expr {$shown eq {Loaded survey.sss}}] $shown
+    set s [share $::lit]
+    check survey-no-surface [expr {$s < 0.0005}] "share $s"
+}
+proc example:survey.xyz {} {check survey.xyz-read-by-survey.sss [file exists survey.xyz] {}}
+proc example:patch.sss {} {
+    set shown [streamView patch.sss]
+    check loaded-patch.sss [expr {$shown eq {Loaded patch.sss}}] $shown
+    shows patch-surface $::lit 0.001
+}
+proc example:patch.xyz {} {check patch.xyz-read-by-patch.sss [file exists patch.xyz] {}}
+proc example:ship.sws {} {loaded ship.sws}
+proc example:ship.swaths {} {check ship.swaths-read-by-ship.sws [file exists ship.swaths] {}}
+proc example:export.pts {} {loaded export.pts}
+proc example:track.asc {} {loaded track.asc}
+proc example:sites.point {} {loaded sites.point}
+proc example:fan.strip {} {
+    framed fan.strip
+    shows fan-drawn $::lit 0.01
+}
+proc example:path.tube {} {
+    framed path.tube
+    shows tube-orange {r>0.5&&g>0.2&&g<0.75&&b<0.25}
+}
+proc example:probe.sample {} {loaded probe.sample}
+# The share of the 3-D window's pixels that differ between two shots.
+proc changed {a b} {
+    lassign [glOrigin] x y
+    set geometry [winfo width .glwindow]x[winfo height .glwindow]+$x+$y
+    return [exec convert $a $b -compose difference -composite -crop $geometry +repage -threshold 2% \
+                -format {%[fx:mean]} info:]
+}
+proc example:dive.screen {} {
+    framed dive.screen
+    shows screen-picture {r+g+b>0.3} 0.01
+    # A movie starts stopped: its picture stays.
+    set first [file rootname $::shot]-a.png
+    file rename -force $::shot $first
+    pause 1000
+    snap $::shot
+    set still [changed $first $::shot]
+    check movie-starts-stopped [expr {$still == 0}] "a share of $still changed"
+    kv tellObject dive_screen play
+    pause 500
+    snap $first
+    pause 1000
+    snap $::shot
+    set moving [changed $first $::shot]
+    check movie-plays [expr {$moving > 0.002}] "a share of $moving changed"
+    kv tellObject dive_screen stop
+}
+proc example:movies.sh {} {check movies-made [expr {[file size dive.mpg] > 1000 && [file exists dive_right.mpg]}] {}}
+proc example:water.ctn {} {
+    framed water.ctn
+    shows curtain-red-sample $::red 0.0005
+    shows curtain-blue-samples {b>0.5&&r<0.25} 0.005
+}
+proc example:box.cga {} {
+    framed box.cga
+    shows box-yellow-lines $::yellow 0.0005
+}
+proc example:ship.vip {} {
+    clearAll
+    kv loadobject hills.gutm
+    kv loadobject ship.vip
+    check loaded-ship.vip [expr {[status] eq {Loaded ship.vip}}] [status]
+    set rows [.side.objects get 0 end]
+    check vip-name [regexp {^([0-9]+) - Vip_\1$} [lindex $rows end]] $rows
+}
+proc example:noref.sh {} {
+    loaded-refused flat.nc "has no georeference (GDAL gives it no geotransform), so it has no place in the scene"
+}
+proc loaded-refused {file reason} {
+    set shown [openAlone $file 0]
+    check refused-$file [expr {$shown eq "Load failed: $file: $reason"}] $shown
+}
+proc example:photos.img {} {loaded photos.img}
+proc example:rov.img {} {
+    framed rov.img
+    set answer [kv tellObject rov_img image activate 0]
+    pause 1500
+    snap $::shot
+    check rov-activated [expr {$answer eq {}}] $answer
+    # The RGBHCI picture: white, black and greys side by side.
+    shows rov-white {r>0.9&&g>0.9&&b>0.9} 0.005
+    shows rov-grey {abs(r-g)<0.03&&abs(g-b)<0.03&&r>0.35&&r<0.65} 0.002
+}
+proc example:grey.sh {} {check grey.rgbhci-written [expr {[file size grey.rgbhci] == 24}] [file size grey.rgbhci]}
+proc example:loadobject.tcl {} {clearAll; runExample loadobject.tcl}
+proc example:userevent.tcl {} {
+    set saved [list [info args userEvent] [info body userEvent]]
+    runExample userevent.tcl
+    userEvent objectSelected .Posable.Object.sites 3
+    check userevent-shown [expr {[status] eq {objectSelected .Posable.Object.sites 3}}] [status]
+    proc userEvent {*}$saved
+}
+proc example:buildscene.tcl {} {
+    clearAll
+    runExample buildscene.tcl
+    set f [open listing.txt]
+    set listing [read $f]
+    close $f
+    check buildscene-listing [expr {$listing eq "textures\nobjects\nhills.gutm hills_gutm default\n"}] $listing
+    check savescene-file [file exists hills.zeb] {}
+}
+# The textures are checked through the scene that drapes them.
+proc example:depths.clut {} {check depths.clut-in-tiles.zeb [file exists depths.clut] {}}
+proc example:squares.grid {} {check squares.grid-in-tiles.zeb [file exists squares.grid] {}}
+proc example:strokes.lat {} {check strokes.lat-in-tiles.zeb [file exists strokes.lat] {}}
+
+# Double-clicks a texture of the Textures list with the real pointer, as
+# the README says, and takes a shot once it is draped.
+proc doubleClickTexture {name} {
+    set rows [.side.textures get 0 end]
+    set index [lsearch -glob $rows "* - $name"]
+    .side.textures see $index
+    update
+    lassign [.side.textures bbox $index] x y w h
+    set rx [expr {[winfo rootx .side.textures] + $x + 10}]
+    set ry [expr {[winfo rooty .side.textures] + $y + $h / 2}]
+    exec xdotool mousemove $rx $ry click --repeat 2 --delay 100 1
+    pause 1500
+    # The pointer leaves the 3-D window's picture alone.
+    exec xdotool mousemove 5 [expr {[winfo screenheight .] - 5}]
+    pause 500
+    snap [set ::shot [file rootname $::shot]-$name.png]
+}
+proc example:tiles.zeb {} {
+    framed tiles.zeb
+    # The grid, shaded by the light: its dark red border and blue subgrid
+    # lines over white.
+    shows grid-red-border $::redLine 0.0002
+    shows grid-blue-lines $::blueLine 0.00005
+    shows grid-white $::grey 0.002
+    # The lattice: navy strokes on sand, and no grid.
+    doubleClickTexture strokes.lat
+    shows lattice-sand $::sand 0.005
+    shows lattice-strokes {b>0.1&&b>1.8*r} 0.0002
+    set border [share $::redLine]
+    check lattice-no-grid-border [expr {$border < 0.0001}] $border
+    # The colour table: dark blue low, sand above -3500.
+    doubleClickTexture depths.clut
+    shows clut-deep-blue {b>0.2&&b>1.5*r} 0.002
+    shows clut-sand-top $::sand 0.001
+}
+proc example:sites.gdp {} {
+    framed sites.gdp
+    shows sites-red $::red 0.0005
+    shows sites-yellow $::yellow 0.0005
+}
+proc example:line.gdl {} {
+    framed line.gdl
+    shows line-yellow $::yellow 0.0002
+}
+proc example:sheet.gdt {} {
+    framed sheet.gdt
+    shows sheet-magenta $::magenta 0.01
+}
+# The heads of the demo's files are compared on the shell side.
+proc example:head-of/data/sites.gdp {} {}
+proc example:head-of/data/chart.tfw {} {}
+
+# ---- claims of the text ------------------------------------------------
+
+proc claims {} {
+    # A grid written on one line, as the README warns, is refused.
+    set f [open oneline.grid w]
+    puts $f "BEGIN GRID 1.0\nIMAGE 128 128 0.9 0.9 0.8"
+    close $f
+    loaded-refused oneline.grid \
+        "Invalid field 128 in grid description file: a number where a keyword belongs (IMAGE takes no more)!"
+    # "kv alone lists them (all but newobject, openobject, saveimage and savefile)".
+    catch {kv} listing
+    set words [lrange $listing 5 end]
+    foreach word {posable loadobject tellObject projection animator address buildscene} {
+        check kv-lists-$word [expr {$word in $words}] $words
+    }
+    foreach word {newobject openobject saveimage savefile} {
+        check kv-omits-$word [expr {$word ni $words}] $words
+    }
+}
+
+# ---- the examples of the demo scene (a run of their own) ----------------
+
+proc example:demo-textures.txt {} {
+    set f [open demo-textures.txt]
+    set rows [split [string trimright [read $f] \n] \n]
+    close $f
+    set listed [.side.textures get 0 end]
+    check demo-textures-list [expr {$listed eq $rows}] "the list holds <$listed>, the README says <$rows>"
+}
+# The rider carries the view along the track.
+proc example:demo-ride.tcl {} {
+    runExample demo-ride.tcl
+    pause 300
+    set before [pose Window.main xyz]
+    pause 1500
+    set after [pose Window.main xyz]
+    check ride-moves-the-view [expr {$before ne $after}] "$before / $after"
+    kv animator delete ride
+}
+# Each index line, typed as it stands, moves the wrapper.
+proc typedLines {file} {
+    set f [open $file]
+    set lines [split [string trim [read $f]] \n]
+    close $f
+    set poses [list [pose rider xyz]]
+    foreach line $lines {
+        if {[catch {uplevel #0 $line} message]} {check $file-runs 0 "$line: $message"}
+        lappend poses [pose rider xyz]
+    }
+    return $poses
+}
+proc example:demo-index.tcl {} {
+    lassign [typedLines demo-index.tcl] start half last forty
+    check index-12.5-moves [expr {$half ne $start}] "$start / $half"
+    check index-end-moves [expr {$last ne $half}] "$half / $last"
+    check index-40-moves [expr {$forty ne $last}] "$last / $forty"
+}
+proc example:demo-spline.tcl {} {
+    set poses [typedLines demo-spline.tcl]
+    check spline-index-moves [expr {[lindex $poses end] ne [lindex $poses 0]}] $poses
+}
+
+after 500 {
+    # The demo's examples run in a viewer of their own, with the demo open.
+    set names [lsearch -all -inline -glob $names [expr {$phase eq "demo" ? "demo-*" : "*"}]]
+    if {$phase ne "demo"} {set names [lsearch -all -inline -not -glob $names demo-*]}
+    foreach name $names {
+        if {[info procs example:$name] eq {}} {
+            check example-$name-has-a-check 0 "README.md marks $name; this test has no check for it"
+            continue
+        }
+        set ::shot $::ex/shot-[string map {/ -} $name].png
+        if {[catch {example:$name} message]} {check example-$name-ran 0 $message}
+    }
+    foreach command [info procs example:*] {
+        set name [string range $command 8 end]
+        if {[string match demo-* $name] != ($phase eq "demo")} continue
+        check example-$name-in-readme [expr {$name in $names}] "no such example in README.md"
+    }
+    if {$phase ne "demo" && [catch claims message]} {check claims-ran 0 $message}
+    puts DONE
+    exit 0
+}
+TCL
+
+kv_tcl ex="$ex" names="$names" phase=files <"$KV_TMP/checks.tcl"
+expect_rc 0
+expect_line DONE
+expect_no_out "bgerror"
+expect_checks 100
+files_out=$KV_OUT
+
+# The demo, as run.sh opens it, for the examples that name its objects.
+data="$KV_TMP/data"
+kv_demo_data "$data"
+kv_tcl ex="$ex" names="$names" phase=demo -- -f "$data/demo.zeb" <"$KV_TMP/checks.tcl"
+expect_rc 0
+expect_line DONE
+expect_no_out "bgerror"
+expect_checks 8
+[ "$failures" -eq 0 ] || KV_OUT="$files_out
+--- the demo's run ---
+$KV_OUT"
+finish
