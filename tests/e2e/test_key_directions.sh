@@ -9,8 +9,7 @@
 # Shift turns: Up and Down the pitch, Left and Right the heading.  The help
 # window, opened with F1, says each of these.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 
 kv_tcl <<'TCL'
 set pi [expr {acos(-1)}]
