@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,15 +52,20 @@ QuadNodeArena::~QuadNodeArena() { Clear(); }
 
 // Reserves the range without memory behind it, halving the size asked for
 // while the system refuses it; false when even the smallest is refused.
+// The range starts at a multiple of CommitBytes, so that each committed
+// piece can be one huge page: the mapping asked for has a piece to spare.
 bool QuadNodeArena::Reserve()
 {
     for (size_t records = most; records >= std::min(most, FewestRecords); records /= 2) {
-        void* range = mmap(nullptr, records * sizeof(QuadNode), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                           -1, 0);
-        if (range != MAP_FAILED) {
-            base = static_cast<QuadNode*>(range);
-            mapped = records * sizeof(QuadNode);
-            WatchForPointers(base, mapped);
+        const size_t pieces = (records * sizeof(QuadNode) + CommitBytes - 1) / CommitBytes;
+        const size_t bytes = (pieces + 1) * CommitBytes;
+        void* got = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (got != MAP_FAILED) {
+            range = got;
+            mapped = bytes;
+            const uintptr_t start = reinterpret_cast<uintptr_t>(got);
+            base = reinterpret_cast<QuadNode*>((start + CommitBytes - 1) / CommitBytes * CommitBytes);
+            WatchForPointers(range, mapped);
             reserved = records / ChunkRecords * ChunkRecords;
             return true;
         }
@@ -67,16 +73,21 @@ bool QuadNodeArena::Reserve()
     return false;
 }
 
-// Backs the next chunk of the range with memory.  Its pages are made at once
+// Backs the next piece of the range with memory.  Its pages are made at once
 // rather than faulted in one by one as records are written: a fault costs
-// more than the records that fill a page take to make, and the chunk is
-// written through within a few thousand cells anyway.
+// more than the records that fill a page take to make, and the piece is
+// written through within a few tens of thousands of cells anyway.
 void QuadNodeArena::Commit()
 {
-    void* chunk = mmap(base + committed, ChunkRecords * sizeof(QuadNode), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1, 0);
-    if (chunk == MAP_FAILED) throw std::bad_alloc();
-    committed += ChunkRecords;
+    char* at = reinterpret_cast<char*>(base) + committedBytes;
+    void* piece = mmap(at, CommitBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (piece == MAP_FAILED) throw std::bad_alloc();
+    madvise(piece, CommitBytes, MADV_HUGEPAGE);  // a request: refused, small pages serve
+#ifdef MADV_POPULATE_WRITE
+    madvise(piece, CommitBytes, MADV_POPULATE_WRITE);  // as MAP_POPULATE, at best: else faults make them
+#endif
+    committedBytes += CommitBytes;
+    committed = committedBytes / sizeof(QuadNode);
 }
 
 bool QuadNodeArena::HasRoom(size_t n)
@@ -112,12 +123,13 @@ void QuadNodeArena::Free(uint32_t index)
 
 void QuadNodeArena::Clear()
 {
-    if (base) {
-        StopWatchingForPointers(base, mapped);
-        munmap(base, mapped);
+    if (range) {
+        StopWatchingForPointers(range, mapped);
+        munmap(range, mapped);
     }
+    range = nullptr;
     base = nullptr;
-    mapped = reserved = committed = 0;
+    mapped = reserved = committed = committedBytes = 0;
     used = 1;
     freeList = 0;
     freeCount = 0;

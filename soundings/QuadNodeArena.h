@@ -3,7 +3,7 @@
 // millions of cells, and each node carries seven links and four children, so
 // halving the links is most of what a node costs.
 //
-// The records live in one reserved range of address space, committed a chunk
+// The records live in one reserved range of address space, committed a piece
 // at a time as the tree grows: a record never moves, so a node's address and
 // its number convert both ways by arithmetic alone.  Number 0 is never given
 // out and stands for "no node".
@@ -20,9 +20,14 @@ public:
     // Records the range is asked for first (about 21 GB of address space at
     // 80 bytes a record, some 3 billion soundings of a dense survey).
     static constexpr size_t MostRecords = size_t(1) << 28;
-    // Records committed at a time: whole pages for an 80-byte record.
-    // Memory is only taken as records are written.
+    // The arena's sizes are whole multiples of this many records.
     static constexpr size_t ChunkRecords = 4096;
+    // Bytes committed at a time: one huge page, which the system is asked
+    // for, so that the memory of a million records is made in fifty faults
+    // rather than in twenty-five thousand (about a tenth of a survey's
+    // gridding went to making pages).  Where there are no huge pages the
+    // piece is made of small ones at once.
+    static constexpr size_t CommitBytes = size_t(2) << 20;
 
     // An arena of at most mostRecords - 1 records (number 0 is never used).
     explicit QuadNodeArena(size_t mostRecords = MostRecords);
@@ -51,10 +56,12 @@ private:
     void Commit();
 
     size_t most;
-    QuadNode* base = nullptr;
-    size_t mapped = 0;      // bytes of the range
-    size_t reserved = 0;    // records the range can hold
-    size_t committed = 0;   // records backed by memory
+    void* range = nullptr;  // the mapping, base rounded down to a page
+    QuadNode* base = nullptr;       // at a multiple of CommitBytes in it
+    size_t mapped = 0;              // bytes of the mapping
+    size_t reserved = 0;            // records the range can hold
+    size_t committedBytes = 0;      // from base, backed by memory
+    size_t committed = 0;           // records wholly inside them
     size_t used = 1;        // records handed out at least once; 0 is never used
     uint32_t freeList = 0;  // freed records, linked through their nextInRow
     size_t freeCount = 0;

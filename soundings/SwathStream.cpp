@@ -332,7 +332,7 @@ float SwathStream::HeightAt(float x, float y, float z)
     (void)z;
     ZEB_QuadTree* tree = Streams().tree;
     const QuadNode* cell = tree ? tree->FindBaseCell(x, y) : nullptr;
-    return cell && cell->handler ? static_cast<float>(cell->value) : -1e7f;
+    return cell && cell->Holds() ? static_cast<float>(cell->value) : -1e7f;
 }
 
 void SwathStream::Explain(const uint32_t* hits, int hitCount)

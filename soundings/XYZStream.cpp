@@ -216,7 +216,7 @@ float XYZStream::HeightAt(float x, float y, float z)
     (void)z;
     ZEB_QuadTree* tree = TheTree();
     const QuadNode* cell = tree ? tree->FindBaseCell(x, y) : nullptr;
-    return cell && cell->handler ? static_cast<float>(cell->value) : -1e7f;
+    return cell && cell->Holds() ? static_cast<float>(cell->value) : -1e7f;
 }
 
 void XYZStream::Explain(const uint32_t* hits, int hitCount)

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-struct QuadNode;
+#include "soundings/QuadNode.h"
+
 class ZEB_DataHandler;
 
 // A transient record: handlers copy what they keep, the caller frees it.
@@ -24,9 +25,13 @@ public:
     // Decided when the record is made (its values cannot change after), so
     // that the tree asks it without a call for every sounding.
     bool Takeable() const { return takeable; }
+    // What a cell that starts with this record aggregates in: a handler
+    // (CreateHandler's), or for the simple classes the cell's own record.
+    QuadNode::Store CellStore() const { return cellStore; }
 
 protected:
     bool takeable = true;
+    QuadNode::Store cellStore = QuadNode::HandlerStore;
 };
 
 // A point record: x, y and a height z.  Every record class of this system is
@@ -49,17 +54,20 @@ public:
 };
 }  // namespace TERN_LAB
 
-// Handler "sa": the mean height of the cell's soundings.
+// Handler "sa": the mean height of the cell's soundings.  The tree keeps it
+// in the cell's record (CellMean), as XYZPointAvgHandler would compute it.
 class XYZPointAvg : public ZEB_PointData {
 public:
-    using ZEB_PointData::ZEB_PointData;
+    XYZPointAvg(float x, float y, float z) : ZEB_PointData(x, y, z) { cellStore = QuadNode::MeanStore; }
     ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
 };
 
 // Handler "min": the shallowest sounding (the greatest height) of the cell.
+// The tree keeps that height in the cell's record, as XYZPointMinHandler
+// would answer it.
 class XYZPointMin : public ZEB_PointData {
 public:
-    using ZEB_PointData::ZEB_PointData;
+    XYZPointMin(float x, float y, float z) : ZEB_PointData(x, y, z) { cellStore = QuadNode::ShallowestStore; }
     ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
 };
 

@@ -5,8 +5,11 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "core/PackedNormal.h"
+#include "core/ParallelFor.h"
 #include "soundings/ZEB_Data.h"
 
 namespace {
@@ -45,19 +48,54 @@ void ZEB_QuadTree::Clear()
     for (QuadLevel*& entry : levelByNumber) entry = nullptr;
     root = nullptr;
     drawCursor = nullptr;
+    marked = 0;
     SetLastCell(nullptr);
     arena.Clear();
 }
 
-// A fresh node of a level from the arena (a base cell without a handler);
+// A fresh node of a level from the arena (a base cell holding nothing);
 // none when the arena is full.
 QuadNode* ZEB_QuadTree::NewNode(uint8_t level)
 {
     QuadNode* node = arena.At(arena.New());
     if (!node) return nullptr;
     node->level = level;
-    if (level == 1) node->handler = nullptr;
     return node;
+}
+
+// Starts the cell's aggregate with its first record: kept in the record for
+// the classes that ask for it, else a handler of the record's class.
+void ZEB_QuadTree::StartCell(QuadNode* cell, const ZEB_Data* record)
+{
+    const float z = static_cast<const ZEB_PointData*>(record)->z;
+    switch (record->CellStore()) {
+    case QuadNode::MeanStore:
+        cell->mean = CellMean{z, 1};
+        cell->store = QuadNode::MeanStore;
+        return;
+    case QuadNode::ShallowestStore:
+        cell->shallowest = z;
+        cell->store = QuadNode::ShallowestStore;
+        return;
+    default:
+        cell->handler = record->CreateHandler(cell);
+        cell->store = QuadNode::HandlerStore;
+        cell->handler->Add(record);
+    }
+}
+
+double ZEB_QuadTree::CellValue(const QuadNode* cell)
+{
+    switch (cell->level == 1 ? cell->store : QuadNode::NoStore) {
+    case QuadNode::MeanStore:
+        return cell->mean.count ? cell->mean.sum / cell->mean.count : 0.0;
+    case QuadNode::ShallowestStore:
+        return cell->shallowest;
+    case QuadNode::HandlerStore:
+        return cell->handler->GetValue();
+    default:
+        return 0.0;
+    }
 }
 
 void ZEB_QuadTree::FreeNode(QuadNode* node)
@@ -299,7 +337,10 @@ void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
 // has marked ancestors, so the walk stops there.
 void ZEB_QuadTree::MarkDirty(QuadNode* node)
 {
-    for (; node && !node->dirty; node = Parent(node)) node->dirty = 1;
+    for (; node && !node->dirty; node = Parent(node)) {
+        node->dirty = 1;
+        ++marked;
+    }
 }
 
 static bool Takeable(const ZEB_Data* record) { return record && record->Takeable(); }
@@ -309,12 +350,16 @@ static bool Takeable(const ZEB_Data* record) { return record && record->Takeable
 inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
 {
     if (!lastCell) return nullptr;
-    // Beams of a ping run across the track, so the next cell is most often
-    // north or south of the last.
-    const uint32_t around[4] = {lastCell->north, lastCell->south, lastCell->east, lastCell->west};
-    for (uint32_t link : around)
-        if (link && Contains(arena.At(link), x, y)) return arena.At(link);
-    return nullptr;
+    // Only the neighbour on the side of the square the point lies beyond
+    // can hold it; that side is told from the square's bounds, which are at
+    // hand, rather than by trying each neighbour in turn, a guess the
+    // processor gets wrong every time a ping starts a new column of cells.
+    uint32_t link;
+    if (lastX0 <= x && x < lastX1) link = y < lastY0 ? lastCell->south : lastCell->north;
+    else if (lastY0 <= y && y < lastY1) link = x < lastX0 ? lastCell->west : lastCell->east;
+    else return nullptr;
+    QuadNode* next = arena.At(link);
+    return next && Contains(next, x, y) ? next : nullptr;
 }
 
 void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
@@ -428,11 +473,12 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
         if (box[1] < node->cy) visit(QuadNode::SE);
     }
     if (node->level == 1) {
-        if (node->handler && node->handler->empty) {
-            delete node->handler;
+        if (ZEB_DataHandler* handler = node->Handler(); handler && handler->empty) {
+            delete handler;
             node->handler = nullptr;
+            node->store = QuadNode::NoStore;
         }
-        if (node->handler) return node;
+        if (node->store != QuadNode::NoStore) return node;
     } else if (node->children[0] || node->children[1] || node->children[2] || node->children[3]) {
         return node;
     }
@@ -458,23 +504,74 @@ namespace {
 // dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
 constexpr uint8_t WaitsForValue = 1;
 constexpr uint8_t Refreshed = 2;
+// Marked nodes from which an update is worth the threads it starts.
+constexpr size_t ParallelFrom = size_t(1) << 14;
+// Subtrees an update is cut into for each thread, so that uneven subtrees
+// and cores slowed by other work even out.
+constexpr size_t SubtreesPerThread = 8;
 }  // namespace
 
-void ZEB_QuadTree::UpdateValues()
+// Values first, bottom-up, then normals, which need the final values of the
+// neighbours.  The marked part of the tree is cut at one level into
+// subtrees: each subtree's values and normals are written by one thread
+// alone, and the few nodes above the cut by this thread.  A node's normal
+// also depends on its south and east neighbours, so the north and west
+// neighbours of a refreshed node that were not refreshed themselves (they
+// may lie in another subtree) are collected and worked out here after.  The
+// marks, which tell refreshed nodes, are cleared last, once no thread reads
+// them.
+void ZEB_QuadTree::UpdateValues(unsigned threads)
 {
     if (!root || !(root->dirty & WaitsForValue)) return;
-    RefreshNode(root);
-    RefreshNormals(root);
+    const bool parallel = threads > 1 || (threads == 0 && marked >= ParallelFrom && ParallelFor::Threads() > 1);
+    marked = 0;
+    const unsigned used = threads ? threads : ParallelFor::Threads();
+    const std::vector<QuadNode*> subtrees =
+        parallel ? MarkedSubtrees(SubtreesPerThread * used) : std::vector<QuadNode*>{root};
+    const int cut = subtrees.front()->level;
+    std::vector<std::vector<QuadNode*>> stale(subtrees.size() + 1);
+    auto eachSubtree = [&](const std::function<void(size_t)>& step) {
+        ParallelFor::Run(subtrees.size(), 1, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) step(i);
+        }, used);
+    };
+    eachSubtree([&](size_t i) { RefreshNode(subtrees[i]); });
+    if (root->level > cut) RefreshNode(root);  // the subtrees are refreshed already
+    eachSubtree([&](size_t i) { RefreshNormals(subtrees[i], 1, stale[i]); });
+    if (root->level > cut) RefreshNormals(root, cut + 1, stale.back());
+    for (const std::vector<QuadNode*>& nodes : stale)
+        for (QuadNode* node : nodes) ComputeNormal(node);
+    eachSubtree([&](size_t i) { ClearMarks(subtrees[i], 1); });
+    if (root->level > cut) ClearMarks(root, cut + 1);
 }
 
-// A base cell's value is its handler's.
+// The marked nodes of the highest level that has at least wanted of them,
+// or of the lowest level above the cells that has any (the root alone when
+// it is a cell).  A marked node whose children are not is left to the part
+// of the update above the cut, as its level is.
+std::vector<QuadNode*> ZEB_QuadTree::MarkedSubtrees(size_t wanted) const
+{
+    std::vector<QuadNode*> nodes{root}, below;
+    while (nodes.size() < wanted && nodes.front()->level > 2) {
+        below.clear();
+        for (const QuadNode* node : nodes)
+            for (uint32_t link : node->children)
+                if (QuadNode* child = arena.At(link); child && (child->dirty & WaitsForValue)) below.push_back(child);
+        if (below.empty()) break;  // marked nodes whose children are not (a pruned child's parent)
+        nodes.swap(below);
+    }
+    return nodes;
+}
+
+// A base cell's value is its aggregate's.
 inline void ZEB_QuadTree::RefreshCell(QuadNode* cell)
 {
-    if (cell->handler) cell->value = cell->handler->GetValue();
+    if (cell->store != QuadNode::NoStore) cell->value = CellValue(cell);
     cell->dirty = Refreshed;
 }
 
-// Post-order: a node's value is its handler's, else the mean of its children.
+// Post-order: a node's value is its aggregate's, else the mean of its
+// children.
 void ZEB_QuadTree::RefreshNode(QuadNode* node)
 {
     if (node->level == 1) {
@@ -500,34 +597,31 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
     node->dirty = Refreshed;
 }
 
-// The normals of every refreshed node under node and of its north and west
-// neighbours, which slope towards it, worked out from the final values;
-// clears the marks as it goes.  Children are visited south-east first, so
-// that every node comes before its north and west neighbours: a neighbour
-// still marked has its own turn to come, and one without a mark was not
-// refreshed and is worked out here.
-void ZEB_QuadTree::RefreshNormals(QuadNode* node)
+// The normal of node, a refreshed node, and of every refreshed node under
+// it down to level lowest, from the final values; appends to stale their
+// north and west neighbours that were not refreshed, whose normals slope
+// towards them.  Writes only the normals of the nodes it visits.
+void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, std::vector<QuadNode*>& stale)
 {
-    static const int order[4] = {QuadNode::SE, QuadNode::NE, QuadNode::SW, QuadNode::NW};
-    if (node->level > 1)
-        for (int q : order)
-            if (QuadNode* child = arena.At(node->children[q]); child && (child->dirty & Refreshed)) {
-                if (child->level == 1) RefreshCellNormals(child);
-                else RefreshNormals(child);
-            }
-    RefreshCellNormals(node);
-}
-
-// The normal of one refreshed node and of its north and west neighbours
-// when they were not refreshed; clears its mark.
-inline void ZEB_QuadTree::RefreshCellNormals(QuadNode* node)
-{
-    node->dirty = 0;
     ComputeNormal(node);
     QuadNode* north = North(node);
     QuadNode* west = West(node);
-    if (north && !(north->dirty & Refreshed)) ComputeNormal(north);
-    if (west && !(west->dirty & Refreshed)) ComputeNormal(west);
+    if (north && !(north->dirty & Refreshed)) stale.push_back(north);
+    if (west && !(west->dirty & Refreshed)) stale.push_back(west);
+    if (node->level > lowest)
+        for (uint32_t link : node->children)
+            if (QuadNode* child = arena.At(link); child && (child->dirty & Refreshed))
+                RefreshNormals(child, lowest, stale);
+}
+
+// Clears the marks of node and of the refreshed nodes under it down to
+// level lowest.
+void ZEB_QuadTree::ClearMarks(QuadNode* node, int lowest)
+{
+    node->dirty = 0;
+    if (node->level > lowest)
+        for (uint32_t link : node->children)
+            if (QuadNode* child = arena.At(link); child && (child->dirty & Refreshed)) ClearMarks(child, lowest);
 }
 
 // The normal from the slopes toward the east and south neighbours; flat when

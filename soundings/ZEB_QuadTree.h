@@ -1,7 +1,8 @@
 // ZEB_QuadTree: grids scattered soundings into square base cells of one size
 // and keeps every coarser level above them, so that a sounding surface can be
-// drawn at any level of detail and refined row by row.  Base cells own one
-// aggregator each; coarser cells take the mean of their children.  The tree
+// drawn at any level of detail and refined row by row.  Base cells hold one
+// aggregate each (a handler of their own, or the mean or shallowest height in
+// their own record); coarser cells take the mean of their children.  The tree
 // grows upward as records arrive outside it, up to 255 levels and as many
 // nodes as its arena holds.
 //
@@ -99,8 +100,15 @@ public:
 
     // The root's level, 0 when the tree is empty.
     unsigned char TopLevel() const;
-    // Brings every changed value and normal up to date.
-    void UpdateValues();
+    // Brings every changed value and normal up to date.  A large update
+    // runs on every core, over subtrees that share nothing; threads bounds
+    // the threads (1: in order on this thread, the reference; above 1: on
+    // that many whatever the size; 0: as many as there are cores, once
+    // enough nodes changed to be worth it).  The result is the same bit for
+    // bit.
+    void UpdateValues(unsigned threads = 0);
+    // The height a base cell's aggregate answers (0 when it took nothing).
+    static double CellValue(const QuadNode* cell);
 
     // Inspection (values are brought up to date first).
     QuadNode* Root();
@@ -133,13 +141,29 @@ private:
     // Insert for a point outside the last cell's square (or a record or
     // coordinates the tree does not take).
     void InsertElsewhere(const ZEB_Data* record, double x, double y);
-    // Gives the record to the cell's handler, made on the first record.
+    // Gives the record to the cell's aggregate, made on the first record
+    // of the kind that record asks for.  The mean and the shallowest height
+    // take every point record as their handlers would, whichever class it is.
     void AddToCell(QuadNode* cell, const ZEB_Data* record)
     {
-        if (!cell->handler) cell->handler = record->CreateHandler(cell);
-        cell->handler->Add(record);
+        const float z = static_cast<const ZEB_PointData*>(record)->z;
+        switch (cell->store) {
+        case QuadNode::MeanStore:
+            ++cell->mean.count;
+            cell->mean.sum += z;
+            break;
+        case QuadNode::ShallowestStore:
+            if (z > cell->shallowest) cell->shallowest = z;
+            break;
+        case QuadNode::HandlerStore:
+            cell->handler->Add(record);
+            break;
+        default:
+            StartCell(cell, record);
+        }
         if (!cell->dirty) MarkDirty(cell);
     }
+    void StartCell(QuadNode* cell, const ZEB_Data* record);
     void SetLastCell(QuadNode* cell);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
@@ -159,8 +183,9 @@ private:
     void RefreshNode(QuadNode* node);
     void RefreshCell(QuadNode* cell);
     void ComputeNormal(QuadNode* node);
-    void RefreshNormals(QuadNode* node);
-    void RefreshCellNormals(QuadNode* node);
+    std::vector<QuadNode*> MarkedSubtrees(size_t wanted) const;
+    void RefreshNormals(QuadNode* node, int lowest, std::vector<QuadNode*>& stale);
+    void ClearMarks(QuadNode* node, int lowest);
     void AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4]);
     QuadNode* Prune(QuadNode* node, const double box[4]);
     void Clear();
@@ -176,6 +201,7 @@ private:
     unsigned long levelDraws = 0;
     int lastLevelDrawn = 0;
     unsigned long rowDraws = 0;
+    size_t marked = 0;             // nodes MarkDirty marked since the last update
     QuadNode* lastCell = nullptr;  // base cell of the last point insertion
     // Its square, empty while there is none.
     double lastX0 = HUGE_VAL, lastX1 = -HUGE_VAL, lastY0 = HUGE_VAL, lastY1 = -HUGE_VAL;

@@ -11,8 +11,7 @@
 # sonar export comes up framed as its pings arrive, and a later load keeps
 # that view.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data" "$shots"

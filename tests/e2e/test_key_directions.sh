@@ -9,8 +9,7 @@
 # Shift turns: Up and Down the pitch, Left and Right the heading.  The help
 # window, opened with F1, says each of these.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 
 kv_tcl <<'TCL'
 set pi [expr {acos(-1)}]
@@ -49,7 +48,21 @@ proc hold {key} {
     set up {}
     foreach k [split $key +] { lappend down keydown $k; set up [linsert $up 0 keyup $k] }
     # In the background: the view flies on its idle ticks while the key is down.
-    exec xdotool mousemove [expr {$ox + 60}] [expr {$oy + 60}] {*}$down sleep 0.4 {*}$up &
+    # Answers the process, so that the move is measured once the key is up.
+    return [exec xdotool mousemove [expr {$ox + 60}] [expr {$oy + 60}] {*}$down sleep 0.4 {*}$up &]
+}
+# Runs script once the process has ended and the view has had its last
+# ticks: on a loaded machine xdotool may start late, and a move measured
+# before the key is up would be taken for the next key's.
+proc whenEnded {pid script} {
+    # An ended child stays a zombie until Tcl reaps it.
+    set state Z
+    catch {set f [open /proc/$pid/stat]; set state [lindex [split [read $f] { }] 2]; close $f}
+    if {$state ne "Z"} {
+        after 100 [list whenEnded $pid $script]
+        return
+    }
+    after 500 $script
 }
 proc next {} {
     if {![llength $::keys]} {
@@ -68,8 +81,7 @@ proc press {key what words} {
     # The line of sight, from the eye to the view's position.
     set sight [unit [minus [.glwindow getEyepoint]]]
     lappend ::said [list $key $words]
-    hold $key
-    after 1500 [list measure $key $what $before $sight]
+    whenEnded [hold $key] [list measure $key $what $before $sight]
 }
 proc measure {key what before sight} {
     set after [kv posable get Window.main xyzphs]

@@ -5,8 +5,7 @@
 # file holds what was recorded.  A bare "recorder record" after the stop
 # does not write over that session.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 session="$KV_TMP/session.tcl"
 
 kv_tcl session="$session" <<'TCL'

@@ -5,8 +5,7 @@
 # saves the two halves as the screen shows them; switched off again the
 # view is one picture across the window.
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 shots="$KV_TMP/shots"
 mkdir -p "$data" "$shots"

@@ -8,8 +8,7 @@
 # line or dot row; their counts each way are the terrain's size over the
 # tile's size (one more or less where a line falls on the terrain's edge).
 . "$(dirname "$0")/lib.sh"
-kv_conf "$KV_TMP/ui"
-export KORVEL3D="$KV_TMP/ui"
+kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
 command -v gdal_translate >/dev/null || { echo "SKIP: gdal-bin missing"; exit 77; }

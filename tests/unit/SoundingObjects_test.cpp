@@ -189,7 +189,7 @@ TEST_F(SoundingObjects, SwathStreamsShareFirstTreeAndHandler)
     EXPECT_EQ(second.Buffer()->Slot(2).count, 2);
     QuadNode* cell = SwathStream::SharedTree()->FindBaseCell(10, 10);
     ASSERT_NE(cell, nullptr);
-    EXPECT_NE(dynamic_cast<XYZPointAvgHandler*>(cell->handler), nullptr);  // the first stream's handler
+    EXPECT_EQ(cell->store, QuadNode::MeanStore);  // the first stream's handler, kept in the cell
     EXPECT_EQ(SwathStream::SharedTree()->FindBaseCell(14, 10), nullptr);
     // A count beyond the soundings sent: what came stays, nothing else happens.
     testing::internal::CaptureStderr();

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -74,8 +76,8 @@ void CheckTree(ZEB_QuadTree& tree)
                         EXPECT_EQ(tree.Parent(c), n);
                         sum += c->value, ++count;
                     }
-                if (n->Handler()) {
-                    EXPECT_DOUBLE_EQ(n->value, n->Handler()->GetValue());
+                if (n->Holds()) {
+                    EXPECT_DOUBLE_EQ(n->value, ZEB_QuadTree::CellValue(n));
                 } else if (count) {
                     EXPECT_NEAR(n->value, sum / count, 1e-9 * (1 + std::fabs(n->value)));
                 }
@@ -451,7 +453,7 @@ TEST(SoundingQuadTree, FullTreeIgnoresWhatNeedsNewNodes)
         for (QuadRow* row = level->rows; row; row = row->next)
             for (QuadNode* n = row->first; n; n = tree.NextInRow(n)) {
                 if (n->level == 1) {
-                    EXPECT_NE(n->Handler(), nullptr) << n->cx << " " << n->cy;
+                    EXPECT_TRUE(n->Holds()) << n->cx << " " << n->cy;
                 } else {
                     int children = 0;
                     for (int q = 0; q < 4; ++q) children += tree.Child(n, q) != nullptr;
@@ -463,6 +465,126 @@ TEST(SoundingQuadTree, FullTreeIgnoresWhatNeedsNewNodes)
     ASSERT_NE(first, nullptr);
     Mean(tree, 0.2, 0.2, 10);
     EXPECT_DOUBLE_EQ(tree.FindBaseCell(0, 0)->value, 5);
+}
+
+// The mean and the shallowest height kept in a cell's record answer, bit for
+// bit, what their handlers answer for the same records, whatever classes the
+// later records are of (streams may change their handler while the shared
+// tree keeps its cells); the median keeps its handler.
+TEST(SoundingQuadTree, CellsKeepSimpleAggregatesAsTheirHandlersWould)
+{
+    struct Case {
+        const char* name;
+        QuadNode::Store store;
+    };
+    const Case cases[] = {{"sa", QuadNode::MeanStore}, {"min", QuadNode::ShallowestStore}, {"s", QuadNode::HandlerStore}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> height(-80.0f, 5.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&](int kind, float z) -> std::unique_ptr<ZEB_PointData> {
+            switch (kind) {
+            case 0:
+                return std::string(c.name) == "sa"    ? std::unique_ptr<ZEB_PointData>(new XYZPointAvg(0.5f, 0.5f, z))
+                       : std::string(c.name) == "min" ? std::unique_ptr<ZEB_PointData>(new XYZPointMin(0.5f, 0.5f, z))
+                                                      : std::unique_ptr<ZEB_PointData>(new TERN_LAB::XYZPoint(0.5f, 0.5f, z));
+            case 1:
+                return std::unique_ptr<ZEB_PointData>(new TERN_LAB::XYZPoint(0.5f, 0.5f, z));
+            case 2:
+                return std::unique_ptr<ZEB_PointData>(new XYZPointAvg(0.5f, 0.5f, z));
+            default:
+                return std::unique_ptr<ZEB_PointData>(new XYZPointWA(0.5f, 0.5f, z, 0.4));
+            }
+        };
+        for (int cell = 0; cell < 40; ++cell) {
+            ZEB_QuadTree tree(1.0);
+            std::unique_ptr<ZEB_DataHandler> handler;
+            const int records = 1 + cell * 3;
+            for (int i = 0; i < records; ++i) {
+                // The cell's first records are of the case's class; later
+                // ones of any class, from cell 20 on.
+                const int kind = cell < 20 || i < 3 ? 0 : int(random() % 4);
+                const std::unique_ptr<ZEB_PointData> record = make(kind, height(random));
+                if (!handler) handler.reset(record->CreateHandler(nullptr));
+                handler->Add(record.get());
+                if (kind == 3) tree.InsertArea(record.get(), 0.1, 0.1, 0.9, 0.9);
+                else tree.Insert(record.get(), 0.5, 0.5);
+            }
+            QuadNode* node = tree.FindBaseCell(0.5, 0.5);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->store, c.store);
+            EXPECT_TRUE(node->Holds());
+            EXPECT_EQ(node->Handler() != nullptr, c.store == QuadNode::HandlerStore);
+            const double expected = handler->GetValue();
+            EXPECT_EQ(std::memcmp(&node->value, &expected, sizeof expected), 0) << node->value << " " << expected;
+            EXPECT_EQ(ZEB_QuadTree::CellValue(node), expected);
+        }
+    }
+}
+
+namespace {
+// Feeds the same random soundings, of every record class and with areas
+// that prune, to every tree given, in rounds over parts of a field so that
+// each update changes some subtrees and leaves their neighbours be; calls
+// round(r) after each round.
+template <typename Round>
+void FeedRounds(std::vector<ZEB_QuadTree*> trees, int rounds, Round round)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int r = 0; r < rounds; ++r) {
+        const double x0 = 300 * unit(random), y0 = 300 * unit(random), side = 20 + 150 * unit(random);
+        const int count = r == 0 ? 60000 : 4000;
+        for (int i = 0; i < count; ++i) {
+            const double x = r == 0 ? 400 * unit(random) : x0 + side * unit(random);
+            const double y = r == 0 ? 400 * unit(random) : y0 + side * unit(random);
+            const float z = static_cast<float>(-40 + 20 * std::sin(x / 30) + unit(random));
+            const int kind = int(random() % 8);
+            for (ZEB_QuadTree* tree : trees) {
+                if (kind == 7) Weighted(*tree, x, y, z, 0.6);
+                else if (kind >= 4) Mean(*tree, x, y, z);
+                else if (kind >= 2) Point(*tree, x, y, z);
+                else {
+                    XYZPointMin record(static_cast<float>(x), static_cast<float>(y), z);
+                    tree->Insert(&record, x, y);
+                }
+            }
+        }
+        round(r);
+    }
+}
+}  // namespace
+
+// An update cut into subtrees on several threads gives every node the
+// value, normal and cleared mark that the update in order on one thread
+// gives, bit for bit, round after round.
+TEST(SoundingQuadTree, ParallelUpdateMatchesTheSerialOne)
+{
+    ZEB_QuadTree serial(1.0), parallel(1.0);
+    FeedRounds({&serial, &parallel}, 6, [&](int r) {
+        SCOPED_TRACE(r);
+        serial.UpdateValues(1);
+        parallel.UpdateValues(4);
+        ASSERT_EQ(serial.NodeCount(), parallel.NodeCount());
+        ASSERT_EQ(serial.TopLevel(), parallel.TopLevel());
+        size_t compared = 0, differing = 0;
+        for (QuadLevel *a = serial.Levels(), *b = parallel.Levels(); a && b; a = a->next, b = b->next)
+            for (QuadRow *ra = a->rows, *rb = b->rows; ra && rb; ra = ra->next, rb = rb->next)
+                for (QuadNode *na = ra->first, *nb = rb->first; na && nb;
+                     na = serial.NextInRow(na), nb = parallel.NextInRow(nb)) {
+                    ++compared;
+                    ASSERT_EQ(na->cx, nb->cx);
+                    ASSERT_EQ(na->cy, nb->cy);
+                    if (std::memcmp(&na->value, &nb->value, sizeof na->value) != 0 ||
+                        std::memcmp(na->normal, nb->normal, sizeof na->normal) != 0 || na->dirty != nb->dirty ||
+                        nb->dirty != 0)
+                        ++differing;
+                }
+        EXPECT_EQ(compared, serial.NodeCount());
+        EXPECT_EQ(differing, 0u);
+    });
+    EXPECT_GT(parallel.TopLevel(), 6);
+    CheckTree(parallel);
 }
 
 // Node numbers stand for their records both ways; freed records are reused
