@@ -587,21 +587,24 @@ after 500 {
 }
 TCL
 
+# expect_phase N: the last run of the checks ended well, with at least N
+# checks passed.
+expect_phase() {
+  expect_rc 0
+  expect_line DONE
+  expect_no_out "bgerror"
+  expect_checks "$1"
+}
+
 kv_tcl ex="$ex" names="$names" phase=files <"$KV_TMP/checks.tcl"
-expect_rc 0
-expect_line DONE
-expect_no_out "bgerror"
-expect_checks 100
+expect_phase 100
 files_out=$KV_OUT
 
 # The demo, as run.sh opens it, for the examples that name its objects.
 data="$KV_TMP/data"
 kv_demo_data "$data"
 kv_tcl ex="$ex" names="$names" phase=demo data="$data" -- -f "$data/demo.zeb" <"$KV_TMP/checks.tcl"
-expect_rc 0
-expect_line DONE
-expect_no_out "bgerror"
-expect_checks 11
+expect_phase 11
 demo_out=$KV_OUT
 
 # The command link's examples, from a folder that stands for the source
@@ -612,10 +615,7 @@ ln -s "$KV_BUILD" "$ex/link/build"
 ln -s "$data" "$ex/link/data"
 kv_use_conf "$KV_TMP/link-ui" "set iorFilename [list $ex/link/viewer.ior]"
 kv_tcl ex="$ex" names="$names" phase=link <"$KV_TMP/checks.tcl"
-expect_rc 0
-expect_line DONE
-expect_no_out "bgerror"
-expect_checks 12
+expect_phase 12
 link_out=$KV_OUT
 export KORVEL3D="$KV_TMP/ui"
 
@@ -627,10 +627,7 @@ printf '#!/bin/sh\nexec "%s" "$@"\n' "$KV_BIN" >"$ex/run.sh"
 chmod +x "$ex/run.sh"
 KV_BIN=/bin/bash kv_tcl ex="$ex" names="$names" phase=start -- -c 'cd "$1" && . ./start-depths.run.sh' - "$ex" \
   <"$KV_TMP/checks.tcl"
-expect_rc 0
-expect_line DONE
-expect_no_out "bgerror"
-expect_checks 5
+expect_phase 5
 [ "$failures" -eq 0 ] || KV_OUT="$files_out
 --- the demo's run ---
 $demo_out
