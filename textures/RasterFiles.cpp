@@ -62,40 +62,38 @@ bool SurveyOf(const DecodeReply& reply, RasterSurvey& survey, std::string* reaso
 
 }  // namespace
 
-bool RasterFiles::HoldsGrid(const std::string& path) {
+namespace {
+
+// A file test of path: here's own answer when files are not decoded in a
+// helper, else the field of the decoder's description, or otherwise when
+// the decoder could not describe the file.
+template <typename Answer>
+Answer FromDescription(const std::string& path, Answer (*here)(const std::string&), Answer DecodeReply::*field,
+                       Answer otherwise) {
     RasterSource source;
     source.path = path;
-    if (!InDecoder(source)) return GdalRaster::HoldsGrid(path);
+    if (!InDecoder(source)) return here(path);
     DecodeReply reply;
     std::string words;
-    return !Described(path, reply, words) || reply.holdsGrid;
+    return Described(path, reply, words) ? reply.*field : otherwise;
+}
+
+}  // namespace
+
+bool RasterFiles::HoldsGrid(const std::string& path) {
+    return FromDescription(path, &GdalRaster::HoldsGrid, &DecodeReply::holdsGrid, true);
 }
 
 bool RasterFiles::HoldsWideSamples(const std::string& path) {
-    RasterSource source;
-    source.path = path;
-    if (!InDecoder(source)) return GdalRaster::HoldsWideSamples(path);
-    DecodeReply reply;
-    std::string words;
-    return Described(path, reply, words) && reply.holdsWideSamples;
+    return FromDescription(path, &GdalRaster::HoldsWideSamples, &DecodeReply::holdsWideSamples, false);
 }
 
 bool RasterFiles::HoldsTerrain(const std::string& path) {
-    RasterSource source;
-    source.path = path;
-    if (!InDecoder(source)) return GdalRaster::HoldsTerrain(path);
-    DecodeReply reply;
-    std::string words;
-    return Described(path, reply, words) && reply.holdsTerrain;
+    return FromDescription(path, &GdalRaster::HoldsTerrain, &DecodeReply::holdsTerrain, false);
 }
 
 std::string RasterFiles::DriverClaiming(const std::string& path) {
-    RasterSource source;
-    source.path = path;
-    if (!InDecoder(source)) return GdalRaster::DriverClaiming(path);
-    DecodeReply reply;
-    std::string words;
-    return Described(path, reply, words) ? reply.claimedBy : "";
+    return FromDescription(path, &GdalRaster::DriverClaiming, &DecodeReply::claimedBy, std::string());
 }
 
 bool RasterFiles::Survey(const RasterSource& source, RasterSurvey& survey, std::string* reason) {
