@@ -75,8 +75,7 @@ int MovieMap::Load() {
     decoder = std::move(opened);
     moviePath = path;
     stopSaid = false;
-    audio = decoder->GetAudio();
-    if (audio == 2) std::fprintf(stderr, "Unable to open audio!\n");
+    if (Audio() == 2) std::fprintf(stderr, "Unable to open audio!\n");
     imageWidth = decoder->Frames().GetWidth();
     imageHeight = decoder->Frames().GetHeight();
     std::fprintf(stderr, "Allocating %d x %d surface\n", imageWidth, imageHeight);
@@ -199,7 +198,7 @@ void MovieMap::Play() {
         playing = false;
         return;
     }
-    if (audio == 1) TakeSound();
+    if (Audio() == 1) TakeSound();
     playing = Tell("play");
 }
 
@@ -215,6 +214,8 @@ void MovieMap::Pause() {
     playing = false;
 }
 
+int MovieMap::Audio() const { return decoder ? decoder->GetAudio() : 0; }
+
 int MovieMap::CurrentFrame() { return decoder ? decoder->Frames().DecoderFrame() : 0; }
 
 void MovieMap::SetLoop(bool loop) {
@@ -226,7 +227,6 @@ void MovieMap::Destroy() {
     if (heardMovie == this) heardMovie = nullptr;
     decoder.reset();
     moviePath.clear();
-    audio = 0;
     playing = false;
     RenewTextureName();
 }

@@ -67,7 +67,7 @@ public:
     int CurrentFrame();
     // True when the loaded movie has sound and the decoder opened the
     // audio device for it.
-    bool HasAudioDevice() const { return audio == 1; }
+    bool HasAudioDevice() const { return Audio() == 1; }
     bool GetRepeat() const { return repeat != 0; }
     float GetOriginX() const { return originX; }
     float GetOriginY() const { return originY; }
@@ -84,8 +84,10 @@ private:
 
     int32_t repeat = 0;
     std::unique_ptr<MovieDecoder> decoder;
+    // The loaded movie's sound as its decoder said it (MovieDecoder::GetAudio);
+    // 0 without a movie.
+    int Audio() const;
     std::string moviePath;
-    int audio = 0;
     bool stopSaid = false;
     int32_t border = 0;
     bool playing = false;
