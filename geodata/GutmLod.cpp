@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Vec3.h"
 #include "geodata/GutmGrid.h"
 
 namespace {
@@ -304,12 +305,7 @@ int GutmLod::PixelStep(const GutmGrid& grid, const GutmLodView& view, const doub
     }
     const double length2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
     if (!(length2 > 0.0) || !std::isfinite(length2)) return 1;
-    auto span = [&](int a, int b) {
-        double d2 = 0.0;
-        for (int k = 0; k < 3; ++k) d2 += (C[b][k] - C[a][k]) * (C[b][k] - C[a][k]);
-        return std::sqrt(d2);
-    };
-    const double nearWidth = span(0, 4), farWidth = span(1, 5);
+    const double nearWidth = vec3::Distance(C[0], C[4]), farWidth = vec3::Distance(C[1], C[5]);
     // The rows' box: the region's columns, rows r0 .. r1, the grid's heights.
     const Point* q = quads[currentQuad];
     double cx0 = q[0].x, cx1 = q[0].x;
