@@ -45,6 +45,9 @@ struct InteractionEvent {
     uint32_t valueCount = 0;
     intptr_t datum1 = 0;
     intptr_t datum2 = 0;
+    // A key or button event's datum2 holds the modifiers down (X's state);
+    // this bit is Shift.
+    static constexpr intptr_t ShiftDown = 1;
     int x = 0;
     int y = 0;
     std::vector<double> values;

@@ -129,7 +129,7 @@ int ViewNudger::HandleEvent(uint32_t code, InteractionEvent* event) {
     const bool release = !(code & EV_KEYPRESS);
     const bool bracket = release && (key == SymBracketLeft || key == SymBracketRight);
     if (key < 256 && key != SymBraceLeft && key != SymBraceRight && !bracket) return 0;
-    if (!release) return KeyDown(key);
+    if (!release) return KeyDown(key, event->datum2);
     if (EndsKey(key, activeKey)) {
         KeyReleased();
         return 1;
@@ -140,10 +140,15 @@ int ViewNudger::HandleEvent(uint32_t code, InteractionEvent* event) {
 }
 
 // A key press: a nudge key becomes the active one, Shift and Control set
-// their modes.  Answers 1 while a key is active.
-int ViewNudger::KeyDown(long key) {
+// their modes.  Shift down in the key's modifier state (X's word, so also
+// a Shift pressed while another window had the keys) counts as pressed.
+// Answers 1 while a key is active.
+int ViewNudger::KeyDown(long key, intptr_t state) {
     const bool wasActive = activeKey != NoKey;
-    if (IsNudgeKey(key)) activeKey = key;
+    if (IsNudgeKey(key)) {
+        activeKey = key;
+        if (state & InteractionEvent::ShiftDown) shift = 1;
+    }
     if (IsShift(key)) shift = 1;
     if (IsControl(key)) fast = 1;
     if (activeKey == NoKey) return 0;

@@ -39,7 +39,7 @@ public:
 
 private:
     PosableStateBase* ViewPose() const;
-    int KeyDown(long key);
+    int KeyDown(long key, intptr_t state);
     void KeyReleased();
     void NudgeStep();
 

@@ -133,7 +133,7 @@ int ZoomInteractor::BeginZoom(InteractionEvent* event) {
     if ((zoomInterface & ThrottleInterfaces) || !event)
         direction = Hold;
     else
-        direction = (event->datum2 & 1) ? ZoomOut : ZoomIn;
+        direction = (event->datum2 & InteractionEvent::ShiftDown) ? ZoomOut : ZoomIn;
     suspendMask = ScaleAndTranslation;
     couplings.Take(view, ScaleAndTranslation);
     // A second press without a release in between (a release lost outside

@@ -370,6 +370,20 @@ TEST_F(Navigation, NudgeKeysMoveAndTurnTheView) {
     }
 }
 
+// Shift held when a key goes down counts though its own press never
+// reached the nudger (pressed while another window had the keys): the
+// key's event carries the modifiers X says are down (1 = Shift).
+TEST_F(Navigation, ShiftInTheKeysStateCountsWithoutItsPress) {
+    view()->SetPosition(10, 20, 30, PoseCurrentPosition);
+    view()->SetPitchHeading(0, 0, PoseCurrentOrientation);
+    ViewNudger nudger(vm);
+    EXPECT_EQ(Send(nudger, EV_INPUT | EV_KEYPRESS, 5, 5, Clear, 1), 1);
+    EXPECT_TRUE(nudger.Shift());
+    Tick(nudger);
+    ExpectNear(position(), {10, 20, 29}, "Shift+Clear moves down");
+    EXPECT_EQ(Send(nudger, EV_INPUT | EV_KEYRELEASE, 5, 5, Clear, 1), 1);
+}
+
 // The step follows the view scale: sqrt(2 / scale) units per 40 ms.
 TEST_F(Navigation, NudgeStepFollowsTheViewScale) {
     view()->SetScale(8.0f, PoseCurrentScale);
