@@ -279,6 +279,9 @@ std::string DecodeReply::Encode() const {
             w.Text(prefix + "text", reports[i].text);
         }
     }
+    // The payload's kind is required and comes last in a reply without
+    // samples: such a reply cut short anywhere lacks it or ends inside a
+    // field, and does not parse, so one that parses is whole.
     static const char* const payloads[] = {"none", "picture", "cells"};
     w.Text("payload", payloads[static_cast<int>(payload)]);
     if (payload != Payload::None) {

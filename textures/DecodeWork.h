@@ -12,8 +12,9 @@
 namespace DecodeWork {
 
 // Where the samples go: a block of exactly bytes bytes, or an empty block
-// when there is no memory for it.
-using Memory = Zb_Raster::PictureMemory;
+// when there is no memory for it.  severalWriters: several threads fill it
+// at once (a large GeoTIFF band), else one does.
+using Memory = OwnedBytes (*)(size_t bytes, bool severalWriters, void* context);
 
 // Serves request, samples (a payload) in memory; the reply says what it
 // holds.  A refusal carries GDAL's reason, or none when the raster image

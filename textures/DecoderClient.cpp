@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -61,6 +62,7 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     limits = chosen;
     recent.clear();
     ahead.clear();
+    leaving.clear();
     StartAhead();
 }
 
@@ -68,6 +70,7 @@ void DecoderClient::Stop() {
     executable.clear();
     recent.clear();
     ahead.clear();
+    leaving.clear();
 }
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Start(std::string& words) const {
@@ -86,6 +89,10 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Start(std::string& words)
 }
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) {
+    // Decoders that answered and have ended by now are reaped.
+    leaving.erase(std::remove_if(leaving.begin(), leaving.end(),
+                                 [](const std::unique_ptr<Decoder>& d) { return d->process.Poll(); }),
+                  leaving.end());
     std::unique_ptr<Decoder> decoder;
     // One that ended while it waited (killed by someone) cannot serve.
     while (!decoder && !ahead.empty()) {
@@ -179,29 +186,33 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     child.CloseInput();
     // The next decoders start while this one works.
     StartAhead();
+    // An answer without samples is whole when it parses, and nothing of the
+    // decoder's stays in use: it is taken without waiting for the process
+    // to end, which is left to end on its own.
+    if (answerable && child.AwaitOutput()) {
+        DecodeReply parsed;
+        if (DecodeReply::Parse(child.Reply(), request.maxCells, parsed, nullptr) && parsed.ok &&
+            PayloadFits(request, parsed)) {
+            ShowDiagnostics(child.Diagnostics());
+            Report(request, sent.path, parsed);
+            reply = parsed;
+            Remember({key, question, true, reply, ""});
+            leaving.push_back(std::move(decoder));
+            return true;
+        }
+    }
     const HelperEnding& ending = child.Finish();
     // What a crashed library wrote on its way down (a sanitizer's report,
     // say) is no message for the user: the refusal says what happened.
     const std::string described = ending.Describe(limits);
     if (!described.empty()) return fail(described);
-    if (!child.Diagnostics().empty()) {
-        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
-        std::fflush(stderr);
-    }
+    ShowDiagnostics(child.Diagnostics());
     DecodeReply parsed;
     if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why))
         return fail("the decoder's reply is malformed (" + why + ")");
     if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
         return fail("the decoder's reply does not answer its request");
-    // The readers' reports, as if they had been made here, under the name
-    // the asker gave.
-    for (const DecodeReply::Report& report : parsed.reports) {
-        const std::string& file = report.file == sent.path ? request.path : report.file;
-        if (report.warning)
-            Messages::Warn(file, report.text);
-        else
-            Messages::Refuse(file, report.text);
-    }
+    Report(request, sent.path, parsed);
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.
@@ -215,15 +226,25 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         samples = OwnedBytes::Adopt(std::move(mapping));
     }
     reply = parsed;
-    if (answerable) {
-        Remembered answer;
-        answer.key = key;
-        answer.question = question;
-        answer.ok = true;
-        answer.reply = reply;
-        Remember(std::move(answer));
-    }
+    if (answerable) Remember({key, question, true, reply, ""});
     return true;
+}
+
+void DecoderClient::ShowDiagnostics(const std::string& diagnostics) {
+    if (diagnostics.empty()) return;
+    std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
+    std::fflush(stderr);
+}
+
+void DecoderClient::Report(const DecodeRequest& request, const std::string& sentPath, const DecodeReply& reply) {
+    // As if they had been made here, under the name the asker gave.
+    for (const DecodeReply::Report& report : reply.reports) {
+        const std::string& file = report.file == sentPath ? request.path : report.file;
+        if (report.warning)
+            Messages::Warn(file, report.text);
+        else
+            Messages::Refuse(file, report.text);
+    }
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {

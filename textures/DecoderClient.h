@@ -85,11 +85,16 @@ private:
     // The failure of the file, else the answer to question (when not empty).
     const Remembered* Recall(const std::string& key, const std::string& question) const;
     void Remember(Remembered entry);
+    // A decoder's diagnostics, on this process's error stream as they came.
+    static void ShowDiagnostics(const std::string& diagnostics);
+    // The readers' reports in reply, into the message log.
+    static void Report(const DecodeRequest& request, const std::string& sentPath, const DecodeReply& reply);
 
     std::string executable;
     HelperLimits limits;
     std::vector<Remembered> recent;  // most recent last
     std::vector<std::unique_ptr<Decoder>> ahead;  // started before their requests, the oldest first
+    std::vector<std::unique_ptr<Decoder>> leaving;  // answered without samples, their processes still ending
 };
 
 #endif

@@ -48,14 +48,16 @@ struct Samples {
     PageFiller filler;
 };
 
-// Sizes the shared memory for the samples and maps it, its pages allocated
-// ahead of the reader's writes; a failure is the memory limit's.
-OwnedBytes SharedSamples(size_t bytes, void* context) {
+// Sizes the shared memory for the samples and maps it; a failure is the
+// memory limit's.  For a reader that writes on one thread, its pages are
+// allocated ahead of the writes; readers on several threads allocate them
+// faster themselves (threads more than that wait on the memory's locks).
+OwnedBytes SharedSamples(size_t bytes, bool severalWriters, void* context) {
     Samples& samples = *static_cast<Samples*>(context);
     if (!samples.memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
     MappedBytes mapping = samples.memory.Map(bytes, nullptr);
     if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
-    samples.filler.Start(mapping.Data(), bytes);
+    if (!severalWriters) samples.filler.Start(mapping.Data(), bytes);
     return OwnedBytes::Adopt(std::move(mapping));
 }
 
@@ -90,6 +92,11 @@ int main() {
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
     if (!WriteWhole(1, reply.Encode())) _exit(HelperExit::Refused);
+    // The reply is whole: closing the pipes tells the viewer so, which can
+    // take an answer without samples without waiting for the process's end
+    // (the system's clean-up of it takes milliseconds).
+    close(1);
+    close(2);
     // Without the libraries' exit-time clean-up, which the viewer would wait
     // for: the process ends, and the system takes everything back.
     _exit(reply.ok ? HelperExit::Done : HelperExit::Refused);
