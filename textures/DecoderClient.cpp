@@ -36,18 +36,46 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     return false;
 }
 
-// The path a decoder finds the file by.  Decoders are started ahead, in the
-// working folder of their time, and a script's "cd" moves the viewer's
-// since: a relative name of a file that exists here is made absolute.  Any
-// other (a GDAL name such as NETCDF:"...":Band1, a file not here) stays.
-std::string InViewersFolder(const std::string& path) {
+// path made absolute when it is the relative name of something that exists
+// here; else empty.
+std::string AbsoluteHere(const std::string& path) {
     struct stat info;
-    if (path.empty() || path[0] == '/' || stat(path.c_str(), &info) != 0) return path;
+    if (path.empty() || path[0] == '/' || stat(path.c_str(), &info) != 0) return "";
     char* folder = getcwd(nullptr, 0);
-    if (!folder) return path;
+    if (!folder) return "";
     std::string absolute = std::string(folder) + "/" + path;
     std::free(folder);
     return absolute;
+}
+
+// The name a decoder finds the file by.  Decoders are started ahead, in the
+// working folder of their time, and a script's "cd" moves the viewer's
+// since: a relative name of a file that exists here is made absolute, also
+// inside a GDAL subdataset name (a driver's prefix, then the file quoted,
+// NETCDF:"rel.nc":Band1, or one of the fields between colons,
+// GTIFF_DIR:2:rel.tif).  Any other name (a file not here) stays.
+std::string InViewersFolder(const std::string& name) {
+    const std::string whole = AbsoluteHere(name);
+    if (!whole.empty()) return whole;
+    const size_t colon = name.find(':');
+    if (colon == 0 || colon == std::string::npos ||
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") < colon)
+        return name;
+    const size_t open = name.find('"', colon);
+    if (open != std::string::npos) {
+        const size_t close = name.find('"', open + 1);
+        const std::string file = close == std::string::npos ? "" : AbsoluteHere(name.substr(open + 1, close - open - 1));
+        return file.empty() ? name : name.substr(0, open + 1) + file + name.substr(close);
+    }
+    for (size_t begin = colon + 1; begin < name.size();) {
+        const size_t end = std::min(name.find(':', begin), name.size());
+        // A number (GTIFF_DIR's) is no file's name.
+        const bool number = name.find_first_not_of("0123456789", begin) >= end;
+        const std::string file = number ? "" : AbsoluteHere(name.substr(begin, end - begin));
+        if (!file.empty()) return name.substr(0, begin) + file + name.substr(end);
+        begin = end + 1;
+    }
+    return name;
 }
 
 }  // namespace

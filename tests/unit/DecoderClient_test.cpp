@@ -358,3 +358,45 @@ TEST(DecoderClient, ARelativeNameIsTheViewersAfterItsFolderChanged) {
     EXPECT_TRUE(there.mapped);
     EXPECT_TRUE(there.bytes == here.bytes);
 }
+
+// So does a relative name inside a GDAL subdataset name, the file quoted or
+// between colons.
+TEST(DecoderClient, ARelativeFileInsideASubdatasetNameIsTheViewersToo) {
+    ScratchDir dir;
+    const std::string make = "cd " + dir.PathOf("") +
+                             " && gdal_create -q -of GTiff -outsize 5 4 -ot Float32 -burn 7 -a_srs EPSG:32633 "
+                             "-a_ullr 400000 4600000 400050 4599960 g.tif && gdal_translate -q -of netCDF g.tif g.nc"
+                             " && convert rose: rose: -resize 30x20! pages.tif && mkdir sub && cp g.nc sub/";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(chdir(dir.PathOf("").c_str()), 0);
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {"NETCDF:\"g.nc\":Band1", 5, 4},
+        {"NETCDF:\"sub/g.nc\":Band1", 5, 4},
+        {"NETCDF:sub/g.nc:Band1", 5, 4},
+        {"GTIFF_DIR:2:pages.tif", 30, 20},
+    };
+    for (const Case& c : cases) {
+        RasterSource source;
+        source.path = c.name;
+        RasterSurvey here;
+        std::string reason;
+        ASSERT_TRUE(RasterFiles::Survey(source, here, &reason)) << c.name << ": " << reason;
+        ASSERT_EQ(chdir(before), 0);
+        RasterSurvey there;
+        {
+            DecoderInUse decoder(KV_DECODE);
+            ASSERT_EQ(chdir(dir.PathOf("").c_str()), 0);
+            EXPECT_TRUE(RasterFiles::Survey(source, there, &reason)) << c.name << ": " << reason;
+        }
+        EXPECT_EQ(there.width, c.width) << c.name;
+        EXPECT_EQ(there.height, c.height) << c.name;
+        EXPECT_EQ(there.width, here.width) << c.name;
+    }
+    EXPECT_EQ(chdir(before), 0);
+    std::free(before);
+}
