@@ -118,9 +118,11 @@ DecodeReply PictureFrame(const DecodeRequest& request, DecodeWork::Memory memory
     return reply;
 }
 
-DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
+DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples,
+                    Zb_Raster::RowsReady rows) {
     Zb_Raster raster;
     raster.SetPictureMemory(memory, context);
+    raster.SetRowsReady(rows, context);
     if (raster.LoadFromFile(request.path.c_str(), 0) != 0 || !raster.GetData()) return Refusal("");
     DecodeReply reply;
     reply.ok = true;
@@ -134,7 +136,8 @@ DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, voi
 
 }  // namespace
 
-DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples) {
+DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples,
+                              Zb_Raster::RowsReady rows) {
     switch (request.op) {
     case DecodeRequest::Op::Describe:
         return Describe(request);
@@ -145,7 +148,7 @@ DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void*
     case DecodeRequest::Op::PictureFrame:
         return PictureFrame(request, memory, context, samples);
     case DecodeRequest::Op::Picture:
-        return Picture(request, memory, context, samples);
+        return Picture(request, memory, context, samples, rows);
     }
     return Refusal("the request is unknown");
 }

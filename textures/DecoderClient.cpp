@@ -170,38 +170,12 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     };
     std::unique_ptr<Decoder> decoder = Take(words);
     if (!decoder) return false;
-    HelperProcess& child = decoder->process;
     const SharedMemory& memory = decoder->memory;
     std::string why;
-    DecodeRequest sent = request;
-    sent.path = InViewersFolder(request.path);
-    child.Send(sent.Encode());
-    child.CloseInput();
-    // The next decoders start while this one works.
-    StartAhead();
-    const HelperEnding& ending = child.Finish();
-    // What a crashed library wrote on its way down (a sanitizer's report,
-    // say) is no message for the user: the refusal says what happened.
-    const std::string described = ending.Describe(limits);
-    if (!described.empty()) return fail(described);
-    if (!child.Diagnostics().empty()) {
-        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
-        std::fflush(stderr);
-    }
+    const DecodeRequest sent = Send(*decoder, request);
+    decoder->process.Finish();
     DecodeReply parsed;
-    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why))
-        return fail("the decoder's reply is malformed (" + why + ")");
-    if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
-        return fail("the decoder's reply does not answer its request");
-    // The readers' reports, as if they had been made here, under the name
-    // the asker gave.
-    for (const DecodeReply::Report& report : parsed.reports) {
-        const std::string& file = report.file == sent.path ? request.path : report.file;
-        if (report.warning)
-            Messages::Warn(file, report.text);
-        else
-            Messages::Refuse(file, report.text);
-    }
+    if (!Conclude(*decoder, request, sent, parsed, why)) return fail(why);
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.
@@ -224,6 +198,75 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         Remember(std::move(answer));
     }
     return true;
+}
+
+DecodeRequest DecoderClient::Send(Decoder& decoder, const DecodeRequest& request) {
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    decoder.process.Send(sent.Encode());
+    decoder.process.CloseInput();
+    // The next decoders start while this one works.
+    StartAhead();
+    return sent;
+}
+
+bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent,
+                             DecodeReply& reply, std::string& words) const {
+    HelperProcess& child = decoder.process;
+    const HelperEnding& ending = child.Ending();
+    // What a crashed library wrote on its way down (a sanitizer's report,
+    // say) is no message for the user: the refusal says what happened.
+    const std::string described = ending.Describe(limits);
+    if (!described.empty()) {
+        words = described;
+        return false;
+    }
+    if (!child.Diagnostics().empty()) {
+        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
+        std::fflush(stderr);
+    }
+    std::string why;
+    DecodeReply parsed;
+    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why)) {
+        words = "the decoder's reply is malformed (" + why + ")";
+        return false;
+    }
+    if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed)) {
+        words = "the decoder's reply does not answer its request";
+        return false;
+    }
+    // The readers' reports, as if they had been made here, under the name
+    // the asker gave.
+    for (const DecodeReply::Report& report : parsed.reports) {
+        const std::string& file = report.file == sent.path ? request.path : report.file;
+        if (report.warning)
+            Messages::Warn(file, report.text);
+        else
+            Messages::Refuse(file, report.text);
+    }
+    reply = parsed;
+    return true;
+}
+
+std::unique_ptr<DecoderClient::Decoder> DecoderClient::Begin(const DecodeRequest& request, std::string& words) {
+    if (!InUse()) {
+        words = "no decoder is in use";
+        return nullptr;
+    }
+    if (StateOf(request.path).stream) {
+        words = "it is not a regular file";
+        return nullptr;
+    }
+    std::unique_ptr<Decoder> decoder = Take(words);
+    if (decoder) Send(*decoder, request);
+    return decoder;
+}
+
+bool DecoderClient::End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words) {
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    decoder.process.Finish();
+    return Conclude(decoder, request, sent, reply, words);
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {

@@ -54,12 +54,28 @@ public:
     // now).
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
-private:
     // A decoder and the shared memory it fills.
     struct Decoder {
         HelperProcess process;
         SharedMemory memory;
     };
+    // For a request whose samples are read while the decoder works (a
+    // streamed picture): starts a decoder on request and leaves it at work;
+    // null with words for the refusal.
+    std::unique_ptr<Decoder> Begin(const DecodeRequest& request, std::string& words);
+    // Waits for a decoder Begin started to end and checks its reply as Run
+    // does (the readers' reports go to the log); its shared memory stays the
+    // caller's, unmapped.
+    bool End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words);
+
+private:
+    // Sends request (its path made absolute) to decoder and starts the next
+    // ones ahead; answers the request as sent.
+    DecodeRequest Send(Decoder& decoder, const DecodeRequest& request);
+    // Checks how decoder ended and what it answered to request (sent as
+    // sent); true with the reply, the readers' reports given to the log.
+    bool Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent, DecodeReply& reply,
+                  std::string& words) const;
     // A new decoder, waiting for its request; null with words on failure.
     std::unique_ptr<Decoder> Start(std::string& words) const;
     // The oldest decoder started ahead that still waits, else a new one.
