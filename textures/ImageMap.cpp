@@ -335,7 +335,7 @@ struct Band {
 // threads' speeds.
 class BandQueue {
 public:
-    static const int Depth = 2;
+    static const int Depth = 3;
     explicit BandQueue(int bands) : done(static_cast<size_t>(bands)), ready(static_cast<size_t>(bands)) {}
     // The maker: band b is made (its level 0 null when memory ran out).
     void Made(int b, Band band) {
@@ -467,7 +467,7 @@ bool ImageMap::UploadLevels(int border) {
         level2.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w2) * h2 * 4]);
         if (!level2) return false;
     }
-    const int BandRows = 256;
+    const int BandRows = 512;
     const int bands = (th + BandRows - 1) / BandRows;
     const int pictureW = imageWidth, pictureH = imageHeight;
     PictureRows source(texels.get(), stream.get(), pictureH);
