@@ -33,27 +33,21 @@ proc photoId {} {
     }
     return -1
 }
-# The mean colour of the middle of the main window in a new shot.
-proc floorColour {name} {
-    snap $::shots/$name.png
-    set w [winfo width .glwindow]
-    set h [winfo height .glwindow]
-    return [regionMean $::shots/$name.png [expr {$w / 2 - 100}] [expr {$h / 2 - 60}] 200 120]
-}
 proc lit {rgb} { lassign $rgb r g b; expr {$r + $g + $b > 0.3} }
 
 kv loadobject [file join $data drape.zeb]
 kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
 afterRefined 2500 {
     set ::draped [residentMiB]
-    check draped-shown [lit [floorColour draped]] [floorColour draped]
+    set rgb [middleColour draped]
+    check draped-shown [lit $rgb] $rgb
     check photo-listed [expr {[photoId] >= 0}] [.side.textures get 0 end]
     .cluted.gl deletetexture [photoId]
     afterRefined 1500 {
         set freed [expr {$::draped - [residentMiB]}]
         check delete-frees-the-store [expr {$freed > 60}] "$freed MiB"
         check photo-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
-        set rgb [floorColour undraped]
+        set rgb [middleColour undraped]
         check floor-still-drawn [lit $rgb] $rgb
         # The name is free: the same file loads again under it.
         check loads-again [expr {[catch {.cluted.gl loadtexture [file join $::data photo.jgw]} m] == 0 &&
@@ -63,7 +57,7 @@ afterRefined 2500 {
         kv loadobject [file join $::data drape.zeb]
         kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
         afterRefined 2500 {
-            set rgb [floorColour again]
+            set rgb [middleColour again]
             check drawn-again [lit $rgb] $rgb
             set ::loaded [residentMiB]
             clearScene
