@@ -130,10 +130,12 @@ OwnedBytes PictureInto(size_t bytes, void* context) {
     return target.memory(bytes, false, target.context);
 }
 
-DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
+DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples,
+                    Zb_Raster::RowsReady rows) {
     Zb_Raster raster;
     PictureTarget target{memory, context};
     if (memory) raster.SetPictureMemory(PictureInto, &target);
+    raster.SetRowsReady(rows, context);
     if (raster.LoadFromFile(request.path.c_str(), 0) != 0 || !raster.GetData()) return Refusal("");
     DecodeReply reply;
     reply.ok = true;
@@ -147,7 +149,8 @@ DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, voi
 
 }  // namespace
 
-DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples) {
+DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples,
+                              Zb_Raster::RowsReady rows) {
     switch (request.op) {
     case DecodeRequest::Op::Describe:
         return Describe(request);
@@ -158,7 +161,7 @@ DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void*
     case DecodeRequest::Op::PictureFrame:
         return PictureFrame(request, memory, context, samples);
     case DecodeRequest::Op::Picture:
-        return Picture(request, memory, context, samples);
+        return Picture(request, memory, context, samples, rows);
     }
     return Refusal("the request is unknown");
 }

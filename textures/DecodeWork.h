@@ -19,7 +19,10 @@ using Memory = OwnedBytes (*)(size_t bytes, bool severalWriters, void* context);
 // Serves request, samples (a payload) in memory; the reply says what it
 // holds.  A refusal carries GDAL's reason, or none when the raster image
 // reader refused (its messages went to the error stream).
-DecodeReply Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples);
+// rows, when given, is told how far the picture's reader is (with the same
+// context as memory).
+DecodeReply Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples,
+                  Zb_Raster::RowsReady rows = nullptr);
 
 }  // namespace DecodeWork
 

@@ -36,6 +36,14 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     return false;
 }
 
+// Whether text is a whole answer to a request without samples that a
+// decoder gave before it ended: it parses (a reply without samples cut
+// short anywhere does not), answers the request and is no refusal.
+bool WholeAnswer(const DecodeRequest& request, const std::string& text) {
+    DecodeReply parsed;
+    return DecodeReply::Parse(text, request.maxCells, parsed, nullptr) && parsed.ok && PayloadFits(request, parsed);
+}
+
 // path made absolute when it is the relative name of something that exists
 // here; else empty.
 std::string AbsoluteHere(const std::string& path) {
@@ -205,42 +213,22 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     };
     std::unique_ptr<Decoder> decoder = Take(words);
     if (!decoder) return false;
-    HelperProcess& child = decoder->process;
     const SharedMemory& memory = decoder->memory;
     std::string why;
-    DecodeRequest sent = request;
-    sent.path = InViewersFolder(request.path);
-    child.Send(sent.Encode());
-    child.CloseInput();
-    // The next decoders start while this one works.
-    StartAhead();
+    const DecodeRequest sent = Send(*decoder, request);
+    DecodeReply parsed;
     // An answer without samples is whole when it parses, and nothing of the
     // decoder's stays in use: it is taken without waiting for the process
     // to end, which is left to end on its own.
-    if (answerable && child.AwaitOutput()) {
-        DecodeReply parsed;
-        if (DecodeReply::Parse(child.Reply(), request.maxCells, parsed, nullptr) && parsed.ok &&
-            PayloadFits(request, parsed)) {
-            ShowDiagnostics(child.Diagnostics());
-            Report(request, sent.path, parsed);
-            reply = parsed;
-            Remember({key, question, true, reply, ""});
-            leaving.push_back(std::move(decoder));
-            return true;
-        }
+    if (answerable && decoder->process.AwaitOutput() && WholeAnswer(request, decoder->process.Reply()) &&
+        Conclude(*decoder, request, sent, parsed, why, false)) {
+        reply = parsed;
+        Remember({key, question, true, reply, ""});
+        leaving.push_back(std::move(decoder));
+        return true;
     }
-    const HelperEnding& ending = child.Finish();
-    // What a crashed library wrote on its way down (a sanitizer's report,
-    // say) is no message for the user: the refusal says what happened.
-    const std::string described = ending.Describe(limits);
-    if (!described.empty()) return fail(described);
-    ShowDiagnostics(child.Diagnostics());
-    DecodeReply parsed;
-    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why))
-        return fail("the decoder's reply is malformed (" + why + ")");
-    if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
-        return fail("the decoder's reply does not answer its request");
-    Report(request, sent.path, parsed);
+    decoder->process.Finish();
+    if (!Conclude(*decoder, request, sent, parsed, why)) return fail(why);
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.
@@ -258,21 +246,73 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     return true;
 }
 
-void DecoderClient::ShowDiagnostics(const std::string& diagnostics) {
-    if (diagnostics.empty()) return;
-    std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
-    std::fflush(stderr);
+DecodeRequest DecoderClient::Send(Decoder& decoder, const DecodeRequest& request) {
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    decoder.process.Send(sent.Encode());
+    decoder.process.CloseInput();
+    // The next decoders start while this one works.
+    StartAhead();
+    return sent;
 }
 
-void DecoderClient::Report(const DecodeRequest& request, const std::string& sentPath, const DecodeReply& reply) {
-    // As if they had been made here, under the name the asker gave.
-    for (const DecodeReply::Report& report : reply.reports) {
-        const std::string& file = report.file == sentPath ? request.path : report.file;
+bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent,
+                             DecodeReply& reply, std::string& words, bool ended) const {
+    HelperProcess& child = decoder.process;
+    const HelperEnding& ending = child.Ending();
+    // What a crashed library wrote on its way down (a sanitizer's report,
+    // say) is no message for the user: the refusal says what happened.
+    const std::string described = ended ? ending.Describe(limits) : "";
+    if (!described.empty()) {
+        words = described;
+        return false;
+    }
+    if (!child.Diagnostics().empty()) {
+        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
+        std::fflush(stderr);
+    }
+    std::string why;
+    DecodeReply parsed;
+    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why)) {
+        words = "the decoder's reply is malformed (" + why + ")";
+        return false;
+    }
+    if ((ended && parsed.ok != (ending.exitCode == HelperExit::Done)) || !PayloadFits(request, parsed)) {
+        words = "the decoder's reply does not answer its request";
+        return false;
+    }
+    // The readers' reports, as if they had been made here, under the name
+    // the asker gave.
+    for (const DecodeReply::Report& report : parsed.reports) {
+        const std::string& file = report.file == sent.path ? request.path : report.file;
         if (report.warning)
             Messages::Warn(file, report.text);
         else
             Messages::Refuse(file, report.text);
     }
+    reply = parsed;
+    return true;
+}
+
+std::unique_ptr<DecoderClient::Decoder> DecoderClient::Begin(const DecodeRequest& request, std::string& words) {
+    if (!InUse()) {
+        words = "no decoder is in use";
+        return nullptr;
+    }
+    if (StateOf(request.path).stream) {
+        words = "it is not a regular file";
+        return nullptr;
+    }
+    std::unique_ptr<Decoder> decoder = Take(words);
+    if (decoder) Send(*decoder, request);
+    return decoder;
+}
+
+bool DecoderClient::End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words) {
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    decoder.process.Finish();
+    return Conclude(decoder, request, sent, reply, words);
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {

@@ -54,12 +54,30 @@ public:
     // now).
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
-private:
     // A decoder and the shared memory it fills.
     struct Decoder {
         HelperProcess process;
         SharedMemory memory;
     };
+    // For a request whose samples are read while the decoder works (a
+    // streamed picture): starts a decoder on request and leaves it at work;
+    // null with words for the refusal.
+    std::unique_ptr<Decoder> Begin(const DecodeRequest& request, std::string& words);
+    // Waits for a decoder Begin started to end and checks its reply as Run
+    // does (the readers' reports go to the log); its shared memory stays the
+    // caller's, unmapped.
+    bool End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words);
+
+private:
+    // Sends request (its path made absolute) to decoder and starts the next
+    // ones ahead; answers the request as sent.
+    DecodeRequest Send(Decoder& decoder, const DecodeRequest& request);
+    // Checks how decoder ended and what it answered to request (sent as
+    // sent); true with the reply, the readers' reports given to the log.
+    // ended false: the decoder has closed its output but may not have ended
+    // yet, and only its answer is checked.
+    bool Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent, DecodeReply& reply,
+                  std::string& words, bool ended = true) const;
     // A new decoder, waiting for its request; null with words on failure.
     std::unique_ptr<Decoder> Start(std::string& words) const;
     // The oldest decoder started ahead that still waits, else a new one.
@@ -85,10 +103,6 @@ private:
     // The failure of the file, else the answer to question (when not empty).
     const Remembered* Recall(const std::string& key, const std::string& question) const;
     void Remember(Remembered entry);
-    // A decoder's diagnostics, on this process's error stream as they came.
-    static void ShowDiagnostics(const std::string& diagnostics);
-    // The readers' reports in reply, into the message log.
-    static void Report(const DecodeRequest& request, const std::string& sentPath, const DecodeReply& reply);
 
     std::string executable;
     HelperLimits limits;

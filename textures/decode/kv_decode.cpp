@@ -2,7 +2,8 @@
 // has GDAL, libtiff or libjpeg read (HelperProcess, under its limits), sends
 // one request on standard input, and reads one reply on standard output;
 // samples go into the shared memory at descriptor 3, which the viewer maps
-// once this process has ended.  Whatever a hostile file does to the
+// once this process has ended (a streamed picture's rows while it works, a
+// few bands at a time: PictureStream).  Whatever a hostile file does to the
 // libraries here ends this process only.
 //
 // The viewer starts the next decoder ahead, while one works: GDAL and PROJ
@@ -23,6 +24,7 @@
 #include "textures/DecodeProtocol.h"
 #include "textures/DecodeWork.h"
 #include "textures/GdalRaster.h"
+#include "textures/PictureStream.h"
 
 namespace {
 
@@ -61,6 +63,10 @@ OwnedBytes SharedSamples(size_t bytes, bool severalWriters, void* context) {
     return OwnedBytes::Adopt(std::move(mapping));
 }
 
+// A streamed picture's memory, which the viewer reads as its one writer
+// goes.
+OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStreamWriter::Memory(bytes, writer); }
+
 }  // namespace
 
 int main() {
@@ -83,7 +89,14 @@ int main() {
         // What the readers report to the message log goes back with the
         // reply, for the viewer's log.
         Messages::Scope scope(request.path);
-        reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
+        if (request.stream) {
+            // The rows go to the viewer as they are written, no faster than
+            // it takes them.
+            PictureStreamWriter writer(shared.memory.Fd());
+            reply = DecodeWork::Serve(request, StreamedSamples, &writer, samples, PictureStreamWriter::Rows);
+        } else {
+            reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
+        }
         shared.filler.Finish();
         for (const Messages::Message& m : scope.Take())
             reply.reports.push_back({m.kind == Messages::Kind::Warning, m.file, m.text});
