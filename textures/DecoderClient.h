@@ -11,7 +11,9 @@
 // Two decoders are started ahead and wait, their libraries ready, for the
 // next requests (each serves one request and ends; a grid's file test and
 // its read take two): opening a file then costs what decoding it does, not
-// the start of processes.
+// the start of processes.  Samples are mapped only once their decoder has
+// ended; an answer without samples is taken as soon as its decoder has
+// closed its output, and the process is reaped later.
 //
 // What a file's description and its picture surveys said, or how its
 // decoder failed, is kept for the last few answers (by path, device, inode,
