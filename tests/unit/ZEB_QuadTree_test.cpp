@@ -587,6 +587,40 @@ TEST(SoundingQuadTree, ParallelUpdateMatchesTheSerialOne)
     CheckTree(parallel);
 }
 
+// A swath whose pings waver across columns of cells, so that consecutive
+// soundings step into every one of the last cell's eight neighbours (and
+// jump back at each ping's start), puts each sounding into the cell that a
+// lookup from the root finds for it, whatever the neighbour its cell was
+// reached through.
+TEST(SoundingQuadTree, SwathSoundingsReachTheirOwnCells)
+{
+    ZEB_QuadTree tree(1.0);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> waver(-0.35, 0.35);
+    std::vector<std::pair<double, double>> soundings;
+    for (int ping = 0; ping < 120; ++ping)
+        for (int beam = 0; beam < 40; ++beam) {
+            // Pings every 0.25 m with beams every 0.25 m, both wavering by
+            // more than a beam: steps go sideways, forward and diagonally.
+            const double x = 0.25 * ping + waver(random);
+            const double y = 0.25 * beam + waver(random);
+            soundings.emplace_back(x, y);
+            Point(tree, x, y, static_cast<float>(beam));
+        }
+    std::map<const QuadNode*, int> expected;
+    for (const auto& [x, y] : soundings) {
+        const QuadNode* cell = tree.FindBaseCell(x, y);
+        ASSERT_NE(cell, nullptr);
+        ++expected[cell];
+    }
+    size_t cells = 0;
+    for (QuadRow* row = tree.Level(1)->rows; row; row = row->next)
+        for (QuadNode* n = row->first; n; n = tree.NextInRow(n), ++cells)
+            EXPECT_EQ(static_cast<XYZPointHandler*>(n->Handler())->Count(), expected[n]) << n->cx << " " << n->cy;
+    EXPECT_EQ(cells, expected.size());
+    CheckTree(tree);
+}
+
 // Node numbers stand for their records both ways; freed records are reused
 // and a full arena answers 0.
 TEST(SoundingQuadTree, ArenaNumbersItsRecords)
