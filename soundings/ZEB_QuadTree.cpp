@@ -3,6 +3,7 @@
 #include "soundings/ZEB_QuadTree.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -519,8 +520,11 @@ namespace {
 // dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
 constexpr uint8_t WaitsForValue = 1;
 constexpr uint8_t Refreshed = 2;
-// Marked nodes from which an update is worth the threads it starts.
-constexpr size_t ParallelFrom = size_t(1) << 14;
+// Marked nodes that are worth a thread of an update: starting one costs
+// about what this many nodes take to refresh on this thread, so a survey of
+// a million soundings is updated on two threads and one of sixteen million
+// on every core.
+constexpr size_t NodesPerThread = size_t(1) << 15;
 // Subtrees an update is cut into for each thread, so that uneven subtrees
 // and cores slowed by other work even out.
 constexpr size_t SubtreesPerThread = 8;
@@ -538,9 +542,10 @@ constexpr size_t SubtreesPerThread = 8;
 void ZEB_QuadTree::UpdateValues(unsigned threads)
 {
     if (!root || !(root->dirty & WaitsForValue)) return;
-    const bool parallel = threads > 1 || (threads == 0 && marked >= ParallelFrom && ParallelFor::Threads() > 1);
+    const unsigned used =
+        threads ? threads : unsigned(std::min<size_t>(ParallelFor::Threads(), std::max<size_t>(1, marked / NodesPerThread)));
+    const bool parallel = used > 1;
     marked = 0;
-    const unsigned used = threads ? threads : ParallelFor::Threads();
     const std::vector<QuadNode*> subtrees =
         parallel ? MarkedSubtrees(SubtreesPerThread * used) : std::vector<QuadNode*>{root};
     const int cut = subtrees.front()->level;
