@@ -520,11 +520,11 @@ namespace {
 // dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
 constexpr uint8_t WaitsForValue = 1;
 constexpr uint8_t Refreshed = 2;
-// Marked nodes that are worth a thread of an update: starting one costs
-// about what this many nodes take to refresh on this thread, so a survey of
-// a million soundings is updated on two threads and one of sixteen million
-// on every core.
-constexpr size_t NodesPerThread = size_t(1) << 15;
+// Marked nodes that are worth a thread of an update: a survey of a million
+// soundings (some 84 thousand nodes) is updated fastest on about five
+// threads, more of them cost more to start than they save, and one of four
+// million on every core.
+constexpr size_t NodesPerThread = size_t(1) << 14;
 // Subtrees an update is cut into for each thread, so that uneven subtrees
 // and cores slowed by other work even out.
 constexpr size_t SubtreesPerThread = 8;
