@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <set>
 #include <utility>
@@ -645,6 +646,28 @@ TEST(SoundingQuadTree, ArenaNumbersItsRecords)
     arena.Clear();
     EXPECT_EQ(arena.Count(), 0u);
     EXPECT_EQ(arena.New(), 1u);
+}
+
+// A few records take a piece of memory of tens of kilobytes, not a huge
+// page; the pieces double up to one huge page, and from there the arena
+// grows a huge page at a time, always covering every record handed out.
+TEST(SoundingQuadTree, ArenaCommitsLittleForFewRecords)
+{
+    QuadNodeArena arena;
+    EXPECT_EQ(arena.CommittedBytes(), 0u);
+    ASSERT_NE(arena.New(), 0u);
+    EXPECT_EQ(arena.CommittedBytes(), QuadNodeArena::FirstCommitBytes);
+    std::vector<size_t> pieces{arena.CommittedBytes()};
+    for (size_t made = 1; arena.CommittedBytes() < 3 * QuadNodeArena::CommitBytes; ++made) {
+        const uint32_t index = arena.New();
+        ASSERT_EQ(index, made + 1);
+        ASSERT_GE(arena.CommittedBytes(), (index + 1) * sizeof(QuadNode));
+        arena.At(index)->value = 1.0;  // the record is memory to write
+        const size_t before = std::accumulate(pieces.begin(), pieces.end(), size_t(0));
+        if (arena.CommittedBytes() != before) pieces.push_back(arena.CommittedBytes() - before);
+    }
+    const std::vector<size_t> expected{64 << 10, 64 << 10, 128 << 10, 256 << 10, 512 << 10, 1 << 20, 2 << 20, 2 << 20};
+    EXPECT_EQ(pieces, expected);
 }
 
 // The row table finds what a map would through many entries, removals and
