@@ -61,6 +61,15 @@ int Aircraft::Load(FILE* stream) {
     return 0;
 }
 
+int Aircraft::Write(FILE* stream) {
+    FILE* out = stream ? stream : output;
+    if (!out || out != output || WriteHeader() != 0) return 1;
+    const CNumbersScope cNumbers;  // read back with '.' whatever the locale
+    std::fprintf(out, "LOCAL_ORIGIN %.17g %.17g %.17g\n", geoRef[0], geoRef[1], geoRef[2]);
+    for (int i = 0; i < Values_; ++i) std::fprintf(out, "%s %.9g\n", AircraftKeywords[kFirstValue + i], initial[i]);
+    return std::ferror(out) ? 1 : 0;
+}
+
 int Aircraft::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & JoyAnyBits) || !event || !event->datum1) return 0;
     const JoystickState& s = *reinterpret_cast<const JoystickState*>(event->datum1);

@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <new>
-#include <string>
 
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
@@ -24,12 +23,6 @@ const ObjectTypeRecord* Hugin::GetTypeRecord() {
 int Hugin::Load(FILE* stream) {
     if (!stream) stream = input;
     return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
-}
-
-int Hugin::Write(FILE* stream) {
-    const char* name = GetName();
-    return SampleObject::WriteTitleAndOrigin(stream ? stream : output, std::string("Hugin ") + (name ? name : ""),
-                                             geoRef);
 }
 
 void Hugin::DrawBody(float detail) {

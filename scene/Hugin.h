@@ -15,8 +15,6 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // A title line, then the origin x y z.
     int Load(FILE* stream) override;
-    // The file Load reads: a title line, then the origin.
-    int Write(FILE* stream) override;
 
 protected:
     void DrawBody(float detail) override;

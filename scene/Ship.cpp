@@ -4,7 +4,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/Vec3.h"
@@ -31,6 +34,17 @@ const ObjectTypeRecord* Ship::GetTypeRecord() {
 int Ship::Load(FILE* stream) {
     if (!stream) stream = input;
     return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
+}
+
+bool Ship::HoldsShip(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return false;
+    char title[160] = "";
+    const bool read = std::fgets(title, sizeof title, file) != nullptr;
+    std::fclose(file);
+    if (!read) return false;
+    const char* word = title + std::strspn(title, " \t");
+    return std::strncmp(word, "Ship", 4) == 0 && (word[4] == '\0' || std::isspace(static_cast<unsigned char>(word[4])));
 }
 
 void Ship::DrawBody(float detail) {

@@ -4,6 +4,8 @@
 #ifndef KV_SCENE_SHIP_H
 #define KV_SCENE_SHIP_H
 
+#include <string>
+
 #include "scene/Vehicle.h"
 
 class Ship : public Vehicle {
@@ -14,6 +16,10 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // A title line, then the origin x y z.
     int Load(FILE* stream) override;
+    // Whether the file at path is a ship's: its title line begins with the
+    // word Ship, as Write makes it.  Ships and Hugins share the empty
+    // extension; every other such file stays a Hugin's.
+    static bool HoldsShip(const std::string& path);
 
     const float* PreviousPosition() const { return previous; }
 

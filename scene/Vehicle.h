@@ -25,6 +25,9 @@ public:
     bool DrawProgressive(int eye, const DrawContext& context) override;
     // A move extends the trail, then the windows redraw.
     void StateChanged(PosableStateBase* changed, PoseMask mask) override;
+    // The file Load reads: a title line naming the class and the object
+    // (which tells the kinds without an extension apart), then the origin.
+    int Write(FILE* stream) override;
 
     Trail& GetTrail() { return trail; }
     const std::string& StateName() const { return stateName; }

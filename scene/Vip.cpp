@@ -43,6 +43,14 @@ int Vip::Load(FILE* stream) {
     return 0;
 }
 
+int Vip::Write(FILE* stream) {
+    const char* name = GetName();
+    const char* word = kind == Platform ? "PLATFORM" : kind == Instrument ? "INSTRUMENT" : "OTHER";
+    // The kind word leads the line the origin is read from.
+    return SampleObject::WriteTitleAndOrigin(stream ? stream : output, std::string("Vip ") + (name ? name : ""),
+                                             geoRef, word);
+}
+
 int Vip::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc < 1 || !argv || std::strcmp(Tcl_GetString(argv[0]), "truncateTail"))
         return Object::Tell(argc, argv, interp);
