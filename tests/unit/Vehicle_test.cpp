@@ -163,6 +163,7 @@ TEST(Vehicle, HuginAndShipAskForAFollowingWindowAndVipDoesNot) {
     FollowWindowQueue::OpenFollowingSubWindow = [](TclHost* window, Object* object) {
         EXPECT_EQ(nullptr, window);  // the main window
         sink->push_back(object);
+        return std::string();
     };
     Hugin hugin;
     Ship ship;
