@@ -26,6 +26,8 @@ public:
     int Write(FILE* stream) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
+    // The box of the body's parts as the pose turns and scales it.
+    bool GetExtent(double out[6]) override;
     // One step of the flight model; the pose follows it.
     void Update() override;
     // Joystick events set the rates and the throttle (answers 1).

@@ -18,6 +18,8 @@ public:
 
 protected:
     void DrawBody(float detail) override;
+    // The sphere of radius 1 stretched 5 times along y.
+    bool BodyBox(double lo[3], double hi[3]) const override;
 };
 
 #endif

@@ -25,6 +25,8 @@ public:
 
 protected:
     void DrawBody(float detail) override;
+    // The box of 10 by 80 by 10.
+    bool BodyBox(double lo[3], double hi[3]) const override;
     // Heads along the move from the previous position; a move of length 0
     // keeps the orientation.
     void Moved(const float p[3]) override;

@@ -54,6 +54,11 @@ void Vehicle::StateChanged(PosableStateBase* changed, PoseMask mask) {
     Object::StateChanged(changed, mask);
 }
 
+bool Vehicle::GetExtent(double out[6]) {
+    double lo[3], hi[3];
+    return BodyBox(lo, hi) ? BodyExtent(lo, hi, out) : Object::GetExtent(out);
+}
+
 int Vehicle::Write(FILE* stream) {
     const char* name = GetName();
     return SampleObject::WriteTitleAndOrigin(stream ? stream : output,

@@ -70,6 +70,20 @@ int Vip::ListCommands(Tcl_Interp* interp) {
     return Object::ListCommands(interp);
 }
 
+bool Vip::BodyBox(double lo[3], double hi[3]) const {
+    if (kind == Instrument) return false;
+    if (kind == Other) {
+        const double stretch[3] = {1, 4, 1};
+        for (int a = 0; a < 3; ++a) lo[a] = -(hi[a] = stretch[a]);
+        return true;
+    }
+    // The float's cylinder (radius 1.4) at z = -10 and the ball (radius 1)
+    // at z = 30 bound the platform; mast and cone lie within.
+    const double platformLo[3] = {-1.4, -1.4, -11.4}, platformHi[3] = {1.4, 1.4, 31};
+    for (int a = 0; a < 3; ++a) lo[a] = platformLo[a], hi[a] = platformHi[a];
+    return true;
+}
+
 void Vip::DrawBody(float detail) {
     if (kind == Instrument) return;
     glShadeModel(GL_SMOOTH);

@@ -31,6 +31,9 @@ public:
 
 protected:
     void DrawBody(float detail) override;
+    // Other: the stretched sphere; platform: the float up to the ball on
+    // the mast; an instrument draws nothing.
+    bool BodyBox(double lo[3], double hi[3]) const override;
     bool HasTrail() const override { return kind == Other; }
 
 private:
