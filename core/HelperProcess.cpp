@@ -27,15 +27,17 @@
 
 #include "core/NumberReaders.h"
 #include "core/ParallelFor.h"
+#include "core/SharedPages.h"
 
 extern char** environ;
 
 namespace {
 
 // Shared memory that is populated goes in pieces of this size, on at most
-// this many threads.
+// this many threads: beyond four, the threads mostly wait for one another
+// on the memory's locks.
 const size_t PopulatePiece = size_t(4) << 20;
-const unsigned PopulateThreads = 8;
+const unsigned PopulateThreads = 4;
 
 double Now() {
     timespec t;
@@ -264,9 +266,9 @@ MappedBytes SharedMemory::Map(size_t size, std::string* reason, bool populate) c
         return MappedBytes();
     }
     if (!populate) return MappedBytes(data, size);
-    // The pages are allocated and mapped in pieces on several cores: the
-    // system clears each page it gives, a second or more a gigabyte on one.
-    // (fallocate would take the file's lock for all of it.)  Like a
+    // The pages are mapped (and allocated where there are none yet) in
+    // pieces on several cores, as for reading: a child filled them, and
+    // the system maps pages that exist several to a fault.  (fallocate would take the file's lock for all of it.)  Like a
     // fallocate, this fails where memory runs out, instead of a fault when
     // a page is first touched.
     const size_t pieces = (size + PopulatePiece - 1) / PopulatePiece;
@@ -274,7 +276,7 @@ MappedBytes SharedMemory::Map(size_t size, std::string* reason, bool populate) c
     ParallelFor::Run(pieces, 1, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end && failure == 0; ++i) {
             const size_t offset = i * PopulatePiece, length = std::min(PopulatePiece, size - offset);
-            if (madvise(static_cast<char*>(data) + offset, length, MADV_POPULATE_WRITE) != 0) failure = errno;
+            if (const int error = SharedPages::Populate(static_cast<char*>(data) + offset, length, false)) failure = error;
         }
     }, PopulateThreads);
     if (failure == 0) return MappedBytes(data, size);
@@ -530,9 +532,9 @@ bool HelperProcess::SanitizerMemoryLimitReached() const {
     return diagnostics.find("rss limit exhausted") != std::string::npos;
 }
 
-const HelperEnding& HelperProcess::Finish() {
+void HelperProcess::Wait(bool outputOnly) {
     CloseInput();
-    while (pid > 0 && !ended) {
+    while (pid > 0 && !ended && !(outputOnly && replyFd < 0 && diagnosticsFd < 0)) {
         const double left = SecondsLeft();
         if (left <= 0.0) {
             killedForTime = true;
@@ -548,6 +550,15 @@ const HelperEnding& HelperProcess::Finish() {
         // Both pipes closed and no pidfd: nothing to wait on but the clock.
         if (replyFd < 0 && diagnosticsFd < 0 && pidFd < 0) usleep(2000);
     }
+}
+
+bool HelperProcess::AwaitOutput() {
+    Wait(true);
+    return pid > 0 && !ended && replyFd < 0 && diagnosticsFd < 0;
+}
+
+const HelperEnding& HelperProcess::Finish() {
+    Wait(false);
     // What the child wrote just before it ended; a descendant that holds
     // the pipes open cannot keep this waiting.
     for (int round = 0; round < 64 && (replyFd >= 0 || diagnosticsFd >= 0); ++round) {

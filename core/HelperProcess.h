@@ -203,6 +203,12 @@ public:
     // kills it at the wall-time deadline or when it writes more than the
     // output bound.  Answers how it ended (also kept in Ending()).
     const HelperEnding& Finish();
+    // Waits as Finish does, but only until the child has closed its
+    // standard output and error stream: true then, with all it wrote, while
+    // it may still be ending (a process's end can take milliseconds; Poll,
+    // Finish or the destructor reaps it).  False when it ended or was
+    // killed first: Finish then says how.
+    bool AwaitOutput();
     // Without waiting: reads what output there is and answers true when the
     // child has ended (its ending is then set); for children that run on,
     // such as a movie player.  The wall-time deadline applies here too.
@@ -233,6 +239,9 @@ private:
     // Reads what is waiting on the output pipes, at most timeoutMs; false
     // when the output bound was passed.
     bool ReadOutput(int timeoutMs);
+    // Reads the output until the child ends, or with outputOnly until it
+    // has closed both pipes; kills it at the deadline or the output bound.
+    void Wait(bool outputOnly);
     // Reaps the child without blocking (or blocking); true when it ended.
     bool Reap(bool block);
     void SetEnding(int status);

@@ -456,7 +456,14 @@ void Scene3D::DrawPass(const std::function<void(Object*)>& draw) {
     }
 }
 
+void Scene3D::DeleteRemovedTextures() {
+    std::vector<TextureMap*> gone;
+    gone.swap(retiredTextures);
+    for (TextureMap* t : gone) delete t;
+}
+
 void Scene3D::DrawObjects(const DrawContext& context) {
+    DeleteRemovedTextures();
     if (!head) {
         drewLowRes = 1;
         return;
@@ -467,6 +474,7 @@ void Scene3D::DrawObjects(const DrawContext& context) {
 }
 
 bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) {
+    DeleteRemovedTextures();
     if (!head) {
         progressiveRan = 1;
         return true;

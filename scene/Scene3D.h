@@ -172,6 +172,11 @@ private:
     // Old objects replaced by a reload, deleted at the next frame tick (their
     // Tell may still be on the stack).
     void DeleteRetired();
+    // Deletes the textures taken out of the scene, their store on the card
+    // with them: at the start of a window's pass, where the window's
+    // context (which shares the main window's textures) is current, as at
+    // a frame tick it may not be.
+    void DeleteRemovedTextures();
     // Every texture's UpdateFrame; a new movie frame posts PosableChanged.
     void UpdateTextures();
 
@@ -197,6 +202,7 @@ private:
     Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
     FollowWindowQueue followWindows;
     std::vector<Object*> retired;
+    std::vector<TextureMap*> retiredTextures;
     FrameGovernor governor;
 };
 

@@ -44,8 +44,10 @@ int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
 // to the scene's current texture (as for a name a scene file does not
 // hold), a current texture gone gives way to the first one left, and the
 // script's list loses its row, so that lists and saved scenes name only
-// what exists.  The texture itself is kept: the colour-table editor may
-// still hold it.
+// what exists.  The texture itself goes at the start of the next drawing
+// pass, its store on the card and its texels with it (its binding may be
+// on the stack now); a colour table is kept, as the colour-table editor
+// may still hold it.
 int Scene3D::RemoveTexture(int id) {
     TextureMap* gone = GetTexture(id);
     if (!gone) return 1;
@@ -57,6 +59,7 @@ int Scene3D::RemoveTexture(int id) {
         for (Node* p = head; p; p = p->next)
             if (p->object) p->object->ApplyTexture();
     }
+    if (gone->GetKind() != TEXTURE_CLUT) retiredTextures.push_back(gone);
     EvalTclWordsIfDefined({"removetexture", std::to_string(id)});
     return 0;
 }

@@ -223,6 +223,7 @@ std::string DecodeRequest::Encode() const {
         w.Doubles("placement", placement, 6);
         w.Text("placementreference", placementReference);
     }
+    if (stream) w.Number("stream", 1);
     return w.text;
 }
 
@@ -239,6 +240,7 @@ bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::stri
     if (request.hasPlacement && (!r.Doubles("placement", request.placement, 6, reason) ||
                                  !r.Text("placementreference", request.placementReference, reason)))
         return false;
+    if (r.Has("stream") && !r.Flag("stream", request.stream, reason)) return false;
     if (!r.AllUsed(reason)) return false;
     int which = -1;
     for (int i = 0; i < OpCount; ++i)
@@ -247,6 +249,8 @@ bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::stri
     if (request.path.empty() || request.path.find('\0') != std::string::npos)
         return FieldReader::Fail(reason, "the path is empty or holds a NUL");
     request.op = static_cast<Op>(which);
+    if (request.stream && request.op != Op::Picture)
+        return FieldReader::Fail(reason, "only a picture is streamed");
     out = request;
     return true;
 }
@@ -279,6 +283,9 @@ std::string DecodeReply::Encode() const {
             w.Text(prefix + "text", reports[i].text);
         }
     }
+    // The payload's kind is required and comes last in a reply without
+    // samples: such a reply cut short anywhere lacks it or ends inside a
+    // field, and does not parse, so one that parses is whole.
     static const char* const payloads[] = {"none", "picture", "cells"};
     w.Text("payload", payloads[static_cast<int>(payload)]);
     if (payload != Payload::None) {

@@ -42,6 +42,9 @@ struct DecodeRequest {
     bool hasPlacement = false;  // a picture's world-file placement, with its reference
     double placement[6] = {0, 1, 0, 0, 0, 1};
     std::string placementReference;
+    // Picture: its rows are written into the shared memory a band at a
+    // time while the viewer reads them (PictureStream), not all at once.
+    bool stream = false;
 
     std::string Encode() const;
     // False, with the reason, for anything but a well-formed request.

@@ -23,7 +23,7 @@ RasterSource SourceOf(const DecodeRequest& request) {
 // Copies bytes into a block from memory, as a payload of width x height.
 bool Deliver(const void* data, size_t bytes, int width, int height, DecodeReply::Payload kind,
              DecodeWork::Memory memory, void* context, OwnedBytes& samples, DecodeReply& reply) {
-    samples = memory ? memory(bytes, context) : OwnedBytes::Allocate(bytes);
+    samples = memory ? memory(bytes, false, context) : OwnedBytes::Allocate(bytes);
     if (!samples) return false;
     std::memcpy(samples.get(), data, bytes);
     reply.payload = kind;
@@ -60,9 +60,9 @@ struct CellTarget {
 
 // GDAL reads the cells straight into the caller's memory, which the cells
 // then refer to; the block stays the caller's.
-bool CellsInto(size_t count, AdoptableArray<float>& cells, void* context) {
+bool CellsInto(size_t count, bool severalWriters, AdoptableArray<float>& cells, void* context) {
     CellTarget& target = *static_cast<CellTarget*>(context);
-    *target.block = target.memory(count * sizeof(float), target.context);
+    *target.block = target.memory(count * sizeof(float), severalWriters, target.context);
     if (!*target.block) return false;
     cells.adopt(reinterpret_cast<float*>(target.block->get()), count, [](float*, size_t) {});
     return true;
@@ -118,9 +118,24 @@ DecodeReply PictureFrame(const DecodeRequest& request, DecodeWork::Memory memory
     return reply;
 }
 
-DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
+// The caller's memory for a picture, which the raster image reader fills
+// on one thread.
+struct PictureTarget {
+    DecodeWork::Memory memory;
+    void* context;
+};
+
+OwnedBytes PictureInto(size_t bytes, void* context) {
+    const PictureTarget& target = *static_cast<const PictureTarget*>(context);
+    return target.memory(bytes, false, target.context);
+}
+
+DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples,
+                    Zb_Raster::RowsReady rows) {
     Zb_Raster raster;
-    raster.SetPictureMemory(memory, context);
+    PictureTarget target{memory, context};
+    if (memory) raster.SetPictureMemory(PictureInto, &target);
+    raster.SetRowsReady(rows, context);
     if (raster.LoadFromFile(request.path.c_str(), 0) != 0 || !raster.GetData()) return Refusal("");
     DecodeReply reply;
     reply.ok = true;
@@ -134,7 +149,8 @@ DecodeReply Picture(const DecodeRequest& request, DecodeWork::Memory memory, voi
 
 }  // namespace
 
-DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples) {
+DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples,
+                              Zb_Raster::RowsReady rows) {
     switch (request.op) {
     case DecodeRequest::Op::Describe:
         return Describe(request);
@@ -145,7 +161,7 @@ DecodeReply DecodeWork::Serve(const DecodeRequest& request, Memory memory, void*
     case DecodeRequest::Op::PictureFrame:
         return PictureFrame(request, memory, context, samples);
     case DecodeRequest::Op::Picture:
-        return Picture(request, memory, context, samples);
+        return Picture(request, memory, context, samples, rows);
     }
     return Refusal("the request is unknown");
 }

@@ -12,13 +12,17 @@
 namespace DecodeWork {
 
 // Where the samples go: a block of exactly bytes bytes, or an empty block
-// when there is no memory for it.
-using Memory = Zb_Raster::PictureMemory;
+// when there is no memory for it.  severalWriters: several threads fill it
+// at once (a large GeoTIFF band), else one does.
+using Memory = OwnedBytes (*)(size_t bytes, bool severalWriters, void* context);
 
 // Serves request, samples (a payload) in memory; the reply says what it
 // holds.  A refusal carries GDAL's reason, or none when the raster image
 // reader refused (its messages went to the error stream).
-DecodeReply Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples);
+// rows, when given, is told how far the picture's reader is (with the same
+// context as memory).
+DecodeReply Serve(const DecodeRequest& request, Memory memory, void* context, OwnedBytes& samples,
+                  Zb_Raster::RowsReady rows = nullptr);
 
 }  // namespace DecodeWork
 

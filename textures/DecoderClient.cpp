@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -35,18 +36,54 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     return false;
 }
 
-// The path a decoder finds the file by.  Decoders are started ahead, in the
-// working folder of their time, and a script's "cd" moves the viewer's
-// since: a relative name of a file that exists here is made absolute.  Any
-// other (a GDAL name such as NETCDF:"...":Band1, a file not here) stays.
-std::string InViewersFolder(const std::string& path) {
+// Whether text is a whole answer to a request without samples that a
+// decoder gave before it ended: it parses (a reply without samples cut
+// short anywhere does not), answers the request and is no refusal.
+bool WholeAnswer(const DecodeRequest& request, const std::string& text) {
+    DecodeReply parsed;
+    return DecodeReply::Parse(text, request.maxCells, parsed, nullptr) && parsed.ok && PayloadFits(request, parsed);
+}
+
+// path made absolute when it is the relative name of something that exists
+// here; else empty.
+std::string AbsoluteHere(const std::string& path) {
     struct stat info;
-    if (path.empty() || path[0] == '/' || stat(path.c_str(), &info) != 0) return path;
+    if (path.empty() || path[0] == '/' || stat(path.c_str(), &info) != 0) return "";
     char* folder = getcwd(nullptr, 0);
-    if (!folder) return path;
+    if (!folder) return "";
     std::string absolute = std::string(folder) + "/" + path;
     std::free(folder);
     return absolute;
+}
+
+// The name a decoder finds the file by.  Decoders are started ahead, in the
+// working folder of their time, and a script's "cd" moves the viewer's
+// since: a relative name of a file that exists here is made absolute, also
+// inside a GDAL subdataset name (a driver's prefix, then the file quoted,
+// NETCDF:"rel.nc":Band1, or one of the fields between colons,
+// GTIFF_DIR:2:rel.tif).  Any other name (a file not here) stays.
+std::string InViewersFolder(const std::string& name) {
+    const std::string whole = AbsoluteHere(name);
+    if (!whole.empty()) return whole;
+    const size_t colon = name.find(':');
+    if (colon == 0 || colon == std::string::npos ||
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") < colon)
+        return name;
+    const size_t open = name.find('"', colon);
+    if (open != std::string::npos) {
+        const size_t close = name.find('"', open + 1);
+        const std::string file = close == std::string::npos ? "" : AbsoluteHere(name.substr(open + 1, close - open - 1));
+        return file.empty() ? name : name.substr(0, open + 1) + file + name.substr(close);
+    }
+    for (size_t begin = colon + 1; begin < name.size();) {
+        const size_t end = std::min(name.find(':', begin), name.size());
+        // A number (GTIFF_DIR's) is no file's name.
+        const bool number = name.find_first_not_of("0123456789", begin) >= end;
+        const std::string file = number ? "" : AbsoluteHere(name.substr(begin, end - begin));
+        if (!file.empty()) return name.substr(0, begin) + file + name.substr(end);
+        begin = end + 1;
+    }
+    return name;
 }
 
 }  // namespace
@@ -61,6 +98,7 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     limits = chosen;
     recent.clear();
     ahead.clear();
+    leaving.clear();
     StartAhead();
 }
 
@@ -68,6 +106,7 @@ void DecoderClient::Stop() {
     executable.clear();
     recent.clear();
     ahead.clear();
+    leaving.clear();
 }
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Start(std::string& words) const {
@@ -86,6 +125,10 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Start(std::string& words)
 }
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) {
+    // Decoders that answered and have ended by now are reaped.
+    leaving.erase(std::remove_if(leaving.begin(), leaving.end(),
+                                 [](const std::unique_ptr<Decoder>& d) { return d->process.Poll(); }),
+                  leaving.end());
     std::unique_ptr<Decoder> decoder;
     // One that ended while it waited (killed by someone) cannot serve.
     while (!decoder && !ahead.empty()) {
@@ -170,38 +213,22 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     };
     std::unique_ptr<Decoder> decoder = Take(words);
     if (!decoder) return false;
-    HelperProcess& child = decoder->process;
     const SharedMemory& memory = decoder->memory;
     std::string why;
-    DecodeRequest sent = request;
-    sent.path = InViewersFolder(request.path);
-    child.Send(sent.Encode());
-    child.CloseInput();
-    // The next decoders start while this one works.
-    StartAhead();
-    const HelperEnding& ending = child.Finish();
-    // What a crashed library wrote on its way down (a sanitizer's report,
-    // say) is no message for the user: the refusal says what happened.
-    const std::string described = ending.Describe(limits);
-    if (!described.empty()) return fail(described);
-    if (!child.Diagnostics().empty()) {
-        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
-        std::fflush(stderr);
-    }
+    const DecodeRequest sent = Send(*decoder, request);
     DecodeReply parsed;
-    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why))
-        return fail("the decoder's reply is malformed (" + why + ")");
-    if (parsed.ok != (ending.exitCode == HelperExit::Done) || !PayloadFits(request, parsed))
-        return fail("the decoder's reply does not answer its request");
-    // The readers' reports, as if they had been made here, under the name
-    // the asker gave.
-    for (const DecodeReply::Report& report : parsed.reports) {
-        const std::string& file = report.file == sent.path ? request.path : report.file;
-        if (report.warning)
-            Messages::Warn(file, report.text);
-        else
-            Messages::Refuse(file, report.text);
+    // An answer without samples is whole when it parses, and nothing of the
+    // decoder's stays in use: it is taken without waiting for the process
+    // to end, which is left to end on its own.
+    if (answerable && decoder->process.AwaitOutput() && WholeAnswer(request, decoder->process.Reply()) &&
+        Conclude(*decoder, request, sent, parsed, why, false)) {
+        reply = parsed;
+        Remember({key, question, true, reply, ""});
+        leaving.push_back(std::move(decoder));
+        return true;
     }
+    decoder->process.Finish();
+    if (!Conclude(*decoder, request, sent, parsed, why)) return fail(why);
     if (parsed.payload != DecodeReply::Payload::None) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.
@@ -215,15 +242,77 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         samples = OwnedBytes::Adopt(std::move(mapping));
     }
     reply = parsed;
-    if (answerable) {
-        Remembered answer;
-        answer.key = key;
-        answer.question = question;
-        answer.ok = true;
-        answer.reply = reply;
-        Remember(std::move(answer));
-    }
+    if (answerable) Remember({key, question, true, reply, ""});
     return true;
+}
+
+DecodeRequest DecoderClient::Send(Decoder& decoder, const DecodeRequest& request) {
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    decoder.process.Send(sent.Encode());
+    decoder.process.CloseInput();
+    // The next decoders start while this one works.
+    StartAhead();
+    return sent;
+}
+
+bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent,
+                             DecodeReply& reply, std::string& words, bool ended) const {
+    HelperProcess& child = decoder.process;
+    const HelperEnding& ending = child.Ending();
+    // What a crashed library wrote on its way down (a sanitizer's report,
+    // say) is no message for the user: the refusal says what happened.
+    const std::string described = ended ? ending.Describe(limits) : "";
+    if (!described.empty()) {
+        words = described;
+        return false;
+    }
+    if (!child.Diagnostics().empty()) {
+        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
+        std::fflush(stderr);
+    }
+    std::string why;
+    DecodeReply parsed;
+    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why)) {
+        words = "the decoder's reply is malformed (" + why + ")";
+        return false;
+    }
+    if ((ended && parsed.ok != (ending.exitCode == HelperExit::Done)) || !PayloadFits(request, parsed)) {
+        words = "the decoder's reply does not answer its request";
+        return false;
+    }
+    // The readers' reports, as if they had been made here, under the name
+    // the asker gave.
+    for (const DecodeReply::Report& report : parsed.reports) {
+        const std::string& file = report.file == sent.path ? request.path : report.file;
+        if (report.warning)
+            Messages::Warn(file, report.text);
+        else
+            Messages::Refuse(file, report.text);
+    }
+    reply = parsed;
+    return true;
+}
+
+std::unique_ptr<DecoderClient::Decoder> DecoderClient::Begin(const DecodeRequest& request, std::string& words) {
+    if (!InUse()) {
+        words = "no decoder is in use";
+        return nullptr;
+    }
+    if (StateOf(request.path).stream) {
+        words = "it is not a regular file";
+        return nullptr;
+    }
+    std::unique_ptr<Decoder> decoder = Take(words);
+    if (decoder) Send(*decoder, request);
+    return decoder;
+}
+
+bool DecoderClient::End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words) {
+    DecodeRequest sent = request;
+    sent.path = InViewersFolder(request.path);
+    decoder.process.Finish();
+    return Conclude(decoder, request, sent, reply, words);
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {

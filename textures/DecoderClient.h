@@ -11,7 +11,9 @@
 // Two decoders are started ahead and wait, their libraries ready, for the
 // next requests (each serves one request and ends; a grid's file test and
 // its read take two): opening a file then costs what decoding it does, not
-// the start of processes.
+// the start of processes.  Samples are mapped only once their decoder has
+// ended; an answer without samples is taken as soon as its decoder has
+// closed its output, and the process is reaped later.
 //
 // What a file's description and its picture surveys said, or how its
 // decoder failed, is kept for the last few answers (by path, device, inode,
@@ -54,12 +56,30 @@ public:
     // now).
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
-private:
     // A decoder and the shared memory it fills.
     struct Decoder {
         HelperProcess process;
         SharedMemory memory;
     };
+    // For a request whose samples are read while the decoder works (a
+    // streamed picture): starts a decoder on request and leaves it at work;
+    // null with words for the refusal.
+    std::unique_ptr<Decoder> Begin(const DecodeRequest& request, std::string& words);
+    // Waits for a decoder Begin started to end and checks its reply as Run
+    // does (the readers' reports go to the log); its shared memory stays the
+    // caller's, unmapped.
+    bool End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words);
+
+private:
+    // Sends request (its path made absolute) to decoder and starts the next
+    // ones ahead; answers the request as sent.
+    DecodeRequest Send(Decoder& decoder, const DecodeRequest& request);
+    // Checks how decoder ended and what it answered to request (sent as
+    // sent); true with the reply, the readers' reports given to the log.
+    // ended false: the decoder has closed its output but may not have ended
+    // yet, and only its answer is checked.
+    bool Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent, DecodeReply& reply,
+                  std::string& words, bool ended = true) const;
     // A new decoder, waiting for its request; null with words on failure.
     std::unique_ptr<Decoder> Start(std::string& words) const;
     // The oldest decoder started ahead that still waits, else a new one.
@@ -90,6 +110,7 @@ private:
     HelperLimits limits;
     std::vector<Remembered> recent;  // most recent last
     std::vector<std::unique_ptr<Decoder>> ahead;  // started before their requests, the oldest first
+    std::vector<std::unique_ptr<Decoder>> leaving;  // answered without samples, their processes still ending
 };
 
 #endif

@@ -247,7 +247,7 @@ bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCel
     bool given = false;
     try {
         if (memory)
-            given = memory(count, cells, context) && cells.size() == count;
+            given = memory(count, ReadsInParallel(), cells, context) && cells.size() == count;
         else
             cells.assign(count, 0.0f), given = true;
     } catch (const std::bad_alloc&) {
@@ -271,15 +271,21 @@ bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCel
     return true;
 }
 
-bool GdalRaster::ReadRowsInParallel(int band, float* out) const {
-    const int w = Width(), h = Height();
+bool GdalRaster::ReadsInParallel() const {
     // GDAL's datasets are one thread's each; a GeoTIFF file opened again
     // is another dataset, whose reads libtiff keeps apart.  Other drivers
     // (HDF5 under NetCDF and BAG) share state between datasets.
-    if (int64_t(w) * h < ParallelReadCells || DriverName() != "GTiff" || !subdataset.empty() || !memoryName.empty())
+    if (int64_t(Width()) * Height() < ParallelReadCells || DriverName() != "GTiff" || !subdataset.empty() ||
+        !memoryName.empty())
         return false;
     const std::string path = GDALGetDescription(Handle(dataset));
-    if (path.empty() || path.rfind("/vsi", 0) == 0) return false;
+    return !path.empty() && path.rfind("/vsi", 0) != 0;
+}
+
+bool GdalRaster::ReadRowsInParallel(int band, float* out) const {
+    const int w = Width(), h = Height();
+    if (!ReadsInParallel()) return false;
+    const std::string path = GDALGetDescription(Handle(dataset));
     // Threads of their own share the reading (the copy from the system's
     // cache and the first touch of every page); a few of them, since the
     // decoder's address space is bounded and each thread's heap takes some.

@@ -93,7 +93,9 @@ public:
     bool NoData(int band, double& value) const;
     // Where a band's cells go: makes cells count floats of memory of its
     // choosing (a decoder's shared memory); false when there is none.
-    using CellMemory = bool (*)(size_t count, AdoptableArray<float>& cells, void* context);
+    // severalWriters: the band is read on several threads at once, which
+    // allocate the memory's pages as they write them.
+    using CellMemory = bool (*)(size_t count, bool severalWriters, AdoptableArray<float>& cells, void* context);
     // Reads the whole band as floats, the top row (gt[3]'s) first, into
     // cells, whose memory comes from memory when given (null: the cells'
     // own, untouched until read into).  False, with the reason, on a read
@@ -171,6 +173,9 @@ private:
     // false when it is not, or when any part could not be read (nothing
     // is said: the caller reads it as one).
     bool ReadRowsInParallel(int band, float* out) const;
+    // Whether ReadRowsInParallel takes the raster's bands: a large GeoTIFF
+    // file opened as a whole.
+    bool ReadsInParallel() const;
     // In a container with no bands of its own: opens instead the first
     // subdataset that has one band; false when none has.
     bool OpenFirstSingleBandSubdataset(const char* const* options);

@@ -4,6 +4,7 @@
 #include "textures/ImageMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "core/ParallelFor.h"
 #include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
+#include "textures/PictureStream.h"
 #include "textures/RasterFiles.h"
 #include "textures/WorldFile.h"
 
@@ -62,6 +64,15 @@ bool ReadSmallText(const std::string& path, std::string& text) {
     std::fclose(in);
     text.assign(buffer, n);
     return n > 0 && n < sizeof buffer;
+}
+
+// Three quarters of the alpha of count RGBA texels, on every core, so that
+// the draped object's colour shows through.
+void LowerAlpha(uint8_t* texels, size_t count) {
+    ParallelFor::Run(count, 1 << 16, [texels](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            texels[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(texels[4 * i + 3] * 0.75));
+    });
 }
 
 void OutOfMemory() { Messages::RefusePrinted("Out of memory allocating space for image texture!\n"); }
@@ -150,26 +161,34 @@ int ImageMap::Load() {
     const bool fromWorldFile = extension == "tfw" || extension == "jgw";
     bool warped = false;
     if ((fromWorldFile || extension == "tif") && IntoFrame(world, fromWorldFile, warped) != 0) return 1;
-    if (!warped && (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
-                    !raster.GetData())) {
-        Messages::RefusePrinted("Error loading image\n");
-        raster.Release();
-        FreeTexels();
-        return 1;
-    }
-    if (!warped) {
+    // A picture the decoder reads comes as Build takes it; the decoder
+    // starts now and has read its size (and refused a file it cannot read).
+    if (!warped && Zb_Raster::ReadInDecoder(imagePath.c_str())) {
+        stream.reset(new (std::nothrow) PictureStream());
+        if (!stream || stream->Open(imagePath) != 0) {
+            Messages::RefusePrinted("Error loading image\n");
+            stream.reset();
+            return 1;
+        }
+        imageWidth = stream->Width();
+        imageHeight = stream->Height();
+    } else if (!warped) {
+        if (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
+            !raster.GetData()) {
+            Messages::RefusePrinted("Error loading image\n");
+            raster.Release();
+            FreeTexels();
+            return 1;
+        }
         imageWidth = raster.GetWidth();
         imageHeight = raster.GetHeight();
         texels = raster.TakeData();
         texelsFromRaster = true;
     }
     fromFile = true;
-    // Three quarters of the alpha, so that the draped object shows through.
-    uint8_t* picture = texels.get();
-    ParallelFor::Run(static_cast<size_t>(imageWidth) * imageHeight, 1 << 16, [picture](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            picture[4 * i + 3] = static_cast<uint8_t>(static_cast<int>(picture[4 * i + 3] * 0.75));
-    });
+    // Three quarters of the alpha, so that the draped object shows through
+    // (a stream's rows are lowered as they come).
+    if (texels) LowerAlpha(texels.get(), static_cast<size_t>(imageWidth) * imageHeight);
     world.Place(imageWidth, imageHeight, worldWidth, worldHeight, originX, originY);
     return 0;
 }
@@ -306,23 +325,28 @@ bool ImageMap::ProxyAccepts(int width, int height) {
 
 namespace {
 
-// A bounded queue of level-0 bands: the maker waits while Depth bands are
-// made and not yet uploaded, so that the bands in memory stay a few
-// whatever the two threads' speeds.
+// One band of rows of level 0 and the rows of level 1 averaged from it.
+struct Band {
+    std::unique_ptr<uint8_t[]> level0, level1;
+};
+
+// A bounded queue of bands: the maker waits while Depth bands are made and
+// not yet uploaded, so that the bands in memory stay a few whatever the two
+// threads' speeds.
 class BandQueue {
 public:
     static const int Depth = 3;
     explicit BandQueue(int bands) : done(static_cast<size_t>(bands)), ready(static_cast<size_t>(bands)) {}
-    // The maker: band b is made (its buffer, or null when memory ran out).
-    void Made(int b, std::unique_ptr<uint8_t[]> buffer) {
+    // The maker: band b is made (its level 0 null when memory ran out).
+    void Made(int b, Band band) {
         std::unique_lock<std::mutex> lock(mutex);
-        done[static_cast<size_t>(b)] = std::move(buffer);
+        done[static_cast<size_t>(b)] = std::move(band);
         ready[static_cast<size_t>(b)] = true;
         changed.notify_all();
         changed.wait(lock, [&] { return outstanding(b) < Depth || stop; });
     }
-    // The uploader: waits for band b and takes its buffer.
-    std::unique_ptr<uint8_t[]> Take(int b) {
+    // The uploader: waits for band b and takes it.
+    Band Take(int b) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return ready[static_cast<size_t>(b)]; });
         taken = b + 1;
@@ -344,21 +368,78 @@ private:
     int outstanding(int b) const { return b + 1 - taken; }
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::unique_ptr<uint8_t[]>> done;
+    std::vector<Band> done;
     std::vector<bool> ready;
     int taken = 0;
     bool stop = false;
 };
 
-// Clears the outer texels of a level (the transparent border).
-void ClearEdges(uint8_t* level, int width, int height) {
+// Clears the outer texels of rows [firstRow, firstRow + rows) of a level of
+// height height, held in band (the transparent border): the first and last
+// texel of each row, and the level's first and last rows whole.
+void ClearBandEdges(uint8_t* band, int width, int firstRow, int rows, int height) {
     const size_t row = static_cast<size_t>(width) * 4;
-    std::memset(level, 0, row);
-    std::memset(level + (height - 1) * row, 0, row);
-    for (int y = 0; y < height; ++y) {
-        std::memset(level + y * row, 0, 4);
-        std::memset(level + y * row + row - 4, 0, 4);
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* line = band + y * row;
+        if (firstRow + y == 0 || firstRow + y == height - 1) {
+            std::memset(line, 0, row);
+            continue;
+        }
+        std::memset(line, 0, 4);
+        std::memset(line + row - 4, 0, 4);
     }
+}
+
+// Clears the outer texels of a whole level.
+void ClearEdges(uint8_t* level, int width, int height) { ClearBandEdges(level, width, 0, height, height); }
+
+// The rows of the next level averaged from rows [first, first + count) of a
+// level of height: where they start and how many.  Bands start on even rows
+// and hold an even number of them (but a level of one row), so that every
+// texel of the next level averages two rows of one band.
+void NextRows(int first, int count, int height, int& nextFirst, int& nextCount) {
+    nextFirst = height >= 2 ? first / 2 : 0;
+    nextCount = height >= 2 ? count / 2 : 1;
+}
+
+// The picture's rows, whole in memory or coming from a stream, for the
+// bands, which take them from the top row down: before a band is made its
+// rows are waited for (and their alpha lowered, once), after it the rows
+// above what the next needs are handed back.
+class PictureRows {
+public:
+    // picture: the whole picture in memory, its alpha lowered; else stream.
+    PictureRows(const uint8_t* picture, PictureStream* stream, int height)
+        : picture(picture), stream(stream), lowered(height) {}
+    // The picture's row 0, once its rows from first up (but those handed
+    // back) may be read; null when the stream failed.
+    const uint8_t* From(int first, int width) {
+        if (!stream) return picture;
+        uint8_t* rows = stream->RowsFrom(first);
+        if (rows && first < lowered) {
+            LowerAlpha(rows + static_cast<size_t>(first) * width * 4, static_cast<size_t>(lowered - first) * width);
+            lowered = first;
+        }
+        return rows;
+    }
+    // Rows from first up are not needed any more.
+    void Done(int first) {
+        if (stream) stream->Release(first);
+    }
+
+private:
+    const uint8_t* picture;
+    PictureStream* stream;
+    int lowered;  // rows [lowered, height) have their alpha lowered
+};
+
+// The picture's rows [first, end) that the area average of rows [p0, p1)
+// of a picture fitted from height to newHeight reads (a row more on either
+// side, against rounding).
+void SourceRows(int p0, int p1, int height, int newHeight, int& first, int& end) {
+    const double ratio = static_cast<double>(height) / newHeight;
+    first = std::clamp(static_cast<int>(std::floor(p0 * ratio)) - 1, 0, height);
+    end = std::clamp(static_cast<int>(std::ceil(p1 * ratio)) + 1, 0, height);
 }
 
 }  // namespace
@@ -375,49 +456,81 @@ bool ImageMap::UploadLevels(int border) {
     }
     const int tw = textureWidth, th = textureHeight;
     const size_t row = static_cast<size_t>(tw) * 4;
-    // Level 1 is averaged from each band of level 0 as it is made (bands
-    // start on even rows, and each texel of level 1 averages two rows of
-    // one band), so level 0 is never held whole.
+    // Level 1 is averaged from each band of level 0 as it is made, and goes
+    // to the card with it; level 2 from each band of level 1.  So neither
+    // level 0 nor level 1 is ever held whole, only level 2, a sixteenth of
+    // level 0.
     const int w1 = std::max(1, tw >> 1), h1 = std::max(1, th >> 1);
-    std::unique_ptr<uint8_t[]> level1;
-    if (mipLevels >= 1) {
-        level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * h1 * 4]);
-        if (!level1) return false;
+    const int w2 = std::max(1, tw >> 2), h2 = std::max(1, th >> 2);
+    std::unique_ptr<uint8_t[]> level2;
+    if (mipLevels >= 2) {
+        level2.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w2) * h2 * 4]);
+        if (!level2) return false;
     }
     const int BandRows = 512;
     const int bands = (th + BandRows - 1) / BandRows;
-    const uint8_t* picture = texels.get();
     const int pictureW = imageWidth, pictureH = imageHeight;
+    PictureRows source(texels.get(), stream.get(), pictureH);
+    // The rows of the picture the stream may be ahead by: two bands' worth.
+    if (stream) {
+        int first = 0, end = 0;
+        SourceRows(0, std::min(newH, BandRows), pictureH, newH, first, end);
+        stream->SetLead(2 * (end - first));
+    }
     // Band b: texture rows [b x BandRows, min(th, (b + 1) x BandRows)), the
     // picture's rows (fitted when it must be) at offset, the rest cleared.
-    auto make = [&, picture](int b) -> std::unique_ptr<uint8_t[]> {
+    auto make = [&](int b) -> Band {
+        Band band;
         const int r0 = b * BandRows, r1 = std::min(th, r0 + BandRows);
-        std::unique_ptr<uint8_t[]> band(new (std::nothrow) uint8_t[(r1 - r0) * row]);
-        if (!band) return band;
-        // The picture's rows in this band: [p0, p1).
+        // The picture's rows in this band: [p0, p1), and those it is
+        // averaged from.
         const int p0 = std::clamp(r0 - offset, 0, newH), p1 = std::clamp(r1 - offset, 0, newH);
+        int s0 = p0, s1 = p1;
+        if (fit) SourceRows(p0, p1, pictureH, newH, s0, s1);
+        const uint8_t* picture = source.From(s0, pictureW);
+        if (!picture) return band;
+        band.level0.reset(new (std::nothrow) uint8_t[(r1 - r0) * row]);
+        if (!band.level0) return band;
         const uint8_t* rows = picture + static_cast<size_t>(p0) * newW * 4;
         std::unique_ptr<uint8_t[]> fitted;
         if (fit && p1 > p0) {
             fitted.reset(new (std::nothrow) uint8_t[static_cast<size_t>(p1 - p0) * newW * 4]);
-            if (!fitted) return nullptr;
+            if (!fitted) return Band();
             AreaScaleRowsInto(picture, pictureW, pictureH, fitted.get(), newW, newH, p0, p1);
             rows = fitted.get();
         }
-        AssembleLevel0(rows, newW, p1 - p0, band.get(), tw, r1 - r0, offset, std::max(0, p0 + offset - r0), true);
-        if (level1) {
-            const int first = th >= 2 ? r0 / 2 : 0, count = th >= 2 ? (r1 - r0) / 2 : 1;
-            AreaScale(band.get(), tw, r1 - r0, level1.get() + static_cast<size_t>(first) * w1 * 4, w1, count);
+        AssembleLevel0(rows, newW, p1 - p0, band.level0.get(), tw, r1 - r0, offset, std::max(0, p0 + offset - r0),
+                       true);
+        fitted.reset();
+        // What the bands below need of the picture starts lower.
+        int nextFirst = 0, nextEnd = p0;
+        if (fit) SourceRows(std::max(0, p0 - BandRows), p0, pictureH, newH, nextFirst, nextEnd);
+        source.Done(nextEnd);
+        if (mipLevels >= 1) {
+            int first1 = 0, count1 = 0;
+            NextRows(r0, r1 - r0, th, first1, count1);
+            band.level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * count1 * 4]);
+            if (!band.level1) return Band();
+            AreaScale(band.level0.get(), tw, r1 - r0, band.level1.get(), w1, count1);
+            if (!repeat) ClearBandEdges(band.level1.get(), w1, first1, count1, h1);
+            if (level2) {
+                int first2 = 0, count2 = 0;
+                NextRows(first1, count1, h1, first2, count2);
+                AreaScale(band.level1.get(), w1, count1, level2.get() + static_cast<size_t>(first2) * w2 * 4, w2,
+                          count2);
+            }
         }
         return band;
     };
-    // The bands are made one after the other on a thread of their own (on
+    // The bands are made one after the other, from the top down (the order
+    // in which a streamed picture's rows come), on a thread of their own (on
     // every core) while this one has OpenGL make the texture's store, which
     // the software renderer clears texel by texel, and then hands over each
     // band as soon as it is made.
     BandQueue queue(bands);
+    auto bandAt = [bands](int i) { return bands - 1 - i; };
     auto makeAll = [&]() {
-        for (int b = 0; b < bands && !queue.Stopped(); ++b) queue.Made(b, make(b));
+        for (int i = 0; i < bands && !queue.Stopped(); ++i) queue.Made(i, make(bandAt(i)));
     };
     std::thread maker;
     try {
@@ -426,19 +539,33 @@ bool ImageMap::UploadLevels(int border) {
         maker = std::thread();
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Level 1 is given its place in the store (which the renderer made for
+    // every level at once) before its bands go there.
+    if (mipLevels >= 1) glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA, w1, h1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     bool whole = true;
-    for (int b = 0; b < bands && whole; ++b) {
-        if (!maker.joinable()) queue.Made(b, make(b));  // no thread: made here, one at a time
-        std::unique_ptr<uint8_t[]> band = queue.Take(b);
-        if (!band) {
+    for (int i = 0; i < bands && whole; ++i) {
+        if (!maker.joinable()) queue.Made(i, make(bandAt(i)));  // no thread: made here, one at a time
+        Band band = queue.Take(i);
+        if (!band.level0 || (mipLevels >= 1 && !band.level1)) {
             whole = false;
             break;
         }
-        const int r0 = b * BandRows, r1 = std::min(th, r0 + BandRows);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r0, tw, r1 - r0, GL_RGBA, GL_UNSIGNED_BYTE, band.get());
+        const int r0 = bandAt(i) * BandRows, r1 = std::min(th, r0 + BandRows);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r0, tw, r1 - r0, GL_RGBA, GL_UNSIGNED_BYTE, band.level0.get());
+        if (band.level1) {
+            int first1 = 0, count1 = 0;
+            NextRows(r0, r1 - r0, th, first1, count1);
+            glTexSubImage2D(GL_TEXTURE_2D, 1, 0, first1, w1, count1, GL_RGBA, GL_UNSIGNED_BYTE, band.level1.get());
+        }
     }
     queue.Stop();
     if (maker.joinable()) maker.join();
+    // A streamed picture's decoder says how its read ended.
+    if (stream) {
+        const bool read = stream->Finish() == 0;
+        stream.reset();
+        if (!read) return false;
+    }
     if (!whole) return false;
     // The picture is on the card now: its copy here goes (the built-in
     // default keeps its few texels, which fit as they are).
@@ -446,14 +573,14 @@ bool ImageMap::UploadLevels(int border) {
     texelsFromRaster = false;
     imageWidth = newW;
     imageHeight = newH;
-    if (level1) {
-        if (!repeat) ClearEdges(level1.get(), w1, h1);
-        UploadMipmaps(std::move(level1));
+    if (level2) {
+        if (!repeat) ClearEdges(level2.get(), w2, h2);
+        UploadMipmaps(2, std::move(level2));
     }
     return true;
 }
 
-void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level1) {
+void ImageMap::UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top) {
     // Each level is averaged from the one above it: the same area average of
     // level 0 (each level halves the one above), in a fraction of the time of
     // averaging all of level 0 again for every level.  The cleared edge of
@@ -472,9 +599,9 @@ void ImageMap::UploadMipmaps(std::unique_ptr<uint8_t[]> level1) {
         return level;
     };
     int w = 0, h = 0;
-    levelSize(1, w, h);
-    std::unique_ptr<uint8_t[]> current = std::move(level1);
-    for (int level = 1; level <= mipLevels; ++level) {
+    levelSize(first, w, h);
+    std::unique_ptr<uint8_t[]> current = std::move(top);
+    for (int level = first; level <= mipLevels; ++level) {
         if (!current) {
             OutOfMemory();
             uploaded = false;
@@ -508,7 +635,7 @@ void ImageMap::Build() {
     // filter, the renderer keeps every level in one store from level 0 on,
     // where with the default filter it keeps level 0 alone and copies all
     // of it again into a new store when level 1 arrives.
-    if (texels) {
+    if (HasPicture()) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
@@ -516,12 +643,15 @@ void ImageMap::Build() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     }
     uploaded = false;
-    if (texels) {
+    if (HasPicture()) {
         uploaded = true;
+        const bool streamed = stream != nullptr;
         if (!UploadLevels(border)) {
-            // Memory ran out: the texture has no texels.
-            OutOfMemory();
+            // Memory ran out, or the decoder failed (it said why): the
+            // texture has no texels.
+            if (!streamed) OutOfMemory();
             FreeTexels();
+            stream.reset();
             uploaded = false;
         }
     }
@@ -533,7 +663,7 @@ void ImageMap::Build() {
 }
 
 void ImageMap::Bind() {
-    if (!built && texels) Build();
+    if (!built && HasPicture()) Build();
     if (!uploaded) return;
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_GEN_S);
@@ -544,7 +674,7 @@ void ImageMap::Bind() {
 
 void ImageMap::BindWithTexGen(const double geoRef[3], const float position[3]) {
     (void)position;
-    if (!built && texels) Build();
+    if (!built && HasPicture()) Build();
     if (!uploaded) return;
     // The world size of the whole texture, of which the picture is a part.
     const double spanS = static_cast<double>(textureWidth) / imageWidth * worldWidth;
@@ -579,6 +709,7 @@ void ImageMap::Destroy() {
         std::fprintf(stderr, "delete []image;\n");
     raster.Release();
     FreeTexels();
+    stream.reset();
     texelsFromRaster = false;
     fromFile = false;
     uploaded = false;
@@ -608,6 +739,7 @@ void ImageMap::CreateDefault() {
 void ImageMap::Print() { PrintSizes(); }
 
 void ImageMap::Display() {
+    if (!built && stream) Build();
     if (texels || !uploaded) {
         DrawTexels(true);
         return;

@@ -14,10 +14,13 @@
 #define KV_TEXTURES_IMAGEMAP_H
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "textures/TextureMap.h"
 #include "textures/Zb_Raster.h"
+
+class PictureStream;
 
 // The texture size chosen for a picture: powers of two, and the mipmap levels
 // below level 0.
@@ -99,15 +102,20 @@ private:
     // fits as it is: FittedPictureSize without repeat; with repeat the
     // texture's whole size whenever the picture's differs.
     bool FittedSize(int border, int& newWidth, int& newHeight) const;
-    // Fills and uploads level 0 in bands of rows, the picture rescaled on
-    // every core when it does not fit the texture, while this thread hands
-    // the band before to OpenGL; level 1 is averaged from each band as it
-    // is made, and the rest of the levels from it (UploadMipmaps).  The
-    // picture's copy here is freed once it is on the card (the built-in
-    // default keeps its texels).  False when memory ran out.
+    // Fills and uploads level 0 in bands of rows, from the top down, the
+    // picture rescaled on every core when it does not fit the texture, while
+    // this thread hands the band before to OpenGL; level 1 is averaged from
+    // each band as it is made and goes up with it, level 2 is averaged from
+    // that, and the rest of the levels from level 2 (UploadMipmaps).  A
+    // streamed picture's rows are taken as they come and handed back once
+    // used; a picture's copy here is freed once it is on the card (the
+    // built-in default keeps its texels).  False when memory ran out or the
+    // stream failed.
     bool UploadLevels(int border);
-    // Uploads the mipmap levels from level 1 (edges cleared) down.
-    void UploadMipmaps(std::unique_ptr<uint8_t[]> level1);
+    // Uploads the mipmap levels from level first (given, edges cleared) down.
+    void UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top);
+    // Whether there is a picture to upload: texels, or a stream.
+    bool HasPicture() const { return texels || stream; }
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;
@@ -116,6 +124,11 @@ private:
     float originY = 0;
     std::string imagePath;
     DrapeFrame drape;
+    // A JPEG or TIFF read by the decoder comes from it row band by row band
+    // while Build uploads it, so that the decoded picture is never held
+    // whole beside the texture; until then the decoder waits, a few bands
+    // ahead.
+    std::unique_ptr<PictureStream> stream;
     int broughtZone = 0;
     std::string reprojectedFrom;
     // texels came from the raster (not a rescaled copy or the default).

@@ -48,11 +48,13 @@ bool ColourSpaceRead(J_COLOR_SPACE space) {
     return space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB;
 }
 
-// Decodes the scanlines of a started decompression into picture.
-void ReadScanlines(jpeg_decompress_struct& info, uint8_t* picture) {
+// Decodes the scanlines of a started decompression into picture, telling
+// the raster before each.
+void ReadScanlines(jpeg_decompress_struct& info, uint8_t* picture, const Zb_Raster& raster) {
     const JDIMENSION height = info.output_height;
     const size_t rowBytes = static_cast<size_t>(info.output_width) * 4;
     while (info.output_scanline < height) {
+        raster.TellRows(static_cast<int>(info.output_scanline), static_cast<int>(info.output_scanline) + 1);
         JSAMPROW row = picture + static_cast<size_t>(height - info.output_scanline - 1) * rowBytes;
         const JDIMENSION got = jpeg_read_scanlines(&info, &row, 1);
         if (got != 1) {
@@ -98,7 +100,8 @@ int RasterReaders::ReadJpeg(RasterBytes& in, const char* name, Zb_Raster& raster
         jpeg_destroy_decompress(&info);
         return -1;
     }
-    ReadScanlines(info, picture);
+    ReadScanlines(info, picture, raster);
+    raster.TellRows(static_cast<int>(info.output_height), static_cast<int>(info.output_height));
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return 0;

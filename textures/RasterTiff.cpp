@@ -5,6 +5,7 @@
 // (ExtraSamples 2) keeps its stored colours: the reader would premultiply
 // them by alpha, so its premultiplying table is made the identity.
 // Associated alpha is stored premultiplied and comes out as stored.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,9 +124,24 @@ void KeepStoredColours(TIFFRGBAImage& image) {
         for (int value = 0; value < 256; ++value) image.UaToAa[alpha * 256 + value] = static_cast<uint8_t>(value);
 }
 
+// The rows read at once: whole strips (or rows of tiles), at least
+// MinBandRows of them, so that no strip is decoded twice.
+const uint32_t MinBandRows = 64;
+uint32_t BandRows(TIFF* tiff, uint32_t length) {
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+    if (unit == 0 || unit >= length) return length;
+    const uint64_t rows = uint64_t(unit) * ((MinBandRows + unit - 1) / unit);
+    return rows >= length ? length : static_cast<uint32_t>(rows);
+}
+
 // libtiff's TIFFReadRGBAImage, bottom row first, with stored colours for
-// unassociated alpha.  False on failure (libtiff's message is reported).
-bool ReadRgbaPixels(TIFF* tiff, uint32_t width, uint32_t length, uint32_t* pixels) {
+// unassociated alpha, read in bands from the top, each told to the raster.
+// False on failure (libtiff's message is reported).
+bool ReadRgbaPixels(TIFF* tiff, uint32_t width, uint32_t length, uint32_t* pixels, const Zb_Raster& raster) {
     char message[1024] = "";
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message)) {
@@ -134,7 +150,18 @@ bool ReadRgbaPixels(TIFF* tiff, uint32_t width, uint32_t length, uint32_t* pixel
     }
     image.req_orientation = ORIENTATION_BOTLEFT;
     KeepStoredColours(image);
-    const bool read = TIFFRGBAImageGet(&image, pixels, width, length) != 0;
+    const uint32_t band = BandRows(tiff, length);
+    bool read = true;
+    for (uint32_t row = 0; row < length && read; row += band) {
+        const uint32_t rows = std::min(band, length - row);
+        raster.TellRows(static_cast<int>(row), static_cast<int>(row + rows));
+        // The band's rows turned over land at the picture's rows below
+        // those already read.
+        image.row_offset = static_cast<int>(row);
+        image.col_offset = 0;
+        read = TIFFRGBAImageGet(&image, pixels + static_cast<size_t>(length - row - rows) * width, width, rows) != 0;
+    }
+    if (read) raster.TellRows(static_cast<int>(length), static_cast<int>(length));
     TIFFRGBAImageEnd(&image);
     return read;
 }
@@ -162,7 +189,7 @@ int RasterReaders::ReadTiff(RasterBytes& in, const char* name, Zb_Raster& raster
         return -1;
     }
     // The picture's buffer comes from operator new, aligned for 32-bit words.
-    if (!ReadRgbaPixels(tiff, width, length, reinterpret_cast<uint32_t*>(picture))) {
+    if (!ReadRgbaPixels(tiff, width, length, reinterpret_cast<uint32_t*>(picture), raster)) {
         Messages::RefusePrinted("Zb_Raster::_ReadTIFF() - Error in TIFFReadRGBAImage().\n");
         TIFFClose(tiff);
         raster.Release();

@@ -46,7 +46,29 @@ bool StartsWith(const uint8_t* head, size_t size, const char* magic, size_t leng
     return size >= length && std::memcmp(head, magic, length) == 0;
 }
 
+// Whether the decoder reads the open file (TIFF and JPEG pictures are read
+// by libraries, in the decoder, while it is in use); the file is rewound.
+bool TakenByDecoder(FILE* file, int requiredType) {
+    if (!RasterFiles::PicturesInDecoder()) return false;
+    uint8_t head[16];
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::rewind(file);
+    const RasterType type = Zb_Raster::Sniff(head, got);
+    return (requiredType == 0 || requiredType == type) &&
+           (type == RASTER_JPEG || type == RASTER_TIFF_BIG || type == RASTER_TIFF_LITTLE);
+}
+
 }  // namespace
+
+bool Zb_Raster::ReadInDecoder(const char* name, int requiredType) {
+    struct stat info;
+    if (!name || stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    FILE* file = std::fopen(name, "rb");
+    if (!file) return false;
+    const bool taken = TakenByDecoder(file, requiredType);
+    std::fclose(file);
+    return taken;
+}
 
 RasterType Zb_Raster::Sniff(const uint8_t* head, size_t size) {
     if (size >= 2 && head[0] == 'P') {
@@ -76,17 +98,9 @@ int Zb_Raster::LoadFromFile(const char* name, int requiredType) {
     }
     FILE* file = std::fopen(name, "rb");
     if (!file) return -1;
-    if (RasterFiles::PicturesInDecoder()) {
-        // TIFF and JPEG pictures are read by libraries, in the decoder.
-        uint8_t head[16];
-        const size_t got = std::fread(head, 1, sizeof head, file);
-        const RasterType type = Sniff(head, got);
-        if ((requiredType == 0 || requiredType == type) &&
-            (type == RASTER_JPEG || type == RASTER_TIFF_BIG || type == RASTER_TIFF_LITTLE)) {
-            std::fclose(file);
-            return RasterFiles::ReadPicture(name, *this);
-        }
-        std::rewind(file);
+    if (TakenByDecoder(file, requiredType)) {
+        std::fclose(file);
+        return RasterFiles::ReadPicture(name, *this);
     }
     std::vector<uint8_t> bytes;
     const bool read = ReadWholeFile(file, name, bytes);

@@ -69,6 +69,9 @@ public:
     // 0, or -1 with a message.
     int LoadFromMemory(const uint8_t* pixels, int width, int height, int layout);
 
+    // Whether LoadFromFile has the decoder process read the named file (a
+    // JPEG or a TIFF, while the decoder is in use) rather than this process.
+    static bool ReadInDecoder(const char* name, int requiredType = 0);
     // The type a file starting with these bytes has (all of a short file).
     static RasterType Sniff(const uint8_t* head, size_t size);
 
@@ -89,6 +92,20 @@ public:
     void SetPictureMemory(PictureMemory memory, void* context) {
         pictureMemory = memory;
         pictureContext = context;
+    }
+    // Told by the JPEG and TIFF readers how far they are: the picture is
+    // width x height, its written top rows (the buffer's last) are written,
+    // and the reader is about to write the rows above next (written <= next
+    // <= height).  It may wait (a decoder that streams the picture waits
+    // for the viewer).  Null: nobody is told.
+    using RowsReady = void (*)(int width, int height, int written, int next, void* context);
+    void SetRowsReady(RowsReady ready, void* context) {
+        rowsReady = ready;
+        rowsContext = context;
+    }
+    // Calls the RowsReady given, if any.
+    void TellRows(int written, int next) const {
+        if (rowsReady) rowsReady(width, height, written, next, rowsContext);
     }
     // Frees the picture; width, height and buffer become 0.
     void Release();
@@ -112,6 +129,8 @@ private:
     OwnedBytes data;
     PictureMemory pictureMemory = nullptr;
     void* pictureContext = nullptr;
+    RowsReady rowsReady = nullptr;
+    void* rowsContext = nullptr;
 };
 
 #endif

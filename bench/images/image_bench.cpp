@@ -15,6 +15,7 @@
 //     the decoder showed and the frames that reached the texture, each as a
 //     ratio of the movie's 30 frames a second.
 #include <GL/freeglut.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,8 @@
 
 #include "../common/SpawnedRun.h"
 #include "core/HeapRetention.h"
+#include "core/HelperProcess.h"
+#include "textures/DecoderClient.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieMap.h"
 #include "textures/Zb_Raster.h"
@@ -75,23 +78,39 @@ double LoadTexture(const std::string& path, int& side) {
 // The child of --drape: memory of one picture loaded as a texture, in KiB:
 // resident before the load (after a small texture has brought in what the
 // renderer keeps for textures), the peak during load and upload, resident
-// after, and the GL store of every level.
-int DrapeMemory(const char* path) {
+// after, and the GL store of every level; then the load's seconds and the
+// peak of the largest decoder process it ran (0 when none).  throughDecoder:
+// the picture is read by kv-decode, as the viewer reads JPEG and TIFF
+// files, else by the reader in this process.  The peak is this whole
+// process's (VmHWM): the decoder's shared memory counts in it once mapped
+// here, and what the decoder has written and this process not yet mapped
+// counts in the decoder's peak.
+int DrapeMemory(const char* path, bool throughDecoder) {
+    if (throughDecoder) {
+        const std::string decoder = HelperProcess::FindExecutable("kv-decode");
+        if (decoder.empty()) return 1;
+        DecoderClient::Instance().Use(decoder, HelperLimits::FromEnvironment());
+    }
     {
         ImageMap warm;  // the built-in default picture, built at once
         glFinish();
     }
     const long before = OwnStatusKiB("VmRSS");
+    const double t0 = Now();
     ImageMap map;
     map.SetFilePath(path);
     if (map.Load() != 0) return 1;
     map.Build();
     glFinish();
+    const double seconds = Now() - t0;
     const long after = OwnStatusKiB("VmRSS"), peak = OwnStatusKiB("VmHWM");
+    if (!map.IsBuilt() || map.GetTexels() || map.GetTextureWidth() < 2) return 1;
     double store = 0;
     for (int level = 0; level <= map.GetMipLevels(); ++level)
         store += double(std::max(1, map.GetTextureWidth() >> level)) * std::max(1, map.GetTextureHeight() >> level) * 4;
-    std::printf("%ld %ld %ld %.0f\n", before, peak, after, store / 1024.0);
+    struct rusage children;
+    const long decoderPeak = getrusage(RUSAGE_CHILDREN, &children) == 0 ? children.ru_maxrss : 0;
+    std::printf("%ld %ld %ld %.0f %.3f %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak);
     return 0;
 }
 
@@ -193,7 +212,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: image_bench DIR\n");
         return 64;
     }
-    const bool drape = argc == 3 && std::string(argv[1]) == "--drape";
+    const bool drape = argc == 3 && (std::string(argv[1]) == "--drape" || std::string(argv[1]) == "--drape-decoder");
     std::string dir = argv[1];
     // The drape children run in the work directory: its path is made whole.
     if (!drape) {
@@ -212,7 +231,7 @@ int main(int argc, char** argv) {
     glutCreateWindow("image benchmark");
     glutDisplayFunc([] {});
     glEnable(GL_DEPTH_TEST);
-    if (drape) return DrapeMemory(argv[2]);
+    if (drape) return DrapeMemory(argv[2], std::string(argv[1]) == "--drape-decoder");
     // How busy the machine was: the figures of a shared machine vary with it.
     if (FILE* load = std::fopen("/proc/loadavg", "r")) {
         char text[128] = "";
@@ -232,21 +251,30 @@ int main(int argc, char** argv) {
                     magick / decode, magick / texture);
         std::fflush(stdout);
     }
-    // Memory of each picture as a drape, in a process of its own.
-    std::printf("\n| file | GL store (every level) | added at the peak | peak / store | added after the load | after / store |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    // Memory of each picture as a drape, in a process of its own: read by
+    // the decoder process, as the viewer reads JPEG and TIFF pictures, and
+    // by the reader in the process (tests, and files without a decoder).
+    std::printf("\n| file | read by | GL store (every level) | added at the peak | peak / store | added after the load "
+                "| after / store | load | decoder's peak |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"big.jpg", "big.tif"}) {
-        const SpawnedRun run = SpawnedRun::Run({"/proc/self/exe", "--drape", dir + "/" + name}, dir);
-        long before = 0, peak = 0, after = 0;
-        double store = 0;
-        if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf", &before, &peak, &after, &store) != 4 ||
-            store <= 0) {
-            std::printf("| %s | failed | | | | |\n", name);
-            continue;
+        for (const char* mode : {"--drape-decoder", "--drape"}) {
+            const bool decoder = std::string(mode) == "--drape-decoder";
+            const char* by = decoder ? "kv-decode (the viewer's way)" : "this process";
+            const SpawnedRun run = SpawnedRun::Run({"/proc/self/exe", mode, dir + "/" + name}, dir);
+            long before = 0, peak = 0, after = 0, decoderPeak = 0;
+            double store = 0, seconds = 0;
+            if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf %lf %ld", &before, &peak, &after, &store,
+                                       &seconds, &decoderPeak) != 6 || store <= 0) {
+                std::printf("| %s | %s | failed | | | | | | |\n", name, by);
+                continue;
+            }
+            std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f | %.2f s | %s |\n", name, by,
+                        store / 1024.0, (peak - before) / 1024.0, (peak - before) / store, (after - before) / 1024.0,
+                        (after - before) / store, seconds,
+                        decoder ? (std::to_string(decoderPeak / 1024) + " MiB").c_str() : "-");
+            std::fflush(stdout);
         }
-        std::printf("| %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f |\n", name, store / 1024.0,
-                    (peak - before) / 1024.0, (peak - before) / store, (after - before) / 1024.0, (after - before) / store);
-        std::fflush(stdout);
     }
     PlayMovie(dir + "/movie.mpg");
     return 0;

@@ -1,13 +1,12 @@
 // Shared pages allocated ahead of a decoder's writes; see PageFiller.h.
 #include "core/child/PageFiller.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 #include "core/HelperProcess.h"
+#include "core/SharedPages.h"
 
 namespace {
 
@@ -39,14 +38,11 @@ void PageFiller::Finish() {
 
 void PageFiller::Fill(size_t first, size_t count) {
     for (size_t offset = first * ChunkBytes; offset < size; offset += count * ChunkBytes) {
-        const size_t length = std::min(ChunkBytes, size - offset);
-        int done;
-        while ((done = madvise(data + offset, length, MADV_POPULATE_WRITE)) != 0 && (errno == EINTR || errno == EAGAIN)) {
-        }
-        if (done == 0) continue;
+        const int error = SharedPages::Populate(data + offset, std::min(ChunkBytes, size - offset), true);
+        if (error == 0) continue;
         // No memory for a page: the write that touches it crashes, and that
         // crash is the memory limit's.
-        if (errno == EFAULT) HelperExit::NoteFailedAllocation();
+        if (error == EFAULT) HelperExit::NoteFailedAllocation();
         // Else an older kernel without it, or a reader that refused and gave
         // its memory back: the writes allocate what they touch.
         return;

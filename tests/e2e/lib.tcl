@@ -68,6 +68,15 @@ proc colourAt {file x y z {half 2}} {
     return [regionMean $file [expr {int($sx) - $half}] [expr {int($sy) - $half}] $side $side]
 }
 
+# The mean {r g b} (0..1) of the middle of the main window (200 x 120
+# pixels) in a new shot $::shots/name.png.
+proc middleColour {name} {
+    snap $::shots/$name.png
+    set w [winfo width .glwindow]
+    set h [winfo height .glwindow]
+    return [regionMean $::shots/$name.png [expr {$w / 2 - 100}] [expr {$h / 2 - 60}] 200 120]
+}
+
 # The fraction of pixels brighter than half in a region.
 proc brightFraction {file x y w h} {
     lassign [glOrigin] ox oy

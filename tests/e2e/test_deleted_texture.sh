@@ -35,13 +35,6 @@ proc idOf {name} {
     }
     return -1
 }
-# The mean colour of the middle of the main window in a new shot.
-proc floorColour {name} {
-    snap $::shots/$name.png
-    set w [winfo width .glwindow]
-    set h [winfo height .glwindow]
-    return [regionMean $::shots/$name.png [expr {$w / 2 - 100}] [expr {$h / 2 - 60}] 200 120]
-}
 # The saved scene's text.
 proc saved {name} {
     set file [file join $::data $name]
@@ -61,11 +54,11 @@ proc blue {rgb} { lassign $rgb r g b; expr {$b > 0.3 && $b > 2 * $r} }
 kv loadobject [file join $data scene.zeb]
 kv posable set Window.main xyzphs 18000 14000 900 50 20 0.028
 afterRefined 2500 {
-    set rgb [floorColour red]
+    set rgb [middleColour red]
     check floor-red [red $rgb] $rgb
     .cluted.gl deletetexture [idOf red.clut]
     afterRefined 1500 {
-        set ::blue [floorColour blue]
+        set ::blue [middleColour blue]
         check floor-falls-back [blue $::blue] $::blue
         check red-row-gone [expr {[lsearch -exact [names] red.clut] < 0 && [lsearch -exact [names] blue.clut] >= 0}] [names]
         set text [saved one.zeb]
@@ -73,7 +66,7 @@ afterRefined 2500 {
         check saved-floor-default [string match "*seafloor.gutm floor default*" $text] $text
         .cluted.gl deletetexture [idOf blue.clut]
         afterRefined 1500 {
-            set rgb [floorColour left]
+            set rgb [middleColour left]
             check floor-not-blue [differs $rgb $::blue] "$rgb / $::blue"
             check blue-row-gone [expr {[lsearch -exact [names] blue.clut] < 0}] [names]
             set text [saved two.zeb]

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/HelperProcess.h"
+#include "core/child/PageFiller.h"
 
 namespace {
 
@@ -93,6 +94,22 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(i % 251);
         std::printf("filled %zu", size);
         return 0;
+    }
+    if (mode == "fill-ahead") {  // has PageFiller allocate the memfd's pages while the mapping goes away
+        SharedMemory memory;
+        memory.Adopt(3);
+        const size_t size = size_t(Number(argc, argv, 2));
+        const std::string how = argc > 3 ? argv[3] : "";
+        if (!memory.Resize(size)) return 2;
+        MappedBytes bytes = memory.Map(size);
+        if (bytes.Empty()) return 3;
+        PageFiller filler;
+        filler.Start(bytes.Data(), size);
+        if (how == "unmap") bytes.Reset();        // a reader that refused gave its memory back
+        if (how == "shrink") memory.Resize(0);    // the pages ahead are no longer the file's
+        filler.Finish();
+        std::printf("filled ahead, %s", how.c_str());
+        return HelperExit::AllocationFailed() ? HelperExit::OutOfMemory : 0;
     }
     if (mode == "grow") {  // grows the memfd at descriptor 3 to the size given
         SharedMemory memory;

@@ -4,6 +4,7 @@
 // and a file that stopped it is not tried again until it changes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,71 @@ TEST(DecoderClient, APictureSurveyIsAskedOnceOfTheFileAsItIs) {
     EXPECT_EQ(Runs(dir, "surveyor"), 3);
 }
 
+// Whether the process whose pid the file holds still runs (or is a zombie
+// nobody reaped).
+bool Alive(const std::string& pidFile) {
+    const int pid = std::atoi(ReadFile(pidFile).c_str());
+    return pid > 0 && kill(pid, 0) == 0;
+}
+
+// An answer without samples is whole once the decoder has closed its output,
+// and is taken then, without waiting for the process to end (which takes
+// milliseconds of the system's clean-up); the process is still ended and
+// reaped.  One cut short is not: the decoder's end says what happened.
+TEST(DecoderClient, AnAnswerWithoutSamplesIsTakenWhenTheDecoderHasSaidAll) {
+    ScratchDir dir;
+    const std::string grid = dir.PathOf("g.tif");
+    ASSERT_EQ(std::system(("gdal_create -q -of GTiff -outsize 4 3 -ot Float32 -burn 5 -a_srs EPSG:32633 "
+                           "-a_ullr 400000 4600000 400040 4599970 " + grid).c_str()),
+              0);
+    // The real decoder's reply, said, and then the output closed while the
+    // process lingers (or, cut short, dies).
+    const std::string reply = dir.PathOf("reply"), pid = dir.PathOf("pid");
+    auto lingering = [&](const std::string& name, const std::string& say, const std::string& then) {
+        const std::string path = dir.PathOf(name);
+        WriteFile(path, "#!/bin/sh\n" + std::string(KV_DECODE) + " >" + reply + "\necho $$ >" + pid + "\n" + say +
+                            " " + reply + "\nexec >&- 2>&-\n" + then + "\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    };
+    {
+        DecoderInUse decoder(lingering("lingers", "cat", "exec sleep 20"));
+        DecodeReply answer;
+        std::string words;
+        ASSERT_TRUE(DecoderClient::Instance().Describe(grid, answer, words)) << words;
+        EXPECT_TRUE(answer.holdsGrid);
+        EXPECT_TRUE(answer.holdsTerrain);
+        ASSERT_TRUE(answer.survey.opened);
+        EXPECT_EQ(answer.survey.survey.width, 4);
+        EXPECT_EQ(answer.survey.survey.height, 3);
+        EXPECT_TRUE(Alive(pid));
+    }
+    EXPECT_FALSE(Alive(pid));
+    DecoderInUse decoder(lingering("cut", "head -c 40", "kill -SEGV $$"));
+    DecodeReply answer;
+    std::string words;
+    EXPECT_FALSE(DecoderClient::Instance().Describe(grid, answer, words));
+    EXPECT_EQ(words, "the decoder stopped on this file (SIGSEGV)");
+}
+
+// Samples are mapped only once the decoder has ended: what it writes into
+// its shared memory after its reply, its output closed, is what the viewer
+// gets, and nothing changes it under the viewer's mapping.
+TEST(DecoderClient, SamplesAreTakenOnlyFromADecoderThatEnded) {
+    ScratchDir dir;
+    const std::string picture = dir.PathOf("p.jpg");
+    ASSERT_EQ(std::system(("convert rose: " + picture).c_str()), 0);
+    WriteFile(dir.PathOf("honest.reply"), "kv-decode 1\n" + Field("ok", "1") + Field("payload", "picture") +
+                                              Field("width", "2") + Field("height", "2") + Field("bytes", "16"));
+    DecoderInUse decoder(FakeDecoder(dir, "late", "printf 'abcdefghijklmnop' > /proc/self/fd/3; cat " +
+                                                      dir.PathOf("honest.reply") +
+                                                      "; exec >&- 2>&-; sleep 0.3; printf 'ABCDEFGHIJKLMNOP' > "
+                                                      "/proc/self/fd/3"));
+    const Picture p = Read(picture);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(std::string(p.bytes.begin(), p.bytes.end()), "ABCDEFGHIJKLMNOP");
+}
+
 TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     ScratchDir dir;
     HelperLimits limits;
@@ -291,4 +357,46 @@ TEST(DecoderClient, ARelativeNameIsTheViewersAfterItsFolderChanged) {
     EXPECT_EQ(there.status, 0) << there.err;
     EXPECT_TRUE(there.mapped);
     EXPECT_TRUE(there.bytes == here.bytes);
+}
+
+// So does a relative name inside a GDAL subdataset name, the file quoted or
+// between colons.
+TEST(DecoderClient, ARelativeFileInsideASubdatasetNameIsTheViewersToo) {
+    ScratchDir dir;
+    const std::string make = "cd " + dir.PathOf("") +
+                             " && gdal_create -q -of GTiff -outsize 5 4 -ot Float32 -burn 7 -a_srs EPSG:32633 "
+                             "-a_ullr 400000 4600000 400050 4599960 g.tif && gdal_translate -q -of netCDF g.tif g.nc"
+                             " && convert rose: rose: -resize 30x20! pages.tif && mkdir sub && cp g.nc sub/";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(chdir(dir.PathOf("").c_str()), 0);
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {"NETCDF:\"g.nc\":Band1", 5, 4},
+        {"NETCDF:\"sub/g.nc\":Band1", 5, 4},
+        {"NETCDF:sub/g.nc:Band1", 5, 4},
+        {"GTIFF_DIR:2:pages.tif", 30, 20},
+    };
+    for (const Case& c : cases) {
+        RasterSource source;
+        source.path = c.name;
+        RasterSurvey here;
+        std::string reason;
+        ASSERT_TRUE(RasterFiles::Survey(source, here, &reason)) << c.name << ": " << reason;
+        ASSERT_EQ(chdir(before), 0);
+        RasterSurvey there;
+        {
+            DecoderInUse decoder(KV_DECODE);
+            ASSERT_EQ(chdir(dir.PathOf("").c_str()), 0);
+            EXPECT_TRUE(RasterFiles::Survey(source, there, &reason)) << c.name << ": " << reason;
+        }
+        EXPECT_EQ(there.width, c.width) << c.name;
+        EXPECT_EQ(there.height, c.height) << c.name;
+        EXPECT_EQ(there.width, here.width) << c.name;
+    }
+    EXPECT_EQ(chdir(before), 0);
+    std::free(before);
 }

@@ -138,6 +138,17 @@ TEST(HelperProcess, SharedMemoryTheChildFillsIsMappedWithoutACopy) {
     size_t wrong = 0;
     for (size_t i = 0; i < size; ++i) wrong += p[i] != i % 251;
     EXPECT_EQ(wrong, 0u);
+    // Mapped with every page at once, as the viewer maps what a child
+    // filled: the same bytes, and writable, its writes seen through the
+    // other mapping.
+    MappedBytes populated = memory.Map(size, &reason, true);
+    ASSERT_FALSE(populated.Empty()) << reason;
+    unsigned char* q = static_cast<unsigned char*>(populated.Data());
+    wrong = 0;
+    for (size_t i = 0; i < size; ++i) wrong += q[i] != i % 251;
+    EXPECT_EQ(wrong, 0u);
+    q[size - 1] = 77;
+    EXPECT_EQ(p[size - 1], 77);
     // A new owner takes the mapping and releases it with Unmap.
     MappedBytes moved = std::move(bytes);
     EXPECT_TRUE(bytes.Empty());
@@ -145,6 +156,36 @@ TEST(HelperProcess, SharedMemoryTheChildFillsIsMappedWithoutACopy) {
     EXPECT_TRUE(moved.Empty());
     EXPECT_EQ(given.second, size);
     MappedBytes::Unmap(given.first, given.second);
+}
+
+// The threads that allocate a helper's shared pages ahead of its writes
+// stop quietly when the mapping goes away under them (a reader that refused
+// gave it back), and take pages the memory no longer has (shrunk under the
+// mapping) for a failed allocation, never a crash.
+TEST(HelperProcess, PagesFilledAheadCopeWithTheirMappingGoingAway) {
+    HelperLimits limits = Small();
+    limits.memoryBytes = uint64_t(1) << 30;
+    limits.fileBytes = uint64_t(256) << 20;
+    limits.wallSeconds = 20.0;
+    limits.cpuSeconds = 20;
+    struct Case {
+        std::string how;
+        HelperEnding::Kind kind;
+    } cases[] = {
+        {"", HelperEnding::Kind::Exited},
+        {"unmap", HelperEnding::Kind::Exited},
+        {"shrink", HelperEnding::Kind::OutOfMemory},
+    };
+    for (const Case& c : cases) {
+        SharedMemory memory;
+        ASSERT_TRUE(memory.Create("ahead"));
+        const ChildRun run = RunProbe({"fill-ahead", std::to_string(uint64_t(256) << 20), c.how}, limits, "", memory.Fd());
+        EXPECT_EQ(int(run.ending.kind), int(c.kind)) << c.how << ": " << run.words;
+        EXPECT_EQ(run.reply, "filled ahead, " + c.how) << c.how;
+        if (c.kind == HelperEnding::Kind::Exited) {
+            EXPECT_EQ(run.ending.exitCode, 0) << c.how;
+        }
+    }
 }
 
 TEST(HelperProcess, AMissingExecutableAndAKilledChildAreSaid) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/ParallelFor.h"
 #include "core/ProgressiveTick.h"
 #include "textures/AreaScale.h"
+#include "textures/DecoderClient.h"
 #include "textures/ImageMap.h"
 #include "textures/Zb_Raster.h"
 
@@ -115,4 +117,66 @@ TEST(ImageMapLevels, TheFitIsTheSameTexelsOnAnyNumberOfThreads) {
                                      << " on " << threads << " threads";
         }
     }
+}
+
+namespace {
+
+struct DecoderInUse {
+    DecoderInUse() { DecoderClient::Instance().Use(KV_DECODE, HelperLimits()); }
+    ~DecoderInUse() { DecoderClient::Instance().Stop(); }
+};
+
+// Every level of the picture at path as OpenGL holds it once loaded, read
+// by the decoder process (streamed) or here.
+std::vector<std::vector<uint8_t>> LoadedLevels(const std::string& path, bool throughDecoder, int& side) {
+    std::unique_ptr<DecoderInUse> decoder(throughDecoder ? new DecoderInUse() : nullptr);
+    ImageMap image;
+    image.SetFilePath(path.c_str());
+    testing::internal::CaptureStderr();
+    const int loaded = image.Load();
+    if (loaded == 0) image.Build();
+    testing::internal::GetCapturedStderr();
+    std::vector<std::vector<uint8_t>> levels;
+    if (loaded != 0 || !image.IsBuilt() || image.GetTexels()) return levels;
+    side = image.GetTextureHeight();
+    for (int level = 0; level <= image.GetMipLevels(); ++level) levels.push_back(LevelOf(image, level));
+    return levels;
+}
+
+}  // namespace
+
+// A JPEG or TIFF read by the decoder comes band by band and is never held
+// whole; the texture it makes is the one a picture read here makes, texel
+// for texel on every level: fitted or not, tall or wide, and with an alpha
+// that changes from row to row (lowered once, whichever bands share a row).
+TEST(ImageMapLevels, AStreamedPictureMakesTheSameTextureAsOneReadHere) {
+    GlTestContext gl(16);
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    if (!HaveConvert()) GTEST_SKIP() << "ImageMagick is not installed";
+    ScratchDir scratch;
+    const struct {
+        const char* name;
+        const char* make;
+        int side;  // the texture's height
+    } pictures[] = {
+        {"fitted.jpg", "-size 1024x1024 -seed 3 plasma:fractal", 1024},
+        {"tall.tif", "-size 300x1500 -seed 4 plasma:fractal", 2048},
+        {"fade.tif", "-size 1024x1024 gradient:'rgba(255,0,0,1)-rgba(0,0,255,0.1)' -seed 6 +noise Gaussian", 1024},
+        {"wide.jpg", "-size 1100x90 -seed 7 plasma:fractal", 128},
+    };
+    for (const auto& picture : pictures) {
+        const std::string path = scratch.PathOf(picture.name);
+        ASSERT_EQ(0, std::system(("convert " + std::string(picture.make) + " '" + path + "' >/dev/null 2>&1").c_str()))
+            << picture.name;
+        int sideHere = 0, sideStreamed = 0;
+        const std::vector<std::vector<uint8_t>> here = LoadedLevels(path, false, sideHere);
+        const std::vector<std::vector<uint8_t>> streamed = LoadedLevels(path, true, sideStreamed);
+        ASSERT_FALSE(here.empty()) << picture.name;
+        EXPECT_EQ(sideHere, picture.side) << picture.name;
+        EXPECT_EQ(sideStreamed, sideHere) << picture.name;
+        ASSERT_EQ(streamed.size(), here.size()) << picture.name;
+        for (size_t level = 0; level < here.size(); ++level)
+            EXPECT_TRUE(streamed[level] == here[level]) << picture.name << " level " << level;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
 #include "textures/Clut.h"
+#include "GlTestContext.h"
 #include "SceneFixture.h"
 #include "TestFiles.h"
 
@@ -616,4 +618,58 @@ TEST_F(ScriptFixture, TexturesAreListedOnceByName) {
     EXPECT_EQ(scene->RemoveTexture(first->GetSerialId()), 1);
     delete again;
     delete first;
+}
+
+namespace {
+
+// This process's resident memory in KiB.
+long ResidentKiB() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
+
+}  // namespace
+
+// A picture taken out of the scene is deleted at the start of the next
+// drawing pass (its binding may be on the stack when it is taken out, and
+// a window's context is current then), and with it its store on the card,
+// which is this process's memory under the software renderer; a colour
+// table stays, as the colour-table editor may hold it.
+TEST_F(ScriptFixture, ARemovedPictureGivesItsStoreBackAtTheNextPass) {
+    GlTestContext gl(16);
+    if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    ScratchDir dir;
+    const std::string path = dir.PathOf("photo.jpg");
+    ASSERT_EQ(std::system(("convert -size 2048x2048 -seed 2 plasma:fractal '" + path + "' >/dev/null 2>&1").c_str()), 0);
+    testing::internal::CaptureStderr();
+    TextureMap* picture = scene->LoadTexture(path.c_str(), interp);
+    ASSERT_NE(picture, nullptr);
+    picture->Build();
+    glFinish();
+    Clut* table = new Clut();
+    ASSERT_EQ(scene->AddTexture(table, interp), 0);
+    testing::internal::GetCapturedStderr();
+    const GLuint name = picture->GetTextureName();
+    ASSERT_TRUE(glIsTexture(name));
+    const long held = ResidentKiB();
+
+    ASSERT_EQ(scene->RemoveTexture(picture->GetSerialId()), 0);
+    ASSERT_EQ(scene->RemoveTexture(table->GetSerialId()), 0);
+    BeginIdlePass();
+    Tick();
+    EXPECT_TRUE(glIsTexture(name)) << "kept until the next pass";
+    scene->DrawObjects(DrawContext());
+    glFinish();
+    EXPECT_FALSE(glIsTexture(name));
+    // 2048 x 2048 texels and their mipmaps: 21 MiB.
+    const long freed = held - ResidentKiB();
+    EXPECT_GT(freed, 16 * 1024) << freed << " KiB";
+    EXPECT_EQ(table->GetKind(), TEXTURE_CLUT);  // still there to be asked
+    delete table;
 }

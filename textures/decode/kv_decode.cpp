@@ -2,7 +2,8 @@
 // has GDAL, libtiff or libjpeg read (HelperProcess, under its limits), sends
 // one request on standard input, and reads one reply on standard output;
 // samples go into the shared memory at descriptor 3, which the viewer maps
-// once this process has ended.  Whatever a hostile file does to the
+// once this process has ended (a streamed picture's rows while it works, a
+// few bands at a time: PictureStream).  Whatever a hostile file does to the
 // libraries here ends this process only.
 //
 // The viewer starts the next decoder ahead, while one works: GDAL and PROJ
@@ -23,6 +24,7 @@
 #include "textures/DecodeProtocol.h"
 #include "textures/DecodeWork.h"
 #include "textures/GdalRaster.h"
+#include "textures/PictureStream.h"
 
 namespace {
 
@@ -48,16 +50,22 @@ struct Samples {
     PageFiller filler;
 };
 
-// Sizes the shared memory for the samples and maps it, its pages allocated
-// ahead of the reader's writes; a failure is the memory limit's.
-OwnedBytes SharedSamples(size_t bytes, void* context) {
+// Sizes the shared memory for the samples and maps it; a failure is the
+// memory limit's.  For a reader that writes on one thread, its pages are
+// allocated ahead of the writes; readers on several threads allocate them
+// faster themselves (threads more than that wait on the memory's locks).
+OwnedBytes SharedSamples(size_t bytes, bool severalWriters, void* context) {
     Samples& samples = *static_cast<Samples*>(context);
     if (!samples.memory.Resize(bytes)) _exit(HelperExit::OutOfMemory);
     MappedBytes mapping = samples.memory.Map(bytes, nullptr);
     if (mapping.Empty()) _exit(HelperExit::OutOfMemory);
-    samples.filler.Start(mapping.Data(), bytes);
+    if (!severalWriters) samples.filler.Start(mapping.Data(), bytes);
     return OwnedBytes::Adopt(std::move(mapping));
 }
+
+// A streamed picture's memory, which the viewer reads as its one writer
+// goes.
+OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStreamWriter::Memory(bytes, writer); }
 
 }  // namespace
 
@@ -81,7 +89,14 @@ int main() {
         // What the readers report to the message log goes back with the
         // reply, for the viewer's log.
         Messages::Scope scope(request.path);
-        reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
+        if (request.stream) {
+            // The rows go to the viewer as they are written, no faster than
+            // it takes them.
+            PictureStreamWriter writer(shared.memory.Fd());
+            reply = DecodeWork::Serve(request, StreamedSamples, &writer, samples, PictureStreamWriter::Rows);
+        } else {
+            reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
+        }
         shared.filler.Finish();
         for (const Messages::Message& m : scope.Take())
             reply.reports.push_back({m.kind == Messages::Kind::Warning, m.file, m.text});
@@ -90,6 +105,11 @@ int main() {
     if (HelperExit::AllocationFailed()) return HelperExit::OutOfMemory;
     std::fflush(stderr);
     if (!WriteWhole(1, reply.Encode())) _exit(HelperExit::Refused);
+    // The reply is whole: closing the pipes tells the viewer so, which can
+    // take an answer without samples without waiting for the process's end
+    // (the system's clean-up of it takes milliseconds).
+    close(1);
+    close(2);
     // Without the libraries' exit-time clean-up, which the viewer would wait
     // for: the process ends, and the system takes everything back.
     _exit(reply.ok ? HelperExit::Done : HelperExit::Refused);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# A texture taken out of the scene gives its memory back: a 4096 x 4096
+# photograph draped over the seafloor holds some 85 MiB on the card (and
+# llvmpipe's card is this process's memory); deleting it in the texture
+# editor's list, and later clearing the scene, hands that memory back, the
+# texture's name is free again (the same file loads once more under it),
+# and the viewer goes on drawing.
+. "$(dirname "$0")/lib.sh"
+kv_use_conf
+data="$KV_TMP/data"
+python3 "$KV_ROOT/data/make_seafloor.py" "$data"
+convert -size 1024x1024 -seed 9 plasma:fractal -resize 4096x4096! -type truecolor "$data/photo.ppm"
+cjpeg -quality 90 "$data/photo.ppm" >"$data/photo.jpg"
+rm -f "$data/photo.ppm"
+printf '8.7890625\n0.0\n0.0\n-7.32421875\n500000.0\n7030000.0\n' >"$data/photo.jgw"
+printf 'textures\nphoto.jgw photo\nobjects\nseafloor.gutm seafloor photo\nend\n' >"$data/drape.zeb"
+shots="$KV_TMP/shots"
+mkdir -p "$shots"
+
+kv_tcl_file data="$data" shots="$shots" <<'TCL'
+# This process's resident memory in MiB.
+proc residentMiB {} {
+    set f [open /proc/[pid]/status]
+    set text [read $f]
+    close $f
+    regexp {VmRSS:\s+(\d+)} $text -> kib
+    return [expr {$kib / 1024.0}]
+}
+proc photoId {} {
+    foreach entry [.side.textures get 0 end] {
+        lassign [entryFields $entry] id name
+        if {[string match photo* $name]} { return $id }
+    }
+    return -1
+}
+proc lit {rgb} { lassign $rgb r g b; expr {$r + $g + $b > 0.3} }
+
+kv loadobject [file join $data drape.zeb]
+kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
+afterRefined 2500 {
+    set ::draped [residentMiB]
+    set rgb [middleColour draped]
+    check draped-shown [lit $rgb] $rgb
+    check photo-listed [expr {[photoId] >= 0}] [.side.textures get 0 end]
+    .cluted.gl deletetexture [photoId]
+    afterRefined 1500 {
+        set freed [expr {$::draped - [residentMiB]}]
+        check delete-frees-the-store [expr {$freed > 60}] "$freed MiB"
+        check photo-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
+        set rgb [middleColour undraped]
+        check floor-still-drawn [lit $rgb] $rgb
+        # The name is free: the same file loads again under it.
+        check loads-again [expr {[catch {.cluted.gl loadtexture [file join $::data photo.jgw]} m] == 0 &&
+                                 [photoId] >= 0}] $m
+        # Cleared, loaded again and drawn, cleared once more.
+        clearScene
+        kv loadobject [file join $::data drape.zeb]
+        kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
+        afterRefined 2500 {
+            set rgb [middleColour again]
+            check drawn-again [lit $rgb] $rgb
+            set ::loaded [residentMiB]
+            clearScene
+            afterRefined 1500 {
+                set freed [expr {$::loaded - [residentMiB]}]
+                check clear-frees-the-store [expr {$freed > 60}] "$freed MiB"
+                check cleared-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
+                puts DONE
+                exit 0
+            }
+        }
+    }
+}
+TCL
+expect_checks 9
+expect_line DONE
+finish

@@ -1,0 +1,90 @@
+// A picture streamed from the decoder process: its rows come from the top
+// down as the reader here gives them, the decoder stays no more than the
+// lead (and one read of its reader) ahead of what was handed back, and the
+// pages handed back really leave the shared memory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "textures/DecoderClient.h"
+#include "textures/PictureStream.h"
+#include "textures/Zb_Raster.h"
+
+namespace {
+
+struct DecoderInUse {
+    DecoderInUse() { DecoderClient::Instance().Use(KV_DECODE, HelperLimits()); }
+    ~DecoderInUse() { DecoderClient::Instance().Stop(); }
+};
+
+}  // namespace
+
+TEST(PictureStream, RowsComeAsTheReaderHereGivesThemAndGoBackOnceUsed) {
+    ScratchDir dir;
+    const struct {
+        const char* name;
+        const char* options;
+    } files[] = {
+        {"plain.jpg", ""},
+        {"strips.tif", "-define tiff:rows-per-strip=3"},
+        {"tiles.tif", "-define tiff:tile-geometry=32x32"},
+        {"alpha.tif", "-alpha set -channel A -fx 'j/h' +channel -depth 8 -define tiff:rows-per-strip=16"},
+    };
+    const int width = 257, height = 700, lead = 40, step = 50;
+    const size_t rowBytes = size_t(width) * 4;
+    for (const auto& file : files) {
+        const std::string path = dir.PathOf(file.name);
+        const std::string make = "convert -size 257x700 -seed 5 plasma:fractal " + std::string(file.options) + " '" +
+                                 path + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        Zb_Raster here;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(here.LoadFromFile(path.c_str(), 0), 0) << file.name;
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(here.GetWidth(), width);
+
+        DecoderInUse decoder;
+        PictureStream stream;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(stream.Open(path), 0) << file.name;
+        ASSERT_EQ(stream.Width(), width);
+        ASSERT_EQ(stream.Height(), height);
+        stream.SetLead(lead);
+        // However long it is left, the decoder writes the lead and what its
+        // reader reads at once (64 rows of a TIFF), no more.
+        usleep(200000);
+        const int64_t bound = int64_t(PictureStreamLayout::HeaderBytes + (lead + 64 + 1) * rowBytes + 4096);
+        EXPECT_LE(stream.HeldBytes(), bound) << file.name;
+        for (int first = height - step;; first = std::max(0, first - step)) {
+            const uint8_t* rows = stream.RowsFrom(first);
+            ASSERT_NE(rows, nullptr) << file.name;
+            const int end = std::min(height, first + step);
+            EXPECT_EQ(std::memcmp(rows + first * rowBytes, here.GetData() + first * rowBytes, (end - first) * rowBytes), 0)
+                << file.name << " rows from " << first;
+            stream.Release(first);
+            EXPECT_LE(stream.HeldBytes(), bound + int64_t(step * rowBytes)) << file.name << " rows from " << first;
+            if (first == 0) break;
+        }
+        EXPECT_LE(stream.HeldBytes(), int64_t(PictureStreamLayout::HeaderBytes)) << file.name;
+        EXPECT_EQ(stream.Finish(), 0) << file.name;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST(PictureStream, AFileTheReaderRefusesIsRefusedInItsWords) {
+    ScratchDir dir;
+    const std::string cut = WriteFile(dir.PathOf("cut.jpg"), std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x'));
+    DecoderInUse decoder;
+    PictureStream stream;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(stream.Open(cut), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Zb_Raster"), std::string::npos) << err;
+    EXPECT_EQ(stream.RowsFrom(0), nullptr);
+}
