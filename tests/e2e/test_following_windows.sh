@@ -8,14 +8,7 @@
 kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
-cat >"$data/ship.txt" <<'EOF'
-Pos: (easting northing) 500040 4200030
-Attitude: (roll pitch heading heave) 0 0 90 0
-Soundings: 3
-500030 4200030 -31
-500040 4200030 -32
-500050 4200030 -33
-EOF
+cp "$KV_TEST_DATA/swath/two_pings.txt" "$data/ship.txt"
 printf 'BEGIN SWATH_STREAM\nFNAME %s\nFTYPE ascii\nRESOLUTION 2\nHANDLER s\n' "$data/ship.txt" >"$data/ship.sws"
 
 kv_tcl_file data="$data" <<'TCL'

@@ -8,20 +8,9 @@
 kv_use_conf
 data="$KV_TMP/data"
 mkdir -p "$data"
-# Two pings 4 m apart; the scene's origin is the first ping's position.
-cat >"$data/ship.txt" <<'EOF'
-Pos: (easting northing) 500040 4200030
-Attitude: (roll pitch heading heave) 0 0 90 0
-Soundings: 3
-500030 4200030 -31
-500040 4200030 -32.5
-500050 4200030 -33
-Pos: (easting northing) 500044 4200030
-Attitude: (roll pitch heading heave) 0 0 90 0
-Soundings: 2
-500034 4200036 -34.25
-500054 4200036 -35
-EOF
+# Two pings 4 m apart (tests/data/swath/two_pings.txt); the scene's origin
+# is the first ping's position.
+cp "$KV_TEST_DATA/swath/two_pings.txt" "$data/ship.txt"
 printf 'BEGIN SWATH_STREAM\nFNAME %s\nFTYPE ascii\nRESOLUTION 2\nHANDLER s\n' "$data/ship.txt" >"$data/ship.sws"
 # Soundings beside the swaths, 60 m north; depths positive down.
 printf '500040 4200090 20\n500046 4200090 21.5\n500040 4200096 22\n' >"$data/feed.xyz"
