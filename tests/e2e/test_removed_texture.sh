@@ -7,6 +7,9 @@
 # and the viewer goes on drawing.
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
+# AddressSanitizer holds freed blocks in a quarantine rather than handing
+# them back; without it a sanitized viewer's memory falls as a plain one's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
 convert -size 1024x1024 -seed 9 plasma:fractal -resize 4096x4096! -type truecolor "$data/photo.ppm"

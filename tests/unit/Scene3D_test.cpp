@@ -667,9 +667,15 @@ TEST_F(ScriptFixture, ARemovedPictureGivesItsStoreBackAtTheNextPass) {
     scene->DrawObjects(DrawContext());
     glFinish();
     EXPECT_FALSE(glIsTexture(name));
-    // 2048 x 2048 texels and their mipmaps: 21 MiB.
+    // 2048 x 2048 texels and their mipmaps: 21 MiB.  AddressSanitizer
+    // keeps freed blocks in its quarantine instead of handing them back, so
+    // there only the name's end shows the delete.
     const long freed = held - ResidentKiB();
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_GT(freed, 16 * 1024) << freed << " KiB";
+#else
+    (void)freed;
+#endif
     EXPECT_EQ(table->GetKind(), TEXTURE_CLUT);  // still there to be asked
     delete table;
 }
