@@ -68,9 +68,29 @@ bool CellsInto(size_t count, bool severalWriters, AdoptableArray<float>& cells, 
     return true;
 }
 
+// A grid read as it stands whose samples lie raw in its file: their layout,
+// which the asker reads itself; false for any other.
+bool GridLayout(const DecodeRequest& request, DecodeReply& reply) {
+    GridCells place;
+    if (!request.acceptLayout || !request.frame.target.empty() || request.band != 1 ||
+        !DescribeRawGrid(SourceOf(request), request.maxCells, place, reply.layout))
+        return false;
+    reply.ok = true;
+    reply.hasPlace = true;
+    std::copy(place.gt, place.gt + 6, reply.gt);
+    reply.hasNoData = place.hasNoData;
+    reply.noData = place.noData;
+    reply.payload = DecodeReply::Payload::Layout;
+    reply.width = place.width;
+    reply.height = place.height;
+    return true;
+}
+
 DecodeReply Grid(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
     GridCells cells;
     std::string reason;
+    DecodeReply described;
+    if (GridLayout(request, described)) return described;
     CellTarget target{memory, context, &samples};
     if (!ReadGridInFrame(SourceOf(request), request.frame, request.band, request.maxCells, cells, &reason,
                          memory ? CellsInto : nullptr, &target))

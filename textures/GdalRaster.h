@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/AdoptableArray.h"
+#include "textures/RawGridLayout.h"
 
 // Where a raster comes from, as plain values: its path (a /vsimem/ name
 // for bytes held in memory), the GDAL drivers to try (short names; empty:
@@ -145,6 +146,11 @@ public:
     // Width() * step bytes, the top row first).
     bool ReadBytes(int band, uint8_t* out, int step, std::string* reason = nullptr) const;
 
+    // The size, sample type and blocks of band 1 into layout when the
+    // raster is a GeoTIFF of one band whose samples lie in its file as they
+    // stand (DescribeRawGrid); false otherwise.
+    bool RawLayout(RawGridLayout& layout) const;
+
     // Opens a source: Open, or, with drivers named, only those tried.
     bool OpenSource(const RasterSource& source, std::string* reason = nullptr);
     // A memory file's /vsimem/ path after OpenMemory ("" otherwise).
@@ -241,6 +247,14 @@ struct GridCells {
 bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
                      GridCells& out, std::string* reason = nullptr, GdalRaster::CellMemory memory = nullptr,
                      void* context = nullptr);
+
+// Where band 1 of the source lies in its file when its samples are there
+// as they stand (an uncompressed GeoTIFF of one band of a plain sample
+// type, every block written), with the cells' place and no-data value in
+// place (its values left empty), as ReadGridInFrame would give them without
+// a frame.  False when they are not, or the grid exceeds maxCells, or the
+// file changed while it was looked at: the caller reads it as before.
+bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout);
 
 // A picture warped into a frame: RGBA bytes, the top row first, alpha 0
 // where the warp found no source, and the geotransform of its pixels.

@@ -50,6 +50,23 @@ bool Ask(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, 
     return false;
 }
 
+// A grid whose decoder answered with where its samples lie: read here,
+// from the file at path, into this process's own memory.
+bool ReadRaw(const std::string& path, const DecodeReply& reply, GridCells& out, std::string* reason) {
+    if (!reply.hasPlace) {
+        if (reason) *reason = "the decoder sent no place for its cells";
+        return false;
+    }
+    if (!reply.layout.Read(path, out.values, reason)) return false;
+    out.width = reply.width;
+    out.height = reply.height;
+    std::copy(reply.gt, reply.gt + 6, out.gt);
+    out.hasNoData = reply.hasNoData;
+    out.noData = reply.noData;
+    out.warped = false;
+    return true;
+}
+
 bool SurveyOf(const DecodeReply& reply, RasterSurvey& survey, std::string* reason) {
     survey = reply.survey.survey;
     if (!reply.hasSurvey) {
@@ -130,9 +147,11 @@ bool RasterFiles::ReadGrid(const RasterSource& source, const RasterFrame& frame,
     request.frame = frame;
     request.band = band;
     request.maxCells = maxCells;
+    request.acceptLayout = true;
     DecodeReply reply;
     OwnedBytes cells;
     if (!Ask(request, reply, cells, reason)) return false;
+    if (reply.payload == DecodeReply::Payload::Layout) return ReadRaw(source.path, reply, out, reason);
     if (reply.payload != DecodeReply::Payload::Cells || !reply.hasPlace || !cells) {
         if (reason) *reason = "the decoder sent no cells";
         return false;
