@@ -49,17 +49,14 @@ T Load(const uint8_t* bytes, bool swap) {
     return value;
 }
 
-// A double made a float as GDAL makes it, rounded to the nearest: values
-// beyond a float's range round to its largest up to half a step past it,
-// and to an infinity beyond (spelt out, as the cast of a value out of range
-// is undefined).
+// A double made a float as GDAL makes it: any value beyond a float's
+// largest becomes an infinity (spelt out, as the cast of a value out of
+// range is undefined), the rest rounded to the nearest.
 float Narrowed(double value) {
     const double largest = std::numeric_limits<float>::max();
-    // Half a float's last step above its largest: 2^128 - 2^103.
-    const double halfway = 3.4028235677973366e38;
     const float infinity = std::numeric_limits<float>::infinity();
-    if (value > largest) return value < halfway ? std::numeric_limits<float>::max() : infinity;
-    if (value < -largest) return value > -halfway ? -std::numeric_limits<float>::max() : -infinity;
+    if (value > largest) return infinity;
+    if (value < -largest) return -infinity;
     return static_cast<float>(value);
 }
 

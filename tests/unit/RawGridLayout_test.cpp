@@ -41,8 +41,8 @@ std::string MakeSource(const ScratchDir& dir) {
     values[6] = -1e300;
     values[7] = std::numeric_limits<double>::quiet_NaN();
     values[8] = -9999;
-    values[9] = 3.4028235677973366e38;  // half a step past a float's largest: an infinity
-    values[10] = -3.40282356e38;        // less than that: the largest
+    values[9] = 3.40282356e38;  // less than half a step past a float's largest: still an infinity
+    values[10] = -3.4028234663852886e38;  // the largest float
     const std::string raw = dir.PathOf("source.raw");
     WriteFile(raw, std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double)));
     WriteFile(dir.PathOf("source.hdr"), "ENVI\nsamples = " + std::to_string(Width) + "\nlines = " +
