@@ -68,6 +68,10 @@ bool CellsInto(size_t count, bool severalWriters, AdoptableArray<float>& cells, 
     return true;
 }
 
+// The longest reply a layout may make: well within the decoder's output
+// limit as it stands (256 KB), messages included.
+const size_t LayoutReplyBytes = size_t(160) << 10;
+
 // A grid read as it stands whose samples lie raw in its file: their layout,
 // which the asker reads itself; false for any other.
 bool GridLayout(const DecodeRequest& request, DecodeReply& reply) {
@@ -83,7 +87,9 @@ bool GridLayout(const DecodeRequest& request, DecodeReply& reply) {
     reply.payload = DecodeReply::Payload::Layout;
     reply.width = place.width;
     reply.height = place.height;
-    return true;
+    // A layout of more blocks than the decoder's output may hold comes as
+    // samples instead.
+    return reply.Encode().size() <= LayoutReplyBytes;
 }
 
 DecodeReply Grid(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {

@@ -160,7 +160,7 @@ TEST(RawGridLayout, RawGridsReadHereAreTheDecodersAndGdalsOwnValuesBitForBit) {
     }
 }
 
-TEST(RawGridLayout, ACompressedOrWarpedGridComesInSharedMemory) {
+TEST(RawGridLayout, ACompressedWarpedOrFinelyCutGridComesInSharedMemory) {
     ScratchDir dir;
     const std::string source = MakeSource(dir);
     const std::string deflated = Translate(dir, source, "deflate", "-ot Float32 -co COMPRESS=DEFLATE");
@@ -174,6 +174,15 @@ TEST(RawGridLayout, ACompressedOrWarpedGridComesInSharedMemory) {
     EXPECT_TRUE(samples.IsMapping());
     EXPECT_TRUE(SameBits(Floats(reinterpret_cast<const float*>(samples.get()), samples.Size() / 4),
                          GdalDecode(dir, deflated)));
+    // Blocks more than a reply of the decoder may list.
+    const std::string many = dir.PathOf("many.tif");
+    const std::string create = "gdal_create -q -of GTiff -outsize 4 12000 -bands 1 -ot Float32 -burn 5 -co BLOCKYSIZE=1 "
+                               "-a_srs EPSG:32633 -a_ullr 500000 6090000 500040 5880000 " + many;
+    ASSERT_EQ(std::system(create.c_str()), 0) << create;
+    ASSERT_TRUE(DecoderClient::Instance().Run(GridRequest(many, true), reply, samples, words)) << words;
+    EXPECT_EQ(int(reply.payload), int(DecodeReply::Payload::Cells));
+    EXPECT_TRUE(SameBits(Floats(reinterpret_cast<const float*>(samples.get()), samples.Size() / 4),
+                         std::vector<float>(4 * 12000, 5.0f)));
     DecodeRequest warped = GridRequest(plain, true);
     warped.frame.target = "+proj=utm +zone=34 +datum=WGS84 +units=m +no_defs";
     ASSERT_TRUE(DecoderClient::Instance().Run(warped, reply, samples, words)) << words;
