@@ -18,8 +18,9 @@ namespace {
 const char Header[] = "kv-decode 1\n";
 // The longest field (a path, a reason, a frame's definition).
 const size_t MaxFieldBytes = 64 * 1024;
-// A layout's blocks to a field: lines of four numbers of at most 20 digits.
-const size_t BlocksPerField = 700;
+// A layout's runs of blocks to a field: lines of five numbers of at most
+// 20 digits.
+const size_t BlocksPerField = 600;
 
 // ---- writing ----
 
@@ -62,8 +63,11 @@ public:
             Real(prefix + "lat", f.centreLat);
         }
     }
-    // The layout but for the grid's size (the payload's width and height),
-    // its blocks a chunk of lines "column row offset bytes" to a field.
+    // The layout but for the grid's size (the payload's width and height).
+    // Its blocks go as runs, a chunk of lines "column row offset bytes
+    // count" to a field: count blocks from the one at column and row on,
+    // left to right and down, each of bytes bytes right after the one
+    // before in the file (a GeoTIFF's strips make one or two runs).
     void Layout(const RawGridLayout& layout) {
         Text("sample", RawGridLayout::SampleName(layout.sample));
         Number("bigendian", layout.bigEndian);
@@ -74,16 +78,28 @@ public:
         Text("file.size", std::to_string(layout.file.size));
         Number("file.mtime", layout.file.mtimeSeconds);
         Number("file.mtimens", layout.file.mtimeNanoseconds);
-        const size_t count = std::min(layout.blocks.size(), RawGridLayout::MaxBlocks);
+        const std::vector<RawGridLayout::Block>& blocks = layout.blocks;
+        const size_t count = std::min(blocks.size(), RawGridLayout::MaxBlocks);
+        const int64_t across = std::max<int64_t>(1, layout.BlocksAcross());
         Number("blocks", static_cast<long long>(count));
-        for (size_t first = 0; first < count; first += BlocksPerField) {
-            std::string lines;
-            for (size_t i = first; i < std::min(count, first + BlocksPerField); ++i) {
-                const RawGridLayout::Block& b = layout.blocks[i];
-                lines += std::to_string(b.column) + " " + std::to_string(b.row) + " " + std::to_string(b.offset) + " " +
-                         std::to_string(b.bytes) + "\n";
+        std::string lines;
+        size_t runs = 0, field = 0;
+        for (size_t first = 0; first < count;) {
+            size_t last = first;
+            const RawGridLayout::Block& b = blocks[first];
+            auto index = [&](const RawGridLayout::Block& x) { return int64_t(x.row) * across + x.column; };
+            while (last + 1 < count && blocks[last + 1].bytes == b.bytes &&
+                   index(blocks[last + 1]) == index(blocks[last]) + 1 && blocks[last].offset <= UINT64_MAX - b.bytes &&
+                   blocks[last + 1].offset == blocks[last].offset + b.bytes)
+                ++last;
+            lines += std::to_string(b.column) + " " + std::to_string(b.row) + " " + std::to_string(b.offset) + " " +
+                     std::to_string(b.bytes) + " " + std::to_string(last - first + 1) + "\n";
+            first = last + 1;
+            if (++runs == BlocksPerField || first >= count) {
+                Text("blocklist" + std::to_string(field++), lines);
+                lines.clear();
+                runs = 0;
             }
-            Text("blocklist" + std::to_string(first / BlocksPerField), lines);
         }
     }
     std::string text;
@@ -242,7 +258,8 @@ public:
                 const size_t end = lines.find('\n', at);
                 if (end == std::string::npos || layout.blocks.size() >= size_t(count))
                     return Fail(reason, "field " + name + " holds more or other than its blocks");
-                if (!Block(lines.substr(at, end - at), layout)) return Fail(reason, "field " + name + " has a bad block");
+                if (!Block(lines.substr(at, end - at), layout, size_t(count)))
+                    return Fail(reason, "field " + name + " has a bad run of blocks");
                 at = end + 1;
             }
             if (lines.empty()) return Fail(reason, "field " + name + " is empty");
@@ -263,22 +280,34 @@ public:
     }
 
 private:
-    // One line "column row offset bytes" of a layout's blocks, added to it.
-    static bool Block(const std::string& line, RawGridLayout& layout) {
-        uint64_t values[4];
+    // One line "column row offset bytes count" of a layout's runs of
+    // blocks, its blocks added to it; false for a bad line, or a run past
+    // the grid's blocks or beyond the count the layout gave.
+    static bool Block(const std::string& line, RawGridLayout& layout, size_t count) {
+        uint64_t values[5];
         size_t at = 0;
-        for (int k = 0; k < 4; ++k) {
-            const size_t end = k < 3 ? line.find(' ', at) : line.size();
-            if (end == std::string::npos || !Unsigned(line.substr(at, end - at), k < 2 ? INT_MAX : UINT64_MAX, values[k]))
-                return false;
+        for (int k = 0; k < 5; ++k) {
+            const size_t end = k < 4 ? line.find(' ', at) : line.size();
+            const uint64_t high = k < 2 ? uint64_t(INT_MAX) : k == 4 ? uint64_t(count) : UINT64_MAX;
+            if (end == std::string::npos || !Unsigned(line.substr(at, end - at), high, values[k])) return false;
             at = end + 1;
         }
-        RawGridLayout::Block block;
-        block.column = int(values[0]);
-        block.row = int(values[1]);
-        block.offset = values[2];
-        block.bytes = values[3];
-        layout.blocks.push_back(block);
+        const uint64_t run = values[4];
+        const int64_t across = layout.BlocksAcross();
+        if (run < 1 || run > count - layout.blocks.size() || across < 1 || values[0] >= uint64_t(across)) return false;
+        // The run's blocks in the file: no offset past 2^64.
+        if (values[3] != 0 && (run - 1) > (UINT64_MAX - values[2]) / values[3]) return false;
+        const uint64_t start = values[1] * uint64_t(across) + values[0];
+        for (uint64_t k = 0; k < run; ++k) {
+            const uint64_t index = start + k;
+            RawGridLayout::Block block;
+            block.column = int(index % uint64_t(across));
+            if (index / uint64_t(across) > uint64_t(INT_MAX)) return false;
+            block.row = int(index / uint64_t(across));
+            block.offset = values[2] + k * values[3];
+            block.bytes = values[3];
+            layout.blocks.push_back(block);
+        }
         return true;
     }
 
@@ -450,11 +479,11 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
             return FieldReader::Fail(reason, "the payload's length does not agree with its width and height");
     } else if (payload == "layout") {
         reply.payload = Payload::Layout;
-        if (!r.Whole("width", 1, INT_MAX, reply.width, reason) || !r.Whole("height", 1, INT_MAX, reply.height, reason) ||
-            !r.Layout(reply.layout, reason))
+        if (!r.Whole("width", 1, INT_MAX, reply.width, reason) || !r.Whole("height", 1, INT_MAX, reply.height, reason))
             return false;
         reply.layout.width = reply.width;
         reply.layout.height = reply.height;
+        if (!r.Layout(reply.layout, reason)) return false;
         if (!reply.layout.Check(maxCells, reason)) return false;
     } else {
         return FieldReader::Fail(reason, "payload " + payload + " is unknown");

@@ -24,7 +24,8 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     using Op = DecodeRequest::Op;
     switch (request.op) {
     case Op::Describe:
-        return reply.payload == Payload::None && reply.hasTests && reply.hasSurvey;
+        return (reply.payload == Payload::None || (reply.payload == Payload::Layout && reply.hasPlace)) &&
+               reply.hasTests && reply.hasSurvey;
     case Op::PictureSurvey:
         return reply.payload == Payload::None && (!reply.ok || reply.hasSurvey);
     case Op::Grid:

@@ -513,32 +513,58 @@ bool GdalRaster::RawLayout(RawGridLayout& layout) const {
     return SamplesStandRaw(Handle(dataset), band, layout.sample) && BlocksOf(band, layout);
 }
 
+namespace {
+
+// Opens path for a look at its identity and byte order ("II" or "MM")
+// before GDAL reads it; the descriptor, or -1 when it is no TIFF.
+int LookBefore(const std::string& path, RawGridLayout& layout) {
+    if (path.empty() || path.rfind("/vsi", 0) == 0) return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char order[2] = {0, 0};
+    if (!RawGridLayout::IdentityOf(fd, layout.file) || pread(fd, order, 2, 0) != 2 ||
+        !(std::memcmp(order, "II", 2) == 0 || std::memcmp(order, "MM", 2) == 0)) {
+        close(fd);
+        return -1;
+    }
+    layout.bigEndian = order[0] == 'M';
+    return fd;
+}
+
+// Whether the file looked at is as it was before GDAL read it; closes it.
+bool LookAfter(int fd, const RawGridLayout& layout) {
+    RawGridLayout::Identity after;
+    const bool same = RawGridLayout::IdentityOf(fd, after) && after == layout.file;
+    close(fd);
+    return same;
+}
+
+// The layout of raster's band 1 when its samples lie raw, its place and
+// no-data value in place; false when they do not.
+bool RawGridOf(const GdalRaster& raster, int64_t maxCells, GridCells& place, RawGridLayout& layout) {
+    if (!raster.GeoTransform(place.gt) || int64_t(raster.Width()) * raster.Height() > maxCells ||
+        !raster.RawLayout(layout) || !layout.Check(maxCells, nullptr))
+        return false;
+    place.hasNoData = raster.NoData(1, place.noData);
+    place.width = layout.width;
+    place.height = layout.height;
+    return true;
+}
+
+}  // namespace
+
 bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout) {
     place = GridCells();
     layout = RawGridLayout();
-    if (!source.drivers.empty() || source.path.empty() || source.path.rfind("/vsi", 0) == 0) return false;
+    if (!source.drivers.empty()) return false;
     // The file's identity and byte order from an open of its own, before
     // and after GDAL looks at it: a file changed between them is read as
     // before.
-    const int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = LookBefore(source.path, layout);
     if (fd < 0) return false;
-    char order[2] = {0, 0};
-    RawGridLayout::Identity after;
-    const bool known = RawGridLayout::IdentityOf(fd, layout.file) && pread(fd, order, 2, 0) == 2 &&
-                       (std::memcmp(order, "II", 2) == 0 || std::memcmp(order, "MM", 2) == 0);
-    layout.bigEndian = order[0] == 'M';
     GdalRaster raster;
-    bool described = known && raster.OpenSource(source) && raster.GeoTransform(place.gt) &&
-                     int64_t(raster.Width()) * raster.Height() <= maxCells && raster.RawLayout(layout) &&
-                     layout.Check(maxCells, nullptr);
-    if (described) {
-        place.hasNoData = raster.NoData(1, place.noData);
-        place.width = layout.width;
-        place.height = layout.height;
-    }
-    described = described && RawGridLayout::IdentityOf(fd, after) && after == layout.file;
-    close(fd);
-    return described;
+    const bool described = raster.OpenSource(source) && RawGridOf(raster, maxCells, place, layout);
+    return LookAfter(fd, layout) && described;
 }
 
 bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
@@ -610,14 +636,17 @@ bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string*
     return true;
 }
 
-void AnswerFileTests(const std::string& path, RasterFileAnswers& out) {
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells) {
     out = RasterFileAnswers();
     GdalRaster standing, own;
+    const int look = rawCells > 0 ? LookBefore(path, out.layout) : -1;
     out.opened = standing.Open(path, &out.reason);
     if (out.opened) {
         out.holdsGrid = standing.IsGrid();
         Describe(standing, out.survey);
+        out.raw = look >= 0 && out.holdsGrid && RawGridOf(standing, rawCells, out.place, out.layout);
     }
+    if (look >= 0) out.raw = LookAfter(look, out.layout) && out.raw;
     if (own.Open(path, nullptr, true)) {
         out.holdsWideSamples = own.HasWideSamples();
         out.holdsTerrain = own.IsTerrain();

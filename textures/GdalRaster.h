@@ -211,23 +211,6 @@ struct RasterSurvey {
 // cannot open it.
 bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);
 
-// The three file tests of path and the survey of it as it stands, from two
-// opens instead of one each: what a decoder answers when it is asked to
-// describe a file.
-struct RasterFileAnswers {
-    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
-    bool opened = false;  // SurveyRaster's answer, with its reason
-    std::string reason;
-    RasterSurvey survey;
-};
-void AnswerFileTests(const std::string& path, RasterFileAnswers& out);
-
-// The survey of a picture as it is draped: placed by placement (a world
-// file's geotransform) in the system placementReference names (its .prj),
-// or, without a placement, by the file's own georeference.
-bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
-                   RasterSurvey& survey, std::string* reason = nullptr);
-
 // One band's cells in a frame: GDAL's geotransform of the cells read, the
 // values top row first (NaN where a warp found no source), the band's own
 // no-data value, and whether GDAL warped them.
@@ -239,6 +222,30 @@ struct GridCells {
     double noData = 0;
     bool warped = false;
 };
+
+// The three file tests of path and the survey of it as it stands, from two
+// opens instead of one each: what a decoder answers when it is asked to
+// describe a file.
+// With rawCells above 0, a grid of at most that many cells whose samples
+// lie raw in its file (DescribeRawGrid) is described too, from the same
+// open.
+struct RasterFileAnswers {
+    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
+    bool opened = false;  // SurveyRaster's answer, with its reason
+    std::string reason;
+    RasterSurvey survey;
+    bool raw = false;  // the layout of its samples, and their place (values empty)
+    RawGridLayout layout;
+    GridCells place;
+};
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells = 0);
+
+// The survey of a picture as it is draped: placed by placement (a world
+// file's geotransform) in the system placementReference names (its .prj),
+// or, without a placement, by the file's own georeference.
+bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
+                   RasterSurvey& survey, std::string* reason = nullptr);
+
 // Reads band (1-based) of the source into the frame: as it stands when the
 // frame has no target, else warped by GDAL into it.  False, with the
 // reason, when it cannot be opened, warped or read, or when the cells to

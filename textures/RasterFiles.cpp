@@ -143,6 +143,14 @@ bool RasterFiles::ReadGrid(const RasterSource& source, const RasterFrame& frame,
                            GridCells& out, std::string* reason) {
     if (!InDecoder(source)) return ReadGridInFrame(source, frame, band, maxCells, out, reason);
     out = GridCells();
+    // The file's description (remembered from its tests) says where its
+    // samples lie when they lie raw: the grid as it stands is read here.
+    DecodeReply described;
+    std::string words;
+    if (frame.target.empty() && band == 1 && !source.internalGeoreference && Described(source.path, described, words) &&
+        described.payload == DecodeReply::Payload::Layout &&
+        int64_t(described.width) * described.height <= maxCells)
+        return ReadRaw(source.path, described, out, reason);
     DecodeRequest request = RequestFor(DecodeRequest::Op::Grid, source);
     request.frame = frame;
     request.band = band;

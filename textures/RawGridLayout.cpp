@@ -208,7 +208,17 @@ bool RawGridLayout::Read(const std::string& path, AdoptableArray<float>& cells, 
             const uint64_t needed = ((rows - 1) * uint64_t(blockWidth) + columns) * size;
             float* first = out + size_t(top) * size_t(width) + size_t(left);
             if (direct) {
-                if (!ReadWhole(file.fd, reinterpret_cast<uint8_t*>(first), needed, b.offset)) failed = true;
+                // Strips that follow one another in the file and in the
+                // grid are read in one go.
+                uint64_t length = needed;
+                const uint64_t strip = uint64_t(blockHeight) * uint64_t(width) * size;
+                while (i + 1 < end && blocks[i + 1].row == blocks[i].row + 1 &&
+                       blocks[i + 1].offset == blocks[i].offset + strip) {
+                    ++i;
+                    length += uint64_t(std::min<int64_t>(blockHeight, height - int64_t(blocks[i].row) * blockHeight)) *
+                              uint64_t(width) * size;
+                }
+                if (!ReadWhole(file.fd, reinterpret_cast<uint8_t*>(first), length, b.offset)) failed = true;
                 continue;
             }
             try {

@@ -43,8 +43,8 @@ struct RawGridLayout {
     };
     Identity file;
 
-    // The most blocks a layout may have (a reply holds them all).
-    static constexpr size_t MaxBlocks = 16384;
+    // The most blocks a layout may have.
+    static constexpr size_t MaxBlocks = 65536;
     // The largest side of a block, in samples.
     static constexpr int MaxBlockSide = 1 << 16;
 

@@ -133,8 +133,14 @@ TEST(RawGridLayout, RawGridsReadHereAreTheDecodersAndGdalsOwnValuesBitForBit) {
         const DecodeReply layout = LayoutOf(file);
         EXPECT_EQ(RawGridLayout::SampleName(layout.layout.sample), c.sample) << c.name;
         EXPECT_EQ(layout.layout.bigEndian, c.bigEndian) << c.name;
-        AdoptableArray<float> raw;
+        // The file's description holds the same layout.
+        DecodeReply described;
         std::string reason;
+        ASSERT_TRUE(DecoderClient::Instance().Describe(file, described, reason)) << reason;
+        ASSERT_EQ(int(described.payload), int(DecodeReply::Payload::Layout)) << c.name;
+        EXPECT_EQ(described.layout.blocks.size(), layout.layout.blocks.size()) << c.name;
+        EXPECT_EQ(described.layout.blocks.back().offset, layout.layout.blocks.back().offset) << c.name;
+        AdoptableArray<float> raw;
         ASSERT_TRUE(layout.layout.Read(file, raw, &reason)) << c.name << ": " << reason;
         // The decoder's own read into shared memory.
         DecodeReply shared;
@@ -174,15 +180,15 @@ TEST(RawGridLayout, ACompressedWarpedOrFinelyCutGridComesInSharedMemory) {
     EXPECT_TRUE(samples.IsMapping());
     EXPECT_TRUE(SameBits(Floats(reinterpret_cast<const float*>(samples.get()), samples.Size() / 4),
                          GdalDecode(dir, deflated)));
-    // Blocks more than a reply of the decoder may list.
+    // More blocks than a layout may have.
     const std::string many = dir.PathOf("many.tif");
-    const std::string create = "gdal_create -q -of GTiff -outsize 4 12000 -bands 1 -ot Float32 -burn 5 -co BLOCKYSIZE=1 "
-                               "-a_srs EPSG:32633 -a_ullr 500000 6090000 500040 5880000 " + many;
+    const std::string create = "gdal_create -q -of GTiff -outsize 4 70000 -bands 1 -ot Float32 -burn 5 -co BLOCKYSIZE=1 "
+                               "-a_srs EPSG:32633 -a_ullr 500000 6090000 500040 5300000 " + many;
     ASSERT_EQ(std::system(create.c_str()), 0) << create;
     ASSERT_TRUE(DecoderClient::Instance().Run(GridRequest(many, true), reply, samples, words)) << words;
     EXPECT_EQ(int(reply.payload), int(DecodeReply::Payload::Cells));
     EXPECT_TRUE(SameBits(Floats(reinterpret_cast<const float*>(samples.get()), samples.Size() / 4),
-                         std::vector<float>(4 * 12000, 5.0f)));
+                         std::vector<float>(4 * 70000, 5.0f)));
     DecodeRequest warped = GridRequest(plain, true);
     warped.frame.target = "+proj=utm +zone=34 +datum=WGS84 +units=m +no_defs";
     ASSERT_TRUE(DecoderClient::Instance().Run(warped, reply, samples, words)) << words;
@@ -194,11 +200,15 @@ TEST(RawGridLayout, ALayoutThatLiesIsRefusedInWords) {
     ScratchDir dir;
     const std::string source = MakeSource(dir);
     const std::string file = Translate(dir, source, "grid", "-ot Float32 -co BLOCKYSIZE=5");
+    // The decoder's description of the file, which holds the layout the
+    // grid's read takes.
     DecodeReply honest;
     {
         DecoderInUse decoder;
-        honest = LayoutOf(file);
+        std::string words;
+        ASSERT_TRUE(DecoderClient::Instance().Describe(file, honest, words)) << words;
     }
+    ASSERT_EQ(int(honest.payload), int(DecodeReply::Payload::Layout));
     ASSERT_EQ(honest.layout.blocks.size(), 5u);
     const uint64_t size = honest.layout.file.size;
     struct Case {
@@ -243,7 +253,7 @@ TEST(RawGridLayout, ALayoutThatLiesIsRefusedInWords) {
     DecodeReply parsed;
     std::string why;
     EXPECT_FALSE(DecodeReply::Parse(text, 1 << 20, parsed, &why));
-    EXPECT_EQ(why, "field blocks is not a whole number from 1 to 16384");
+    EXPECT_EQ(why, "field blocks is not a whole number from 1 to 65536");
     // The file rewritten between the decoder's look and the read here.
     const std::string reply = dir.Write("honest.reply", honest.Encode());
     const std::string fake = dir.Write("honest.sh", "#!/bin/sh\ncat >/dev/null\ncat " + reply + "\n");
