@@ -23,6 +23,7 @@
 #include <ogr_srs_api.h>
 
 #include "core/ParallelFor.h"
+#include "textures/TiffBlocks.h"
 
 namespace {
 
@@ -510,7 +511,10 @@ bool GdalRaster::RawLayout(RawGridLayout& layout) const {
     layout.width = Width();
     layout.height = Height();
     GDALGetBlockSize(band, &layout.blockWidth, &layout.blockHeight);
-    return SamplesStandRaw(Handle(dataset), band, layout.sample) && BlocksOf(band, layout);
+    if (!SamplesStandRaw(Handle(dataset), band, layout.sample)) return false;
+    // libtiff's table in one go where it sees the file as GDAL does, else
+    // GDAL's, block by block.
+    return TiffBlocks::Read(GDALGetDescription(Handle(dataset)), layout) || BlocksOf(band, layout);
 }
 
 namespace {
