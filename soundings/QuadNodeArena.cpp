@@ -73,20 +73,23 @@ bool QuadNodeArena::Reserve()
     return false;
 }
 
-// Backs the next piece of the range with memory.  Its pages are made at once
+// Backs the next piece of the range with memory: as much as is committed
+// already while that is less than one huge page (the first piece
+// FirstCommitBytes), then a huge page at a time.  Its pages are made at once
 // rather than faulted in one by one as records are written: a fault costs
 // more than the records that fill a page take to make, and the piece is
-// written through within a few tens of thousands of cells anyway.
+// written through soon anyway.
 void QuadNodeArena::Commit()
 {
+    const size_t bytes = committedBytes < CommitBytes ? std::max(committedBytes, FirstCommitBytes) : CommitBytes;
     char* at = reinterpret_cast<char*>(base) + committedBytes;
-    void* piece = mmap(at, CommitBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    void* piece = mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (piece == MAP_FAILED) throw std::bad_alloc();
-    madvise(piece, CommitBytes, MADV_HUGEPAGE);  // a request: refused, small pages serve
+    if (bytes == CommitBytes) madvise(piece, bytes, MADV_HUGEPAGE);  // a request: refused, small pages serve
 #ifdef MADV_POPULATE_WRITE
-    madvise(piece, CommitBytes, MADV_POPULATE_WRITE);  // as MAP_POPULATE, at best: else faults make them
+    madvise(piece, bytes, MADV_POPULATE_WRITE);  // as MAP_POPULATE, at best: else faults make them
 #endif
-    committedBytes += CommitBytes;
+    committedBytes += bytes;
     committed = committedBytes / sizeof(QuadNode);
 }
 

@@ -22,12 +22,17 @@ public:
     static constexpr size_t MostRecords = size_t(1) << 28;
     // The arena's sizes are whole multiples of this many records.
     static constexpr size_t ChunkRecords = 4096;
-    // Bytes committed at a time: one huge page, which the system is asked
-    // for, so that the memory of a million records is made in fifty faults
-    // rather than in twenty-five thousand (about a tenth of a survey's
-    // gridding went to making pages).  Where there are no huge pages the
-    // piece is made of small ones at once.
+    // Bytes committed at a time once the arena holds this much: one huge
+    // page, which the system is asked for, so that the memory of a million
+    // records is made in fifty faults rather than in twenty-five thousand
+    // (about a tenth of a survey's gridding went to making pages).  Where
+    // there are no huge pages the piece is made of small ones at once.
     static constexpr size_t CommitBytes = size_t(2) << 20;
+    // The first piece: the first CommitBytes are committed in pieces that
+    // start at this size and double, so that a small tree (a short file, a
+    // stream that has had a few pings) holds tens of kilobytes and not a
+    // whole huge page.
+    static constexpr size_t FirstCommitBytes = size_t(64) << 10;
 
     // An arena of at most mostRecords - 1 records (number 0 is never used).
     explicit QuadNodeArena(size_t mostRecords = MostRecords);
@@ -50,6 +55,8 @@ public:
     uint32_t IndexOf(const QuadNode* node) const { return node ? static_cast<uint32_t>(node - base) : 0; }
     // Records in use.
     size_t Count() const { return used - 1 - freeCount; }
+    // Bytes of the range backed by memory.
+    size_t CommittedBytes() const { return committedBytes; }
 
 private:
     bool Reserve();

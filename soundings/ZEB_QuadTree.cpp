@@ -3,6 +3,7 @@
 #include "soundings/ZEB_QuadTree.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -346,7 +347,7 @@ void ZEB_QuadTree::MarkDirty(QuadNode* node)
 static bool Takeable(const ZEB_Data* record) { return record && record->Takeable(); }
 
 // Soundings arrive along swaths, so a point missing the last cell usually
-// lies in one of its four neighbours: returns that neighbour, or none.
+// lies in one of its eight neighbours: returns that neighbour, or none.
 inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
 {
     if (!lastCell) return nullptr;
@@ -354,11 +355,26 @@ inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
     // can hold it; that side is told from the square's bounds, which are at
     // hand, rather than by trying each neighbour in turn, a guess the
     // processor gets wrong every time a ping starts a new column of cells.
-    uint32_t link;
-    if (lastX0 <= x && x < lastX1) link = y < lastY0 ? lastCell->south : lastCell->north;
-    else if (lastY0 <= y && y < lastY1) link = x < lastX0 ? lastCell->west : lastCell->east;
-    else return nullptr;
-    QuadNode* next = arena.At(link);
+    // A point beyond a corner (a beam that crosses a row of cells where the
+    // ping wavers across a column) is reached through the neighbour across
+    // x, or, when that one is missing, across y: either way its own
+    // neighbour is the diagonal cell.
+    const bool insideX = lastX0 <= x && x < lastX1;
+    const bool insideY = lastY0 <= y && y < lastY1;
+    const uint32_t acrossY = y < lastY0 ? lastCell->south : lastCell->north;
+    const uint32_t acrossX = x < lastX0 ? lastCell->west : lastCell->east;
+    QuadNode* next;
+    if (insideX) {
+        next = arena.At(acrossY);
+    } else if (insideY) {
+        next = arena.At(acrossX);
+    } else if (const QuadNode* side = arena.At(acrossX)) {
+        next = arena.At(y < lastY0 ? side->south : side->north);
+    } else if (const QuadNode* other = arena.At(acrossY)) {
+        next = arena.At(x < lastX0 ? other->west : other->east);
+    } else {
+        return nullptr;
+    }
     return next && Contains(next, x, y) ? next : nullptr;
 }
 
@@ -504,8 +520,11 @@ namespace {
 // dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
 constexpr uint8_t WaitsForValue = 1;
 constexpr uint8_t Refreshed = 2;
-// Marked nodes from which an update is worth the threads it starts.
-constexpr size_t ParallelFrom = size_t(1) << 14;
+// Marked nodes that are worth a thread of an update: a survey of a million
+// soundings (some 84 thousand nodes) is updated fastest on about five
+// threads, more of them cost more to start than they save, and one of four
+// million on every core.
+constexpr size_t NodesPerThread = size_t(1) << 14;
 // Subtrees an update is cut into for each thread, so that uneven subtrees
 // and cores slowed by other work even out.
 constexpr size_t SubtreesPerThread = 8;
@@ -523,9 +542,10 @@ constexpr size_t SubtreesPerThread = 8;
 void ZEB_QuadTree::UpdateValues(unsigned threads)
 {
     if (!root || !(root->dirty & WaitsForValue)) return;
-    const bool parallel = threads > 1 || (threads == 0 && marked >= ParallelFrom && ParallelFor::Threads() > 1);
+    const unsigned used =
+        threads ? threads : unsigned(std::min<size_t>(ParallelFor::Threads(), std::max<size_t>(1, marked / NodesPerThread)));
+    const bool parallel = used > 1;
     marked = 0;
-    const unsigned used = threads ? threads : ParallelFor::Threads();
     const std::vector<QuadNode*> subtrees =
         parallel ? MarkedSubtrees(SubtreesPerThread * used) : std::vector<QuadNode*>{root};
     const int cut = subtrees.front()->level;

@@ -101,11 +101,11 @@ public:
     // The root's level, 0 when the tree is empty.
     unsigned char TopLevel() const;
     // Brings every changed value and normal up to date.  A large update
-    // runs on every core, over subtrees that share nothing; threads bounds
-    // the threads (1: in order on this thread, the reference; above 1: on
-    // that many whatever the size; 0: as many as there are cores, once
-    // enough nodes changed to be worth it).  The result is the same bit for
-    // bit.
+    // runs on several cores, over subtrees that share nothing; threads
+    // bounds the threads (1: in order on this thread, the reference; above
+    // 1: on that many whatever the size; 0: one for every few tens of
+    // thousands of changed nodes, up to the number of cores).  The result
+    // is the same bit for bit.
     void UpdateValues(unsigned threads = 0);
     // The height a base cell's aggregate answers (0 when it took nothing).
     static double CellValue(const QuadNode* cell);

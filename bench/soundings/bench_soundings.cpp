@@ -12,12 +12,13 @@
 //                        [--no-frames | --frames-only] [MILLIONS ...]
 //
 // Gridding is measured as whole processes on both sides, each started with
-// posix_spawn from this driver while it holds no soundings (a child's peak
-// memory counts the memory of the process it was started from): this same
-// program with --make writes the soundings as a binary file of doubles,
-// and then grid_soundings (built beside it, linking only what gridding
-// needs) and GMT's modules each read that file and grid it; both are timed
-// from the spawn to the exit.
+// posix_spawn while this driver holds no soundings, through measure_run, a
+// small program of its own (a child's peak memory counts the memory of the
+// process it was started from, and this driver carries the GL libraries):
+// this same program with --make writes the soundings as a binary file of
+// doubles, and then grid_soundings (built beside it, linking only what
+// gridding needs) and GMT's modules each read that file and grid it; both
+// are timed from the spawn to the exit.
 //
 // The soundings imitate a multibeam survey: lawnmower lines along x, a ping
 // every 0.5 m with 128 beams 0.5 m apart across a 64 m swath, so 4 soundings
@@ -103,12 +104,27 @@ struct GmtRun {
     bool ok = false;
 };
 
-GmtRun Whole(const SpawnedRun& r)
+// Runs argv as a whole process through measure_run (beside this program),
+// so that its peak memory is its own and not this driver's (see
+// measure_run.cpp), with its standard output discarded.
+GmtRun Measured(const std::string& self, const std::vector<std::string>& argv, const std::string& workDir)
 {
+    const std::filesystem::path here = std::filesystem::read_symlink(self).parent_path();
+    const std::string report = workDir + "/measured.txt";
+    std::vector<std::string> args{here / "measure_run", report, "/dev/null"};
+    args.insert(args.end(), argv.begin(), argv.end());
     GmtRun g;
-    g.seconds = r.seconds;
-    g.peakMiB = r.peakMiB;
-    g.ok = r.ok;
+    const SpawnedRun launcher = SpawnedRun::Run(args, workDir, false);
+    FILE* f = std::fopen(report.c_str(), "r");
+    long peakKiB = 0;
+    int status = -1;
+    if (launcher.ok && f && std::fscanf(f, "%lf %ld %d", &g.seconds, &peakKiB, &status) == 3) {
+        g.peakMiB = peakKiB / 1024.0;
+        g.ok = status == 0;
+    }
+    if (f) std::fclose(f);
+    std::remove(report.c_str());
+    if (!g.ok) std::fprintf(stderr, "bench_soundings: %s failed (status %d)\n", argv[0].c_str(), status);
     return g;
 }
 
@@ -120,13 +136,13 @@ GmtRun RunTree(const std::string& self, const std::string& handler, const std::s
     char cellText[64];
     std::snprintf(cellText, sizeof cellText, "%.17g", cell);
     const std::string gridder = std::filesystem::read_symlink(self).parent_path() / "grid_soundings";
-    return Whole(SpawnedRun::Run({gridder, handler, file, cellText}, workDir));
+    return Measured(self, {gridder, handler, file, cellText}, workDir);
 }
 
 // Runs "gmt MODULE -bi3d -bo3d -R... -I<cell> -r FILE" with its output
 // discarded, as a process of its own.
-GmtRun RunGmt(const std::string& gmt, const char* module, const std::string& file, const Bounds& b, double cell,
-              const std::string& workDir)
+GmtRun RunGmt(const std::string& self, const std::string& gmt, const char* module, const std::string& file,
+              const Bounds& b, double cell, const std::string& workDir)
 {
     // A region of whole cells around the data, as GMT requires.
     const double x0 = std::floor(b.x0 / cell) * cell, y0 = std::floor(b.y0 / cell) * cell;
@@ -135,7 +151,7 @@ GmtRun RunGmt(const std::string& gmt, const char* module, const std::string& fil
     char region[256], increment[64];
     std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f", x0, x1, y0, y1);
     std::snprintf(increment, sizeof increment, "-I%g", cell);
-    return Whole(SpawnedRun::Run({gmt, module, "-bi3d", "-bo3d", region, increment, "-r", file}, workDir, false));
+    return Measured(self, {gmt, module, "-bi3d", "-bo3d", region, increment, "-r", file}, workDir);
 }
 
 bool WriteBinary(const std::string& path, const std::vector<Sounding>& data)
@@ -197,7 +213,8 @@ void PrintGriddingHeader(const Options& o)
                 o.cell, 4 * o.cell * o.cell, sizeof(QuadNode));
     std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
                 "taken in turn.  Both sides are whole processes started with posix_spawn from a driver that "
-                "holds no soundings, reading the same binary file of doubles in %s and timed from the spawn "
+                "holds no soundings, each through measure_run, a small program that starts it in turn (a child's peak "
+                "memory counts that of the process it was started from), reading the same binary file of doubles in %s and timed from the spawn "
                 "to the exit: grid_soundings, the benchmark's gridding program, which links only the tree and its records, gridding the file into the tree (every insertion "
                 "and the final update of values and normals), and GMT's module (output discarded).  Memory "
                 "is each process's whole peak resident set.\n\n",
@@ -239,8 +256,8 @@ void GridSize(const Options& o, const std::string& self, const std::string& work
     GmtRun tree[4], mean, median;
     for (int run = 0; run < Runs; ++run) {
         for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(self, names[h], file, o.cell, work));
-        mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
-        median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
+        mean = Faster(mean, RunGmt(self, o.gmt, "blockmean", file, bounds, o.cell, work));
+        median = Faster(median, RunGmt(self, o.gmt, "blockmedian", file, bounds, o.cell, work));
     }
     std::remove(file.c_str());
     auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };

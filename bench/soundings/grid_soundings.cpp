@@ -45,16 +45,19 @@ int GridFile(const std::string& handler, const std::string& file, double cell)
     const double radius = cell;  // the streams' default radius
     // The record class is chosen once, not for every sounding.
     // The pages read are let go slice by slice, so the file never stands
-    // in this process's memory whole.
-    const size_t slice = size_t(1) << 18;  // soundings, 6 MiB
+    // in this process's memory whole.  A mapping reads the file faster than
+    // read() into a buffer, which copies every byte once more.
+    const size_t slice = size_t(1) << 15;  // soundings, 768 KiB
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
     auto grid = [&](auto insert) {
+        size_t released = 0;  // bytes from the start let go
         for (size_t first = 0; first < count; first += slice) {
             const size_t end = std::min(count, first + slice);
             for (size_t i = first; i < end; ++i)
                 insert(float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2]));
-            const size_t page = size_t(sysconf(_SC_PAGESIZE));
             const size_t done = (end * 3 * sizeof(double)) / page * page;
-            madvise(mapped, done, MADV_DONTNEED);
+            madvise(static_cast<char*>(mapped) + released, done - released, MADV_DONTNEED);
+            released = done;
         }
     };
     if (handler == "s") {

@@ -26,6 +26,20 @@ proc residentMiB {} {
     regexp {VmRSS:\s+(\d+)} $text -> kib
     return [expr {$kib / 1024.0}]
 }
+# Runs script with the resident memory once it has stayed within 1 MiB for
+# half a second (a drape still uploading, or pages still being handed
+# back, moves it), or after 30 s.
+proc whenSettled {script {last -1} {since 0} {deadline 0}} {
+    set now [clock milliseconds]
+    if {!$deadline} { set deadline [expr {$now + 30000}] }
+    set m [residentMiB]
+    if {abs($m - $last) > 1.0} { set last $m; set since $now }
+    if {$now - $since >= 500 || $now > $deadline} {
+        uplevel #0 [list apply [list {m} $script] $m]
+        return
+    }
+    after 100 [list whenSettled $script $last $since $deadline]
+}
 proc photoId {} {
     foreach entry [.side.textures get 0 end] {
         lassign [entryFields $entry] id name
@@ -37,14 +51,14 @@ proc lit {rgb} { lassign $rgb r g b; expr {$r + $g + $b > 0.3} }
 
 kv loadobject [file join $data drape.zeb]
 kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
-afterRefined 2500 {
-    set ::draped [residentMiB]
+afterRefined 2500 {whenSettled {
+    set ::draped $m
     set rgb [middleColour draped]
     check draped-shown [lit $rgb] $rgb
     check photo-listed [expr {[photoId] >= 0}] [.side.textures get 0 end]
     .cluted.gl deletetexture [photoId]
-    afterRefined 1500 {
-        set freed [expr {$::draped - [residentMiB]}]
+    afterRefined 1500 {whenSettled {
+        set freed [expr {$::draped - $m}]
         check delete-frees-the-store [expr {$freed > 60}] "$freed MiB"
         check photo-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
         set rgb [middleColour undraped]
@@ -56,21 +70,21 @@ afterRefined 2500 {
         clearScene
         kv loadobject [file join $::data drape.zeb]
         kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
-        afterRefined 2500 {
+        afterRefined 2500 {whenSettled {
             set rgb [middleColour again]
             check drawn-again [lit $rgb] $rgb
-            set ::loaded [residentMiB]
+            set ::loaded $m
             clearScene
-            afterRefined 1500 {
-                set freed [expr {$::loaded - [residentMiB]}]
+            afterRefined 1500 {whenSettled {
+                set freed [expr {$::loaded - $m}]
                 check clear-frees-the-store [expr {$freed > 60}] "$freed MiB"
                 check cleared-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
                 puts DONE
                 exit 0
-            }
-        }
-    }
-}
+            }}
+        }}
+    }}
+}}
 TCL
 expect_checks 9
 expect_line DONE

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <set>
 #include <utility>
@@ -587,6 +588,40 @@ TEST(SoundingQuadTree, ParallelUpdateMatchesTheSerialOne)
     CheckTree(parallel);
 }
 
+// A swath whose pings waver across columns of cells, so that consecutive
+// soundings step into every one of the last cell's eight neighbours (and
+// jump back at each ping's start), puts each sounding into the cell that a
+// lookup from the root finds for it, whatever the neighbour its cell was
+// reached through.
+TEST(SoundingQuadTree, SwathSoundingsReachTheirOwnCells)
+{
+    ZEB_QuadTree tree(1.0);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> waver(-0.35, 0.35);
+    std::vector<std::pair<double, double>> soundings;
+    for (int ping = 0; ping < 120; ++ping)
+        for (int beam = 0; beam < 40; ++beam) {
+            // Pings every 0.25 m with beams every 0.25 m, both wavering by
+            // more than a beam: steps go sideways, forward and diagonally.
+            const double x = 0.25 * ping + waver(random);
+            const double y = 0.25 * beam + waver(random);
+            soundings.emplace_back(x, y);
+            Point(tree, x, y, static_cast<float>(beam));
+        }
+    std::map<const QuadNode*, int> expected;
+    for (const auto& [x, y] : soundings) {
+        const QuadNode* cell = tree.FindBaseCell(x, y);
+        ASSERT_NE(cell, nullptr);
+        ++expected[cell];
+    }
+    size_t cells = 0;
+    for (QuadRow* row = tree.Level(1)->rows; row; row = row->next)
+        for (QuadNode* n = row->first; n; n = tree.NextInRow(n), ++cells)
+            EXPECT_EQ(static_cast<XYZPointHandler*>(n->Handler())->Count(), expected[n]) << n->cx << " " << n->cy;
+    EXPECT_EQ(cells, expected.size());
+    CheckTree(tree);
+}
+
 // Node numbers stand for their records both ways; freed records are reused
 // and a full arena answers 0.
 TEST(SoundingQuadTree, ArenaNumbersItsRecords)
@@ -611,6 +646,28 @@ TEST(SoundingQuadTree, ArenaNumbersItsRecords)
     arena.Clear();
     EXPECT_EQ(arena.Count(), 0u);
     EXPECT_EQ(arena.New(), 1u);
+}
+
+// A few records take a piece of memory of tens of kilobytes, not a huge
+// page; the pieces double up to one huge page, and from there the arena
+// grows a huge page at a time, always covering every record handed out.
+TEST(SoundingQuadTree, ArenaCommitsLittleForFewRecords)
+{
+    QuadNodeArena arena;
+    EXPECT_EQ(arena.CommittedBytes(), 0u);
+    ASSERT_NE(arena.New(), 0u);
+    EXPECT_EQ(arena.CommittedBytes(), QuadNodeArena::FirstCommitBytes);
+    std::vector<size_t> pieces{arena.CommittedBytes()};
+    for (size_t made = 1; arena.CommittedBytes() < 3 * QuadNodeArena::CommitBytes; ++made) {
+        const uint32_t index = arena.New();
+        ASSERT_EQ(index, made + 1);
+        ASSERT_GE(arena.CommittedBytes(), (index + 1) * sizeof(QuadNode));
+        arena.At(index)->value = 1.0;  // the record is memory to write
+        const size_t before = std::accumulate(pieces.begin(), pieces.end(), size_t(0));
+        if (arena.CommittedBytes() != before) pieces.push_back(arena.CommittedBytes() - before);
+    }
+    const std::vector<size_t> expected{64 << 10, 64 << 10, 128 << 10, 256 << 10, 512 << 10, 1 << 20, 2 << 20, 2 << 20};
+    EXPECT_EQ(pieces, expected);
 }
 
 // The row table finds what a map would through many entries, removals and
