@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,23 @@ TEST(RawGridLayout, ACompressedWarpedOrFinelyCutGridComesInSharedMemory) {
     EXPECT_EQ(int(reply.payload), int(DecodeReply::Payload::Cells));
     EXPECT_TRUE(SameBits(Floats(reinterpret_cast<const float*>(samples.get()), samples.Size() / 4),
                          std::vector<float>(4 * 70000, 5.0f)));
+    // Samples that do not compress: zlib stores them, and the blocks are
+    // no shorter than raw ones would be.
+    std::mt19937 noise(7);
+    std::string bytes(size_t(Width) * Height * 2, '\0');
+    for (char& b : bytes) b = char(noise() & 0xFF);
+    const std::string random = dir.Write("random.raw", bytes);
+    dir.Write("random.hdr", "ENVI\nsamples = " + std::to_string(Width) + "\nlines = " + std::to_string(Height) +
+                                "\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 2\n"
+                                "interleave = bsq\nbyte order = 0\n");
+    const std::string stored = Translate(dir, random, "stored", "-co COMPRESS=DEFLATE -co ZLEVEL=1 -co BLOCKYSIZE=23");
+    DecodeReply described;
+    ASSERT_TRUE(DecoderClient::Instance().Describe(stored, described, words)) << words;
+    EXPECT_EQ(int(described.payload), int(DecodeReply::Payload::None));
+    ASSERT_TRUE(DecoderClient::Instance().Run(GridRequest(stored, true), reply, samples, words)) << words;
+    EXPECT_EQ(int(reply.payload), int(DecodeReply::Payload::Cells));
+    EXPECT_TRUE(SameBits(Floats(reinterpret_cast<const float*>(samples.get()), samples.Size() / 4),
+                         GdalDecode(dir, stored)));
     DecodeRequest warped = GridRequest(plain, true);
     warped.frame.target = "+proj=utm +zone=34 +datum=WGS84 +units=m +no_defs";
     ASSERT_TRUE(DecoderClient::Instance().Run(warped, reply, samples, words)) << words;
