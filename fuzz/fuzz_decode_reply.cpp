@@ -2,12 +2,29 @@
 // file has subverted may write anything on its reply pipe, so the viewer's
 // parser meets arbitrary bytes here.  The first byte chooses the parser (the
 // reply, or the request the decoder reads); a reply that parses must say
-// again what it said when encoded and parsed once more, and its payload
-// size must agree with its sides.
+// again what it said when encoded and parsed once more, its payload size
+// must agree with its sides, and a layout must pass its own check and come
+// back block for block.
 #include <cstdlib>
 #include <string>
 
 #include "textures/DecodeProtocol.h"
+
+namespace {
+
+bool SameLayout(const RawGridLayout& a, const RawGridLayout& b) {
+    if (a.sample != b.sample || a.bigEndian != b.bigEndian || a.width != b.width || a.height != b.height ||
+        a.blockWidth != b.blockWidth || a.blockHeight != b.blockHeight || !(a.file == b.file) ||
+        a.blocks.size() != b.blocks.size())
+        return false;
+    for (size_t i = 0; i < a.blocks.size(); ++i)
+        if (a.blocks[i].column != b.blocks[i].column || a.blocks[i].row != b.blocks[i].row ||
+            a.blocks[i].offset != b.blocks[i].offset || a.blocks[i].bytes != b.blocks[i].bytes)
+            return false;
+    return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -18,19 +35,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!DecodeRequest::Parse(text, request, nullptr)) return 0;
         DecodeRequest again;
         if (!DecodeRequest::Parse(request.Encode(), again, nullptr) || again.path != request.path ||
-            again.frame.target != request.frame.target || again.maxCells != request.maxCells)
+            again.frame.target != request.frame.target || again.maxCells != request.maxCells ||
+            again.acceptLayout != request.acceptLayout)
             std::abort();
         return 0;
     }
     DecodeReply reply;
     if (!DecodeReply::Parse(text, maxCells, reply, nullptr)) return 0;
-    if (reply.payload != DecodeReply::Payload::None &&
+    const bool layout = reply.payload == DecodeReply::Payload::Layout;
+    if (reply.payload != DecodeReply::Payload::None && !layout &&
         reply.bytes != uint64_t(reply.width) * uint64_t(reply.height) * 4)
+        std::abort();
+    if (layout && (reply.bytes != 0 || !reply.layout.Check(maxCells, nullptr) || reply.layout.width != reply.width ||
+                   reply.layout.height != reply.height))
         std::abort();
     DecodeReply again;
     if (!DecodeReply::Parse(reply.Encode(), maxCells, again, nullptr) || again.ok != reply.ok ||
         again.bytes != reply.bytes || again.survey.survey.width != reply.survey.survey.width ||
-        again.survey.survey.driver != reply.survey.survey.driver || again.reason != reply.reason)
+        again.survey.survey.driver != reply.survey.survey.driver || again.reason != reply.reason ||
+        again.payload != reply.payload || (layout && !SameLayout(again.layout, reply.layout)))
         std::abort();
     return 0;
 }

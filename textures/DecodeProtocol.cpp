@@ -18,6 +18,9 @@ namespace {
 const char Header[] = "kv-decode 1\n";
 // The longest field (a path, a reason, a frame's definition).
 const size_t MaxFieldBytes = 64 * 1024;
+// A layout's runs of blocks to a field: lines of five numbers of at most
+// 20 digits.
+const size_t BlocksPerField = 600;
 
 // ---- writing ----
 
@@ -58,6 +61,45 @@ public:
         if (f.hasCentre) {
             Real(prefix + "lon", f.centreLon);
             Real(prefix + "lat", f.centreLat);
+        }
+    }
+    // The layout but for the grid's size (the payload's width and height).
+    // Its blocks go as runs, a chunk of lines "column row offset bytes
+    // count" to a field: count blocks from the one at column and row on,
+    // left to right and down, each of bytes bytes right after the one
+    // before in the file (a GeoTIFF's strips make one or two runs).
+    void Layout(const RawGridLayout& layout) {
+        Text("sample", RawGridLayout::SampleName(layout.sample));
+        Number("bigendian", layout.bigEndian);
+        Number("blockwidth", layout.blockWidth);
+        Number("blockheight", layout.blockHeight);
+        Text("file.device", std::to_string(layout.file.device));
+        Text("file.inode", std::to_string(layout.file.inode));
+        Text("file.size", std::to_string(layout.file.size));
+        Number("file.mtime", layout.file.mtimeSeconds);
+        Number("file.mtimens", layout.file.mtimeNanoseconds);
+        const std::vector<RawGridLayout::Block>& blocks = layout.blocks;
+        const size_t count = std::min(blocks.size(), RawGridLayout::MaxBlocks);
+        const int64_t across = std::max<int64_t>(1, layout.BlocksAcross());
+        Number("blocks", static_cast<long long>(count));
+        std::string lines;
+        size_t runs = 0, field = 0;
+        for (size_t first = 0; first < count;) {
+            size_t last = first;
+            const RawGridLayout::Block& b = blocks[first];
+            auto index = [&](const RawGridLayout::Block& x) { return int64_t(x.row) * across + x.column; };
+            while (last + 1 < count && blocks[last + 1].bytes == b.bytes &&
+                   index(blocks[last + 1]) == index(blocks[last]) + 1 && blocks[last].offset <= UINT64_MAX - b.bytes &&
+                   blocks[last + 1].offset == blocks[last].offset + b.bytes)
+                ++last;
+            lines += std::to_string(b.column) + " " + std::to_string(b.row) + " " + std::to_string(b.offset) + " " +
+                     std::to_string(b.bytes) + " " + std::to_string(last - first + 1) + "\n";
+            first = last + 1;
+            if (++runs == BlocksPerField || first >= count) {
+                Text("blocklist" + std::to_string(field++), lines);
+                lines.clear();
+                runs = 0;
+            }
         }
     }
     std::string text;
@@ -171,6 +213,60 @@ public:
         return !f.hasCentre || (Real(prefix + "lon", f.centreLon, reason) && Real(prefix + "lat", f.centreLat, reason));
     }
 
+    // A whole number of at most 20 digits without sign, as the writer
+    // writes it; false otherwise.
+    static bool Unsigned(const std::string& text, uint64_t high, uint64_t& out) {
+        if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+        uint64_t value = 0;
+        for (char c : text) {
+            const uint64_t digit = uint64_t(c - '0');
+            if (value > (high - digit) / 10) return false;
+            value = value * 10 + digit;
+        }
+        out = value;
+        return true;
+    }
+
+    bool Large(const std::string& name, uint64_t& out, std::string* reason) {
+        std::string text;
+        if (!Text(name, text, reason)) return false;
+        if (!Unsigned(text, UINT64_MAX, out)) return Fail(reason, "field " + name + " is not a whole number");
+        return true;
+    }
+
+    // A layout's fields but the grid's size; its Check is the caller's.
+    bool Layout(RawGridLayout& layout, std::string* reason) {
+        std::string sample;
+        int count = 0;
+        if (!Text("sample", sample, reason) || !Flag("bigendian", layout.bigEndian, reason) ||
+            !Whole("blockwidth", 1, INT_MAX, layout.blockWidth, reason) ||
+            !Whole("blockheight", 1, INT_MAX, layout.blockHeight, reason) ||
+            !Large("file.device", layout.file.device, reason) || !Large("file.inode", layout.file.inode, reason) ||
+            !Large("file.size", layout.file.size, reason) ||
+            !Whole("file.mtime", LLONG_MIN, LLONG_MAX, layout.file.mtimeSeconds, reason) ||
+            !Whole("file.mtimens", 0, 999999999, layout.file.mtimeNanoseconds, reason) ||
+            !Whole("blocks", 1, static_cast<long long>(RawGridLayout::MaxBlocks), count, reason))
+            return false;
+        if (!RawGridLayout::SampleNamed(sample, layout.sample)) return Fail(reason, "sample type " + sample + " is unknown");
+        layout.blocks.reserve(size_t(count));
+        for (size_t field = 0; layout.blocks.size() < size_t(count); ++field) {
+            std::string lines;
+            const std::string name = "blocklist" + std::to_string(field);
+            if (!Text(name, lines, reason)) return false;
+            size_t at = 0;
+            while (at < lines.size()) {
+                const size_t end = lines.find('\n', at);
+                if (end == std::string::npos || layout.blocks.size() >= size_t(count))
+                    return Fail(reason, "field " + name + " holds more or other than its blocks");
+                if (!Block(lines.substr(at, end - at), layout, size_t(count)))
+                    return Fail(reason, "field " + name + " has a bad run of blocks");
+                at = end + 1;
+            }
+            if (lines.empty()) return Fail(reason, "field " + name + " is empty");
+        }
+        return true;
+    }
+
     // True when every field was read: an unknown one is refused.
     bool AllUsed(std::string* reason) const {
         for (const auto& field : fields)
@@ -184,6 +280,37 @@ public:
     }
 
 private:
+    // One line "column row offset bytes count" of a layout's runs of
+    // blocks, its blocks added to it; false for a bad line, or a run past
+    // the grid's blocks or beyond the count the layout gave.
+    static bool Block(const std::string& line, RawGridLayout& layout, size_t count) {
+        uint64_t values[5];
+        size_t at = 0;
+        for (int k = 0; k < 5; ++k) {
+            const size_t end = k < 4 ? line.find(' ', at) : line.size();
+            const uint64_t high = k < 2 ? uint64_t(INT_MAX) : k == 4 ? uint64_t(count) : UINT64_MAX;
+            if (end == std::string::npos || !Unsigned(line.substr(at, end - at), high, values[k])) return false;
+            at = end + 1;
+        }
+        const uint64_t run = values[4];
+        const int64_t across = layout.BlocksAcross();
+        if (run < 1 || run > count - layout.blocks.size() || across < 1 || values[0] >= uint64_t(across)) return false;
+        // The run's blocks in the file: no offset past 2^64.
+        if (values[3] != 0 && (run - 1) > (UINT64_MAX - values[2]) / values[3]) return false;
+        const uint64_t start = values[1] * uint64_t(across) + values[0];
+        for (uint64_t k = 0; k < run; ++k) {
+            const uint64_t index = start + k;
+            RawGridLayout::Block block;
+            block.column = int(index % uint64_t(across));
+            if (index / uint64_t(across) > uint64_t(INT_MAX)) return false;
+            block.row = int(index / uint64_t(across));
+            block.offset = values[2] + k * values[3];
+            block.bytes = values[3];
+            layout.blocks.push_back(block);
+        }
+        return true;
+    }
+
     // A number as the writer writes it: one word, without blanks (which the
     // readers of numbers allow around one) or a NUL (where the text they
     // read would end).
@@ -224,6 +351,7 @@ std::string DecodeRequest::Encode() const {
         w.Text("placementreference", placementReference);
     }
     if (stream) w.Number("stream", 1);
+    if (acceptLayout) w.Number("layout", 1);
     return w.text;
 }
 
@@ -241,6 +369,7 @@ bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::stri
                                  !r.Text("placementreference", request.placementReference, reason)))
         return false;
     if (r.Has("stream") && !r.Flag("stream", request.stream, reason)) return false;
+    if (r.Has("layout") && !r.Flag("layout", request.acceptLayout, reason)) return false;
     if (!r.AllUsed(reason)) return false;
     int which = -1;
     for (int i = 0; i < OpCount; ++i)
@@ -251,6 +380,8 @@ bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::stri
     request.op = static_cast<Op>(which);
     if (request.stream && request.op != Op::Picture)
         return FieldReader::Fail(reason, "only a picture is streamed");
+    if (request.acceptLayout && request.op != Op::Grid)
+        return FieldReader::Fail(reason, "only a grid is answered by its layout");
     out = request;
     return true;
 }
@@ -286,12 +417,14 @@ std::string DecodeReply::Encode() const {
     // The payload's kind is required and comes last in a reply without
     // samples: such a reply cut short anywhere lacks it or ends inside a
     // field, and does not parse, so one that parses is whole.
-    static const char* const payloads[] = {"none", "picture", "cells"};
+    // So does a layout's: its size comes after the payload's kind.
+    if (payload == Payload::Layout) w.Layout(layout);
+    static const char* const payloads[] = {"none", "picture", "cells", "layout"};
     w.Text("payload", payloads[static_cast<int>(payload)]);
     if (payload != Payload::None) {
         w.Number("width", width);
         w.Number("height", height);
-        w.Number("bytes", static_cast<long long>(bytes));
+        if (payload != Payload::Layout) w.Number("bytes", static_cast<long long>(bytes));
     }
     return w.text;
 }
@@ -344,6 +477,14 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
             return FieldReader::Fail(reason, "the grid has more cells than were asked for");
         if (reply.bytes != static_cast<uint64_t>(count) * 4)
             return FieldReader::Fail(reason, "the payload's length does not agree with its width and height");
+    } else if (payload == "layout") {
+        reply.payload = Payload::Layout;
+        if (!r.Whole("width", 1, INT_MAX, reply.width, reason) || !r.Whole("height", 1, INT_MAX, reply.height, reason))
+            return false;
+        reply.layout.width = reply.width;
+        reply.layout.height = reply.height;
+        if (!r.Layout(reply.layout, reason)) return false;
+        if (!reply.layout.Check(maxCells, reason)) return false;
     } else {
         return FieldReader::Fail(reason, "payload " + payload + " is unknown");
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "textures/GdalRaster.h"
+#include "textures/RawGridLayout.h"
 
 // A raster survey as the decoder sends it: whether GDAL opened the file
 // (and why not), and what it holds.
@@ -45,6 +46,9 @@ struct DecodeRequest {
     // Picture: its rows are written into the shared memory a band at a
     // time while the viewer reads them (PictureStream), not all at once.
     bool stream = false;
+    // Grid: the asker takes, for a grid read as it stands whose samples
+    // lie raw in its file, their layout instead of the samples.
+    bool acceptLayout = false;
 
     std::string Encode() const;
     // False, with the reason, for anything but a well-formed request.
@@ -52,7 +56,9 @@ struct DecodeRequest {
 };
 
 struct DecodeReply {
-    enum class Payload { None, Picture, Cells };
+    // Layout: no samples, but where they lie in the file (layout), which
+    // the asker reads itself.
+    enum class Payload { None, Picture, Cells, Layout };
 
     bool ok = false;     // false: refused, for reason
     std::string reason;  // the refusal in words, without the file's name
@@ -82,13 +88,14 @@ struct DecodeReply {
     static constexpr int MaxMessages = 64;
     Payload payload = Payload::None;
     int width = 0, height = 0;  // of the payload: pixels, or cells
-    uint64_t bytes = 0;         // the payload's length in the shared memory
+    uint64_t bytes = 0;         // the payload's length in the shared memory (0 for a layout)
+    RawGridLayout layout;       // a Layout payload's, of width x height cells
 
     std::string Encode() const;
     // False, with the reason, for anything but a well-formed reply whose
     // payload size agrees with its width and height (4 bytes a pixel or a
     // cell) and lies within the limits of the picture reader (a picture)
-    // and of maxCells (either, when above 0).
+    // and of maxCells (either, when above 0); a layout must pass its Check.
     static bool Parse(const std::string& text, int64_t maxCells, DecodeReply& out, std::string* reason);
 
     // The most bytes a reply may have.

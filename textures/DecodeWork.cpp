@@ -33,12 +33,40 @@ bool Deliver(const void* data, size_t bytes, int width, int height, DecodeReply:
     return true;
 }
 
+// The longest reply a layout may make: well within the decoder's output
+// limit as it stands (256 KB), messages included.
+const size_t LayoutReplyBytes = size_t(160) << 10;
+// The most cells a layout described with a file's tests may give (the
+// reader checks its own bound before it reads).
+const int64_t DescribedCells = int64_t(1) << 40;
+
+// The layout into reply as its payload, with the cells' place; false when
+// the reply would not fit the decoder's output (and reply is unchanged).
+bool LayoutReply(const GridCells& place, RawGridLayout layout, DecodeReply& reply) {
+    DecodeReply described = reply;
+    described.ok = true;
+    described.hasPlace = true;
+    std::copy(place.gt, place.gt + 6, described.gt);
+    described.hasNoData = place.hasNoData;
+    described.noData = place.noData;
+    described.warped = false;
+    described.payload = DecodeReply::Payload::Layout;
+    described.width = place.width;
+    described.height = place.height;
+    described.layout = std::move(layout);
+    // A layout of more blocks than the decoder's output may hold comes as
+    // samples instead.
+    if (described.Encode().size() > LayoutReplyBytes) return false;
+    reply = std::move(described);
+    return true;
+}
+
 DecodeReply Describe(const DecodeRequest& request) {
     DecodeReply reply;
     reply.ok = true;
     reply.hasTests = reply.hasSurvey = true;
     RasterFileAnswers answers;
-    AnswerFileTests(request.path, answers);
+    AnswerFileTests(request.path, answers, DescribedCells);
     reply.holdsGrid = answers.holdsGrid;
     reply.holdsWideSamples = answers.holdsWideSamples;
     reply.holdsTerrain = answers.holdsTerrain;
@@ -48,6 +76,9 @@ DecodeReply Describe(const DecodeRequest& request) {
     // Only a file no driver opens needs to be told by its look.
     if (!reply.survey.opened && GdalRaster::NoDriverKnows(reply.survey.reason))
         reply.claimedBy = GdalRaster::DriverClaiming(request.path);
+    // A grid whose samples lie raw: their layout too, so that its read as
+    // it stands needs no decoder of its own.
+    if (answers.raw) LayoutReply(answers.place, std::move(answers.layout), reply);
     return reply;
 }
 
@@ -68,9 +99,26 @@ bool CellsInto(size_t count, bool severalWriters, AdoptableArray<float>& cells, 
     return true;
 }
 
+// Where the samples of source's band 1 lie raw in its file, as it stands,
+// into reply (LayoutReply); false when they do not.
+bool RawLayout(const RasterSource& source, int64_t maxCells, DecodeReply& reply) {
+    GridCells place;
+    RawGridLayout layout;
+    return DescribeRawGrid(source, maxCells, place, layout) && LayoutReply(place, std::move(layout), reply);
+}
+
+// A grid read as it stands whose samples lie raw in its file: their layout,
+// which the asker reads itself; false for any other.
+bool GridLayout(const DecodeRequest& request, DecodeReply& reply) {
+    return request.acceptLayout && request.frame.target.empty() && request.band == 1 &&
+           RawLayout(SourceOf(request), request.maxCells, reply);
+}
+
 DecodeReply Grid(const DecodeRequest& request, DecodeWork::Memory memory, void* context, OwnedBytes& samples) {
     GridCells cells;
     std::string reason;
+    DecodeReply described;
+    if (GridLayout(request, described)) return described;
     CellTarget target{memory, context, &samples};
     if (!ReadGridInFrame(SourceOf(request), request.frame, request.band, request.maxCells, cells, &reason,
                          memory ? CellsInto : nullptr, &target))

@@ -24,10 +24,12 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     using Op = DecodeRequest::Op;
     switch (request.op) {
     case Op::Describe:
-        return reply.payload == Payload::None && reply.hasTests && reply.hasSurvey;
+        return (reply.payload == Payload::None || (reply.payload == Payload::Layout && reply.hasPlace)) &&
+               reply.hasTests && reply.hasSurvey;
     case Op::PictureSurvey:
         return reply.payload == Payload::None && (!reply.ok || reply.hasSurvey);
     case Op::Grid:
+        if (reply.ok && reply.payload == Payload::Layout) return request.acceptLayout && reply.hasPlace;
         return reply.payload == (reply.ok ? Payload::Cells : Payload::None);
     case Op::PictureFrame:
     case Op::Picture:
@@ -36,12 +38,13 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
     return false;
 }
 
-// Whether text is a whole answer to a request without samples that a
-// decoder gave before it ended: it parses (a reply without samples cut
+// Whether text is a whole answer without samples (none, or a layout) that
+// a decoder gave before it ended: it parses (a reply without samples cut
 // short anywhere does not), answers the request and is no refusal.
 bool WholeAnswer(const DecodeRequest& request, const std::string& text) {
     DecodeReply parsed;
-    return DecodeReply::Parse(text, request.maxCells, parsed, nullptr) && parsed.ok && PayloadFits(request, parsed);
+    return DecodeReply::Parse(text, request.maxCells, parsed, nullptr) && parsed.ok && PayloadFits(request, parsed) &&
+           (parsed.payload == DecodeReply::Payload::None || parsed.payload == DecodeReply::Payload::Layout);
 }
 
 // path made absolute when it is the relative name of something that exists
@@ -220,16 +223,16 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     // An answer without samples is whole when it parses, and nothing of the
     // decoder's stays in use: it is taken without waiting for the process
     // to end, which is left to end on its own.
-    if (answerable && decoder->process.AwaitOutput() && WholeAnswer(request, decoder->process.Reply()) &&
-        Conclude(*decoder, request, sent, parsed, why, false)) {
+    if ((answerable || request.acceptLayout) && decoder->process.AwaitOutput() &&
+        WholeAnswer(request, decoder->process.Reply()) && Conclude(*decoder, request, sent, parsed, why, false)) {
         reply = parsed;
-        Remember({key, question, true, reply, ""});
+        if (answerable) Remember({key, question, true, reply, ""});
         leaving.push_back(std::move(decoder));
         return true;
     }
     decoder->process.Finish();
     if (!Conclude(*decoder, request, sent, parsed, why)) return fail(why);
-    if (parsed.payload != DecodeReply::Payload::None) {
+    if (parsed.payload == DecodeReply::Payload::Picture || parsed.payload == DecodeReply::Payload::Cells) {
         // Sealed before it is mapped, so that nothing can shrink it under
         // the mapping; its size must be the reply's.
         if (!decoder->memory.SealSize() || memory.Size() != int64_t(parsed.bytes))

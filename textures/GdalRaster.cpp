@@ -3,8 +3,12 @@
 // callers put in their own messages instead of lines on the terminal.
 #include "textures/GdalRaster.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include <ogr_srs_api.h>
 
 #include "core/ParallelFor.h"
+#include "textures/TiffBlocks.h"
 
 namespace {
 
@@ -439,6 +444,133 @@ bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int b
     return true;
 }
 
+namespace {
+
+// The raw layout's sample type of a GDAL data type; false for any other.
+bool RawSampleOf(GDALDataType type, RawGridLayout::Sample& sample) {
+    using Sample = RawGridLayout::Sample;
+    switch (type) {
+    case GDT_Byte: sample = Sample::Byte; return true;
+    case GDT_Int16: sample = Sample::Int16; return true;
+    case GDT_UInt16: sample = Sample::UInt16; return true;
+    case GDT_Int32: sample = Sample::Int32; return true;
+    case GDT_UInt32: sample = Sample::UInt32; return true;
+    case GDT_Float32: sample = Sample::Float32; return true;
+    case GDT_Float64: sample = Sample::Float64; return true;
+    default: return false;
+    }
+}
+
+// A whole decimal number GDAL gave as text; false for anything else.
+bool WholeOf(const char* text, uint64_t& out) {
+    if (!text || !*text || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 18)
+        return false;
+    out = std::strtoull(text, nullptr, 10);
+    return true;
+}
+
+// Whether the band's samples lie in its file as they stand: no compression,
+// every bit of the sample type used, bytes not taken as signed.
+bool SamplesStandRaw(GDALDatasetH dataset, GDALRasterBandH band, RawGridLayout::Sample& sample) {
+    const char* compression = GDALGetMetadataItem(dataset, "COMPRESSION", "IMAGE_STRUCTURE");
+    if (compression && std::strcmp(compression, "NONE") != 0) return false;
+    if (!RawSampleOf(GDALGetRasterDataType(band), sample)) return false;
+    const char* bits = GDALGetMetadataItem(band, "NBITS", "IMAGE_STRUCTURE");
+    if (bits && std::atoi(bits) != 8 * RawGridLayout::SampleBytes(sample)) return false;
+    const char* pixels = GDALGetMetadataItem(band, "PIXELTYPE", "IMAGE_STRUCTURE");
+    return !pixels || std::strcmp(pixels, "SIGNEDBYTE") != 0;
+}
+
+// Each block's offset and length from GDAL's GeoTIFF driver; false when a
+// block is missing (a sparse file, which GDAL fills itself).
+bool BlocksOf(GDALRasterBandH band, RawGridLayout& layout) {
+    const int64_t across = layout.BlocksAcross(), down = layout.BlocksDown();
+    if (across * down > int64_t(RawGridLayout::MaxBlocks)) return false;
+    layout.blocks.reserve(size_t(across * down));
+    for (int64_t y = 0; y < down; ++y)
+        for (int64_t x = 0; x < across; ++x) {
+            const std::string place = std::to_string(x) + "_" + std::to_string(y);
+            RawGridLayout::Block block;
+            block.column = int(x);
+            block.row = int(y);
+            if (!WholeOf(GDALGetMetadataItem(band, ("BLOCK_OFFSET_" + place).c_str(), "TIFF"), block.offset) ||
+                !WholeOf(GDALGetMetadataItem(band, ("BLOCK_SIZE_" + place).c_str(), "TIFF"), block.bytes) ||
+                block.offset == 0)
+                return false;
+            layout.blocks.push_back(block);
+        }
+    return true;
+}
+
+}  // namespace
+
+bool GdalRaster::RawLayout(RawGridLayout& layout) const {
+    if (DriverName() != "GTiff" || BandCount() != 1 || !subdataset.empty() || !memoryName.empty()) return false;
+    QuietGdal quiet;
+    GDALRasterBandH band = GDALGetRasterBand(Handle(dataset), 1);
+    layout.width = Width();
+    layout.height = Height();
+    GDALGetBlockSize(band, &layout.blockWidth, &layout.blockHeight);
+    if (!SamplesStandRaw(Handle(dataset), band, layout.sample)) return false;
+    // libtiff's table in one go where it sees the file as GDAL does, else
+    // GDAL's, block by block.
+    return TiffBlocks::Read(GDALGetDescription(Handle(dataset)), layout) || BlocksOf(band, layout);
+}
+
+namespace {
+
+// Opens path for a look at its identity and byte order ("II" or "MM")
+// before GDAL reads it; the descriptor, or -1 when it is no TIFF.
+int LookBefore(const std::string& path, RawGridLayout& layout) {
+    if (path.empty() || path.rfind("/vsi", 0) == 0) return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char order[2] = {0, 0};
+    if (!RawGridLayout::IdentityOf(fd, layout.file) || pread(fd, order, 2, 0) != 2 ||
+        !(std::memcmp(order, "II", 2) == 0 || std::memcmp(order, "MM", 2) == 0)) {
+        close(fd);
+        return -1;
+    }
+    layout.bigEndian = order[0] == 'M';
+    return fd;
+}
+
+// Whether the file looked at is as it was before GDAL read it; closes it.
+bool LookAfter(int fd, const RawGridLayout& layout) {
+    RawGridLayout::Identity after;
+    const bool same = RawGridLayout::IdentityOf(fd, after) && after == layout.file;
+    close(fd);
+    return same;
+}
+
+// The layout of raster's band 1 when its samples lie raw, its place and
+// no-data value in place; false when they do not.
+bool RawGridOf(const GdalRaster& raster, int64_t maxCells, GridCells& place, RawGridLayout& layout) {
+    if (!raster.GeoTransform(place.gt) || int64_t(raster.Width()) * raster.Height() > maxCells ||
+        !raster.RawLayout(layout) || !layout.Check(maxCells, nullptr))
+        return false;
+    place.hasNoData = raster.NoData(1, place.noData);
+    place.width = layout.width;
+    place.height = layout.height;
+    return true;
+}
+
+}  // namespace
+
+bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout) {
+    place = GridCells();
+    layout = RawGridLayout();
+    if (!source.drivers.empty()) return false;
+    // The file's identity and byte order from an open of its own, before
+    // and after GDAL looks at it: a file changed between them is read as
+    // before.
+    const int fd = LookBefore(source.path, layout);
+    if (fd < 0) return false;
+    GdalRaster raster;
+    const bool described = raster.OpenSource(source) && RawGridOf(raster, maxCells, place, layout);
+    return LookAfter(fd, layout) && described;
+}
+
 bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
                             std::string* reason) const {
     out.Close();
@@ -508,14 +640,17 @@ bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string*
     return true;
 }
 
-void AnswerFileTests(const std::string& path, RasterFileAnswers& out) {
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells) {
     out = RasterFileAnswers();
     GdalRaster standing, own;
+    const int look = rawCells > 0 ? LookBefore(path, out.layout) : -1;
     out.opened = standing.Open(path, &out.reason);
     if (out.opened) {
         out.holdsGrid = standing.IsGrid();
         Describe(standing, out.survey);
+        out.raw = look >= 0 && out.holdsGrid && RawGridOf(standing, rawCells, out.place, out.layout);
     }
+    if (look >= 0) out.raw = LookAfter(look, out.layout) && out.raw;
     if (own.Open(path, nullptr, true)) {
         out.holdsWideSamples = own.HasWideSamples();
         out.holdsTerrain = own.IsTerrain();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/AdoptableArray.h"
+#include "textures/RawGridLayout.h"
 
 // Where a raster comes from, as plain values: its path (a /vsimem/ name
 // for bytes held in memory), the GDAL drivers to try (short names; empty:
@@ -145,6 +146,11 @@ public:
     // Width() * step bytes, the top row first).
     bool ReadBytes(int band, uint8_t* out, int step, std::string* reason = nullptr) const;
 
+    // The size, sample type and blocks of band 1 into layout when the
+    // raster is a GeoTIFF of one band whose samples lie in its file as they
+    // stand (DescribeRawGrid); false otherwise.
+    bool RawLayout(RawGridLayout& layout) const;
+
     // Opens a source: Open, or, with drivers named, only those tried.
     bool OpenSource(const RasterSource& source, std::string* reason = nullptr);
     // A memory file's /vsimem/ path after OpenMemory ("" otherwise).
@@ -205,23 +211,6 @@ struct RasterSurvey {
 // cannot open it.
 bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);
 
-// The three file tests of path and the survey of it as it stands, from two
-// opens instead of one each: what a decoder answers when it is asked to
-// describe a file.
-struct RasterFileAnswers {
-    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
-    bool opened = false;  // SurveyRaster's answer, with its reason
-    std::string reason;
-    RasterSurvey survey;
-};
-void AnswerFileTests(const std::string& path, RasterFileAnswers& out);
-
-// The survey of a picture as it is draped: placed by placement (a world
-// file's geotransform) in the system placementReference names (its .prj),
-// or, without a placement, by the file's own georeference.
-bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
-                   RasterSurvey& survey, std::string* reason = nullptr);
-
 // One band's cells in a frame: GDAL's geotransform of the cells read, the
 // values top row first (NaN where a warp found no source), the band's own
 // no-data value, and whether GDAL warped them.
@@ -233,6 +222,30 @@ struct GridCells {
     double noData = 0;
     bool warped = false;
 };
+
+// The three file tests of path and the survey of it as it stands, from two
+// opens instead of one each: what a decoder answers when it is asked to
+// describe a file.
+// With rawCells above 0, a grid of at most that many cells whose samples
+// lie raw in its file (DescribeRawGrid) is described too, from the same
+// open.
+struct RasterFileAnswers {
+    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
+    bool opened = false;  // SurveyRaster's answer, with its reason
+    std::string reason;
+    RasterSurvey survey;
+    bool raw = false;  // the layout of its samples, and their place (values empty)
+    RawGridLayout layout;
+    GridCells place;
+};
+void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells = 0);
+
+// The survey of a picture as it is draped: placed by placement (a world
+// file's geotransform) in the system placementReference names (its .prj),
+// or, without a placement, by the file's own georeference.
+bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
+                   RasterSurvey& survey, std::string* reason = nullptr);
+
 // Reads band (1-based) of the source into the frame: as it stands when the
 // frame has no target, else warped by GDAL into it.  False, with the
 // reason, when it cannot be opened, warped or read, or when the cells to
@@ -241,6 +254,14 @@ struct GridCells {
 bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
                      GridCells& out, std::string* reason = nullptr, GdalRaster::CellMemory memory = nullptr,
                      void* context = nullptr);
+
+// Where band 1 of the source lies in its file when its samples are there
+// as they stand (an uncompressed GeoTIFF of one band of a plain sample
+// type, every block written), with the cells' place and no-data value in
+// place (its values left empty), as ReadGridInFrame would give them without
+// a frame.  False when they are not, or the grid exceeds maxCells, or the
+// file changed while it was looked at: the caller reads it as before.
+bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout);
 
 // A picture warped into a frame: RGBA bytes, the top row first, alpha 0
 // where the warp found no source, and the geotransform of its pixels.

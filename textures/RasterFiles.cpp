@@ -50,6 +50,23 @@ bool Ask(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, 
     return false;
 }
 
+// A grid whose decoder answered with where its samples lie: read here,
+// from the file at path, into this process's own memory.
+bool ReadRaw(const std::string& path, const DecodeReply& reply, GridCells& out, std::string* reason) {
+    if (!reply.hasPlace) {
+        if (reason) *reason = "the decoder sent no place for its cells";
+        return false;
+    }
+    if (!reply.layout.Read(path, out.values, reason)) return false;
+    out.width = reply.width;
+    out.height = reply.height;
+    std::copy(reply.gt, reply.gt + 6, out.gt);
+    out.hasNoData = reply.hasNoData;
+    out.noData = reply.noData;
+    out.warped = false;
+    return true;
+}
+
 bool SurveyOf(const DecodeReply& reply, RasterSurvey& survey, std::string* reason) {
     survey = reply.survey.survey;
     if (!reply.hasSurvey) {
@@ -126,13 +143,23 @@ bool RasterFiles::ReadGrid(const RasterSource& source, const RasterFrame& frame,
                            GridCells& out, std::string* reason) {
     if (!InDecoder(source)) return ReadGridInFrame(source, frame, band, maxCells, out, reason);
     out = GridCells();
+    // The file's description (remembered from its tests) says where its
+    // samples lie when they lie raw: the grid as it stands is read here.
+    DecodeReply described;
+    std::string words;
+    if (frame.target.empty() && band == 1 && !source.internalGeoreference && Described(source.path, described, words) &&
+        described.payload == DecodeReply::Payload::Layout &&
+        int64_t(described.width) * described.height <= maxCells)
+        return ReadRaw(source.path, described, out, reason);
     DecodeRequest request = RequestFor(DecodeRequest::Op::Grid, source);
     request.frame = frame;
     request.band = band;
     request.maxCells = maxCells;
+    request.acceptLayout = true;
     DecodeReply reply;
     OwnedBytes cells;
     if (!Ask(request, reply, cells, reason)) return false;
+    if (reply.payload == DecodeReply::Payload::Layout) return ReadRaw(source.path, reply, out, reason);
     if (reply.payload != DecodeReply::Payload::Cells || !reply.hasPlace || !cells) {
         if (reason) *reason = "the decoder sent no cells";
         return false;

@@ -176,3 +176,45 @@ TEST(DecodeProtocol, RefusesRequestsItCannotServe) {
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
 }
+
+// A grid's layout (where its samples lie in the file) parses back block for
+// block, with the file's identity; the request that allows it is a grid's only.
+TEST(DecodeProtocol, ALayoutParsesBackBlockForBlock) {
+    DecodeReply reply = CellsReply();
+    reply.payload = DecodeReply::Payload::Layout;
+    reply.bytes = 0;
+    RawGridLayout& l = reply.layout;
+    l.sample = RawGridLayout::Sample::UInt16;
+    l.bigEndian = true;
+    l.width = 30;
+    l.height = 20;
+    l.blockWidth = 16;
+    l.blockHeight = 16;
+    l.file = {uint64_t(1) << 40, 77, 10000, -5, 999999999};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            l.blocks.push_back({column, row, uint64_t(8 + (row * 2 + column) * 512), 512});
+    DecodeReply back;
+    std::string reason;
+    ASSERT_TRUE(DecodeReply::Parse(reply.Encode(), 600, back, &reason)) << reason;
+    EXPECT_EQ(int(back.payload), int(DecodeReply::Payload::Layout));
+    EXPECT_EQ(int(back.layout.sample), int(l.sample));
+    EXPECT_TRUE(back.layout.bigEndian);
+    EXPECT_EQ(back.layout.width, 30);
+    EXPECT_TRUE(back.layout.file == l.file);
+    ASSERT_EQ(back.layout.blocks.size(), 4u);
+    EXPECT_EQ(back.layout.blocks[3].offset, 8u + 3 * 512);
+    EXPECT_EQ(back.layout.blocks[2].row, 1);
+    // More cells than were asked for.
+    EXPECT_FALSE(DecodeReply::Parse(reply.Encode(), 599, back, &reason));
+    DecodeRequest request;
+    request.op = DecodeRequest::Op::Grid;
+    request.path = "/g.tif";
+    request.acceptLayout = true;
+    DecodeRequest asked;
+    ASSERT_TRUE(DecodeRequest::Parse(request.Encode(), asked, &reason)) << reason;
+    EXPECT_TRUE(asked.acceptLayout);
+    request.op = DecodeRequest::Op::Picture;
+    EXPECT_FALSE(DecodeRequest::Parse(request.Encode(), asked, &reason));
+    EXPECT_EQ(reason, "only a grid is answered by its layout");
+}
