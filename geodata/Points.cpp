@@ -206,10 +206,17 @@ void Points::DrawMarker(int i, bool full) {
     glPopMatrix();
 }
 
+void Points::SetMarkerState() {
+    glShadeModel(GL_FLAT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+}
+
 void Points::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
     (void)context;
-    glShadeModel(GL_FLAT);
+    SetMarkerState();
     const int n = Count();
     for (int i = 0; i < n; ++i) {
         if (IsPickDrawing()) glLoadName(static_cast<GLuint>(i));
@@ -219,7 +226,7 @@ void Points::DrawInteractive(float factor, const DrawContext& context) {
 }
 
 bool Points::DrawProgressive(int eye, const DrawContext& context) {
-    glShadeModel(GL_FLAT);
+    SetMarkerState();
     if (progress == 0) {
         if (progressIndex < Count()) {
             DrawMarker(progressIndex, true);

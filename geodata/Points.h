@@ -67,6 +67,11 @@ private:
     void BuildGlyph();
     // The local bounds: every marker, cone and stick, at its size.
     void BoundMarkers();
+    // The state the markers draw in, whatever the window or an object
+    // before left: flat, unlit and untextured, so that every marker shows
+    // the colour its letter asks for from every side (the pass restores
+    // the state afterwards).
+    static void SetMarkerState();
     // Marker i under its own transform; full or coarse glyph.
     void DrawMarker(int i, bool full);
     void DrawGlyph(bool full);

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +23,19 @@ constexpr const char* AircraftKeywords[] = {"PROJECT", "LOCAL_ORIGIN", "REVERSED
 static_assert(OpensWithObjectWords(AircraftKeywords), "the object's own words first");
 // The value words, from AIRSPEED on, in the order of the values.
 constexpr int kFirstValue = KeywordIndex(AircraftKeywords, "AIRSPEED");
+
+// The body: unit spheres moved and stretched.
+struct Part {
+    float colour[3];
+    double at[3];
+    double scale[3];
+};
+const Part kParts[] = {
+    {{1, 0, 0}, {0, 0, 0}, {1, 5, 0.75}},       // fuselage
+    {{0, 0, 1}, {0, 1, 0}, {10, 0.5, 0.05}},    // wings
+    {{0, 0, 1}, {0, -2.5, 1}, {0.05, 0.5, 1}},  // fin
+    {{0, 0, 1}, {0, -2.5, 0}, {2, 1, 0.05}},    // tailplane
+};
 }
 
 Aircraft::Aircraft(Joystick& joystick) : Object(false, ObjectPickMask), joystick(joystick) {
@@ -61,6 +75,15 @@ int Aircraft::Load(FILE* stream) {
     return 0;
 }
 
+int Aircraft::Write(FILE* stream) {
+    FILE* out = stream ? stream : output;
+    if (!out || out != output || WriteHeader() != 0) return 1;
+    const CNumbersScope cNumbers;  // read back with '.' whatever the locale
+    std::fprintf(out, "LOCAL_ORIGIN %.17g %.17g %.17g\n", geoRef[0], geoRef[1], geoRef[2]);
+    for (int i = 0; i < Values_; ++i) std::fprintf(out, "%s %.9g\n", AircraftKeywords[kFirstValue + i], initial[i]);
+    return std::ferror(out) ? 1 : 0;
+}
+
 int Aircraft::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & JoyAnyBits) || !event || !event->datum1) return 0;
     const JoystickState& s = *reinterpret_cast<const JoystickState*>(event->datum1);
@@ -95,17 +118,7 @@ void Aircraft::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
     (void)context;
     progress = 0;
-    struct Part {
-        float colour[3];
-        double at[3];
-        double scale[3];
-    } parts[] = {
-        {{1, 0, 0}, {0, 0, 0}, {1, 5, 0.75}},        // fuselage
-        {{0, 0, 1}, {0, 1, 0}, {10, 0.5, 0.05}},     // wings
-        {{0, 0, 1}, {0, -2.5, 1}, {0.05, 0.5, 1}},   // fin
-        {{0, 0, 1}, {0, -2.5, 0}, {2, 1, 0.05}},     // tailplane
-    };
-    for (const Part& p : parts) {
+    for (const Part& p : kParts) {
         glColor3fv(p.colour);
         glPushMatrix();
         glTranslated(p.at[0], p.at[1], p.at[2]);
@@ -113,6 +126,16 @@ void Aircraft::DrawInteractive(float factor, const DrawContext& context) {
         Solids::Sphere(1.0, 10, 10);
         glPopMatrix();
     }
+}
+
+bool Aircraft::GetExtent(double out[6]) {
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (const Part& p : kParts)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p.at[a] - p.scale[a]);
+            hi[a] = std::max(hi[a], p.at[a] + p.scale[a]);
+        }
+    return BodyExtent(lo, hi, out);
 }
 
 bool Aircraft::DrawProgressive(int eye, const DrawContext& context) {

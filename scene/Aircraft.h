@@ -21,8 +21,13 @@ public:
     int HandleKeyword(int index, char** fields) override;
     // The header; then the current values start from the file's.
     int Load(FILE* stream) override;
+    // The file Load reads: the header, the origin and the values the
+    // aircraft started from (the flight since is not kept).
+    int Write(FILE* stream) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
+    // The box of the body's parts as the pose turns and scales it.
+    bool GetExtent(double out[6]) override;
     // One step of the flight model; the pose follows it.
     void Update() override;
     // Joystick events set the rates and the throttle (answers 1).

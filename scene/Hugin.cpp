@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <new>
-#include <string>
 
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
@@ -26,17 +25,20 @@ int Hugin::Load(FILE* stream) {
     return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
 }
 
-int Hugin::Write(FILE* stream) {
-    const char* name = GetName();
-    return SampleObject::WriteTitleAndOrigin(stream ? stream : output, std::string("Hugin ") + (name ? name : ""),
-                                             geoRef);
+namespace {
+const double kHuginStretch[3] = {1, 5, 1};
+}
+
+bool Hugin::BodyBox(double lo[3], double hi[3]) const {
+    for (int a = 0; a < 3; ++a) lo[a] = -(hi[a] = kHuginStretch[a]);
+    return true;
 }
 
 void Hugin::DrawBody(float detail) {
     (void)detail;
     glColor3f(1.0f, 0.2f, 0.0f);
     glPushMatrix();
-    glScaled(1, 5, 1);
+    glScaled(kHuginStretch[0], kHuginStretch[1], kHuginStretch[2]);
     Solids::Sphere(1.0, 10, 10);
     glPopMatrix();
 }

@@ -15,11 +15,11 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // A title line, then the origin x y z.
     int Load(FILE* stream) override;
-    // The file Load reads: a title line, then the origin.
-    int Write(FILE* stream) override;
 
 protected:
     void DrawBody(float detail) override;
+    // The sphere of radius 1 stretched 5 times along y.
+    bool BodyBox(double lo[3], double hi[3]) const override;
 };
 
 #endif

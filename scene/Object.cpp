@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,8 +21,10 @@
 #include "core/Messages.h"
 #include "core/PickHost.h"
 #include "core/TclHost.h"
+#include "core/Vec3.h"
 #include "pose/AddressGroups.h"
 #include "pose/DottedAddress.h"
+#include "pose/Matrix4.h"
 #include "pose/ProjectionSpec.h"
 #include "scene/Extent.h"
 #include "scene/Scene3D.h"
@@ -185,6 +188,35 @@ bool Object::SceneBoxAsExtent(const Extent& box, double out[6]) {
     double at[3];
     GetPosePosition(at);
     return box.ToBoundsFrom(at, out);
+}
+
+bool Object::BodyExtent(const double lo[3], const double hi[3], double out[6]) {
+    // The turns the pose applies before drawing (ObjectPoseState::Apply).
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Orientation* o = state ? state->GetOrientation(PoseCurrentOrientation) : nullptr;
+    const bool aboutAxis = o && o->kind == OrientationAngleAxis;
+    if (o && o->kind == OrientationEuler) {
+        Matrix4::Rotate(m, -o->vector[1], 2);
+        Matrix4::Rotate(m, -o->vector[0], 0);
+        Matrix4::Rotate(m, o->vector[2], 1);
+    }
+    const double scale = std::fabs(GetPoseScale());
+    Extent box;
+    double reach = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        const double c[3] = {(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]};
+        reach = std::max(reach, vec3::Length(c));
+        double p[3];
+        for (int r = 0; r < 3; ++r) p[r] = scale * (m[r] * c[0] + m[4 + r] * c[1] + m[8 + r] * c[2]);
+        box.Add(p[0], p[1], p[2]);
+    }
+    // A turn about any axis: the ball that holds the body in every turn.
+    if (aboutAxis) {
+        box = Extent();
+        box.Add(-scale * reach, -scale * reach, -scale * reach);
+        box.Add(scale * reach, scale * reach, scale * reach);
+    }
+    return box.ToBounds(out);
 }
 
 bool Object::GetWorldExtent(double out[6]) {

@@ -203,6 +203,10 @@ protected:
     // it relative to the current position, so that GetWorldExtent answers
     // it where it lies; false while nothing has arrived.
     bool SceneBoxAsExtent(const Extent& box, double out[6]);
+    // GetExtent for classes that draw a body of their own round their
+    // origin (vehicles, markers): the box lo .. hi (x, y, z, in the body's
+    // units) turned and scaled as the current pose draws it.
+    bool BodyExtent(const double lo[3], const double hi[3], double out[6]);
 
     bool reversedXY = false;
     // The last Load met the end of the file before the header's end.

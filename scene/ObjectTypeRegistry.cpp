@@ -100,7 +100,10 @@ bool Takes(const ObjectTypeRecord* record, const std::string& path) {
 
 const ObjectTypeRecord* ObjectTypeRegistry::FindForFile(const std::string& path, const std::string& extension) {
     const ObjectTypeRecord* own = FindByType(extension);
-    if (own && Takes(own, path)) return own;
+    // Kinds that share an extension (Hugin and Ship, both without one) are
+    // told apart by their file tests, in table order.
+    for (const ObjectTypeRecord* r : TheRegistry().records)
+        if (extension == (r->typeName ? r->typeName : "") && Takes(r, path)) return r;
     const ObjectTypeRecord* fallback = FindByClass(TheRegistry().fallback);
     if (fallback && fallback != own && Takes(fallback, path)) return fallback;
     return own;

@@ -57,8 +57,8 @@ public:
     // (its file test says which files it can take).
     static bool SetFallback(const char* className);
     // The record that reads the file at path with this extension: the
-    // extension's record when its class has no file test or the test
-    // accepts the file; otherwise the fallback class when its test accepts
+    // first of the extension's records whose class has no file test or
+    // whose test accepts the file; otherwise the fallback class when its test accepts
     // the file; otherwise the extension's record (whose reader then says
     // what it expected), null when no class has the extension.
     static const ObjectTypeRecord* FindForFile(const std::string& path, const std::string& extension);

@@ -75,14 +75,16 @@ int SampleObject::ReadTitleAndOrigin(FILE* stream, const char* fileName, double 
     return 0;
 }
 
-int SampleObject::WriteTitleAndOrigin(FILE* stream, const std::string& title, const double origin[3]) {
+int SampleObject::WriteTitleAndOrigin(FILE* stream, const std::string& title, const double origin[3],
+                                      const char* lead) {
     if (!stream) return 1;
     const CNumbersScope cNumbers;
     // The reader skips at most 159 characters of the title line.
     std::string line = title.substr(0, 150);
     for (char& c : line)
         if (static_cast<unsigned char>(c) < ' ') c = ' ';
-    std::fprintf(stream, "%s\n%.17g %.17g %.17g\n", line.c_str(), origin[0], origin[1], origin[2]);
+    std::fprintf(stream, "%s\n%s%s%.17g %.17g %.17g\n", line.c_str(), lead ? lead : "", lead ? " " : "", origin[0],
+                 origin[1], origin[2]);
     return std::ferror(stream) ? 1 : 0;
 }
 

@@ -26,9 +26,10 @@ public:
     // finite, with one message naming fileName).  Answers 0.
     static int ReadTitleAndOrigin(FILE* stream, const char* fileName, double origin[3]);
     // The file that ReadTitleAndOrigin reads: title as the first line (blanks
-    // and controls of it made plain), then the origin.  0, or 1 when the
-    // stream took it not.
-    static int WriteTitleAndOrigin(FILE* stream, const std::string& title, const double origin[3]);
+    // and controls of it made plain), then the origin, after lead and a
+    // blank when lead is given.  0, or 1 when the stream took it not.
+    static int WriteTitleAndOrigin(FILE* stream, const std::string& title, const double origin[3],
+                                   const char* lead = nullptr);
     // A title line naming the class and the object, then the origin.
     int Write(FILE* stream) override;
     // Reads three numbers into v; those missing or not finite read 0 (a

@@ -4,7 +4,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/Vec3.h"
@@ -15,6 +18,7 @@
 
 namespace {
 const double Pi = 3.14159265358979323846;
+const double kHull[3] = {10, 80, 10};  // a unit cube stretched so
 }
 
 Ship::Ship() : Vehicle(60, 2.0f, 0, "Ship") {
@@ -33,11 +37,27 @@ int Ship::Load(FILE* stream) {
     return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
 }
 
+bool Ship::HoldsShip(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return false;
+    char title[160] = "";
+    const bool read = std::fgets(title, sizeof title, file) != nullptr;
+    std::fclose(file);
+    if (!read) return false;
+    const char* word = title + std::strspn(title, " \t");
+    return std::strncmp(word, "Ship", 4) == 0 && (word[4] == '\0' || std::isspace(static_cast<unsigned char>(word[4])));
+}
+
+bool Ship::BodyBox(double lo[3], double hi[3]) const {
+    for (int a = 0; a < 3; ++a) lo[a] = -(hi[a] = kHull[a] / 2);
+    return true;
+}
+
 void Ship::DrawBody(float detail) {
     (void)detail;
     glColor3f(0.5f, 0.5f, 0.5f);
     glPushMatrix();
-    glScaled(10, 80, 10);
+    glScaled(kHull[0], kHull[1], kHull[2]);
     Solids::Cube(1.0);
     glPopMatrix();
 }

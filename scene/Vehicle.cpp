@@ -9,6 +9,7 @@
 #include "pose/AddressGroups.h"
 #include "pose/DottedAddress.h"
 #include "pose/PoseState.h"
+#include "scene/SampleObject.h"
 
 Vehicle::Vehicle(int trailCapacity, float trailRadius, PickMask pickMask, const char* stateNamePrefix)
     : Object(false, pickMask), trail(trailCapacity, trailRadius) {
@@ -51,4 +52,15 @@ void Vehicle::StateChanged(PosableStateBase* changed, PoseMask mask) {
         }
     }
     Object::StateChanged(changed, mask);
+}
+
+bool Vehicle::GetExtent(double out[6]) {
+    double lo[3], hi[3];
+    return BodyBox(lo, hi) ? BodyExtent(lo, hi, out) : Object::GetExtent(out);
+}
+
+int Vehicle::Write(FILE* stream) {
+    const char* name = GetName();
+    return SampleObject::WriteTitleAndOrigin(stream ? stream : output,
+                                             std::string(ClassNameOfRecord()) + " " + (name ? name : ""), geoRef);
 }

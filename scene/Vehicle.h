@@ -25,6 +25,12 @@ public:
     bool DrawProgressive(int eye, const DrawContext& context) override;
     // A move extends the trail, then the windows redraw.
     void StateChanged(PosableStateBase* changed, PoseMask mask) override;
+    // The file Load reads: a title line naming the class and the object
+    // (which tells the kinds without an extension apart), then the origin.
+    int Write(FILE* stream) override;
+    // The box of the body as the pose turns and scales it; a kind that
+    // draws no body answers the object's default.
+    bool GetExtent(double out[6]) override;
 
     Trail& GetTrail() { return trail; }
     const std::string& StateName() const { return stateName; }
@@ -32,6 +38,9 @@ public:
 protected:
     // Draws the class's body in the object's frame.
     virtual void DrawBody(float detail) = 0;
+    // The box lo .. hi that holds the body in the object's frame; false
+    // for a kind that draws none.
+    virtual bool BodyBox(double lo[3], double hi[3]) const = 0;
     // False for kinds that have no trail.
     virtual bool HasTrail() const { return true; }
     // Called after the trail took a new position p (Ship turns here).

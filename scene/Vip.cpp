@@ -43,6 +43,14 @@ int Vip::Load(FILE* stream) {
     return 0;
 }
 
+int Vip::Write(FILE* stream) {
+    const char* name = GetName();
+    const char* word = kind == Platform ? "PLATFORM" : kind == Instrument ? "INSTRUMENT" : "OTHER";
+    // The kind word leads the line the origin is read from.
+    return SampleObject::WriteTitleAndOrigin(stream ? stream : output, std::string("Vip ") + (name ? name : ""),
+                                             geoRef, word);
+}
+
 int Vip::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc < 1 || !argv || std::strcmp(Tcl_GetString(argv[0]), "truncateTail"))
         return Object::Tell(argc, argv, interp);
@@ -60,6 +68,20 @@ int Vip::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
 int Vip::ListCommands(Tcl_Interp* interp) {
     Tcl_AppendResult(interp, "truncateTail ", (char*)nullptr);
     return Object::ListCommands(interp);
+}
+
+bool Vip::BodyBox(double lo[3], double hi[3]) const {
+    if (kind == Instrument) return false;
+    if (kind == Other) {
+        const double stretch[3] = {1, 4, 1};
+        for (int a = 0; a < 3; ++a) lo[a] = -(hi[a] = stretch[a]);
+        return true;
+    }
+    // The float's cylinder (radius 1.4) at z = -10 and the ball (radius 1)
+    // at z = 30 bound the platform; mast and cone lie within.
+    const double platformLo[3] = {-1.4, -1.4, -11.4}, platformHi[3] = {1.4, 1.4, 31};
+    for (int a = 0; a < 3; ++a) lo[a] = platformLo[a], hi[a] = platformHi[a];
+    return true;
 }
 
 void Vip::DrawBody(float detail) {

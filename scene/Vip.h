@@ -19,6 +19,9 @@ public:
     // Title line, kind word, origin; 0 (a missing or non-finite origin reads
     // as 0 with a message).
     int Load(FILE* stream) override;
+    // The file Load reads: a title line, the kind word (PLATFORM,
+    // INSTRUMENT or OTHER), the origin.
+    int Write(FILE* stream) override;
     // truncateTail <index>: shows only the newest index rings (negative:
     // all).  Other words go to Object.
     int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
@@ -28,6 +31,9 @@ public:
 
 protected:
     void DrawBody(float detail) override;
+    // Other: the stretched sphere; platform: the float up to the ball on
+    // the mast; an instrument draws nothing.
+    bool BodyBox(double lo[3], double hi[3]) const override;
     bool HasTrail() const override { return kind == Other; }
 
 private:

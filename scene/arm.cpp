@@ -39,6 +39,12 @@ int arm::Load(FILE* stream) {
     return stream ? SampleObject::ReadTitleAndOrigin(stream, GetFileName(), geoRef) : 0;
 }
 
+int arm::Write(FILE* stream) {
+    const char* name = GetName();
+    return SampleObject::WriteTitleAndOrigin(stream ? stream : output, std::string("arm ") + (name ? name : ""),
+                                             geoRef);
+}
+
 void arm::SetClamped(int i, float value) {
     if (value >= Maxima[i]) value = Maxima[i];
     if (value < Minima[i]) value = Minima[i];

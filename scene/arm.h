@@ -22,6 +22,8 @@ public:
     const ObjectTypeRecord* GetTypeRecord() override;
     // A title line, then the origin x y z.
     int Load(FILE* stream) override;
+    // The file Load reads: a title line, then the origin.
+    int Write(FILE* stream) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
     // Joystick events move the joints (answers 1); others answer 0.

@@ -55,6 +55,9 @@ void RegisterObjectTypes() {
         {"GdalGrid", &GdalGrid::HoldsGrid},
         // A DEM of another UTM zone than the scene's goes to GDAL's warper.
         {"Dtm", &Dtm::LiesInSceneFrame},
+        // Files without an extension are Hugins', unless a ship wrote them
+        // (the next kind of that extension, Ship, takes those).
+        {"Hugin", [](const std::string& path) { return !Ship::HoldsShip(path); }},
     };
     for (const Test& t : tests) ObjectTypeRegistry::SetFileTest(t.className, t.test);
     ObjectTypeRegistry::SetFallback("GdalGrid");

@@ -21,13 +21,22 @@
 #include "shell/WindowAnchor.h"
 #include "textures/DecoderClient.h"
 
-// A sub-window of window (null: the main window) whose view follows object.
-static void OpenFollowingSubWindow(TclHost* host, Object* object) {
+// A sub-window of window (null: the main window) whose view follows object;
+// answers its identifier.
+static std::string OpenFollowingSubWindow(TclHost* host, Object* object) {
     Window3D* window = host ? dynamic_cast<Window3D*>(host) : MainWindow::Instance;
-    if (!window) return;
+    if (!window) return "";
     SubWindow* sub = new SubWindow(window, false);
     window->AddSubWindow(sub);
     new PosableStateLock(object, object->GetPosableState(), sub->GetViewState(), 0x2001500);
+    return sub->Name();
+}
+
+// Closes a following sub-window once the events under way are done: its
+// object may be going inside that very window's idle call.
+static void CloseFollowingSubWindow(const std::string& ident) {
+    if (TclHost::Interp && !Tcl_InterpDeleted(TclHost::Interp))
+        EvalTclWords({"after", "idle", "subwindowDestroy", ident});
 }
 
 // Files that GDAL, libtiff and libjpeg read are decoded by kv-decode beside
@@ -64,6 +73,7 @@ int main(int argc, char** argv) {
     HackInteractor bridge;
     UserEventMediator().Add(&bridge, -1);
     FollowWindowQueue::OpenFollowingSubWindow = &OpenFollowingSubWindow;
+    FollowWindowQueue::CloseFollowingSubWindow = &CloseFollowingSubWindow;
     MainWindow::Instance->SetScene(&scene);
     MainWindow::Instance->Run(argc, argv);
     return 0;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/InputMediator.h"
@@ -333,6 +334,18 @@ float SwathStream::HeightAt(float x, float y, float z)
     ZEB_QuadTree* tree = Streams().tree;
     const QuadNode* cell = tree ? tree->FindBaseCell(x, y) : nullptr;
     return cell && cell->Holds() ? static_cast<float>(cell->value) : -1e7f;
+}
+
+int SwathStream::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp)
+{
+    if (argc >= 1 && argv && !std::strcmp(Tcl_GetString(argv[0]), "getat")) return AnswerGetAt(argc, argv, interp);
+    return Object::Tell(argc, argv, interp);
+}
+
+int SwathStream::ListCommands(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp, "getat ", (char*)nullptr);
+    return Object::ListCommands(interp);
 }
 
 void SwathStream::Explain(const uint32_t* hits, int hitCount)

@@ -47,6 +47,10 @@ public:
                    float roll, float pitch, float heading, float heave);
     void SetRadius(double r) { radius = r; }
 
+    // getat x y: the gridded height there (HeightAt); other words go to
+    // Object.  ListCommands adds "getat " before Object's words.
+    int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+    int ListCommands(Tcl_Interp* interp) override;
     int Load(FILE* stream) override;
     const ObjectTypeRecord* GetTypeRecord() override;
     void DrawInteractive(float factor, const DrawContext& context) override;

@@ -234,6 +234,7 @@ int XYZStream::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp)
 {
     if (argc >= 1 && argv) {
         const char* word = Tcl_GetString(argv[0]);
+        if (!std::strcmp(word, "getat")) return AnswerGetAt(argc, argv, interp);
         int* flag = nullptr;
         int value = 0;
         if (!std::strcmp(word, "showquad")) flag = &showQuad, value = 1;
@@ -251,6 +252,6 @@ int XYZStream::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp)
 
 int XYZStream::ListCommands(Tcl_Interp* interp)
 {
-    Tcl_AppendResult(interp, "showquad hidequad pause unpause ", (char*)nullptr);
+    Tcl_AppendResult(interp, "showquad hidequad pause unpause getat ", (char*)nullptr);
     return Object::ListCommands(interp);
 }

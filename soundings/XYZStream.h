@@ -45,6 +45,8 @@ public:
     // point into the ring, counts them and asks the windows to redraw.
     void SendPoints(const float (*points)[3], size_t n);
 
+    // showquad, hidequad, pause, unpause; getat x y: the gridded height
+    // there (HeightAt).  Other words go to Object.
     int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
     int ListCommands(Tcl_Interp* interp) override;
     // Reads the description and opens the data file; 1, after a message,

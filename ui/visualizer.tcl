@@ -458,6 +458,8 @@ proc subwindowDestroy {ident} {
     if {[info exists ::toglPath($ident)]} {
         set path $::toglPath($ident)
         unset ::toglPath($ident)
+        # The user may have closed its top-level already.
+        if {![winfo exists $path]} return
         set top [winfo toplevel $path]
         destroy $path
         if {$top ne "."} {destroy $top}

@@ -219,7 +219,14 @@ proc example:survey.xyz {} {check survey.xyz-read-by-survey.sss [file exists sur
 proc example:patch.sss {} {
     set shown [streamView patch.sss]
     check loaded-patch.sss [expr {$shown eq {Loaded patch.sss}}] $shown
-    shows patch-surface $::lit 0.001
+    # The patch, 6 m square from the first sounding (the scene's origin),
+    # is a small part of the window but most of the 40 pixels square round
+    # its middle.
+    lassign [.glwindow plotPoint world 3 3 -0.75] sx sy
+    lassign [glOrigin] x y
+    set geometry 40x40+[expr {$x + int($sx) - 20}]+[expr {$y + int($sy) - 20}]
+    set s [exec convert $::shot -crop $geometry +repage -fx "($::lit)?1:0" -format {%[fx:mean]} info:]
+    check patch-surface [expr {$s >= 0.15}] "share $s round its middle"
 }
 proc example:patch.xyz {} {check patch.xyz-read-by-patch.sss [file exists patch.xyz] {}}
 proc example:ship.sws {} {loaded ship.sws}

@@ -117,12 +117,12 @@ afterRefined 500 {
         # before.
         .menubar.file invoke {Clear Scene}
         kv loadobject $data/lone.sample
-        # A ship has no writer: the save says which object it could not
-        # write and why, and lists the rest.
-        .menubar.objects.mShip invoke {New Ship}
+        # A terrain grid made empty has nothing to write: the save says
+        # which object it could not write and why, and lists the rest.
+        .menubar.objects.mGutm invoke {New Gutm}
         saveScene $out/lone.zeb
-        set ship [string trim [lindex [rows .side.objects] end]]
-        check says-not-written [expr {[.status cget -text] eq "Saved lone.zeb (1 objects, 0 textures); not written: $ship: Ship objects cannot be written to a file"}] [.status cget -text]
+        set grid [string trim [lindex [rows .side.objects] end]]
+        check says-not-written [expr {[.status cget -text] eq "Saved lone.zeb (1 objects, 0 textures); not written: $grid: Gutm objects cannot be written to a file"}] [.status cget -text]
         set f [open $out/lone.zeb]; set text [read $f]; close $f
         check no-old-textures [string match "textures\nobjects\n*" $text] $text
         # Saving over names that are not files.

@@ -81,7 +81,7 @@ if ! grep -qxF "INFO:Sounding count: 0" <<<"$paused" || ! grep -qxF "INFO:--- Ge
 fi
 expect_out "INFO:Type:	XYZStream"
 expect_out "INFO:GeoRef:	500000.000000, 4200000.000000, -30.000000"
-expect_out "LIST showquad hidequad pause unpause hide show info reload delete wireframe list"
+expect_out "LIST showquad hidequad pause unpause getat hide show info reload delete wireframe list"
 # Unpaused, the feed takes 500 soundings a frame: explained after every
 # frame, the counts rise by one frame's 500 at a time to 1200 (a file fed
 # whole in one frame would show 1200 at once).

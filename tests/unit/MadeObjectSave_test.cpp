@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "core/Messages.h"
 #include "scene/Hugin.h"
 #include "scene/RulerPost.h"
 #include "scene/SampleObject.h"
+#include "SceneFixture.h"
 #include "TestFiles.h"
 
 namespace {
@@ -72,4 +74,79 @@ TEST(MadeObjects, SavedIntoTheFolderAndReadBackTheSame) {
             EXPECT_EQ(post->Label(), static_cast<RulerPost*>(read.get())->Label());
         }
     }
+}
+
+namespace {
+
+class MadeThroughScene : public SceneFixture {
+protected:
+    void TearDown() override {
+        scene->RemoveObjects(nullptr, false);
+        while (Object* o = scene->Head() ? scene->Head()->object : nullptr) {
+            o->MarkForDeletion();
+            scene->PurgeMarked(false);
+        }
+        SceneFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+// Every kind a user places with kv newobject, as a scene save writes it
+// into the scene's folder and a load of that file brings it back: the same
+// class (Hugin and Ship share the empty extension), name and origin.
+TEST_F(MadeThroughScene, EveryPlacedKindReadsBackAsItself) {
+    const char* classes[] = {"SampleObject", "Hugin", "Ship", "Vip", "arm", "Aircraft", "RulerPost"};
+    ScratchDir dir;
+    for (const char* className : classes) {
+        SCOPED_TRACE(className);
+        const std::string name = std::string("made") + className;
+        testing::internal::CaptureStdout();
+        Object* made = scene->NewObject(className, interp, name.c_str(), kOrigin[0], kOrigin[1], kOrigin[2]);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(0, made->Save(dir.Path().c_str())) << made->SaveError();
+        const std::string file = made->GetFullPath();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Object* read = scene->LoadObject(file.c_str(), interp, name.c_str());
+        testing::internal::GetCapturedStdout();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(read, nullptr) << file << ": " << said;
+        ASSERT_NE(read->GetTypeRecord(), nullptr);
+        EXPECT_STREQ(read->GetTypeRecord()->className, className) << file;
+        EXPECT_STREQ(read->GetName(), name.c_str());
+        double a[3], b[3];
+        made->GetGeoRef(a);
+        read->GetGeoRef(b);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 0.5) << k;
+        EXPECT_EQ(said.find("0 is used"), std::string::npos) << said;
+    }
+    Messages::TakeUnclaimed();
+}
+
+// A file without an extension that no ship wrote stays a Hugin's, as
+// before ships were saved: a title of any other word, or none.
+TEST_F(MadeThroughScene, FilesWithoutExtensionAreHuginsUnlessAShipWroteThem) {
+    ScratchDir dir;
+    const struct {
+        const char* file;
+        const char* text;
+        const char* className;
+    } cases[] = {
+        {"auv.", "Hugin auv\n1 2 3\n", "Hugin"},
+        {"plain.", "survey AUV\n1 2 3\n", "Hugin"},
+        {"shipshape.", "Shipshape\n1 2 3\n", "Hugin"},
+        {"boat.", "Ship boat\n1 2 3\n", "Ship"},
+        {"tabbed.", "  Ship\t\n1 2 3\n", "Ship"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing::internal::CaptureStderr();
+        Object* read = scene->LoadObject(dir.Write(c.file, c.text).c_str(), interp, nullptr);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read->GetTypeRecord()->className, c.className);
+    }
+    Messages::TakeUnclaimed();
 }

@@ -315,7 +315,10 @@ TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
     static int opened;
     opened = 0;
     auto saved = FollowWindowQueue::OpenFollowingSubWindow;
-    FollowWindowQueue::OpenFollowingSubWindow = [](TclHost*, Object*) { ++opened; };
+    FollowWindowQueue::OpenFollowingSubWindow = [](TclHost*, Object*) {
+        ++opened;
+        return std::string();
+    };
     // The scene only hands the window on; the hook above never uses it.
     TclHost* window = reinterpret_cast<TclHost*>(&opened);
     Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
@@ -337,6 +340,42 @@ TEST_F(ScriptFixture, FollowRequestsOfDeletedObjectsOpenNothing) {
     BeginIdlePass();
     EXPECT_EQ(opened, 1);
     FollowWindowQueue::OpenFollowingSubWindow = saved;
+}
+
+// A window opened to follow an object closes when the object leaves the
+// scene (Clear Scene, delete, reload), once each; the windows of others
+// stay.
+TEST_F(ScriptFixture, FollowingWindowsCloseWithTheirObjects) {
+    static std::vector<std::string> closed;
+    static int made;
+    closed.clear();
+    made = 0;
+    auto savedOpen = FollowWindowQueue::OpenFollowingSubWindow;
+    auto savedClose = FollowWindowQueue::CloseFollowingSubWindow;
+    FollowWindowQueue::OpenFollowingSubWindow = [](TclHost*, Object*) { return "sub" + std::to_string(made++); };
+    FollowWindowQueue::CloseFollowingSubWindow = [](const std::string& ident) { closed.push_back(ident); };
+    Object* a = scene->LoadObject(DataFile("scene/first.sample").c_str(), interp, nullptr);
+    Object* b = scene->LoadObject(DataFile("scene/east.sample").c_str(), interp, nullptr);
+    ASSERT_TRUE(a && b);
+    scene->FollowWindows().Queue(a, nullptr);
+    scene->FollowWindows().Queue(b, nullptr);
+    BeginIdlePass();
+    ASSERT_EQ(made, 2);  // b's is opened first: newest first
+    EXPECT_TRUE(closed.empty());
+    // Deletion goes at the tick: b's window closes, a's stays.
+    b->MarkForDeletion();
+    EXPECT_TRUE(closed.empty()) << "a marked object is still there";
+    Tick();
+    EXPECT_EQ(closed, std::vector<std::string>{"sub0"});
+    // Clearing the scene takes the rest.
+    a->MarkForDeletion();
+    Tick();
+    EXPECT_EQ(closed, (std::vector<std::string>{"sub0", "sub1"}));
+    EXPECT_TRUE(scene->IsEmpty());
+    BeginIdlePass();
+    EXPECT_EQ(closed.size(), 2u) << "closed once each";
+    FollowWindowQueue::OpenFollowingSubWindow = savedOpen;
+    FollowWindowQueue::CloseFollowingSubWindow = savedClose;
 }
 
 TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {

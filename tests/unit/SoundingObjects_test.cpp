@@ -119,7 +119,7 @@ TEST_F(SoundingObjects, PauseStopsOnlyTheFileFeed)
     EXPECT_TRUE(stream.ShowQuad());
     Tcl_ResetResult(interp);
     stream.ListCommands(interp);
-    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("showquad hidequad pause unpause hide show", 0), 0u);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("showquad hidequad pause unpause getat hide show", 0), 0u);
 }
 
 TEST_F(SoundingObjects, RemoteBatchesFillRingOfLast300)

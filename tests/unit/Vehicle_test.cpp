@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tcl.h>
 
+#include "core/Joystick.h"
 #include "pose/DottedAddress.h"
+#include "scene/Aircraft.h"
 #include "scene/Hugin.h"
 #include "pose/PosableLookup.h"
 #include "pose/PosableStateBase.h"
@@ -163,6 +166,7 @@ TEST(Vehicle, HuginAndShipAskForAFollowingWindowAndVipDoesNot) {
     FollowWindowQueue::OpenFollowingSubWindow = [](TclHost* window, Object* object) {
         EXPECT_EQ(nullptr, window);  // the main window
         sink->push_back(object);
+        return std::string();
     };
     Hugin hugin;
     Ship ship;
@@ -172,4 +176,46 @@ TEST(Vehicle, HuginAndShipAskForAFollowingWindowAndVipDoesNot) {
     ASSERT_EQ(2u, opened.size());
     EXPECT_EQ(&ship, opened[0]);  // newest first
     EXPECT_EQ(&hugin, opened[1]);
+}
+
+// Framing a view on a vehicle or marker takes the box of its body as it is
+// drawn, turned and scaled by its pose, not the 100-unit cube of an object
+// without bounds.
+TEST(VehicleExtents, TheBodyAsThePoseDrawsIt) {
+    ScratchDir dir;
+    const std::string platformFile = dir.Write("mast.vip", "platform\nPLATFORM 0 0 0\n");
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Object>()> made;
+        float pitch, heading, scale;
+        double bounds[6];  // y max, y min, x max, x min, z max, z min
+    } cases[] = {
+        {"hugin", [] { return std::unique_ptr<Object>(new Hugin()); }, 0, 0, 1, {5, -5, 1, -1, 1, -1}},
+        {"ship", [] { return std::unique_ptr<Object>(new Ship()); }, 0, 0, 1, {40, -40, 5, -5, 5, -5}},
+        {"ship heading east", [] { return std::unique_ptr<Object>(new Ship()); }, 0, 90, 1, {5, -5, 40, -40, 5, -5}},
+        {"ship scaled 2", [] { return std::unique_ptr<Object>(new Ship()); }, 0, 0, 2, {80, -80, 10, -10, 10, -10}},
+        {"hugin diving 90", [] { return std::unique_ptr<Object>(new Hugin()); }, 90, 0, 1, {1, -1, 1, -1, 5, -5}},
+        {"vip", [] { return std::unique_ptr<Object>(new Vip()); }, 0, 0, 1, {4, -4, 1, -1, 1, -1}},
+        {"vip platform",
+         [&] {
+             auto v = std::make_unique<Vip>();
+             v->SetFilePath(platformFile.c_str());
+             v->Read();
+             return std::unique_ptr<Object>(std::move(v));
+         },
+         0, 0, 1, {1.4, -1.4, 1.4, -1.4, 31, -11.4}},
+        {"aircraft", [] { return std::unique_ptr<Object>(new Aircraft(JoystickMediator())); }, 0, 0, 1,
+         {5, -5, 10, -10, 2, -0.75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Object> o = c.made();
+        PosableStateBase* state = o->GetPosableState();
+        ASSERT_NE(state, nullptr);
+        state->SetPitchHeading(c.pitch, c.heading, PoseCurrentOrientation);
+        state->SetScale(c.scale, PoseCurrentScale);
+        double got[6];
+        ASSERT_TRUE(o->GetExtent(got));
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(c.bounds[i], got[i], 1e-3) << i;
+    }
 }
