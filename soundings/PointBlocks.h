@@ -3,9 +3,10 @@
 // reserved range that the tree gives back whole when it goes.  A survey
 // makes a handler and a few growing blocks for each of its cells: from the
 // general allocator each is a call of its own, and its pages are made by a
-// fault at a time, which was a fifth of the gridding of a million soundings.
+// fault at a time: a tenth of the gridding of a million soundings went to
+// the allocator and the kernel's page making.
 // Here a block is cut from the end of the range, whose pages are made a
-// piece at a time (huge pages where the system has them), and a block given
+// piece at a time, and a block given
 // back waits, in a list of its size, for the next cell that grows to that
 // size: as the cells of a survey fill, most blocks are reused at once.
 #ifndef KV_SOUNDINGS_POINTBLOCKS_H
@@ -49,7 +50,10 @@ public:
 private:
     static size_t ClassOf(size_t bytes) { return (bytes + Grain - 1) / Grain; }
 
-    ReservedRange range;
+    // Small pages: asked for huge ones, a busy system stalls to compact its
+    // memory for them, which at 16 million soundings (some 170 MiB of
+    // blocks) cost more than the faults they save.
+    ReservedRange range{false};
     bool refused = false;  // the range could not be reserved or backed
     size_t top = 0;        // bytes from the range's start cut into blocks
     // Blocks given back, linked through their first bytes, by size.

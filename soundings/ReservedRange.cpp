@@ -71,7 +71,7 @@ size_t ReservedRange::Commit()
     char* at = base + committed;
     void* piece = mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (piece == MAP_FAILED) throw std::bad_alloc();
-    if (bytes == CommitBytes) madvise(piece, bytes, MADV_HUGEPAGE);  // a request: refused, small pages serve
+    if (hugePages && bytes == CommitBytes) madvise(piece, bytes, MADV_HUGEPAGE);  // a request: refused, small pages serve
 #ifdef MADV_POPULATE_WRITE
     madvise(piece, bytes, MADV_POPULATE_WRITE);  // as MAP_POPULATE, at best: else faults make them
 #endif

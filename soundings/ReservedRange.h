@@ -11,16 +11,18 @@
 class ReservedRange {
 public:
     // Bytes backed at a time once the range holds this much: one huge page,
-    // which the system is asked for, so that the memory of a survey is made
-    // in a few faults rather than in thousands.  Where there are no huge
-    // pages the piece is made of small ones at once.
+    // which the system is asked for in a range that wants them, so that the
+    // memory of a survey is made in a few faults rather than in thousands.
+    // Otherwise, or where there are no huge pages, the piece is made of
+    // small ones at once.
     static constexpr size_t CommitBytes = size_t(2) << 20;
     // The first piece: the first CommitBytes are backed in pieces that start
     // at this size and double, so that a small tree holds tens of kilobytes
     // and not a whole huge page.
     static constexpr size_t FirstCommitBytes = size_t(64) << 10;
 
-    ReservedRange() = default;
+    // A range whose full pieces are asked to be huge pages when hugePages.
+    explicit ReservedRange(bool hugePages = true) : hugePages(hugePages) {}
     ~ReservedRange() { Release(); }
     ReservedRange(const ReservedRange&) = delete;
     ReservedRange& operator=(const ReservedRange&) = delete;
@@ -49,6 +51,7 @@ public:
     }
 
 private:
+    bool hugePages;
     void* range = nullptr;  // the mapping, with a piece to spare for the alignment
     char* base = nullptr;
     size_t mapped = 0;     // bytes of the mapping
