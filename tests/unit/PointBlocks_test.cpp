@@ -33,7 +33,9 @@ void ExpectSame(const XYZPointHandler& h, const Reference& r, int cell)
     ASSERT_EQ(h.Count(), int(r.zs.size())) << "cell " << cell;
     const std::vector<XYZPointHandler::Point> points = h.Points();
     for (size_t i = 0; i < points.size(); ++i) ASSERT_EQ(points[i].z, r.zs[i]) << "cell " << cell << " point " << i;
-    if (!r.zs.empty()) EXPECT_EQ(h.GetValue(), r.zs[r.zs.size() / 2]) << "cell " << cell;
+    if (!r.zs.empty()) {
+        EXPECT_EQ(h.GetValue(), r.zs[r.zs.size() / 2]) << "cell " << cell;
+    }
 }
 
 uint32_t Next(uint32_t& state) { return state = state * 1664525u + 1013904223u; }
