@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "soundings/QuadNode.h"
+#include "soundings/ReservedRange.h"
 
 class QuadNodeArena {
 public:
@@ -23,16 +24,15 @@ public:
     // The arena's sizes are whole multiples of this many records.
     static constexpr size_t ChunkRecords = 4096;
     // Bytes committed at a time once the arena holds this much: one huge
-    // page, which the system is asked for, so that the memory of a million
-    // records is made in fifty faults rather than in twenty-five thousand
-    // (about a tenth of a survey's gridding went to making pages).  Where
-    // there are no huge pages the piece is made of small ones at once.
-    static constexpr size_t CommitBytes = size_t(2) << 20;
+    // page, so that the memory of a million records is made in fifty faults
+    // rather than in twenty-five thousand (about a tenth of a survey's
+    // gridding went to making pages).
+    static constexpr size_t CommitBytes = ReservedRange::CommitBytes;
     // The first piece: the first CommitBytes are committed in pieces that
     // start at this size and double, so that a small tree (a short file, a
     // stream that has had a few pings) holds tens of kilobytes and not a
     // whole huge page.
-    static constexpr size_t FirstCommitBytes = size_t(64) << 10;
+    static constexpr size_t FirstCommitBytes = ReservedRange::FirstCommitBytes;
 
     // An arena of at most mostRecords - 1 records (number 0 is never used).
     explicit QuadNodeArena(size_t mostRecords = MostRecords);
@@ -56,19 +56,17 @@ public:
     // Records in use.
     size_t Count() const { return used - 1 - freeCount; }
     // Bytes of the range backed by memory.
-    size_t CommittedBytes() const { return committedBytes; }
+    size_t CommittedBytes() const { return range.CommittedBytes(); }
 
 private:
     bool Reserve();
     void Commit();
 
     size_t most;
-    void* range = nullptr;  // the mapping, base rounded down to a page
-    QuadNode* base = nullptr;       // at a multiple of CommitBytes in it
-    size_t mapped = 0;              // bytes of the mapping
-    size_t reserved = 0;            // records the range can hold
-    size_t committedBytes = 0;      // from base, backed by memory
-    size_t committed = 0;           // records wholly inside them
+    ReservedRange range;
+    QuadNode* base = nullptr;  // the range's start
+    size_t reserved = 0;       // records the range can hold
+    size_t committed = 0;      // records wholly inside its backed bytes
     size_t used = 1;        // records handed out at least once; 0 is never used
     uint32_t freeList = 0;  // freed records, linked through their nextInRow
     size_t freeCount = 0;

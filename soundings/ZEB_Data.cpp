@@ -13,6 +13,12 @@
 #include "soundings/ZEB_QuadTree.h"
 
 ZEB_DataHandler* TERN_LAB::XYZPoint::CreateHandler(QuadNode*) const { return new XYZPointHandler; }
+// The handler itself is cut from the blocks too when they have room.
+ZEB_DataHandler* TERN_LAB::XYZPoint::CreateHandlerIn(QuadNode*, PointBlocks& blocks) const
+{
+    if (void* at = blocks.Take(sizeof(XYZPointHandler))) return new (at) XYZPointHandler(&blocks);
+    return new XYZPointHandler(&blocks);
+}
 ZEB_DataHandler* XYZPointAvg::CreateHandler(QuadNode*) const { return new XYZPointAvgHandler; }
 ZEB_DataHandler* XYZPointMin::CreateHandler(QuadNode*) const { return new XYZPointMinHandler; }
 
@@ -29,9 +35,11 @@ void ZEB_DataHandler::DrawLinks(double, double, double, double) const {}
 void ZEB_DataHandler::DrawPoints() const {}
 void ZEB_DataHandler::Dump(FILE*) const {}
 
-// The handler's fields fit the 24 bytes of its allocator chunk's payload;
-// the base's padding after `empty` holds the count.
-static_assert(sizeof(void*) != 8 || sizeof(XYZPointHandler) == 24, "median handler outgrew 24 bytes");
+// The base's padding after `empty` holds the count; a handler made in a
+// tree's blocks takes a block of its own size there.
+static_assert(sizeof(void*) != 8 || sizeof(XYZPointHandler) == 32, "median handler outgrew 32 bytes");
+static_assert(sizeof(XYZPointHandler) % PointBlocks::Grain == 0 && alignof(XYZPointHandler) <= PointBlocks::Grain,
+              "a median handler does not fit the blocks' grain");
 static_assert(sizeof(XYZPointHandler::Entry) == 8, "a kept point takes 8 bytes");
 
 namespace {
@@ -76,22 +84,43 @@ uint64_t XYZPointHandler::Capacity(uint64_t n)
     return c;
 }
 
-XYZPointHandler::~XYZPointHandler() { std::free(block); }
+XYZPointHandler::~XYZPointHandler()
+{
+    if (block) GiveBlock(block, Capacity(count ? count : 1));
+}
 
+// From the blocks while they have room and the block fits them, else from
+// the general allocator; throws std::bad_alloc when neither has it.
+// Capacities are 64-bit and follow a 32-bit count, so they stay far from
+// overflowing; the check keeps the size exact where size_t is 32 bits.
+XYZPointHandler::Origin* XYZPointHandler::TakeBlock(uint64_t capacity)
+{
+    if (capacity > (SIZE_MAX - sizeof(Origin)) / sizeof(Entry)) throw std::bad_alloc();
+    const size_t bytes = sizeof(Origin) + size_t(capacity) * sizeof(Entry);
+    void* got = blocks ? blocks->Take(bytes) : nullptr;
+    if (!got) got = std::malloc(bytes);
+    if (!got) throw std::bad_alloc();
+    return static_cast<Origin*>(got);
+}
+
+void XYZPointHandler::GiveBlock(Origin* old, uint64_t capacity)
+{
+    if (blocks && blocks->Owns(old)) blocks->Give(old, sizeof(Origin) + size_t(capacity) * sizeof(Entry));
+    else std::free(old);
+}
+
+// A new block, a copy and a release rather than realloc: blocks rarely have
+// a free neighbour to grow into, so the copy is paid either way, and the
+// old block serves the next cell that grows to its size.
 void XYZPointHandler::Grow()
 {
-    // Capacities are 64-bit and follow a 32-bit count, so they stay far from
-    // overflowing; the check keeps the size exact where size_t is 32 bits.
     const uint64_t capacity = count ? NextCapacity(count) : Capacity(1);
-    if (capacity > (SIZE_MAX - sizeof(Origin)) / sizeof(Entry)) throw std::bad_alloc();
-    // malloc, copy and free rather than realloc: glibc's realloc takes its
-    // new chunk past the per-thread cache, and blocks rarely have a free
-    // neighbour to grow into, so the copy is paid either way.
-    void* more = std::malloc(sizeof(Origin) + size_t(capacity) * sizeof(Entry));
-    if (!more) throw std::bad_alloc();
-    if (block) std::memcpy(more, block, sizeof(Origin) + size_t(count) * sizeof(Entry));
-    std::free(block);
-    block = static_cast<Origin*>(more);
+    Origin* more = TakeBlock(capacity);
+    if (block) {
+        std::memcpy(more, block, sizeof(Origin) + size_t(count) * sizeof(Entry));
+        GiveBlock(block, count);
+    }
+    block = more;
 }
 
 void XYZPointHandler::Add(const ZEB_Data* record)

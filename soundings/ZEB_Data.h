@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "soundings/PointBlocks.h"
 #include "soundings/QuadNode.h"
 
 class ZEB_DataHandler;
@@ -20,6 +21,15 @@ public:
     virtual ~ZEB_Data() = default;
     // Returns a new aggregator for node (the node owns it).
     virtual ZEB_DataHandler* CreateHandler(QuadNode* node) const = 0;
+    // The same, for a cell of a tree that keeps its cells' soundings in
+    // blocks: a handler that keeps every sounding is made there and keeps
+    // them there (the tree destroys it, and gives the blocks back whole).
+    // The others are CreateHandler's.
+    virtual ZEB_DataHandler* CreateHandlerIn(QuadNode* node, PointBlocks& blocks) const
+    {
+        (void)blocks;
+        return CreateHandler(node);
+    }
     // Whether the record may enter the tree: a height that is not a number
     // would spoil its cell's value and, through the means, every cell above.
     // Decided when the record is made (its values cannot change after), so
@@ -51,6 +61,7 @@ class XYZPoint : public ZEB_PointData {
 public:
     using ZEB_PointData::ZEB_PointData;
     ZEB_DataHandler* CreateHandler(QuadNode* node) const override;
+    ZEB_DataHandler* CreateHandlerIn(QuadNode* node, PointBlocks& blocks) const override;
 };
 }  // namespace TERN_LAB
 
@@ -113,17 +124,20 @@ public:
 // of the originals, finer than a float's own step at survey coordinates;
 // they serve only the debug displays, which still show every point.  The
 // block's capacity is a function of the count (see Capacity), so the handler
-// needs no field for it: vtable, `empty`, count and block make 24 bytes.
-// Capacities start at 16 points and grow by a quarter to a half, not twice,
-// since a survey fills most cells with a few tens of soundings: a cell of a
-// handful of soundings takes more than it needs, and a full one is copied
-// fewer times.  Each block's size fills its allocator chunk without a tail.
+// needs no field for it: vtable, `empty`, count, block and the blocks it
+// comes from make 32 bytes.  Capacities start at 16 points and grow by a
+// quarter to a half, not twice, since a survey fills most cells with a few
+// tens of soundings: a cell of a handful of soundings takes more than it
+// needs, and a full one is copied fewer times.  A handler of a tree takes
+// its blocks from the tree's PointBlocks, one without from the general
+// allocator, where each block's size fills its chunk without a tail.
 class XYZPointHandler : public ZEB_DataHandler {
 public:
     struct Point {
         float x, y, z;
     };
-    XYZPointHandler() = default;
+    // A handler whose blocks come from blocks (none: the general allocator).
+    explicit XYZPointHandler(PointBlocks* blocks = nullptr) : blocks(blocks) {}
     ~XYZPointHandler() override;
     XYZPointHandler(const XYZPointHandler&) = delete;
     XYZPointHandler& operator=(const XYZPointHandler&) = delete;
@@ -160,9 +174,13 @@ private:
     // Moves the points into a block of the next capacity; throws
     // std::bad_alloc, keeping the old block, when that fails.
     void Grow();
+    // A block of capacity entries, and giving one back.
+    Origin* TakeBlock(uint64_t capacity);
+    void GiveBlock(Origin* old, uint64_t capacity);
 
     uint32_t count = 0;
     Origin* block = nullptr;  // Origin, then Capacity(count) entries
+    PointBlocks* blocks;      // where blocks come from, none for the general allocator
 };
 
 // "sa": the mean of z.

@@ -36,7 +36,7 @@ void ZEB_QuadTree::Clear()
 {
     for (QuadLevel* level = levels; level;) {
         for (QuadRow* row = level->rows; row;) {
-            for (QuadNode* n = row->first; n; n = NextInRow(n)) delete n->Handler();
+            for (QuadNode* n = row->first; n; n = NextInRow(n)) DropHandler(n->Handler());
             QuadRow* next = row->next;
             delete row;
             row = next;
@@ -52,6 +52,16 @@ void ZEB_QuadTree::Clear()
     marked = 0;
     SetLastCell(nullptr);
     arena.Clear();
+    blocks.Clear();
+}
+
+// Destroys a cell's handler; one made in the blocks leaves its memory to
+// them, given back whole with the tree.
+void ZEB_QuadTree::DropHandler(ZEB_DataHandler* handler)
+{
+    if (!handler) return;
+    if (blocks.Owns(handler)) handler->~ZEB_DataHandler();
+    else delete handler;
 }
 
 // A fresh node of a level from the arena (a base cell holding nothing);
@@ -79,7 +89,7 @@ void ZEB_QuadTree::StartCell(QuadNode* cell, const ZEB_Data* record)
         cell->store = QuadNode::ShallowestStore;
         return;
     default:
-        cell->handler = record->CreateHandler(cell);
+        cell->handler = record->CreateHandlerIn(cell, blocks);
         cell->store = QuadNode::HandlerStore;
         cell->handler->Add(record);
     }
@@ -101,7 +111,7 @@ double ZEB_QuadTree::CellValue(const QuadNode* cell)
 
 void ZEB_QuadTree::FreeNode(QuadNode* node)
 {
-    delete node->Handler();
+    DropHandler(node->Handler());
     arena.Free(Link(node));
 }
 
@@ -490,7 +500,7 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
     }
     if (node->level == 1) {
         if (ZEB_DataHandler* handler = node->Handler(); handler && handler->empty) {
-            delete handler;
+            DropHandler(handler);
             node->handler = nullptr;
             node->store = QuadNode::NoStore;
         }

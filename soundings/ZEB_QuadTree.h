@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "soundings/QuadNode.h"
+#include "soundings/PointBlocks.h"
 #include "soundings/QuadNodeArena.h"
 #include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
@@ -167,6 +168,7 @@ private:
     void SetLastCell(QuadNode* cell);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
+    void DropHandler(ZEB_DataHandler* handler);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
     bool Contains(const QuadNode* node, double x, double y) const;
     QuadNode* NearLastCell(double x, double y) const;
@@ -206,6 +208,7 @@ private:
     // Its square, empty while there is none.
     double lastX0 = HUGE_VAL, lastX1 = -HUGE_VAL, lastY0 = HUGE_VAL, lastY1 = -HUGE_VAL;
     QuadNodeArena arena;
+    PointBlocks blocks;  // the median handlers and their points
     // DrawRow's arrays, kept between rows so drawing allocates only to grow.
     struct RowVertex {
         float position[3];
