@@ -43,6 +43,18 @@ proc whenSettled {script {last -1} {since 0} {deadline 0}} {
     }
     after 100 [list whenSettled $script $last $since $deadline]
 }
+# Runs script once the resident memory has fallen more than 60 MiB below
+# from (the store handed back), or after 20 s, with the fall in MiB.
+proc whenFreed {from script {deadline 0}} {
+    set now [clock milliseconds]
+    if {!$deadline} { set deadline [expr {$now + 20000}] }
+    set freed [expr {$from - [residentMiB]}]
+    if {$freed > 60 || $now > $deadline} {
+        uplevel #0 [list apply [list {freed} $script] $freed]
+        return
+    }
+    after 100 [list whenFreed $from $script $deadline]
+}
 proc photoId {} {
     foreach entry [.side.textures get 0 end] {
         lassign [entryFields $entry] id name
@@ -60,8 +72,7 @@ afterRefined 2500 {whenSettled {
     check draped-shown [lit $rgb] $rgb
     check photo-listed [expr {[photoId] >= 0}] [.side.textures get 0 end]
     .cluted.gl deletetexture [photoId]
-    afterRefined 1500 {whenSettled {
-        set freed [expr {$::draped - $m}]
+    whenFreed $::draped {
         check delete-frees-the-store [expr {$freed > 60}] "$freed MiB"
         check photo-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
         set rgb [middleColour undraped]
@@ -78,15 +89,14 @@ afterRefined 2500 {whenSettled {
             check drawn-again [lit $rgb] $rgb
             set ::loaded $m
             clearScene
-            afterRefined 1500 {whenSettled {
-                set freed [expr {$::loaded - $m}]
+            whenFreed $::loaded {
                 check clear-frees-the-store [expr {$freed > 60}] "$freed MiB"
                 check cleared-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
                 puts DONE
                 exit 0
-            }}
+            }
         }}
-    }}
+    }
 }}
 TCL
 expect_checks 9
