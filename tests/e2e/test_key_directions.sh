@@ -76,14 +76,14 @@ proc next {} {
     kv posable set Window.main xyzphs 0 0 0 40 30 1
     after 300 [list press $key $what $words]
 }
-proc press {key what words} {
+proc press {key what words {again 0}} {
     set before [kv posable get Window.main xyzphs]
     # The line of sight, from the eye to the view's position.
     set sight [unit [minus [.glwindow getEyepoint]]]
-    lappend ::said [list $key $words]
-    whenEnded [hold $key] [list measure $key $what $before $sight]
+    if {!$again} { lappend ::said [list $key $words] }
+    whenEnded [hold $key] [list measure $key $what $before $sight $words $again]
 }
-proc measure {key what before sight} {
+proc measure {key what before sight words again} {
     set after [kv posable get Window.main xyzphs]
     set d [unit [lmap a [lrange $after 0 2] b [lrange $before 0 2] {expr {$a - $b}}]]
     lassign [lmap a [lrange $after 3 4] b [lrange $before 3 4] {expr {$a - $b}}] dPitch dHeading
@@ -110,6 +110,15 @@ proc measure {key what before sight} {
         turn-right    { set ok [expr {$dHeading > 1 && $dPitch == 0}] }
     }
     puts "$key: moved $d, pitch $dPitch, heading $dHeading"
+    # A key xdotool must first map to a spare key code (Clear) can reach a
+    # loaded viewer without the modifiers held with it: a wrong move is
+    # tried once more from the same view before it counts.
+    if {!$ok && !$again} {
+        puts "$key: once more"
+        kv posable set Window.main xyzphs 0 0 0 40 30 1
+        after 300 [list press $key $what $words 1]
+        return
+    }
     check $key-$what $ok "$d / $dPitch $dHeading"
     next
 }
