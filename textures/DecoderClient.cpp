@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "core/Messages.h"
 
@@ -40,9 +41,9 @@ bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
 
 // Whether text is a whole answer without samples (none, or a layout) that
 // a decoder gave before it ended: it parses (a reply without samples cut
-// short anywhere does not), answers the request and is no refusal.
-bool WholeAnswer(const DecodeRequest& request, const std::string& text) {
-    DecodeReply parsed;
+// short anywhere does not), answers the request and is no refusal; parsed
+// is what it says.
+bool WholeAnswer(const DecodeRequest& request, const std::string& text, DecodeReply& parsed) {
     return DecodeReply::Parse(text, request.maxCells, parsed, nullptr) && parsed.ok && PayloadFits(request, parsed) &&
            (parsed.payload == DecodeReply::Payload::None || parsed.payload == DecodeReply::Payload::Layout);
 }
@@ -224,7 +225,7 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     // decoder's stays in use: it is taken without waiting for the process
     // to end, which is left to end on its own.
     if ((answerable || request.acceptLayout) && decoder->process.AwaitOutput() &&
-        WholeAnswer(request, decoder->process.Reply()) && Conclude(*decoder, request, sent, parsed, why, false)) {
+        WholeAnswer(request, decoder->process.Reply(), parsed) && Conclude(*decoder, request, sent, parsed, why, false)) {
         reply = parsed;
         if (answerable) Remember({key, question, true, reply, ""});
         leaving.push_back(std::move(decoder));
@@ -275,8 +276,9 @@ bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, con
         std::fflush(stderr);
     }
     std::string why;
-    DecodeReply parsed;
-    if (!DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why)) {
+    // An answer taken before the end was parsed already, to see it whole.
+    DecodeReply parsed = ended ? DecodeReply() : std::move(reply);
+    if (ended && !DecodeReply::Parse(child.Reply(), request.maxCells, parsed, &why)) {
         words = "the decoder's reply is malformed (" + why + ")";
         return false;
     }
@@ -293,7 +295,7 @@ bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, con
         else
             Messages::Refuse(file, report.text);
     }
-    reply = parsed;
+    reply = std::move(parsed);
     return true;
 }
 

@@ -77,7 +77,7 @@ private:
     // Checks how decoder ended and what it answered to request (sent as
     // sent); true with the reply, the readers' reports given to the log.
     // ended false: the decoder has closed its output but may not have ended
-    // yet, and only its answer is checked.
+    // yet, and only its answer is checked, which reply holds as parsed.
     bool Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent, DecodeReply& reply,
                   std::string& words, bool ended = true) const;
     // A new decoder, waiting for its request; null with words on failure.
