@@ -80,18 +80,18 @@ constexpr bool UnderAddressSanitizer = true;
 constexpr bool UnderAddressSanitizer = false;
 #endif
 
-// The environment a child gets: the viewer's own, and in a sanitizer build
-// the sanitizer's memory bounds in place of RLIMIT_AS.
-std::vector<std::string> ChildEnvironment(const HelperLimits& limits) {
+// The environment a child gets: base, and in a sanitizer build the
+// sanitizer's memory bounds in place of RLIMIT_AS.
+std::vector<std::string> ChildEnvironment(const HelperLimits& limits, const std::vector<std::string>& base) {
     std::vector<std::string> words;
     std::string sanitizer, undefined;
-    for (char** e = environ; e && *e; ++e) {
-        if (UnderAddressSanitizer && std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
-            sanitizer = *e + 13;
-        else if (UnderAddressSanitizer && std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
-            undefined = *e + 14;
+    for (const std::string& e : base) {
+        if (UnderAddressSanitizer && e.compare(0, 13, "ASAN_OPTIONS=") == 0)
+            sanitizer = e.substr(13);
+        else if (UnderAddressSanitizer && e.compare(0, 14, "UBSAN_OPTIONS=") == 0)
+            undefined = e.substr(14);
         else
-            words.push_back(*e);
+            words.push_back(e);
     }
     if (UnderAddressSanitizer) {
         if (!sanitizer.empty()) sanitizer += ":";
@@ -325,8 +325,14 @@ void HelperProcess::Inherit(int fd, int childFd) {
     if (fd >= 0 && childFd >= 3) inherited.emplace_back(fd, childFd);
 }
 
+std::vector<std::string> HelperProcess::CurrentEnvironment() {
+    std::vector<std::string> words;
+    for (char** e = environ; e && *e; ++e) words.push_back(*e);
+    return words;
+}
+
 bool HelperProcess::Start(const std::string& executable, const std::vector<std::string>& arguments,
-                          const HelperLimits& chosen) {
+                          const HelperLimits& chosen, const std::vector<std::string>* base) {
     limits = chosen;
     ending = HelperEnding();
     reply.clear();
@@ -397,7 +403,7 @@ bool HelperProcess::Start(const std::string& executable, const std::vector<std::
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    std::vector<std::string> environment = ChildEnvironment(limits);
+    std::vector<std::string> environment = ChildEnvironment(limits, base ? *base : CurrentEnvironment());
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(&e[0]);
     envp.push_back(nullptr);

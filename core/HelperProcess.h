@@ -183,9 +183,14 @@ public:
     void Inherit(int fd, int childFd);
 
     // Starts executable with arguments (argv[0] is made from the path) under
-    // limits.  False, with the ending set to NotStarted, when it cannot.
+    // limits, in environment (NAME=value words; null for this process's own
+    // now).  False, with the ending set to NotStarted, when it cannot.
     bool Start(const std::string& executable, const std::vector<std::string>& arguments,
-               const HelperLimits& limits);
+               const HelperLimits& limits, const std::vector<std::string>* environment = nullptr);
+    // This process's environment as NAME=value words: for a child started
+    // on another thread, which must not read it while a script may change
+    // it.
+    static std::vector<std::string> CurrentEnvironment();
     bool Running() const { return pid > 0 && !ended; }
     // Starts the wall-time clock again from now: for a child started ahead
     // of its work (one that waits, ready, for its request), the time limit

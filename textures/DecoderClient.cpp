@@ -101,31 +101,15 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     executable = path;
     limits = chosen;
     recent.clear();
-    ahead.clear();
     leaving.clear();
-    StartAhead();
+    ahead.Keep(executable, limits, DecodersAhead);
 }
 
 void DecoderClient::Stop() {
     executable.clear();
     recent.clear();
-    ahead.clear();
+    ahead.Stop();
     leaving.clear();
-}
-
-std::unique_ptr<DecoderClient::Decoder> DecoderClient::Start(std::string& words) const {
-    std::unique_ptr<Decoder> decoder(new (std::nothrow) Decoder());
-    std::string why;
-    if (!decoder || !decoder->memory.Create("kv-decode", &why)) {
-        words = "the decoder's shared memory cannot be made (" + why + ")";
-        return nullptr;
-    }
-    decoder->process.Inherit(decoder->memory.Fd(), 3);
-    if (!decoder->process.Start(executable, {}, limits)) {
-        words = decoder->process.Ending().Describe(limits);
-        return nullptr;
-    }
-    return decoder;
 }
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) {
@@ -133,25 +117,9 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) 
     leaving.erase(std::remove_if(leaving.begin(), leaving.end(),
                                  [](const std::unique_ptr<Decoder>& d) { return d->process.Poll(); }),
                   leaving.end());
-    std::unique_ptr<Decoder> decoder;
-    // One that ended while it waited (killed by someone) cannot serve.
-    while (!decoder && !ahead.empty()) {
-        decoder = std::move(ahead.front());
-        ahead.erase(ahead.begin());
-        if (decoder->process.Poll()) decoder.reset();
-    }
-    if (!decoder) decoder = Start(words);
+    std::unique_ptr<Decoder> decoder = ahead.Take(words);
     if (decoder) decoder->process.RestartClock();
     return decoder;
-}
-
-void DecoderClient::StartAhead() {
-    std::string ignored;
-    while (ahead.size() < DecodersAhead) {
-        std::unique_ptr<Decoder> next = Start(ignored);
-        if (!next) break;
-        ahead.push_back(std::move(next));
-    }
 }
 
 DecoderClient::FileState DecoderClient::StateOf(const std::string& path) {
@@ -255,8 +223,6 @@ DecodeRequest DecoderClient::Send(Decoder& decoder, const DecodeRequest& request
     sent.path = InViewersFolder(request.path);
     decoder.process.Send(sent.Encode());
     decoder.process.CloseInput();
-    // The next decoders start while this one works.
-    StartAhead();
     return sent;
 }
 
@@ -304,8 +270,14 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Begin(const DecodeRequest
         words = "no decoder is in use";
         return nullptr;
     }
-    if (StateOf(request.path).stream) {
+    const FileState file = StateOf(request.path);
+    if (file.stream) {
         words = "it is not a regular file";
+        return nullptr;
+    }
+    // A file that stopped a decoder before, streamed or not, stops it again.
+    if (const Remembered* known = Recall(file.key, "")) {
+        words = known->words;
         return nullptr;
     }
     std::unique_ptr<Decoder> decoder = Take(words);
@@ -317,7 +289,12 @@ bool DecoderClient::End(Decoder& decoder, const DecodeRequest& request, DecodeRe
     DecodeRequest sent = request;
     sent.path = InViewersFolder(request.path);
     decoder.process.Finish();
-    return Conclude(decoder, request, sent, reply, words);
+    if (Conclude(decoder, request, sent, reply, words)) return true;
+    Remembered failed;
+    failed.key = StateOf(request.path).key;
+    failed.words = words;
+    Remember(std::move(failed));
+    return false;
 }
 
 bool DecoderClient::Describe(const std::string& path, DecodeReply& reply, std::string& words) {

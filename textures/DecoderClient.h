@@ -10,7 +10,8 @@
 //
 // Two decoders are started ahead and wait, their libraries ready, for the
 // next requests (each serves one request and ends; a grid's file test and
-// its read take two): opening a file then costs what decoding it does, not
+// its read take two), and their replacements start on a thread of their own
+// (DecoderSpawner): opening a file then costs what decoding it does, not
 // the start of processes.  Samples are mapped only once their decoder has
 // ended; an answer without samples is taken as soon as its decoder has
 // closed its output, and the process is reaped later.
@@ -31,6 +32,7 @@
 #include "core/HelperProcess.h"
 #include "core/OwnedBytes.h"
 #include "textures/DecodeProtocol.h"
+#include "textures/DecoderSpawner.h"
 
 class DecoderClient {
 public:
@@ -57,22 +59,21 @@ public:
     bool Describe(const std::string& path, DecodeReply& reply, std::string& words);
 
     // A decoder and the shared memory it fills.
-    struct Decoder {
-        HelperProcess process;
-        SharedMemory memory;
-    };
+    using Decoder = DecoderSpawner::Decoder;
     // For a request whose samples are read while the decoder works (a
     // streamed picture): starts a decoder on request and leaves it at work;
-    // null with words for the refusal.
+    // null with words for the refusal, also the remembered words of a file
+    // that stopped a decoder before and has not changed since.
     std::unique_ptr<Decoder> Begin(const DecodeRequest& request, std::string& words);
     // Waits for a decoder Begin started to end and checks its reply as Run
-    // does (the readers' reports go to the log); its shared memory stays the
-    // caller's, unmapped.
+    // does (the readers' reports go to the log, a failure is remembered
+    // for the file as it is); its shared memory stays the caller's,
+    // unmapped.
     bool End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words);
 
 private:
-    // Sends request (its path made absolute) to decoder and starts the next
-    // ones ahead; answers the request as sent.
+    // Sends request (its path made absolute) to decoder; answers the
+    // request as sent.
     DecodeRequest Send(Decoder& decoder, const DecodeRequest& request);
     // Checks how decoder ended and what it answered to request (sent as
     // sent); true with the reply, the readers' reports given to the log.
@@ -80,12 +81,9 @@ private:
     // yet, and only its answer is checked, which reply holds as parsed.
     bool Conclude(Decoder& decoder, const DecodeRequest& request, const DecodeRequest& sent, DecodeReply& reply,
                   std::string& words, bool ended = true) const;
-    // A new decoder, waiting for its request; null with words on failure.
-    std::unique_ptr<Decoder> Start(std::string& words) const;
-    // The oldest decoder started ahead that still waits, else a new one.
+    // A decoder started ahead, its clock started now; null with words when
+    // none can be had.  Reaps the decoders that have left since.
     std::unique_ptr<Decoder> Take(std::string& words);
-    // Starts decoders ahead until DecodersAhead wait.
-    void StartAhead();
 
     struct Remembered {
         std::string key;       // path and the file's identity
@@ -109,7 +107,7 @@ private:
     std::string executable;
     HelperLimits limits;
     std::vector<Remembered> recent;  // most recent last
-    std::vector<std::unique_ptr<Decoder>> ahead;  // started before their requests, the oldest first
+    DecoderSpawner ahead;  // decoders started before their requests
     std::vector<std::unique_ptr<Decoder>> leaving;  // answered without samples, their processes still ending
 };
 

@@ -1,0 +1,79 @@
+// DecoderSpawner: keeps a few decoders started ahead, each waiting with its
+// libraries ready for a request, and starts their replacements on a thread
+// of its own.  posix_spawn holds the thread that calls it until the child
+// runs, which on a loaded machine takes from one to more than ten
+// milliseconds: on the thread that asks for a decoder, that wait would lie
+// on the path of the open that asked, often longer than the decoder's work.
+//
+// Only the spawning is the thread's: a decoder is handed over whole, and
+// from then on belongs to the caller's thread alone.
+#ifndef KV_TEXTURES_DECODERSPAWNER_H
+#define KV_TEXTURES_DECODERSPAWNER_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/HelperProcess.h"
+
+class DecoderSpawner {
+public:
+    // A decoder and the shared memory it fills (the child's descriptor 3).
+    struct Decoder {
+        HelperProcess process;
+        SharedMemory memory;
+    };
+
+    DecoderSpawner() = default;
+    // Stops the thread; the waiting decoders end.
+    ~DecoderSpawner();
+    DecoderSpawner(const DecoderSpawner&) = delete;
+    DecoderSpawner& operator=(const DecoderSpawner&) = delete;
+
+    // Keeps count decoders of executable under limits waiting from now on,
+    // after stopping what was kept before.
+    void Keep(const std::string& executable, const HelperLimits& limits, size_t count);
+    // Stops the thread and ends the waiting decoders.
+    void Stop();
+
+    // The oldest waiting decoder that still runs (one killed while it waited
+    // cannot serve), else one started on this thread; null with words when
+    // none can be started.  Its replacement is started on the thread.
+    std::unique_ptr<Decoder> Take(std::string& words);
+    // Decoders waiting now (tests).
+    size_t Waiting();
+
+    // A new decoder of executable under limits in environment, started on
+    // the calling thread; null with words on failure.
+    static std::unique_ptr<Decoder> Start(const std::string& executable, const HelperLimits& limits,
+                                          const std::vector<std::string>& environment, std::string& words);
+
+private:
+    // The thread: starts decoders while fewer than wanted wait, until
+    // stopped.  After a failure it waits for the next Take, so that a
+    // decoder that cannot start is not tried in a loop.
+    void Serve();
+
+    std::string executable;
+    HelperLimits limits;
+    size_t wanted = 0;
+
+    std::mutex lock;
+    std::condition_variable wake;     // the thread: more are wanted, or stop
+    std::condition_variable started;  // a taker: one was started, or failed
+    std::deque<std::unique_ptr<Decoder>> waiting;  // the oldest first
+    // The environment decoders start in, as the last Take saw it: the
+    // thread must not read the process's own, which a script may change.
+    std::vector<std::string> environment;
+    bool spawning = false;  // the thread is starting one now
+    bool failed = false;    // its last start failed; cleared by Take
+    bool stopping = false;
+    std::thread thread;
+};
+
+#endif
