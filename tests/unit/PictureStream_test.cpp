@@ -4,6 +4,7 @@
 // pages handed back really leave the shared memory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,9 +20,18 @@
 namespace {
 
 struct DecoderInUse {
-    DecoderInUse() { DecoderClient::Instance().Use(KV_DECODE, HelperLimits()); }
+    explicit DecoderInUse(const std::string& executable = KV_DECODE) {
+        DecoderClient::Instance().Use(executable, HelperLimits());
+    }
     ~DecoderInUse() { DecoderClient::Instance().Stop(); }
 };
+
+// Lines in a file (0 when there is none).
+int LinesIn(const std::string& path) {
+    int lines = 0;
+    for (char c : ReadFile(path)) lines += c == '\n';
+    return lines;
+}
 
 }  // namespace
 
@@ -87,4 +97,27 @@ TEST(PictureStream, AFileTheReaderRefusesIsRefusedInItsWords) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Zb_Raster"), std::string::npos) << err;
     EXPECT_EQ(stream.RowsFrom(0), nullptr);
+}
+
+TEST(PictureStream, AFileThatStoppedTheDecoderIsNotStreamedAgainUntilItChanges) {
+    ScratchDir dir;
+    const std::string picture = dir.PathOf("p.jpg");
+    ASSERT_EQ(std::system(("convert rose: " + picture).c_str()), 0);
+    const std::string runs = dir.PathOf("runs"), crash = dir.PathOf("crash.sh");
+    WriteFile(crash, "#!/bin/sh\ncat >/dev/null\necho run >>" + runs + "\nkill -SEGV $$\n");
+    chmod(crash.c_str(), 0755);
+    DecoderInUse decoder(crash);
+    for (int open = 0; open < 2; ++open) {
+        PictureStream stream;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(stream.Open(picture), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), picture + ": the decoder stopped on this file (SIGSEGV)\n");
+    }
+    EXPECT_EQ(LinesIn(runs), 1) << "the second open is refused without a decoder";
+    WriteFile(picture, "changed");
+    PictureStream stream;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(stream.Open(picture), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesIn(runs), 2);
 }
