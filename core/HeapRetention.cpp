@@ -6,6 +6,7 @@
 void HeapRetention::Apply() {
 #if defined(__GLIBC__)
     mallopt(M_TRIM_THRESHOLD, RetainedBytes);
+    mallopt(M_MMAP_THRESHOLD, MappedBytes);
 #endif
 }
 

@@ -12,8 +12,16 @@ class HeapRetention {
 public:
     // Freed memory up to this much stays in the process.
     static const int RetainedBytes = 256 << 20;
+    // Blocks of this size and more are mapped on their own, and go back to
+    // the system when freed: a picture's store on the card (the software
+    // renderer's memory) among them.  glibc's own threshold is the same but
+    // moves: once a large mapped block is freed it rises to that block's
+    // size, and the next store of that size then stays in the heap after
+    // its texture is deleted.
+    static const int MappedBytes = 128 << 10;
 
-    // Called once at start-up, before any drawing.
+    // Called once at start-up, before any drawing (again later, it sets the
+    // thresholds back to these).
     static void Apply();
 
     // Hands every free page of the heap back to the system now: after a

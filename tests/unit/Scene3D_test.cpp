@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HeapRetention.h"
 #include "core/DrawContext.h"
 #include "core/Messages.h"
 #include "core/RecorderQuery.h"
@@ -644,6 +645,11 @@ long ResidentKiB() {
 TEST_F(ScriptFixture, ARemovedPictureGivesItsStoreBackAtTheNextPass) {
     GlTestContext gl(16);
     if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
+    // The heap as the viewer keeps it: without it, glibc raises its mmap
+    // threshold once a large block is freed (by any test before this one),
+    // and the picture's store then comes from the heap, which keeps it when
+    // it is freed.
+    HeapRetention::Apply();
     ScratchDir dir;
     const std::string path = dir.PathOf("photo.jpg");
     ASSERT_EQ(std::system(("convert -size 2048x2048 -seed 2 plasma:fractal '" + path + "' >/dev/null 2>&1").c_str()), 0);
