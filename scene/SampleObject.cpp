@@ -12,6 +12,7 @@
 #include "core/TclHost.h"
 #include "core/Vec3.h"
 #include "pose/PoseState.h"
+#include "scene/Extent.h"
 
 namespace {
 const float Pi = 3.1415927f;
@@ -25,6 +26,13 @@ int DominantEye() {
     }
     return eye;
 }
+
+// The arrow's lines, two ends each: across, along +y, the head's two
+// barbs, and the upright tick at the tail.
+const float kArrow[][3] = {
+    {5, 0, 0},  {-5, 0, 0}, {0, 10, 0}, {0, -10, 0}, {-2, 8, 0},
+    {0, 10, 0}, {2, 8, 0},  {0, 10, 0}, {0, -8, 2},  {0, -8, -2},
+};
 }  // namespace
 
 SampleObject::SampleObject() : Object(false, ObjectPickMask), trail(30, 2.0f) {
@@ -100,16 +108,7 @@ void SampleObject::DrawInteractive(float factor, const DrawContext& context) {
     glDisable(GL_LIGHTING);
     glColor3f(0.8f, 0.8f, 0.8f);
     glBegin(GL_LINES);
-    glVertex3f(5, 0, 0);
-    glVertex3f(-5, 0, 0);
-    glVertex3f(0, 10, 0);
-    glVertex3f(0, -10, 0);
-    glVertex3f(-2, 8, 0);
-    glVertex3f(0, 10, 0);
-    glVertex3f(2, 8, 0);
-    glVertex3f(0, 10, 0);
-    glVertex3f(0, -8, 2);
-    glVertex3f(0, -8, -2);
+    for (const float* v : kArrow) glVertex3fv(v);
     glEnd();
     glEnable(GL_LIGHTING);
     glDisable(GL_LINE_SMOOTH);
@@ -118,6 +117,12 @@ void SampleObject::DrawInteractive(float factor, const DrawContext& context) {
     glPopMatrix();
     trail.Draw(context);
     glPushMatrix();
+}
+
+bool SampleObject::GetExtent(double out[6]) {
+    Extent arrow;
+    for (const float* v : kArrow) arrow.Add(v[0], v[1], v[2]);
+    return BodyExtent(arrow.lo, arrow.hi, out);
 }
 
 bool SampleObject::DrawProgressive(int eye, const DrawContext& context) {

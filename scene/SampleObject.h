@@ -39,6 +39,9 @@ public:
     void DrawInteractive(float factor, const DrawContext& context) override;
     // Draws once more; progress 1 for the dominant eye or a mono view.
     bool DrawProgressive(int eye, const DrawContext& context) override;
+    // The box of the arrow as the pose turns and scales it (the trail,
+    // like a vehicle's, is left out).
+    bool GetExtent(double out[6]) override;
     // Position changes extend the trail and turn the arrow along the move.
     void StateChanged(PosableStateBase* changed, PoseMask mask) override;
 

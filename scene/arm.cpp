@@ -8,6 +8,8 @@
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/Joystick.h"
+#include "scene/ArmBounds.h"
+#include "scene/ArmShape.h"
 #include "scene/SampleObject.h"
 #include "scene/Solids.h"
 
@@ -18,6 +20,18 @@ const float Maxima[arm::kJoints] = {137.5f, 90, -38, 100, 170, 65, 20};
 bool Down(const JoystickState& s, int button) {
     return button >= 0 && button < int(s.buttons.size()) && s.buttons[button] != 0;
 }
+
+// The walk's steps as OpenGL calls on the current matrix.
+class ArmDrawing : public ArmShape::Steps {
+public:
+    void Push() override { glPushMatrix(); }
+    void Pop() override { glPopMatrix(); }
+    void Turn(double degrees, int axis) override { glRotated(degrees, axis == 0, axis == 1, axis == 2); }
+    void Move(double x, double y, double z) override { glTranslated(x, y, z); }
+    void Colour(float r, float g, float b) override { glColor3f(r, g, b); }
+    void Drum(double radius, double length) override { Solids::CylinderAlongX(radius, length); }
+    void Bar(double a, double b, double c) override { Solids::BoxAlongX(a, b, c); }
+};
 }  // namespace
 
 arm::arm(Joystick& joystick) : Object(true, ObjectPickMask), joystick(joystick) { joystick.Add(this, -1); }
@@ -73,65 +87,15 @@ void arm::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
     (void)context;
     progress = 0;
-    const float body[3] = {0.6f, 0.6f, 0.7f}, joint[3] = {0.8f, 0.8f, 0.9f};
-    // A joint drum: turned by (angle about axis), moved back along x.
-    auto drum = [&](double angle, double ax, double ay, double az, double back, double r, double l) {
-        glColor3fv(joint);
-        glPushMatrix();
-        glRotated(angle, ax, ay, az);
-        glTranslated(back, 0, 0);
-        Solids::CylinderAlongX(r, l);
-        glPopMatrix();
-    };
-    glRotated(90, 0, 0, 1);
-    glRotated(90, 1, 0, 0);
-    glPushMatrix();
-    // 1. The base.
-    glTranslated(0, -2, 0);
-    glRotated(joints[0], 0, 1, 0);
-    drum(90, 0, 0, 1, 0, 0.09842, 0.2032);
-    // 2. The shoulder and the upper arm.
-    glTranslated(0.1529, 0.2032, 0);
-    drum(90, 0, 1, 0, -0.1, 0.07, 0.2);
-    glRotated(joints[1], 0, 0, 1);
-    glColor3fv(body);
-    Solids::BoxAlongX(0.05, 0.08, 0.8753);
-    // 3. The elbow and the brace.
-    glTranslated(0.8753, 0, 0);
-    drum(90, 0, 1, 0, -0.1, 0.07, 0.2);
-    glRotated(joints[2], 0, 0, 1);
-    glColor3fv(body);
-    glPushMatrix();
-    glRotated(33, 0, 0, 1);
-    Solids::BoxAlongX(0.05, 0.05, 0.21);
-    glTranslated(0.17, 0, 0);
-    glRotated(-45, 0, 0, 1);
-    glTranslated(0, 0.01, 0);
-    Solids::BoxAlongX(0.05, 0.05, 0.45);
-    glPopMatrix();
-    // 4. The wrist bend and the hand.
-    glTranslated(0.5662, 0, 0);
-    drum(90, 0, 1, 0, -0.07, 0.06, 0.14);
-    glRotated(joints[3], 0, 0, 1);
-    glColor3fv(body);
-    Solids::BoxAlongX(0.05, 0.05, 0.12065);
-    // 5. The wrist turn.
-    glTranslated(0.12065, 0, 0);
-    drum(90, 0, 0, 1, -0.07, 0.06, 0.14);
-    // 6. The wrist.
-    glColor3f(1.0f, 0.4f, 0.2f);
-    glTranslated(0, 0.03, 0);
-    glRotated(joints[4], 0, 1, 0);
-    Solids::CylinderAlongX(0.035, 0.17958);
-    // 7. The gripper.
-    glTranslated(0.17958, 0, 0);
-    glRotated(joints[5], 1, 0, 0);
-    glColor3f(1, 1, 0);
-    glTranslated(0, 0, 0.004 * joints[6]);
-    Solids::BoxAlongX(0.01, 0.01, 0.1);
-    glTranslated(0, 0, -0.008 * joints[6]);
-    Solids::BoxAlongX(0.01, 0.01, 0.1);
-    glPopMatrix();
+    ArmDrawing drawing;
+    ArmShape::Walk(joints, drawing);
+}
+
+bool arm::GetExtent(double out[6]) {
+    ArmBounds parts;
+    ArmShape::Walk(joints, parts);
+    const Extent& box = parts.Box();
+    return box.empty ? Object::GetExtent(out) : BodyExtent(box.lo, box.hi, out);
 }
 
 bool arm::DrawProgressive(int eye, const DrawContext& context) {

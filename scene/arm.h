@@ -6,13 +6,14 @@
 #define KV_SCENE_ARM_H
 
 #include "core/Interactor.h"
+#include "scene/ArmShape.h"
 #include "scene/Object.h"
 
 class Joystick;
 
 class arm : public Object, public Interactor {
 public:
-    static constexpr int kJoints = 7;
+    static constexpr int kJoints = ArmShape::kJoints;
 
     explicit arm(Joystick& joystick);
     ~arm() override;
@@ -26,6 +27,9 @@ public:
     int Write(FILE* stream) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
     bool DrawProgressive(int eye, const DrawContext& context) override;
+    // The box of the parts at the present joints (the frame a view is
+    // framed on), moved as the pose moves the arm.
+    bool GetExtent(double out[6]) override;
     // Joystick events move the joints (answers 1); others answer 0.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
 

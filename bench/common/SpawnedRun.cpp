@@ -3,47 +3,103 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 extern char** environ;
 
-SpawnedRun SpawnedRun::Run(const std::vector<std::string>& argv, const std::string& dir, bool keepOutput) {
-    SpawnedRun run;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const std::string outPath = dir + "/spawned_output.txt";
+namespace {
+
+// This program's own executable, for a child that is this program again:
+// the starter would take "/proc/self/exe" for itself.
+std::string ThisProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+// Starts starter with args in dir, its own standard output discarded, and
+// waits for it; true when it exited with status 0.
+bool RunStarter(const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<char*> words;
+    for (const std::string& a : args) words.push_back(const_cast<char*>(a.c_str()));
+    words.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // In the work directory: tools write files of their own where they run
-    // (GMT its gmt.history).
+    // In the work directory, which the child inherits: tools write files of
+    // their own where they run (GMT its gmt.history).
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, keepOutput ? outPath.c_str() : "/dev/null",
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int started = posix_spawn(&pid, words[0], &actions, nullptr, words.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
-        return run;
+        std::fprintf(stderr, "cannot start the starter %s: %s\n", words[0], std::strerror(started));
+        return false;
     }
     int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.peakMiB = usage.ru_maxrss / 1024.0;  // KiB on Linux
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string SpawnedRun::StarterBesideThisProgram() {
+    const std::string self = ThisProgram();
+    return self.empty() ? self : (std::filesystem::path(self).parent_path() / "measure_run").string();
+}
+
+SpawnedRun SpawnedRun::Run(const std::vector<std::string>& argv, const std::string& dir, bool keepOutput) {
+    return RunThrough(StarterBesideThisProgram(), argv, dir, keepOutput);
+}
+
+SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<std::string>& argv,
+                                  const std::string& dir, bool keepOutput) {
+    SpawnedRun run;
+    if (argv.empty()) return run;
+    std::string program = argv[0];
+    if (program == "/proc/self/exe") program = ThisProgram();
+    const std::string reportPath = dir + "/spawned_report.txt";
+    const std::string outPath = keepOutput ? dir + "/spawned_output.txt" : "/dev/null";
+    std::vector<std::string> args{starter, reportPath, outPath, program};
+    args.insert(args.end(), argv.begin() + 1, argv.end());
+    std::remove(reportPath.c_str());
+    const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir);
+    // The report: seconds from the spawn to the exit, the peak in KiB, the
+    // exit status (-1 when killed).
+    double seconds = -1;
+    long peakKiB = -1;
+    int status = -1;
+    bool reported = false;
+    if (FILE* report = std::fopen(reportPath.c_str(), "r")) {
+        reported = std::fscanf(report, "%lf %ld %d", &seconds, &peakKiB, &status) == 3;
+        std::fclose(report);
+    }
+    std::remove(reportPath.c_str());
+    // A day and a terabyte bound what any benchmark here runs.
+    if (reported && !(std::isfinite(seconds) && seconds >= 0 && seconds < 86400 && peakKiB >= 0 &&
+                      peakKiB < (1L << 30))) {
+        std::fprintf(stderr, "%s: the starter's report is out of range (%g s, %ld KiB)\n", program.c_str(), seconds,
+                     peakKiB);
+        reported = false;
+    }
+    if (!started || !reported) {
+        std::fprintf(stderr, "%s: not run through the starter %s\n", argv[0].c_str(),
+                     starter.empty() ? "(none found)" : starter.c_str());
+        return run;
+    }
+    run.seconds = seconds;
+    run.peakMiB = peakKiB / 1024.0;
+    run.ok = status == 0;
     if (keepOutput) {
         std::ifstream in(outPath);
         std::stringstream text;
@@ -51,7 +107,7 @@ SpawnedRun SpawnedRun::Run(const std::vector<std::string>& argv, const std::stri
         run.output = text.str();
         std::remove(outPath.c_str());
     }
-    if (!run.ok) std::fprintf(stderr, "%s failed (status %d)\n", args[0], status);
+    if (!run.ok) std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
     return run;
 }
 

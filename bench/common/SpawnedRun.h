@@ -1,8 +1,9 @@
-// SpawnedRun: one whole process timed from outside, started with posix_spawn
-// from the (small) benchmark driver, so that neither side's peak memory
-// counts what the driver holds (a fork copies the parent's pages into the
-// child's count) and both sides are measured the same way: wall seconds
-// from the spawn to the exit, and the child's peak resident memory.
+// SpawnedRun: one whole process timed from outside, and both sides of a
+// benchmark measured the same way: wall seconds from the spawn to the exit,
+// and the child's peak resident memory.  Each child is started by
+// measure_run (measure_run.cpp, beside the benchmark), not by the driver
+// itself: a child's peak counts the memory of the process it was started
+// from, and the driver's would be in every figure.
 #ifndef KV_BENCH_SPAWNEDRUN_H
 #define KV_BENCH_SPAWNEDRUN_H
 
@@ -15,12 +16,20 @@ struct SpawnedRun {
     double peakMiB = 0;       // the child's peak resident memory
     std::string output;       // what it wrote on standard output
 
-    // Runs argv[0] (looked up on PATH) with argv in the directory dir (an
-    // absolute path, as every path in argv must be), standard output into
-    // output (through a file in dir) unless keepOutput is false.
+    // Runs argv[0] (looked up on PATH; "/proc/self/exe" names this program)
+    // with argv in the directory dir (an absolute path, as every path in
+    // argv must be), through the measure_run beside this program, standard
+    // output into output (through a file in dir) unless keepOutput is false.
     static SpawnedRun Run(const std::vector<std::string>& argv, const std::string& dir, bool keepOutput = true);
+    // The same through the starter program at starter (measure_run's
+    // arguments and report); false, with a message, when it cannot start,
+    // the child cannot start or fails, or the report cannot be read.
+    static SpawnedRun RunThrough(const std::string& starter, const std::vector<std::string>& argv,
+                                 const std::string& dir, bool keepOutput = true);
     // The best (shortest) of n runs, with the peak memory of that run.
     static SpawnedRun Best(int n, const std::vector<std::string>& argv, const std::string& dir);
+    // measure_run beside this program's executable ("" when it cannot be told).
+    static std::string StarterBesideThisProgram();
 };
 
 // A field of this process's /proc/self/status in KiB (VmRSS, VmHWM); 0

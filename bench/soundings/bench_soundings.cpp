@@ -104,27 +104,16 @@ struct GmtRun {
     bool ok = false;
 };
 
-// Runs argv as a whole process through measure_run (beside this program),
-// so that its peak memory is its own and not this driver's (see
-// measure_run.cpp), with its standard output discarded.
-GmtRun Measured(const std::string& self, const std::vector<std::string>& argv, const std::string& workDir)
+// Runs argv as a whole process (SpawnedRun: through measure_run, so that
+// its peak memory is its own and not this driver's), with its standard
+// output discarded.
+GmtRun Measured(const std::vector<std::string>& argv, const std::string& workDir)
 {
-    const std::filesystem::path here = std::filesystem::read_symlink(self).parent_path();
-    const std::string report = workDir + "/measured.txt";
-    std::vector<std::string> args{here / "measure_run", report, "/dev/null"};
-    args.insert(args.end(), argv.begin(), argv.end());
+    const SpawnedRun run = SpawnedRun::Run(argv, workDir, false);
     GmtRun g;
-    const SpawnedRun launcher = SpawnedRun::Run(args, workDir, false);
-    FILE* f = std::fopen(report.c_str(), "r");
-    long peakKiB = 0;
-    int status = -1;
-    if (launcher.ok && f && std::fscanf(f, "%lf %ld %d", &g.seconds, &peakKiB, &status) == 3) {
-        g.peakMiB = peakKiB / 1024.0;
-        g.ok = status == 0;
-    }
-    if (f) std::fclose(f);
-    std::remove(report.c_str());
-    if (!g.ok) std::fprintf(stderr, "bench_soundings: %s failed (status %d)\n", argv[0].c_str(), status);
+    g.seconds = run.seconds;
+    g.peakMiB = run.peakMiB;
+    g.ok = run.ok;
     return g;
 }
 
@@ -136,13 +125,13 @@ GmtRun RunTree(const std::string& self, const std::string& handler, const std::s
     char cellText[64];
     std::snprintf(cellText, sizeof cellText, "%.17g", cell);
     const std::string gridder = std::filesystem::read_symlink(self).parent_path() / "grid_soundings";
-    return Measured(self, {gridder, handler, file, cellText}, workDir);
+    return Measured({gridder, handler, file, cellText}, workDir);
 }
 
 // Runs "gmt MODULE -bi3d -bo3d -R... -I<cell> -r FILE" with its output
 // discarded, as a process of its own.
-GmtRun RunGmt(const std::string& self, const std::string& gmt, const char* module, const std::string& file,
-              const Bounds& b, double cell, const std::string& workDir)
+GmtRun RunGmt(const std::string& gmt, const char* module, const std::string& file, const Bounds& b, double cell,
+              const std::string& workDir)
 {
     // A region of whole cells around the data, as GMT requires.
     const double x0 = std::floor(b.x0 / cell) * cell, y0 = std::floor(b.y0 / cell) * cell;
@@ -151,7 +140,7 @@ GmtRun RunGmt(const std::string& self, const std::string& gmt, const char* modul
     char region[256], increment[64];
     std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f", x0, x1, y0, y1);
     std::snprintf(increment, sizeof increment, "-I%g", cell);
-    return Measured(self, {gmt, module, "-bi3d", "-bo3d", region, increment, "-r", file}, workDir);
+    return Measured({gmt, module, "-bi3d", "-bo3d", region, increment, "-r", file}, workDir);
 }
 
 bool WriteBinary(const std::string& path, const std::vector<Sounding>& data)
@@ -256,8 +245,8 @@ void GridSize(const Options& o, const std::string& self, const std::string& work
     GmtRun tree[4], mean, median;
     for (int run = 0; run < Runs; ++run) {
         for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(self, names[h], file, o.cell, work));
-        mean = Faster(mean, RunGmt(self, o.gmt, "blockmean", file, bounds, o.cell, work));
-        median = Faster(median, RunGmt(self, o.gmt, "blockmedian", file, bounds, o.cell, work));
+        mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
+        median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
     }
     std::remove(file.c_str());
     auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };

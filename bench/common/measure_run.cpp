@@ -5,13 +5,14 @@
 // status (-1 when it did not exit normally).  Exits 0 when the report was
 // written, else 2.
 //
-// bench_soundings starts every gridding through this small program.  A
-// child made by posix_spawn (or fork) counts in its peak resident set the
-// memory of the process it was started from, whose pages it shared until it
-// ran its program; started from the benchmark's driver, which loads the GL
-// libraries its frame figures draw with, every gridding would weigh at
-// least what the driver weighs.  Started from here, a child's figure is its
-// own within this program's few megabytes.
+// Every whole-process run of the benchmarks (SpawnedRun) starts its child
+// through this small program.  A child made by posix_spawn (or fork)
+// counts in its peak resident set the memory of the process it was started
+// from, whose pages it shared until it ran its program: the kernel takes
+// the peak of the address space its program replaces.  Started from a
+// benchmark's driver, which loads GL, GDAL or the data it draws, every peer
+// would weigh at least what the driver weighs.  Started from here, a
+// child's figure is its own within this program's few megabytes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
