@@ -6,7 +6,8 @@
 # on its standard input that says whether the demo's window (.glwindow) is
 # mapped and exits.  Exits 0 only when the demo opened.  Every mount is
 # undone and the root removed whatever happens; nothing is kept between runs.
-# Needs root (debootstrap, chroot, mount) and Debian's debootstrap.
+# Needs root (debootstrap, chroot, mount); installs Debian's debootstrap
+# when it is missing.
 #   JOBS=N                  the build's jobs inside (default: every core)
 #   KV_FRESH_MIRROR=URI     the Debian mirror (default: the first one the
 #                           machine's own apt sources name for bookworm)
@@ -22,9 +23,11 @@ if [ "$(id -u)" -ne 0 ]; then
   kv_say "debootstrap, chroot and mount need root: run as root or through sudo"
   exit 1
 fi
+# The machine that proves the set-up may itself be new: debootstrap is
+# installed as any other package the project needs is.
 if ! command -v debootstrap >/dev/null; then
-  kv_say "debootstrap is missing: install Debian's debootstrap (apt-get install debootstrap)"
-  exit 1
+  kv_install_packages debootstrap ||
+    { kv_say "debootstrap is missing and could not be installed (the reason is above)"; exit 1; }
 fi
 
 # apt_mirror: the first URI the machine's apt sources give for bookworm's
