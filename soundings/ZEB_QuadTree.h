@@ -152,8 +152,6 @@ public:
     {
         return level >= 1 && level <= 255 && levelByNumber[level] ? levelByNumber[level]->nodes : 0;
     }
-    // Bytes of memory behind the node records and the blocks of base cells.
-    size_t RecordBytes() const { return arena.CommittedBytes() + cells.CommittedBytes(); }
     // How many times DrawLevel drew a level, and the last level it drew.
     unsigned long LevelDraws() const { return levelDraws; }
     int LastLevelDrawn() const { return lastLevelDrawn; }
