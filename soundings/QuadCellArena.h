@@ -38,6 +38,8 @@ public:
     void Clear();
 
     QuadCellBlock* At(uint32_t index) const { return index ? base + index : nullptr; }
+    // The block of a cell number that is not 0, without the check for 0.
+    QuadCellBlock& BlockOf(uint32_t id) const { return base[id >> 2]; }
     // The cell numbered id (block * 4 + quadrant); none for 0.
     QuadCell* Cell(uint32_t id) const { return id ? &base[id >> 2].cells[id & 3] : nullptr; }
     // The number of a cell of this arena.

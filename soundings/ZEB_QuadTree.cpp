@@ -198,7 +198,7 @@ int ZEB_QuadTree::Quadrant(const QuadNode* node, double x, double y)
 uint32_t ZEB_QuadTree::CellAt(const QuadNode* parent, int quadrant) const
 {
     const uint32_t block = parent->children[0];
-    if (!block || !cells.At(block)->cells[quadrant].IsPresent()) return 0;
+    if (!block || !cells.BlockOf(block * 4).cells[quadrant].IsPresent()) return 0;
     return block * 4 + uint32_t(quadrant);
 }
 
@@ -228,22 +228,41 @@ bool ZEB_QuadTree::CellContains(uint32_t id, double x, double y) const
 
 // The cell next to a cell in a direction: a sibling in its block, or a cell
 // of the block of its parent's neighbour; 0 when there is none.
-uint32_t ZEB_QuadTree::CellNeighbour(uint32_t id, int direction) const
+inline uint32_t ZEB_QuadTree::CellNeighbour(uint32_t id, int direction) const
 {
-    const QuadCellBlock* block = cells.At(id >> 2);
+    const QuadCellBlock* block = &cells.BlockOf(id);
     const int q = int(id & 3);
     const int sibling = Sibling[direction][q];
     if (sibling >= 0) return block->cells[sibling].IsPresent() ? (id & ~3u) | uint32_t(sibling) : 0;
     const QuadNode* parent = Up(block->parent);
     if (!parent) return 0;
     const QuadNode* beyond = Up(LinkToward(parent, direction));
-    return beyond ? CellAt(beyond, Across[direction][q]) : 0;
+    if (!beyond) return 0;
+    const uint32_t other = beyond->children[0];
+    const int across = Across[direction][q];
+    return other && cells.BlockOf(other * 4).cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
 }
 
-// The nearest cell west of a cell among those of its parent's row on the
-// same side (north or south) of their nodes, looked for across at most a
-// few dozen nodes; 0 when none was found.  Its centre y is the cell's but
-// for the tree's first cell.
+// The blocks of the neighbours of a level-2 node, by direction (0 for none).
+void ZEB_QuadTree::BlocksBeside(const QuadNode* node, uint32_t beside[4]) const
+{
+    for (int direction = 0; direction < 4; ++direction) {
+        const QuadNode* beyond = Up(LinkToward(node, direction));
+        beside[direction] = beyond ? beyond->children[0] : 0;
+    }
+}
+
+// The cell next to the cell at quadrant q of a block in a direction, given
+// the blocks beside the block (those of its parent's neighbours); 0 for none.
+inline uint32_t ZEB_QuadTree::CellBeside(uint32_t block, const uint32_t beside[4], int q, int direction) const
+{
+    const int sibling = Sibling[direction][q];
+    if (sibling >= 0) return cells.At(block)->cells[sibling].IsPresent() ? block * 4 + uint32_t(sibling) : 0;
+    const uint32_t other = beside[direction];
+    const int across = Across[direction][q];
+    return other && cells.At(other)->cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
+}
+
 uint32_t ZEB_QuadTree::NextCellInRow(uint32_t id) const { return Cell(id)->nextInRow; }
 
 uint32_t ZEB_QuadTree::StructuralPredecessor(uint32_t id) const
@@ -725,8 +744,9 @@ void ZEB_QuadTree::MarkCellDirty(QuadCell* cell)
 static bool Takeable(const ZEB_Data* record) { return record && record->Takeable(); }
 
 // Soundings arrive along swaths, so a point missing the last cell usually
-// lies in one of its eight neighbours: returns that neighbour, or 0.
-inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y) const
+// lies in one of its eight neighbours: returns that neighbour (its centre in
+// cx, cy), or 0.
+inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, double& cy) const
 {
     if (!lastCell) return 0;
     // Only the neighbour on the side of the square the point lies beyond
@@ -753,18 +773,24 @@ inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y) const
     } else {
         return 0;
     }
-    return next && CellContains(next, x, y) ? next : 0;
+    if (!next) return 0;
+    CellCentre(next, cx, cy);
+    const double h = halfSizes[0];
+    return cx - h <= x && x < cx + h && cy - h <= y && y < cy + h ? next : 0;
 }
 
 void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
 {
     if (!Takeable(record) || !std::isfinite(x) || !std::isfinite(y)) return;
     uint32_t cell = 0;
+    double cx, cy;
     if (!root && !rootCell) {
         cell = StartTree(x, y);
         if (!cell) return;
-    } else if (const uint32_t next = NearLastCell(x, y)) {
-        cell = next;
+    } else if (const uint32_t next = NearLastCell(x, y, cx, cy)) {
+        SetLastCell(next, cx, cy);
+        AddToCell(lastCellRecord, record);
+        return;
     } else {
         // The descent starts at the lowest ancestor of the last cell that
         // holds the point (the root, grown if need be): the nodes above it
@@ -805,11 +831,16 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
 
 void ZEB_QuadTree::SetLastCell(uint32_t cell)
 {
+    double cx = 0.0, cy = 0.0;
+    if (cell) CellCentre(cell, cx, cy);
+    SetLastCell(cell, cx, cy);
+}
+
+void ZEB_QuadTree::SetLastCell(uint32_t cell, double cx, double cy)
+{
     lastCell = cell;
     lastCellRecord = Cell(cell);
     if (cell) {
-        double cx, cy;
-        CellCentre(cell, cx, cy);
         const double h = halfSizes[0];
         lastX0 = cx - h, lastX1 = cx + h;
         lastY0 = cy - h, lastY1 = cy + h;
@@ -1082,15 +1113,18 @@ void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, Stale& stale)
     if (west && !(west->dirty & Refreshed)) stale.nodes.push_back(west);
     if (node->level <= lowest) return;
     if (node->level == 2) {
+        // The blocks beside are looked up once for the four cells.
         const uint32_t block = node->children[0];
         if (!block) return;
-        for (uint32_t q = 0; q < 4; ++q) {
-            const uint32_t id = block * 4 + q;
+        uint32_t beside[4];
+        BlocksBeside(node, beside);
+        for (int q = 0; q < 4; ++q) {
+            const uint32_t id = block * 4 + uint32_t(q);
             const QuadCell* cell = Cell(id);
             if (!cell->IsPresent() || !(cell->dirty & Refreshed)) continue;
-            ComputeCellNormal(id);
-            const uint32_t n = CellNeighbour(id, ToNorth);
-            const uint32_t w = CellNeighbour(id, ToWest);
+            CellNormalFrom(id, CellBeside(block, beside, q, ToSouth), CellBeside(block, beside, q, ToEast));
+            const uint32_t n = CellBeside(block, beside, q, ToNorth);
+            const uint32_t w = CellBeside(block, beside, q, ToWest);
             if (n && !(Cell(n)->dirty & Refreshed)) stale.cells.push_back(n);
             if (w && !(Cell(w)->dirty & Refreshed)) stale.cells.push_back(w);
         }
@@ -1140,13 +1174,17 @@ inline void ZEB_QuadTree::ComputeNormal(QuadNode* node)
 }
 
 // The same for a base cell.
-inline void ZEB_QuadTree::ComputeCellNormal(uint32_t id)
+void ZEB_QuadTree::ComputeCellNormal(uint32_t id)
+{
+    CellNormalFrom(id, CellNeighbour(id, ToSouth), CellNeighbour(id, ToEast));
+}
+
+// A base cell's normal from its south and east neighbours (0 for none).
+inline void ZEB_QuadTree::CellNormalFrom(uint32_t id, uint32_t south, uint32_t east)
 {
     QuadCell* cell = Cell(id);
-    const QuadCell* south = Cell(CellNeighbour(id, ToSouth));
-    const QuadCell* east = south ? Cell(CellNeighbour(id, ToEast)) : nullptr;
     if (!south || !east) PackUp(cell->normal);
-    else SlopeNormal(halfSizes[1], cell->value, east->value, south->value, cell->normal);
+    else SlopeNormal(halfSizes[1], cell->value, Cell(east)->value, Cell(south)->value, cell->normal);
 }
 
 // ---- inspection ----

@@ -4,7 +4,10 @@
 // aggregate each (a handler of their own, or the mean or shallowest height in
 // their own record); coarser cells take the mean of their children.  The tree
 // grows upward as records arrive outside it, up to 255 levels and as many
-// nodes as its arena holds.
+// nodes as it was made for.  Base cells, three nodes in four, are kept four
+// to a block that their level-2 parent names (QuadCell, QuadCellArena), in
+// 32 bytes a cell; the levels above keep a node record (QuadNode,
+// QuadNodeArena) of 80.
 //
 // Values and normals are brought up to date lazily: an insertion marks the
 // path from its cell to the root, and the next drawing (or UpdateValues)
@@ -192,7 +195,10 @@ private:
     }
     void StartCell(QuadCell* cell, const ZEB_Data* record);
     static double CellValue(const QuadCell* cell);
+    // Makes cell the last cell (none for 0); its centre is (cx, cy) when
+    // given.
     void SetLastCell(uint32_t cell);
+    void SetLastCell(uint32_t cell, double cx, double cy);
     bool HasRoom(size_t nodes);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
@@ -201,7 +207,7 @@ private:
     QuadNode* Up(uint32_t link) const { return arena.At(link); }
     bool Contains(const QuadNode* node, double x, double y) const;
     bool TopContains(double x, double y) const;
-    uint32_t NearLastCell(double x, double y) const;
+    uint32_t NearLastCell(double x, double y, double& cx, double& cy) const;
     static int Quadrant(const QuadNode* node, double x, double y);
     QuadNode* MakeChild(QuadNode* node, int quadrant);
     uint32_t MakeCell(QuadNode* node, int quadrant);
@@ -220,6 +226,7 @@ private:
     void RefreshCell(QuadCell* cell);
     void ComputeNormal(QuadNode* node);
     void ComputeCellNormal(uint32_t cell);
+    void CellNormalFrom(uint32_t cell, uint32_t south, uint32_t east);
     std::vector<QuadNode*> MarkedSubtrees(size_t wanted) const;
     // North and west neighbours whose normals an update must still work out.
     struct Stale {
@@ -240,10 +247,12 @@ private:
     // Base cells: numbers (block * 4 + quadrant) and what follows from them.
     QuadCell* Cell(uint32_t id) const { return cells.Cell(id); }
     uint32_t CellAt(const QuadNode* parent, int quadrant) const;
-    QuadNode* CellParent(uint32_t id) const { return Up(cells.At(id >> 2)->parent); }
+    QuadNode* CellParent(uint32_t id) const { return Up(cells.BlockOf(id).parent); }
     void CellCentre(uint32_t id, double& cx, double& cy) const;
     bool CellContains(uint32_t id, double x, double y) const;
     uint32_t CellNeighbour(uint32_t id, int direction) const;
+    void BlocksBeside(const QuadNode* node, uint32_t beside[4]) const;
+    uint32_t CellBeside(uint32_t block, const uint32_t beside[4], int q, int direction) const;
     uint32_t NextCellInRow(uint32_t id) const;
     uint32_t StructuralPredecessor(uint32_t id) const;
     void AddCellToRow(uint32_t id);

@@ -768,3 +768,21 @@ TEST(SoundingQuadTree, BaseValueAnswersHeldCellsOnly)
         EXPECT_EQ(cell && cell->Holds(), c.held) << c.x << " " << c.y;
     }
 }
+
+// A cell whose nearest western neighbour in its row lies far along a row
+// of nodes whose cells all sit on the other side (north or south) is still
+// put at its place in its row, found through the row itself.
+TEST(SoundingQuadTree, CellFarAlongItsRowFindsItsPlace)
+{
+    ZEB_QuadTree tree(1.0);
+    for (int x = 0; x < 400; ++x) Mean(tree, x + 0.5, 0.5, float(x % 5));  // one row of cells
+    const double otherY = tree.FindNode(2, 0.5, 0.5)->cy < 0.5 ? -0.5 : 1.5;  // the other side of their nodes
+    const int order[] = {3, 399, 200, 350, 120, 397, 4};
+    for (int x : order) Mean(tree, x + 0.5, otherY, 1);
+    QuadRow* row = tree.Level(1)->rowByCy.Find(tree.FindBaseCell(3.5, otherY)->cy);
+    ASSERT_NE(row, nullptr);
+    std::vector<double> xs;
+    for (QuadNode* n = row->first; n; n = tree.NextInRow(n)) xs.push_back(n->cx);
+    EXPECT_EQ(xs, (std::vector<double>{3.5, 4.5, 120.5, 200.5, 350.5, 397.5, 399.5}));
+    CheckTree(tree);
+}
