@@ -243,6 +243,28 @@ inline uint32_t ZEB_QuadTree::CellNeighbour(uint32_t id, int direction) const
     return other && cells.BlockOf(other * 4).cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
 }
 
+// The cell next to a cell whose parent is parent (none for a lone cell) in
+// a direction, and its parent in to; 0 when there is none.  The same as
+// CellNeighbour, with the parents at hand.
+inline uint32_t ZEB_QuadTree::NeighbourOf(uint32_t id, const QuadNode* parent, int direction,
+                                          const QuadNode*& to) const
+{
+    const int q = int(id & 3);
+    const int sibling = Sibling[direction][q];
+    if (sibling >= 0) {
+        to = parent;
+        return cells.BlockOf(id).cells[sibling].IsPresent() ? (id & ~3u) | uint32_t(sibling) : 0;
+    }
+    if (!parent) return 0;
+    const QuadNode* beyond = Up(LinkToward(parent, direction));
+    if (!beyond) return 0;
+    const uint32_t other = beyond->children[0];
+    const int across = Across[direction][q];
+    if (!other || !cells.BlockOf(other * 4).cells[across].IsPresent()) return 0;
+    to = beyond;
+    return other * 4 + uint32_t(across);
+}
+
 // The blocks of the neighbours of a level-2 node, by direction (0 for none).
 void ZEB_QuadTree::BlocksBeside(const QuadNode* node, uint32_t beside[4]) const
 {
@@ -745,8 +767,9 @@ static bool Takeable(const ZEB_Data* record) { return record && record->Takeable
 
 // Soundings arrive along swaths, so a point missing the last cell usually
 // lies in one of its eight neighbours: returns that neighbour (its centre in
-// cx, cy), or 0.
-inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, double& cy) const
+// cx, cy and its parent in parent), or 0.
+inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, double& cy,
+                                           const QuadNode*& parent) const
 {
     if (!lastCell) return 0;
     // Only the neighbour on the side of the square the point lies beyond
@@ -762,20 +785,28 @@ inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, doubl
     const int acrossY = y < lastY0 ? ToSouth : ToNorth;
     const int acrossX = x < lastX0 ? ToWest : ToEast;
     uint32_t next;
+    const QuadNode* between = nullptr;
+    parent = nullptr;
     if (insideX) {
-        next = CellNeighbour(lastCell, acrossY);
+        next = NeighbourOf(lastCell, lastParent, acrossY, parent);
     } else if (insideY) {
-        next = CellNeighbour(lastCell, acrossX);
-    } else if (const uint32_t side = CellNeighbour(lastCell, acrossX)) {
-        next = CellNeighbour(side, acrossY);
-    } else if (const uint32_t other = CellNeighbour(lastCell, acrossY)) {
-        next = CellNeighbour(other, acrossX);
+        next = NeighbourOf(lastCell, lastParent, acrossX, parent);
+    } else if (const uint32_t side = NeighbourOf(lastCell, lastParent, acrossX, between)) {
+        next = NeighbourOf(side, between, acrossY, parent);
+    } else if (const uint32_t other = NeighbourOf(lastCell, lastParent, acrossY, between)) {
+        next = NeighbourOf(other, between, acrossX, parent);
     } else {
         return 0;
     }
     if (!next) return 0;
-    CellCentre(next, cx, cy);
     const double h = halfSizes[0];
+    if (next == originCell || !parent) {
+        cx = originX;
+        cy = originY;
+    } else {
+        cx = parent->cx + QuadrantSign[next & 3][0] * h;
+        cy = parent->cy + QuadrantSign[next & 3][1] * h;
+    }
     return cx - h <= x && x < cx + h && cy - h <= y && y < cy + h ? next : 0;
 }
 
@@ -784,11 +815,12 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
     if (!Takeable(record) || !std::isfinite(x) || !std::isfinite(y)) return;
     uint32_t cell = 0;
     double cx, cy;
+    const QuadNode* parent;
     if (!root && !rootCell) {
         cell = StartTree(x, y);
         if (!cell) return;
-    } else if (const uint32_t next = NearLastCell(x, y, cx, cy)) {
-        SetLastCell(next, cx, cy);
+    } else if (const uint32_t next = NearLastCell(x, y, cx, cy, parent)) {
+        SetLastCell(next, cx, cy, parent);
         AddToCell(lastCellRecord, record);
         return;
     } else {
@@ -833,13 +865,14 @@ void ZEB_QuadTree::SetLastCell(uint32_t cell)
 {
     double cx = 0.0, cy = 0.0;
     if (cell) CellCentre(cell, cx, cy);
-    SetLastCell(cell, cx, cy);
+    SetLastCell(cell, cx, cy, cell ? CellParent(cell) : nullptr);
 }
 
-void ZEB_QuadTree::SetLastCell(uint32_t cell, double cx, double cy)
+void ZEB_QuadTree::SetLastCell(uint32_t cell, double cx, double cy, const QuadNode* parent)
 {
     lastCell = cell;
     lastCellRecord = Cell(cell);
+    lastParent = parent;
     if (cell) {
         const double h = halfSizes[0];
         lastX0 = cx - h, lastX1 = cx + h;

@@ -195,10 +195,10 @@ private:
     }
     void StartCell(QuadCell* cell, const ZEB_Data* record);
     static double CellValue(const QuadCell* cell);
-    // Makes cell the last cell (none for 0); its centre is (cx, cy) when
-    // given.
+    // Makes cell the last cell (none for 0); its centre is (cx, cy) and its
+    // parent parent when given.
     void SetLastCell(uint32_t cell);
-    void SetLastCell(uint32_t cell, double cx, double cy);
+    void SetLastCell(uint32_t cell, double cx, double cy, const QuadNode* parent);
     bool HasRoom(size_t nodes);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
@@ -207,7 +207,7 @@ private:
     QuadNode* Up(uint32_t link) const { return arena.At(link); }
     bool Contains(const QuadNode* node, double x, double y) const;
     bool TopContains(double x, double y) const;
-    uint32_t NearLastCell(double x, double y, double& cx, double& cy) const;
+    uint32_t NearLastCell(double x, double y, double& cx, double& cy, const QuadNode*& parent) const;
     static int Quadrant(const QuadNode* node, double x, double y);
     QuadNode* MakeChild(QuadNode* node, int quadrant);
     uint32_t MakeCell(QuadNode* node, int quadrant);
@@ -251,6 +251,7 @@ private:
     void CellCentre(uint32_t id, double& cx, double& cy) const;
     bool CellContains(uint32_t id, double x, double y) const;
     uint32_t CellNeighbour(uint32_t id, int direction) const;
+    uint32_t NeighbourOf(uint32_t id, const QuadNode* parent, int direction, const QuadNode*& to) const;
     void BlocksBeside(const QuadNode* node, uint32_t beside[4]) const;
     uint32_t CellBeside(uint32_t block, const uint32_t beside[4], int q, int direction) const;
     uint32_t NextCellInRow(uint32_t id) const;
@@ -277,6 +278,7 @@ private:
     size_t marked = 0;                  // nodes MarkDirty marked since the last update
     uint32_t lastCell = 0;              // base cell of the last point insertion
     QuadCell* lastCellRecord = nullptr;  // its record
+    const QuadNode* lastParent = nullptr;  // its parent
     // Its square, empty while there is none.
     double lastX0 = HUGE_VAL, lastX1 = -HUGE_VAL, lastY0 = HUGE_VAL, lastY1 = -HUGE_VAL;
     size_t nodeBudget;     // most nodes of every level together
