@@ -854,7 +854,7 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
             if (!cell) {
                 if (!checked && !HasRoom(1)) return;
                 cell = MakeCell(node, quadrant);
-                if (!cell) return;  // checked above, so never expected: no record is lost to a null cell
+                if (!cell) return;  // not after the check above; else the record is ignored
             }
         }
     }
