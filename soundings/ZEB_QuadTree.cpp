@@ -218,6 +218,7 @@ void ZEB_QuadTree::CellCentre(uint32_t id, double& cx, double& cy) const
     cy = parent->cy + QuadrantSign[id & 3][1] * h;
 }
 
+// Whether the cell's half-open square holds the point.
 bool ZEB_QuadTree::CellContains(uint32_t id, double x, double y) const
 {
     double cx, cy;
@@ -285,6 +286,7 @@ inline uint32_t ZEB_QuadTree::CellBeside(uint32_t block, const uint32_t beside[4
     return other && cells.At(other)->cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
 }
 
+// The next cell of the cell's row (the same cy, greater cx); 0 at its end.
 uint32_t ZEB_QuadTree::NextCellInRow(uint32_t id) const { return Cell(id)->nextInRow; }
 
 uint32_t ZEB_QuadTree::StructuralPredecessor(uint32_t id) const
@@ -468,6 +470,7 @@ void ZEB_QuadTree::RefreshView(uint32_t id, QuadNode* view) const
     view->north = id;  // a view has no links of its own: this names its cell
 }
 
+// Brings every view handed out up to date with its cell.
 void ZEB_QuadTree::RefreshViews()
 {
     for (auto& entry : views) RefreshView(entry.first, entry.second.get());
@@ -1487,6 +1490,7 @@ void ZEB_QuadTree::DrawOutline(const QuadNode* node)
     }
 }
 
+// A base cell's square, at the height of its level.
 void ZEB_QuadTree::DrawCellOutline(uint32_t id)
 {
     double cx, cy;
