@@ -12,14 +12,18 @@ struct CellMean {
     int32_t count;
 };
 
-// One cell of any level.  Children are in the order NE, SE, SW, NW.  Links
-// are the numbers of the tree's arena (0 for none); the tree's accessors
-// (Child, North, ..., NextInRow) turn them into nodes.  Only base cells hold
-// an aggregate and only the levels above have children, so the two share
-// their place in the record: 80 bytes a node, where pointers took 128.  A
-// base cell's aggregate is a handler of its own, or, for the mean and the
-// shallowest height, kept in the record itself: a handler would take a
-// third more memory and an allocation for each cell.
+// One cell of a level above the base, or the view of a base cell that the
+// tree hands out (base cells themselves are kept as QuadCell, four to a
+// block).  Children are in the order NE, SE, SW, NW.  Links are the numbers
+// of the tree's arena (0 for none); the tree's accessors (Child, North, ...,
+// NextInRow) turn them into nodes.  A node of level 2 names its block of
+// base cells in children[0].  Only base cells hold an aggregate and only
+// the levels above have children, so the two share their place in the
+// record: 80 bytes a node, where pointers took 128.  A base cell's
+// aggregate is a handler of its own, or, for the mean and the shallowest
+// height, kept in the record itself: a handler would take a third more
+// memory and an allocation for each cell.  A view's north holds its cell's
+// number and its other links are unused.
 struct QuadNode {
     enum { NE = 0, SE = 1, SW = 2, NW = 3 };
     // What a base cell aggregates its records in.

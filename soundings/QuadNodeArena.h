@@ -1,7 +1,8 @@
-// QuadNodeArena: the node records of one sounding quadtree, numbered so that
-// the tree's links are 32-bit numbers rather than pointers.  A survey grids
-// millions of cells, and each node carries seven links and four children, so
-// halving the links is most of what a node costs.
+// QuadNodeArena: the node records of one sounding quadtree's levels above
+// the base, numbered so that the tree's links are 32-bit numbers rather than
+// pointers.  A survey grids millions of cells, and each node carries seven
+// links and four children, so halving the links is most of what a node
+// costs.
 //
 // The records live in one reserved range of address space, committed a piece
 // at a time as the tree grows: a record never moves, so a node's address and

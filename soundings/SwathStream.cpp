@@ -332,8 +332,8 @@ float SwathStream::HeightAt(float x, float y, float z)
 {
     (void)z;
     ZEB_QuadTree* tree = Streams().tree;
-    const QuadNode* cell = tree ? tree->FindBaseCell(x, y) : nullptr;
-    return cell && cell->Holds() ? static_cast<float>(cell->value) : -1e7f;
+    double value = 0.0;
+    return tree && tree->BaseValue(x, y, value) ? static_cast<float>(value) : -1e7f;
 }
 
 int SwathStream::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp)

@@ -215,8 +215,8 @@ float XYZStream::HeightAt(float x, float y, float z)
 {
     (void)z;
     ZEB_QuadTree* tree = TheTree();
-    const QuadNode* cell = tree ? tree->FindBaseCell(x, y) : nullptr;
-    return cell && cell->Holds() ? static_cast<float>(cell->value) : -1e7f;
+    double value = 0.0;
+    return tree && tree->BaseValue(x, y, value) ? static_cast<float>(value) : -1e7f;
 }
 
 void XYZStream::Explain(const uint32_t* hits, int hitCount)

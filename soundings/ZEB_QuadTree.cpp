@@ -16,9 +16,38 @@
 namespace {
 enum { ToNorth = 0, ToEast = 1, ToSouth = 2, ToWest = 3 };
 const double QuadrantSign[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};  // NE SE SW NW
+// For each direction and quadrant: the sibling's quadrant, or -1 when the
+// neighbour lies under the parent's neighbour (at the quadrant in Across).
+const int Sibling[4][4] = {
+    // NE  SE  SW  NW
+    {-1, QuadNode::NE, QuadNode::NW, -1},  // north
+    {-1, -1, QuadNode::SE, QuadNode::NE},  // east
+    {QuadNode::SE, -1, -1, QuadNode::SW},  // south
+    {QuadNode::NW, QuadNode::SW, -1, -1},  // west
+};
+const int Across[4][4] = {
+    {QuadNode::SE, -1, -1, QuadNode::SW},
+    {QuadNode::NW, QuadNode::SW, -1, -1},
+    {-1, QuadNode::NE, QuadNode::NW, -1},
+    {-1, -1, QuadNode::SE, QuadNode::NE},
+};
+// The link of a node toward a direction.
+inline uint32_t LinkToward(const QuadNode* node, int direction)
+{
+    return direction == ToNorth ? node->north
+           : direction == ToEast ? node->east
+           : direction == ToSouth ? node->south
+                                  : node->west;
+}
 }  // namespace
 
-ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes) : arena(mostNodes)
+QuadRowFirst::operator QuadNode*() const { return node ? node : tree ? tree->View(cell) : nullptr; }
+
+ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes)
+    : nodeBudget(std::min(std::max(mostNodes, QuadNodeArena::ChunkRecords), size_t(UINT32_MAX)) /
+                     QuadNodeArena::ChunkRecords * QuadNodeArena::ChunkRecords -
+                 1),
+      arena(mostNodes), cells(mostNodes / 2 + QuadCellArena::ChunkBlocks)
 {
     double h = cellSize / 2.0;
     for (double& entry : halfSizes) {
@@ -31,12 +60,13 @@ ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes) : arena(mostNodes)
 
 ZEB_QuadTree::~ZEB_QuadTree() { Clear(); }
 
-// Frees every handler, row, level and node.
+// Frees every handler, row, level, node and view.
 void ZEB_QuadTree::Clear()
 {
     for (QuadLevel* level = levels; level;) {
         for (QuadRow* row = level->rows; row;) {
-            for (QuadNode* n = row->first; n; n = NextInRow(n)) DropHandler(n->Handler());
+            if (level->level == 1)
+                for (uint32_t id = row->first.cell; id; id = NextCellInRow(id)) DropHandler(Cell(id)->Handler());
             QuadRow* next = row->next;
             delete row;
             row = next;
@@ -48,10 +78,14 @@ void ZEB_QuadTree::Clear()
     levels = nullptr;
     for (QuadLevel*& entry : levelByNumber) entry = nullptr;
     root = nullptr;
+    rootCell = originCell = 0;
+    cellCount = 0;
     drawCursor = nullptr;
     marked = 0;
-    SetLastCell(nullptr);
+    SetLastCell(0);
+    views.clear();
     arena.Clear();
+    cells.Clear();
     blocks.Clear();
 }
 
@@ -64,10 +98,17 @@ void ZEB_QuadTree::DropHandler(ZEB_DataHandler* handler)
     else delete handler;
 }
 
-// A fresh node of a level from the arena (a base cell holding nothing);
-// none when the arena is full.
+// Whether the tree can take nodes more nodes of any level.
+bool ZEB_QuadTree::HasRoom(size_t nodes)
+{
+    return NodeCount() + nodes <= nodeBudget && arena.HasRoom(nodes) && cells.HasRoom(nodes);
+}
+
+// A fresh node of a level above the base from the arena; none when the tree
+// is full.
 QuadNode* ZEB_QuadTree::NewNode(uint8_t level)
 {
+    if (NodeCount() >= nodeBudget) return nullptr;
     QuadNode* node = arena.At(arena.New());
     if (!node) return nullptr;
     node->level = level;
@@ -75,23 +116,28 @@ QuadNode* ZEB_QuadTree::NewNode(uint8_t level)
 }
 
 // Starts the cell's aggregate with its first record: kept in the record for
-// the classes that ask for it, else a handler of the record's class.
-void ZEB_QuadTree::StartCell(QuadNode* cell, const ZEB_Data* record)
+// the classes that ask for it, else a handler of the record's class (which
+// is told the cell's centre).
+void ZEB_QuadTree::StartCell(QuadCell* cell, const ZEB_Data* record)
 {
     const float z = static_cast<const ZEB_PointData*>(record)->z;
     switch (record->CellStore()) {
     case QuadNode::MeanStore:
-        cell->mean = CellMean{z, 1};
-        cell->store = QuadNode::MeanStore;
+        cell->mean.sum = z;
+        cell->mean.count = 1;
+        cell->SetStore(QuadNode::MeanStore);
         return;
     case QuadNode::ShallowestStore:
         cell->shallowest = z;
-        cell->store = QuadNode::ShallowestStore;
+        cell->SetStore(QuadNode::ShallowestStore);
         return;
-    default:
-        cell->handler = record->CreateHandlerIn(cell, blocks);
-        cell->store = QuadNode::HandlerStore;
+    default: {
+        QuadNode at;
+        CellCentre(cells.IdOf(cell), at.cx, at.cy);
+        cell->handler = record->CreateHandlerIn(&at, blocks);
+        cell->SetStore(QuadNode::HandlerStore);
         cell->handler->Add(record);
+    }
     }
 }
 
@@ -109,11 +155,22 @@ double ZEB_QuadTree::CellValue(const QuadNode* cell)
     }
 }
 
-void ZEB_QuadTree::FreeNode(QuadNode* node)
+// The same for a cell's own record.
+double ZEB_QuadTree::CellValue(const QuadCell* cell)
 {
-    DropHandler(node->Handler());
-    arena.Free(Link(node));
+    switch (cell->Store()) {
+    case QuadNode::MeanStore:
+        return cell->mean.count ? cell->mean.sum / cell->mean.count : 0.0;
+    case QuadNode::ShallowestStore:
+        return cell->shallowest;
+    case QuadNode::HandlerStore:
+        return cell->handler->GetValue();
+    default:
+        return 0.0;
+    }
 }
+
+void ZEB_QuadTree::FreeNode(QuadNode* node) { arena.Free(Link(node)); }
 
 // The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.
 bool ZEB_QuadTree::Contains(const QuadNode* node, double x, double y) const
@@ -122,21 +179,346 @@ bool ZEB_QuadTree::Contains(const QuadNode* node, double x, double y) const
     return node->cx - h <= x && x < node->cx + h && node->cy - h <= y && y < node->cy + h;
 }
 
+// Whether the root's square holds the point (false for an empty tree).
+bool ZEB_QuadTree::TopContains(double x, double y) const
+{
+    if (root) return Contains(root, x, y);
+    return rootCell && CellContains(rootCell, x, y);
+}
+
 int ZEB_QuadTree::Quadrant(const QuadNode* node, double x, double y)
 {
     if (x >= node->cx) return y >= node->cy ? QuadNode::NE : QuadNode::SE;
     return y < node->cy ? QuadNode::SW : QuadNode::NW;
 }
 
-unsigned char ZEB_QuadTree::TopLevel() const { return root ? root->level : 0; }
+// ---- base cells ----
 
-QuadLevel* ZEB_QuadTree::LevelFor(uint8_t level) { return levelByNumber[level]; }
+// The cell at a quadrant of a level-2 node; 0 when there is none.
+uint32_t ZEB_QuadTree::CellAt(const QuadNode* parent, int quadrant) const
+{
+    const uint32_t block = parent->children[0];
+    if (!block || !cells.BlockOf(block * 4).cells[quadrant].IsPresent()) return 0;
+    return block * 4 + uint32_t(quadrant);
+}
 
-// Returns the quadrant child of node, creating and linking it when missing;
-// none when the arena is full.
+// A cell's centre: its parent's moved by half a cell toward its quadrant,
+// but for the tree's first cell, which keeps the one it was made with as
+// the levels above keep theirs (the last bits may differ).
+void ZEB_QuadTree::CellCentre(uint32_t id, double& cx, double& cy) const
+{
+    const QuadNode* parent = CellParent(id);
+    if (id == originCell || !parent) {
+        cx = originX;
+        cy = originY;
+        return;
+    }
+    const double h = halfSizes[0];
+    cx = parent->cx + QuadrantSign[id & 3][0] * h;
+    cy = parent->cy + QuadrantSign[id & 3][1] * h;
+}
+
+// Whether the cell's half-open square holds the point.
+bool ZEB_QuadTree::CellContains(uint32_t id, double x, double y) const
+{
+    double cx, cy;
+    CellCentre(id, cx, cy);
+    const double h = halfSizes[0];
+    return cx - h <= x && x < cx + h && cy - h <= y && y < cy + h;
+}
+
+// The cell next to a cell in a direction: a sibling in its block, or a cell
+// of the block of its parent's neighbour; 0 when there is none.
+inline uint32_t ZEB_QuadTree::CellNeighbour(uint32_t id, int direction) const
+{
+    const QuadCellBlock* block = &cells.BlockOf(id);
+    const int q = int(id & 3);
+    const int sibling = Sibling[direction][q];
+    if (sibling >= 0) return block->cells[sibling].IsPresent() ? (id & ~3u) | uint32_t(sibling) : 0;
+    const QuadNode* parent = Up(block->parent);
+    if (!parent) return 0;
+    const QuadNode* beyond = Up(LinkToward(parent, direction));
+    if (!beyond) return 0;
+    const uint32_t other = beyond->children[0];
+    const int across = Across[direction][q];
+    return other && cells.BlockOf(other * 4).cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
+}
+
+// The cell next to a cell whose parent is parent (none for a lone cell) in
+// a direction, and its parent in to; 0 when there is none.  The same as
+// CellNeighbour, with the parents at hand.
+inline uint32_t ZEB_QuadTree::NeighbourOf(uint32_t id, const QuadNode* parent, int direction,
+                                          const QuadNode*& to) const
+{
+    const int q = int(id & 3);
+    const int sibling = Sibling[direction][q];
+    if (sibling >= 0) {
+        to = parent;
+        return cells.BlockOf(id).cells[sibling].IsPresent() ? (id & ~3u) | uint32_t(sibling) : 0;
+    }
+    if (!parent) return 0;
+    const QuadNode* beyond = Up(LinkToward(parent, direction));
+    if (!beyond) return 0;
+    const uint32_t other = beyond->children[0];
+    const int across = Across[direction][q];
+    if (!other || !cells.BlockOf(other * 4).cells[across].IsPresent()) return 0;
+    to = beyond;
+    return other * 4 + uint32_t(across);
+}
+
+// The blocks of the neighbours of a level-2 node, by direction (0 for none).
+void ZEB_QuadTree::BlocksBeside(const QuadNode* node, uint32_t beside[4]) const
+{
+    for (int direction = 0; direction < 4; ++direction) {
+        const QuadNode* beyond = Up(LinkToward(node, direction));
+        beside[direction] = beyond ? beyond->children[0] : 0;
+    }
+}
+
+// The cell next to the cell at quadrant q of a block in a direction, given
+// the blocks beside the block (those of its parent's neighbours); 0 for none.
+inline uint32_t ZEB_QuadTree::CellBeside(uint32_t block, const uint32_t beside[4], int q, int direction) const
+{
+    const int sibling = Sibling[direction][q];
+    if (sibling >= 0) return cells.At(block)->cells[sibling].IsPresent() ? block * 4 + uint32_t(sibling) : 0;
+    const uint32_t other = beside[direction];
+    const int across = Across[direction][q];
+    return other && cells.At(other)->cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
+}
+
+// The next cell of the cell's row (the same cy, greater cx); 0 at its end.
+uint32_t ZEB_QuadTree::NextCellInRow(uint32_t id) const { return Cell(id)->nextInRow; }
+
+uint32_t ZEB_QuadTree::StructuralPredecessor(uint32_t id) const
+{
+    constexpr int MostNodes = 64;
+    const int q = int(id & 3);
+    const bool north = q == QuadNode::NE || q == QuadNode::NW;
+    const int westward = north ? QuadNode::NW : QuadNode::SW;
+    const int eastward = north ? QuadNode::NE : QuadNode::SE;
+    const QuadCellBlock* block = cells.At(id >> 2);
+    if (q == eastward && block->cells[westward].IsPresent()) return (id & ~3u) | uint32_t(westward);
+    const QuadNode* parent = Up(block->parent);
+    if (!parent) return 0;
+    int steps = 0;
+    for (const QuadNode* n = Up(parent->prevInRow); n && steps < MostNodes; n = Up(n->prevInRow), ++steps) {
+        const uint32_t other = n->children[0];
+        if (!other) continue;
+        const QuadCellBlock* b = cells.At(other);
+        if (b->cells[eastward].IsPresent()) return other * 4 + uint32_t(eastward);
+        if (b->cells[westward].IsPresent()) return other * 4 + uint32_t(westward);
+    }
+    return 0;
+}
+
+// A row of a level, new at the end of its rows.
+QuadRow* ZEB_QuadTree::NewRow(QuadLevel* level, double cy)
+{
+    auto* row = new QuadRow;
+    row->first.tree = this;
+    row->prev = level->lastRow;
+    if (level->lastRow) level->lastRow->next = row;
+    else level->rows = row;
+    level->lastRow = row;
+    level->rowByCy.Insert(cy, row);
+    return row;
+}
+
+// Removes an emptied row from its level.
+void ZEB_QuadTree::DropRow(QuadLevel* level, QuadRow* row, double cy)
+{
+    if (row->prev) row->prev->next = row->next;
+    else level->rows = row->next;
+    if (row->next) row->next->prev = row->prev;
+    else level->lastRow = row->prev;
+    if (drawCursor == row) drawCursor = row->next;
+    level->rowByCy.Erase(cy);
+    delete row;
+}
+
+// Puts a new cell into the row of its cy at its place by cx; a new cy
+// starts a row at the end of the level's rows.  The nearest cell west in
+// its parent's row is usually its place, and then neither the row nor a
+// walk along it is needed; else the row is looked up and walked.
+void ZEB_QuadTree::AddCellToRow(uint32_t id)
+{
+    QuadLevel* level = levelByNumber[1];
+    double cx, cy, wx, wy;
+    CellCentre(id, cx, cy);
+    uint32_t before = 0;  // the cell to follow, or none for the first place
+    if (const uint32_t west = StructuralPredecessor(id)) {
+        CellCentre(west, wx, wy);
+        const uint32_t after = Cell(west)->nextInRow;
+        double ax = HUGE_VAL, ay;
+        if (after) CellCentre(after, ax, ay);
+        if (wy == cy && wx < cx && ax > cx) before = west;
+    }
+    QuadRow* row = nullptr;
+    if (!before) {
+        row = level->rowByCy.Find(cy);
+        if (!row) {
+            NewRow(level, cy)->first.cell = id;
+            ++level->nodes;
+            return;
+        }
+        uint32_t n = row->first.cell;
+        double nx, ny;
+        CellCentre(n, nx, ny);
+        if (nx < cx) {
+            for (;;) {
+                const uint32_t next = Cell(n)->nextInRow;
+                if (!next) break;
+                double x, y;
+                CellCentre(next, x, y);
+                if (x > cx) break;
+                n = next;
+            }
+            before = n;
+        }
+    }
+    QuadCell* cell = Cell(id);
+    if (before) {
+        cell->nextInRow = Cell(before)->nextInRow;
+        Cell(before)->nextInRow = id;
+    } else {
+        cell->nextInRow = row->first.cell;
+        row->first.cell = id;
+    }
+    ++level->nodes;
+}
+
+// Takes a cell that is about to go out of its row; a row left empty leaves
+// its level.
+void ZEB_QuadTree::UnlinkCellFromRow(uint32_t id)
+{
+    QuadLevel* level = levelByNumber[1];
+    double cx, cy;
+    CellCentre(id, cx, cy);
+    QuadRow* row = level->rowByCy.Find(cy);
+    if (!row) return;
+    QuadCell* cell = Cell(id);
+    if (row->first.cell == id) {
+        row->first.cell = cell->nextInRow;
+    } else {
+        uint32_t before = StructuralPredecessor(id);
+        if (!before || Cell(before)->nextInRow != id) {
+            before = row->first.cell;
+            while (before && Cell(before)->nextInRow != id) before = Cell(before)->nextInRow;
+            if (!before) return;  // not in this row
+        }
+        Cell(before)->nextInRow = cell->nextInRow;
+    }
+    cell->nextInRow = 0;
+    --level->nodes;
+    if (!row->first.cell) DropRow(level, row, cy);
+}
+
+// Returns the cell at a quadrant of a level-2 node, making it (and the
+// node's block) when missing; 0 when the tree is full.
+uint32_t ZEB_QuadTree::MakeCell(QuadNode* node, int quadrant)
+{
+    if (const uint32_t id = CellAt(node, quadrant)) return id;
+    if (NodeCount() >= nodeBudget) return 0;
+    uint32_t block = node->children[0];
+    if (!block) {
+        block = cells.New();
+        if (!block) return 0;
+        cells.At(block)->parent = Link(node);
+        node->children[0] = block;
+    }
+    QuadCell& cell = cells.At(block)->cells[quadrant];
+    cell = QuadCell();
+    cell.kind = QuadCell::Present;
+    ++cellCount;
+    const uint32_t id = block * 4 + uint32_t(quadrant);
+    AddCellToRow(id);
+    return id;
+}
+
+// ---- views of base cells ----
+
+QuadNode* ZEB_QuadTree::View(uint32_t id) const
+{
+    if (!id) return nullptr;
+    std::unique_ptr<QuadNode>& view = views[id];
+    if (!view) view.reset(new QuadNode);
+    RefreshView(id, view.get());
+    return view.get();
+}
+
+// Copies the cell's record into its view.
+void ZEB_QuadTree::RefreshView(uint32_t id, QuadNode* view) const
+{
+    const QuadCell* cell = Cell(id);
+    view->level = 1;
+    CellCentre(id, view->cx, view->cy);
+    view->value = cell->value;
+    view->store = cell->Store();
+    switch (view->store) {
+    case QuadNode::MeanStore:
+        view->mean = CellMean{cell->mean.sum, cell->mean.count};
+        break;
+    case QuadNode::ShallowestStore:
+        view->shallowest = cell->shallowest;
+        break;
+    default:
+        view->handler = cell->handler;
+    }
+    for (int i = 0; i < 3; ++i) view->normal[i] = cell->normal[i];
+    view->dirty = cell->dirty;
+    view->parent = cells.At(id >> 2)->parent;
+    view->north = id;  // a view has no links of its own: this names its cell
+}
+
+// Brings every view handed out up to date with its cell.
+void ZEB_QuadTree::RefreshViews()
+{
+    for (auto& entry : views) RefreshView(entry.first, entry.second.get());
+}
+
+QuadNode* ZEB_QuadTree::Child(const QuadNode* node, int quadrant) const
+{
+    if (node->level > 2) return Up(node->children[quadrant]);
+    return node->level == 2 ? View(CellAt(node, quadrant)) : nullptr;
+}
+
+QuadNode* ZEB_QuadTree::North(const QuadNode* node) const
+{
+    return node->level == 1 ? View(CellNeighbour(ViewedCell(node), ToNorth)) : Up(node->north);
+}
+
+QuadNode* ZEB_QuadTree::South(const QuadNode* node) const
+{
+    return node->level == 1 ? View(CellNeighbour(ViewedCell(node), ToSouth)) : Up(node->south);
+}
+
+QuadNode* ZEB_QuadTree::East(const QuadNode* node) const
+{
+    return node->level == 1 ? View(CellNeighbour(ViewedCell(node), ToEast)) : Up(node->east);
+}
+
+QuadNode* ZEB_QuadTree::West(const QuadNode* node) const
+{
+    return node->level == 1 ? View(CellNeighbour(ViewedCell(node), ToWest)) : Up(node->west);
+}
+
+QuadNode* ZEB_QuadTree::Parent(const QuadNode* node) const
+{
+    return node->level == 1 ? CellParent(ViewedCell(node)) : Up(node->parent);
+}
+
+QuadNode* ZEB_QuadTree::NextInRow(const QuadNode* node) const
+{
+    return node->level == 1 ? View(NextCellInRow(ViewedCell(node))) : Up(node->nextInRow);
+}
+
+// ---- growth ----
+
+// Returns the quadrant child of node, a node above level 2, creating and
+// linking it when missing; none when the tree is full.
 QuadNode* ZEB_QuadTree::MakeChild(QuadNode* node, int quadrant)
 {
-    if (QuadNode* child = Child(node, quadrant)) return child;
+    if (QuadNode* child = Up(node->children[quadrant])) return child;
     QuadNode* child = NewNode(static_cast<uint8_t>(node->level - 1));
     if (!child) return nullptr;
     const double h = halfSizes[child->level - 1];
@@ -148,20 +530,25 @@ QuadNode* ZEB_QuadTree::MakeChild(QuadNode* node, int quadrant)
     return child;
 }
 
-// Makes a lone base cell the root, with level 1 holding it in one row; none
-// when the arena has no room.
-QuadNode* ZEB_QuadTree::StartTree(double x, double y)
+// Makes a lone base cell at (x, y) the tree, with level 1 holding it in one
+// row; 0 when there is no room.
+uint32_t ZEB_QuadTree::StartTree(double x, double y)
 {
-    if (!arena.HasRoom(1)) return nullptr;
-    root = NewNode(1);
-    root->cx = x;
-    root->cy = y;
+    if (!HasRoom(1)) return 0;
+    const uint32_t block = cells.New();
+    if (!block) return 0;
+    QuadCell& cell = cells.At(block)->cells[0];
+    cell.kind = QuadCell::Present;
+    ++cellCount;
+    rootCell = originCell = block * 4;
+    originX = x;
+    originY = y;
     auto* level = new QuadLevel;
     level->level = 1;
     levels = level;
     levelByNumber[1] = level;
-    AddToRow(root);
-    return root;
+    AddCellToRow(rootCell);
+    return rootCell;
 }
 
 // Where the root grows toward (x, y): the old root's quadrant in the new
@@ -184,6 +571,47 @@ static int GrowthStep(double x, double y, double h, double& cx, double& cy)
     return QuadNode::SE;
 }
 
+// Puts a level-2 node above the lone cell, toward (x, y): the cell moves to
+// its quadrant of the block, which the new node owns.
+void ZEB_QuadTree::GrowFromCell(double x, double y)
+{
+    QuadNode* top = NewNode(2);
+    top->cx = originX;
+    top->cy = originY;
+    const int quadrant = GrowthStep(x, y, halfSizes[0], top->cx, top->cy);
+    const uint32_t block = rootCell >> 2;
+    QuadCellBlock* cellBlock = cells.At(block);
+    const uint32_t moved = block * 4 + uint32_t(quadrant);
+    if (moved != rootCell) {
+        cellBlock->cells[quadrant] = cellBlock->cells[rootCell & 3];
+        cellBlock->cells[rootCell & 3] = QuadCell();
+        auto view = views.find(rootCell);
+        if (view != views.end()) {
+            std::unique_ptr<QuadNode> kept = std::move(view->second);
+            views.erase(view);
+            views[moved] = std::move(kept);
+        }
+        levelByNumber[1]->rows->first.cell = moved;
+        originCell = moved;
+    }
+    const QuadCell& cell = cellBlock->cells[quadrant];
+    cellBlock->parent = Link(top);
+    top->children[0] = block;
+    top->value = cell.value;
+    top->dirty = cell.dirty;
+    const bool wasLast = lastCell == rootCell;
+    rootCell = 0;
+    auto* level = new QuadLevel;
+    level->level = 2;
+    level->next = levels;
+    levels = level;
+    levelByNumber[2] = level;
+    root = top;
+    AddToRow(top);
+    if (wasLast) SetLastCell(moved);
+    for (auto& entry : views) RefreshView(entry.first, entry.second.get());
+}
+
 // Adds levels above the root until (x, y) lies in its square; false, with
 // the tree unchanged, when that would take more than 255 levels, sizes and
 // centres that a double cannot hold, or more nodes than the tree has left
@@ -193,9 +621,10 @@ static int GrowthStep(double x, double y, double h, double& cx, double& cy)
 bool ZEB_QuadTree::GrowRoot(double x, double y, bool withPath)
 {
     int rounds = 0;
+    const int top = TopLevel();
     {
-        double cx = root->cx, cy = root->cy;
-        int level = root->level;
+        double cx = root ? root->cx : originX, cy = root ? root->cy : originY;
+        int level = top;
         do {
             if (level == 255) return false;
             GrowthStep(x, y, halfSizes[level - 1], cx, cy);
@@ -208,57 +637,43 @@ bool ZEB_QuadTree::GrowRoot(double x, double y, bool withPath)
         } while (!(cx - halfSizes[level - 1] <= x && x < cx + halfSizes[level - 1] &&
                    cy - halfSizes[level - 1] <= y && y < cy + halfSizes[level - 1]));
     }
-    if (!arena.HasRoom(size_t(rounds) + (withPath ? root->level + rounds - 1 : 0))) return false;
+    if (!HasRoom(size_t(rounds) + (withPath ? top + rounds - 1 : 0))) return false;
+    if (!root) {
+        GrowFromCell(x, y);
+        --rounds;
+    }
     for (; rounds > 0; --rounds) {
         const double h = halfSizes[root->level - 1];
-        QuadNode* top = NewNode(static_cast<uint8_t>(root->level + 1));
-        top->value = root->value;
-        top->cx = root->cx;
-        top->cy = root->cy;
-        const int quadrant = GrowthStep(x, y, h, top->cx, top->cy);
-        top->children[quadrant] = Link(root);
-        root->parent = Link(top);
+        QuadNode* node = NewNode(static_cast<uint8_t>(root->level + 1));
+        node->value = root->value;
+        node->cx = root->cx;
+        node->cy = root->cy;
+        const int quadrant = GrowthStep(x, y, h, node->cx, node->cy);
+        node->children[quadrant] = Link(root);
+        root->parent = Link(node);
         auto* level = new QuadLevel;
-        level->level = top->level;
+        level->level = node->level;
         level->next = levels;
         levels = level;
-        levelByNumber[top->level] = level;
-        root = top;
-        AddToRow(top);
-        top->dirty = Child(root, quadrant)->dirty;
+        levelByNumber[node->level] = level;
+        node->dirty = root->dirty;
+        root = node;
+        AddToRow(node);
     }
     return true;
 }
 
-// The node of the same level next to node, the child at quadrant q of its
-// parent, in a direction, found through the parent: a sibling, or a child of
-// the parent's neighbour.  Every node's links are right when it is made, so
-// this equals a lookup by position.
+// The node of the same level next to node (above level 1), the child at
+// quadrant q of its parent, in a direction, found through the parent: a
+// sibling, or a child of the parent's neighbour.  Every node's links are
+// right when it is made, so this equals a lookup by position.
 QuadNode* ZEB_QuadTree::Adjacent(const QuadNode* node, int q, int direction) const
 {
-    const QuadNode* parent = Parent(node);
+    const QuadNode* parent = Up(node->parent);
     if (!parent) return nullptr;
-    // For each direction and quadrant: the sibling's quadrant, or -1 when the
-    // neighbour lies under the parent's neighbour (at the mirrored quadrant).
-    static const int sibling[4][4] = {
-        // NE  SE  SW  NW
-        {-1, QuadNode::NE, QuadNode::NW, -1},  // north
-        {-1, -1, QuadNode::SE, QuadNode::NE},  // east
-        {QuadNode::SE, -1, -1, QuadNode::SW},  // south
-        {QuadNode::NW, QuadNode::SW, -1, -1},  // west
-    };
-    static const int across[4][4] = {
-        {QuadNode::SE, -1, -1, QuadNode::SW},
-        {QuadNode::NW, QuadNode::SW, -1, -1},
-        {-1, QuadNode::NE, QuadNode::NW, -1},
-        {-1, -1, QuadNode::SE, QuadNode::NE},
-    };
-    if (sibling[direction][q] >= 0) return Child(parent, sibling[direction][q]);
-    const QuadNode* beyond = direction == ToNorth ? North(parent)
-                             : direction == ToEast ? East(parent)
-                             : direction == ToSouth ? South(parent)
-                                                  : West(parent);
-    return beyond ? Child(beyond, across[direction][q]) : nullptr;
+    if (Sibling[direction][q] >= 0) return Up(parent->children[Sibling[direction][q]]);
+    const QuadNode* beyond = Up(LinkToward(parent, direction));
+    return beyond ? Up(beyond->children[Across[direction][q]]) : nullptr;
 }
 
 // Links a new node, its parent's child at quadrant, to its four neighbours
@@ -273,94 +688,93 @@ void ZEB_QuadTree::LinkNode(QuadNode* node, int quadrant)
     AddToRow(node);
 }
 
-// Puts node into the row of its cy at its place by cx; a new cy starts a row
-// at the end of the level's rows.  A west neighbour, or an east one with a
-// predecessor, is the node's place, and then neither the row nor a walk
-// along it is needed; else the row is looked up and walked.
+// Puts node (above level 1) into the row of its cy at its place by cx; a
+// new cy starts a row at the end of the level's rows.  A west neighbour,
+// or an east one with a predecessor, is the node's place, and then neither
+// the row nor a walk along it is needed; else the row is looked up and
+// walked.
 void ZEB_QuadTree::AddToRow(QuadNode* node)
 {
-    QuadLevel* level = LevelFor(node->level);
+    QuadLevel* level = levelByNumber[node->level];
     QuadNode* before = nullptr;  // the node to follow, or none for the first place
-    const QuadNode* west = West(node);
-    const QuadNode* east = East(node);
-    if (west && west->cy == node->cy && west->cx < node->cx &&
-        (!west->nextInRow || NextInRow(west)->cx > node->cx)) {
-        before = const_cast<QuadNode*>(west);
+    QuadNode* west = Up(node->west);
+    const QuadNode* east = Up(node->east);
+    if (west && west->cy == node->cy && west->cx < node->cx && (!west->nextInRow || Up(west->nextInRow)->cx > node->cx)) {
+        before = west;
     } else if (east && east->cy == node->cy && east->cx > node->cx && east->prevInRow &&
-               arena.At(east->prevInRow)->cx < node->cx) {
-        before = arena.At(east->prevInRow);
+               Up(east->prevInRow)->cx < node->cx) {
+        before = Up(east->prevInRow);
     }
     QuadRow* row = nullptr;
     if (!before) {
         row = level->rowByCy.Find(node->cy);
         if (!row) {
-            row = new QuadRow;
-            row->first = node;
-            row->prev = level->lastRow;
-            if (level->lastRow) level->lastRow->next = row;
-            else level->rows = row;
-            level->lastRow = row;
-            level->rowByCy.Insert(node->cy, row);
+            NewRow(level, node->cy)->first.node = node;
             ++level->nodes;
             return;
         }
-        QuadNode* n = row->first;
+        QuadNode* n = row->first.node;
         if (n->cx == node->cx) return;
         if (n->cx < node->cx) {
-            while (n->nextInRow && NextInRow(n)->cx <= node->cx) n = NextInRow(n);
+            while (n->nextInRow && Up(n->nextInRow)->cx <= node->cx) n = Up(n->nextInRow);
             if (n->cx == node->cx) return;
             before = n;
         }
     }
-    QuadNode* after = before ? NextInRow(before) : row->first;
+    QuadNode* after = before ? Up(before->nextInRow) : row->first.node;
     const uint32_t self = Link(node);
     node->prevInRow = Link(before);
     node->nextInRow = Link(after);
     if (after) after->prevInRow = self;
     if (before) before->nextInRow = self;
-    else row->first = node;
+    else row->first.node = node;
     ++level->nodes;
 }
 
-// Removes node from its row; a row left empty leaves its level.
+// Removes node (above level 1) from its row; a row left empty leaves its
+// level.
 void ZEB_QuadTree::UnlinkFromRow(QuadNode* node)
 {
-    QuadLevel* level = LevelFor(node->level);
+    QuadLevel* level = levelByNumber[node->level];
     QuadRow* row = level->rowByCy.Find(node->cy);
     if (!row) return;
-    if (node->prevInRow) arena.At(node->prevInRow)->nextInRow = node->nextInRow;
-    else if (row->first == node) row->first = NextInRow(node);
+    if (node->prevInRow) Up(node->prevInRow)->nextInRow = node->nextInRow;
+    else if (row->first.node == node) row->first.node = Up(node->nextInRow);
     else return;  // not in this row
-    if (node->nextInRow) NextInRow(node)->prevInRow = node->prevInRow;
+    if (node->nextInRow) Up(node->nextInRow)->prevInRow = node->prevInRow;
     node->nextInRow = node->prevInRow = 0;
     --level->nodes;
-    if (row->first) return;
-    if (row->prev) row->prev->next = row->next;
-    else level->rows = row->next;
-    if (row->next) row->next->prev = row->prev;
-    else level->lastRow = row->prev;
-    if (drawCursor == row) drawCursor = row->next;
-    level->rowByCy.Erase(node->cy);
-    delete row;
+    if (!row->first.node) DropRow(level, row, node->cy);
 }
 
 // Marks node and its ancestors for the next update; an already marked node
 // has marked ancestors, so the walk stops there.
 void ZEB_QuadTree::MarkDirty(QuadNode* node)
 {
-    for (; node && !node->dirty; node = Parent(node)) {
+    for (; node && !node->dirty; node = Up(node->parent)) {
         node->dirty = 1;
         ++marked;
     }
 }
 
+// Marks a cell (none for null) and its ancestors.
+void ZEB_QuadTree::MarkCellDirty(QuadCell* cell)
+{
+    if (!cell || cell->dirty) return;
+    cell->dirty = 1;
+    ++marked;
+    MarkDirty(CellParent(cells.IdOf(cell)));
+}
+
 static bool Takeable(const ZEB_Data* record) { return record && record->Takeable(); }
 
 // Soundings arrive along swaths, so a point missing the last cell usually
-// lies in one of its eight neighbours: returns that neighbour, or none.
-inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
+// lies in one of its eight neighbours: returns that neighbour (its centre in
+// cx, cy and its parent in parent), or 0.
+inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, double& cy,
+                                           const QuadNode*& parent) const
 {
-    if (!lastCell) return nullptr;
+    if (!lastCell) return 0;
     // Only the neighbour on the side of the square the point lies beyond
     // can hold it; that side is told from the square's bounds, which are at
     // hand, rather than by trying each neighbour in turn, a guess the
@@ -371,66 +785,102 @@ inline QuadNode* ZEB_QuadTree::NearLastCell(double x, double y) const
     // neighbour is the diagonal cell.
     const bool insideX = lastX0 <= x && x < lastX1;
     const bool insideY = lastY0 <= y && y < lastY1;
-    const uint32_t acrossY = y < lastY0 ? lastCell->south : lastCell->north;
-    const uint32_t acrossX = x < lastX0 ? lastCell->west : lastCell->east;
-    QuadNode* next;
+    const int acrossY = y < lastY0 ? ToSouth : ToNorth;
+    const int acrossX = x < lastX0 ? ToWest : ToEast;
+    uint32_t next;
+    const QuadNode* between = nullptr;
+    parent = nullptr;
     if (insideX) {
-        next = arena.At(acrossY);
+        next = NeighbourOf(lastCell, lastParent, acrossY, parent);
     } else if (insideY) {
-        next = arena.At(acrossX);
-    } else if (const QuadNode* side = arena.At(acrossX)) {
-        next = arena.At(y < lastY0 ? side->south : side->north);
-    } else if (const QuadNode* other = arena.At(acrossY)) {
-        next = arena.At(x < lastX0 ? other->west : other->east);
+        next = NeighbourOf(lastCell, lastParent, acrossX, parent);
+    } else if (const uint32_t side = NeighbourOf(lastCell, lastParent, acrossX, between)) {
+        next = NeighbourOf(side, between, acrossY, parent);
+    } else if (const uint32_t other = NeighbourOf(lastCell, lastParent, acrossY, between)) {
+        next = NeighbourOf(other, between, acrossX, parent);
     } else {
-        return nullptr;
+        return 0;
     }
-    return next && Contains(next, x, y) ? next : nullptr;
+    if (!next) return 0;
+    const double h = halfSizes[0];
+    if (next == originCell || !parent) {
+        cx = originX;
+        cy = originY;
+    } else {
+        cx = parent->cx + QuadrantSign[next & 3][0] * h;
+        cy = parent->cy + QuadrantSign[next & 3][1] * h;
+    }
+    return cx - h <= x && x < cx + h && cy - h <= y && y < cy + h ? next : 0;
 }
 
 void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
 {
     if (!Takeable(record) || !std::isfinite(x) || !std::isfinite(y)) return;
-    QuadNode* cell;
-    if (!root) {
+    uint32_t cell = 0;
+    double cx, cy;
+    const QuadNode* parent;
+    if (!root && !rootCell) {
         cell = StartTree(x, y);
         if (!cell) return;
-    } else if (QuadNode* next = NearLastCell(x, y)) {
-        cell = next;
+    } else if (const uint32_t next = NearLastCell(x, y, cx, cy, parent)) {
+        SetLastCell(next, cx, cy, parent);
+        AddToCell(lastCellRecord, record);
+        return;
     } else {
         // The descent starts at the lowest ancestor of the last cell that
         // holds the point (the root, grown if need be): the nodes above it
         // exist, so the path and the nodes made are those of a descent
         // from the root, without its walk through a dozen levels.
-        cell = lastCell ? Parent(lastCell) : nullptr;
-        while (cell && !Contains(cell, x, y)) cell = Parent(cell);
-        if (!cell) {
-            if (!Contains(root, x, y) && !GrowRoot(x, y, true)) return;
-            cell = root;
+        QuadNode* node = lastCell ? CellParent(lastCell) : nullptr;
+        while (node && !Contains(node, x, y)) node = Up(node->parent);
+        if (!node) {
+            if (!TopContains(x, y) && !GrowRoot(x, y, true)) return;
+            node = root;
         }
-        // Where the path leaves the nodes there are, the rest of it is made
-        // only when the tree has room for all of it, so that a full tree is
-        // never left with a branch that holds nothing.
-        for (bool checked = false; cell->level > 1;) {
-            const int quadrant = Quadrant(cell, x, y);
-            if (!checked && !Child(cell, quadrant)) {
-                if (!arena.HasRoom(size_t(cell->level - 1))) return;
-                checked = true;
+        if (!node) {
+            cell = rootCell;  // the lone cell holds the point
+        } else {
+            // Where the path leaves the nodes there are, the rest of it is
+            // made only when the tree has room for all of it, so that a
+            // full tree is never left with a branch that holds nothing.
+            bool checked = false;
+            for (; node->level > 2;) {
+                const int quadrant = Quadrant(node, x, y);
+                if (!checked && !node->children[quadrant]) {
+                    if (!HasRoom(size_t(node->level - 1))) return;
+                    checked = true;
+                }
+                node = MakeChild(node, quadrant);
             }
-            cell = MakeChild(cell, quadrant);
+            const int quadrant = Quadrant(node, x, y);
+            cell = CellAt(node, quadrant);
+            if (!cell) {
+                if (!checked && !HasRoom(1)) return;
+                cell = MakeCell(node, quadrant);
+                if (!cell) return;  // not after the check above; else the record is ignored
+            }
         }
     }
     SetLastCell(cell);
-    AddToCell(cell, record);
+    AddToCell(lastCellRecord, record);
 }
 
-void ZEB_QuadTree::SetLastCell(QuadNode* cell)
+void ZEB_QuadTree::SetLastCell(uint32_t cell)
+{
+    double cx = 0.0, cy = 0.0;
+    if (cell) CellCentre(cell, cx, cy);
+    SetLastCell(cell, cx, cy, cell ? CellParent(cell) : nullptr);
+}
+
+void ZEB_QuadTree::SetLastCell(uint32_t cell, double cx, double cy, const QuadNode* parent)
 {
     lastCell = cell;
+    lastCellRecord = Cell(cell);
+    lastParent = parent;
     if (cell) {
         const double h = halfSizes[0];
-        lastX0 = cell->cx - h, lastX1 = cell->cx + h;
-        lastY0 = cell->cy - h, lastY1 = cell->cy + h;
+        lastX0 = cx - h, lastX1 = cx + h;
+        lastY0 = cy - h, lastY1 = cy + h;
     } else {
         lastX0 = lastY0 = HUGE_VAL;
         lastX1 = lastY1 = -HUGE_VAL;
@@ -439,22 +889,43 @@ void ZEB_QuadTree::SetLastCell(QuadNode* cell)
 
 QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1)
 {
+    auto top = [this]() { return root ? root : View(rootCell); };
     if (!Takeable(record) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
         !std::isfinite(y1) || x1 < x0 || y1 < y0)
-        return root;
+        return top();
     // Every base cell under the box is visited: a box far wider than a cell
     // (a radius meant for another cell size) would take for ever.
     const double widest = MaxAreaCells * CellSize();
-    if (!(x1 - x0 <= widest && y1 - y0 <= widest)) return root;
-    const bool started = !root;
-    if (started && !StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0)) return root;
-    double h = halfSizes[root->level - 1];
-    bool reached = (root->cx - h <= x0 && root->cy - h <= y0) || GrowRoot(x0, y0, false);
-    h = halfSizes[root->level - 1];
-    reached = reached && ((root->cx + h >= x1 && root->cy + h >= y1) || GrowRoot(x1, y1, false));
+    if (!(x1 - x0 <= widest && y1 - y0 <= widest)) return top();
+    const bool started = !root && !rootCell;
+    if (started && !StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0)) return top();
+    // The root's centre and half-size.
+    auto centre = [this](double& cx, double& cy) {
+        cx = root ? root->cx : originX;
+        cy = root ? root->cy : originY;
+        return halfSizes[TopLevel() - 1];
+    };
+    double cx, cy;
+    double h = centre(cx, cy);
+    bool reached = (cx - h <= x0 && cy - h <= y0) || GrowRoot(x0, y0, false);
+    h = centre(cx, cy);
+    reached = reached && ((cx + h >= x1 && cy + h >= y1) || GrowRoot(x1, y1, false));
     if (!reached) {
         if (started) Clear();  // the lone cell made for this box holds nothing
-        return root;
+        return top();
+    }
+    if (!root) {
+        // A tree of one cell: the cell takes the record, and goes when its
+        // aggregate took nothing.
+        QuadCell* cell = Cell(rootCell);
+        AddToCell(cell, record);
+        if (ZEB_DataHandler* handler = cell->Handler(); handler && handler->empty) {
+            DropHandler(handler);
+            cell->handler = nullptr;
+            cell->SetStore(QuadNode::NoStore);
+        }
+        if (cell->Store() == QuadNode::NoStore) Clear();
+        return top();
     }
     const double box[4] = {x0, y0, x1, y1};
     AddToArea(root, record, box);
@@ -466,12 +937,12 @@ QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0,
 // Visits the base cells under node that the box overlaps, making missing ones.
 void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4])
 {
-    if (node->level == 1) {
-        AddToCell(node, record);
-        return;
-    }
     auto visit = [&](int quadrant) {
-        if (QuadNode* child = MakeChild(node, quadrant)) AddToArea(child, record, box);
+        if (node->level == 2) {
+            if (const uint32_t cell = MakeCell(node, quadrant)) AddToCell(Cell(cell), record);
+        } else if (QuadNode* child = MakeChild(node, quadrant)) {
+            AddToArea(child, record, box);
+        }
     };
     if (box[0] < node->cx) {
         if (node->cy < box[3]) visit(QuadNode::NW);
@@ -483,12 +954,41 @@ void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const doubl
     }
 }
 
+// Removes a cell of parent whose handler took nothing.
+void ZEB_QuadTree::PruneCell(QuadNode* parent, uint32_t id)
+{
+    QuadCell* cell = Cell(id);
+    if (ZEB_DataHandler* handler = cell->Handler(); handler && handler->empty) {
+        DropHandler(handler);
+        cell->handler = nullptr;
+        cell->SetStore(QuadNode::NoStore);
+    }
+    if (cell->Store() != QuadNode::NoStore) return;
+    // The neighbours' normals used this cell: they are recomputed with the
+    // parent's mean at the next update.
+    QuadCell* north = Cell(CellNeighbour(id, ToNorth));
+    QuadCell* west = Cell(CellNeighbour(id, ToWest));
+    UnlinkCellFromRow(id);
+    if (lastCell == id) SetLastCell(0);
+    views.erase(id);
+    if (originCell == id) originCell = 0;
+    *cell = QuadCell();
+    --cellCount;
+    MarkDirty(parent);
+    MarkCellDirty(north);
+    MarkCellDirty(west);
+}
+
 // Removes, under node, the cells of the box whose handler took nothing and
 // the nodes left without children; returns node or none when it went.
 QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
 {
     auto visit = [&](int q) {
-        if (QuadNode* child = Child(node, q)) node->children[q] = Link(Prune(child, box));
+        if (node->level == 2) {
+            if (const uint32_t cell = CellAt(node, q)) PruneCell(node, cell);
+        } else if (QuadNode* child = Up(node->children[q])) {
+            node->children[q] = Link(Prune(child, box));
+        }
     };
     if (box[0] < node->cx) {
         if (node->cy < box[3]) visit(QuadNode::NW);
@@ -498,33 +998,31 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
         if (node->cy < box[3]) visit(QuadNode::NE);
         if (box[1] < node->cy) visit(QuadNode::SE);
     }
-    if (node->level == 1) {
-        if (ZEB_DataHandler* handler = node->Handler(); handler && handler->empty) {
-            DropHandler(handler);
-            node->handler = nullptr;
-            node->store = QuadNode::NoStore;
-        }
-        if (node->store != QuadNode::NoStore) return node;
+    if (node->level == 2) {
+        if (node->children[0] && !cells.At(node->children[0])->Empty()) return node;
+        cells.Free(node->children[0]);
+        node->children[0] = 0;
     } else if (node->children[0] || node->children[1] || node->children[2] || node->children[3]) {
         return node;
     }
     // The neighbours' normals used this node: they are recomputed with the
     // parent's mean at the next update.
-    QuadNode* north = North(node);
-    QuadNode* west = West(node);
-    if (QuadNode* n = East(node)) n->west = 0;
+    QuadNode* north = Up(node->north);
+    QuadNode* west = Up(node->west);
+    if (QuadNode* n = Up(node->east)) n->west = 0;
     if (west) west->east = 0;
-    if (QuadNode* n = South(node)) n->north = 0;
+    if (QuadNode* n = Up(node->south)) n->north = 0;
     if (north) north->south = 0;
     UnlinkFromRow(node);
-    if (lastCell == node) SetLastCell(nullptr);
-    QuadNode* parent = Parent(node);
+    QuadNode* parent = Up(node->parent);
     FreeNode(node);
     MarkDirty(parent);
     MarkDirty(north);
     MarkDirty(west);
     return nullptr;
 }
+
+// ---- updates ----
 
 namespace {
 // dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
@@ -548,10 +1046,20 @@ constexpr size_t SubtreesPerThread = 8;
 // neighbours of a refreshed node that were not refreshed themselves (they
 // may lie in another subtree) are collected and worked out here after.  The
 // marks, which tell refreshed nodes, are cleared last, once no thread reads
-// them.
+// them.  The views handed out are brought up to date at the end.
 void ZEB_QuadTree::UpdateValues(unsigned threads)
 {
-    if (!root || !(root->dirty & WaitsForValue)) return;
+    if (!root) {
+        QuadCell* cell = Cell(rootCell);
+        if (!cell || !(cell->dirty & WaitsForValue)) return;
+        RefreshCell(cell);
+        PackUp(cell->normal);  // a lone cell has no neighbours to slope toward
+        cell->dirty = 0;
+        marked = 0;
+        RefreshViews();
+        return;
+    }
+    if (!(root->dirty & WaitsForValue)) return;
     const unsigned used =
         threads ? threads : unsigned(std::min<size_t>(ParallelFor::Threads(), std::max<size_t>(1, marked / NodesPerThread)));
     const bool parallel = used > 1;
@@ -559,7 +1067,7 @@ void ZEB_QuadTree::UpdateValues(unsigned threads)
     const std::vector<QuadNode*> subtrees =
         parallel ? MarkedSubtrees(SubtreesPerThread * used) : std::vector<QuadNode*>{root};
     const int cut = subtrees.front()->level;
-    std::vector<std::vector<QuadNode*>> stale(subtrees.size() + 1);
+    std::vector<Stale> stale(subtrees.size() + 1);
     auto eachSubtree = [&](const std::function<void(size_t)>& step) {
         ParallelFor::Run(subtrees.size(), 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) step(i);
@@ -569,15 +1077,17 @@ void ZEB_QuadTree::UpdateValues(unsigned threads)
     if (root->level > cut) RefreshNode(root);  // the subtrees are refreshed already
     eachSubtree([&](size_t i) { RefreshNormals(subtrees[i], 1, stale[i]); });
     if (root->level > cut) RefreshNormals(root, cut + 1, stale.back());
-    for (const std::vector<QuadNode*>& nodes : stale)
-        for (QuadNode* node : nodes) ComputeNormal(node);
+    for (const Stale& left : stale) {
+        for (QuadNode* node : left.nodes) ComputeNormal(node);
+        for (uint32_t cell : left.cells) ComputeCellNormal(cell);
+    }
     eachSubtree([&](size_t i) { ClearMarks(subtrees[i], 1); });
     if (root->level > cut) ClearMarks(root, cut + 1);
+    if (!views.empty()) RefreshViews();
 }
 
 // The marked nodes of the highest level that has at least wanted of them,
-// or of the lowest level above the cells that has any (the root alone when
-// it is a cell).  A marked node whose children are not is left to the part
+// or of level 2.  A marked node whose children are not is left to the part
 // of the update above the cut, as its level is.
 std::vector<QuadNode*> ZEB_QuadTree::MarkedSubtrees(size_t wanted) const
 {
@@ -586,7 +1096,7 @@ std::vector<QuadNode*> ZEB_QuadTree::MarkedSubtrees(size_t wanted) const
         below.clear();
         for (const QuadNode* node : nodes)
             for (uint32_t link : node->children)
-                if (QuadNode* child = arena.At(link); child && (child->dirty & WaitsForValue)) below.push_back(child);
+                if (QuadNode* child = Up(link); child && (child->dirty & WaitsForValue)) below.push_back(child);
         if (below.empty()) break;  // marked nodes whose children are not (a pruned child's parent)
         nodes.swap(below);
     }
@@ -594,34 +1104,34 @@ std::vector<QuadNode*> ZEB_QuadTree::MarkedSubtrees(size_t wanted) const
 }
 
 // A base cell's value is its aggregate's.
-inline void ZEB_QuadTree::RefreshCell(QuadNode* cell)
+inline void ZEB_QuadTree::RefreshCell(QuadCell* cell)
 {
-    if (cell->store != QuadNode::NoStore) cell->value = CellValue(cell);
+    if (cell->Store() != QuadNode::NoStore) cell->value = CellValue(cell);
     cell->dirty = Refreshed;
 }
 
-// Post-order: a node's value is its aggregate's, else the mean of its
-// children.
+// Post-order: a node's value is the mean of its children (base cells for a
+// node of level 2, taken from its block).
 void ZEB_QuadTree::RefreshNode(QuadNode* node)
 {
-    if (node->level == 1) {
-        RefreshCell(node);
-        return;
-    }
-    // Three nodes in four are base cells: those below level 2 are taken
-    // here rather than by a call each.
-    const bool cells = node->level == 2;
     double sum = 0.0;
     int count = 0;
-    for (uint32_t link : node->children) {
-        if (!link) continue;
-        QuadNode* child = arena.At(link);
-        if (child->dirty & WaitsForValue) {
-            if (cells) RefreshCell(child);
-            else RefreshNode(child);
+    if (node->level == 2) {
+        if (QuadCellBlock* block = cells.At(node->children[0]))
+            for (QuadCell& cell : block->cells) {
+                if (!cell.IsPresent()) continue;
+                if (cell.dirty & WaitsForValue) RefreshCell(&cell);
+                sum += cell.value;
+                ++count;
+            }
+    } else {
+        for (uint32_t link : node->children) {
+            if (!link) continue;
+            QuadNode* child = Up(link);
+            if (child->dirty & WaitsForValue) RefreshNode(child);
+            sum += child->value;
+            ++count;
         }
-        sum += child->value;
-        ++count;
     }
     if (count) node->value = sum / count;
     node->dirty = Refreshed;
@@ -631,17 +1141,34 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
 // it down to level lowest, from the final values; appends to stale their
 // north and west neighbours that were not refreshed, whose normals slope
 // towards them.  Writes only the normals of the nodes it visits.
-void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, std::vector<QuadNode*>& stale)
+void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, Stale& stale)
 {
     ComputeNormal(node);
-    QuadNode* north = North(node);
-    QuadNode* west = West(node);
-    if (north && !(north->dirty & Refreshed)) stale.push_back(north);
-    if (west && !(west->dirty & Refreshed)) stale.push_back(west);
-    if (node->level > lowest)
-        for (uint32_t link : node->children)
-            if (QuadNode* child = arena.At(link); child && (child->dirty & Refreshed))
-                RefreshNormals(child, lowest, stale);
+    QuadNode* north = Up(node->north);
+    QuadNode* west = Up(node->west);
+    if (north && !(north->dirty & Refreshed)) stale.nodes.push_back(north);
+    if (west && !(west->dirty & Refreshed)) stale.nodes.push_back(west);
+    if (node->level <= lowest) return;
+    if (node->level == 2) {
+        // The blocks beside are looked up once for the four cells.
+        const uint32_t block = node->children[0];
+        if (!block) return;
+        uint32_t beside[4];
+        BlocksBeside(node, beside);
+        for (int q = 0; q < 4; ++q) {
+            const uint32_t id = block * 4 + uint32_t(q);
+            const QuadCell* cell = Cell(id);
+            if (!cell->IsPresent() || !(cell->dirty & Refreshed)) continue;
+            CellNormalFrom(id, CellBeside(block, beside, q, ToSouth), CellBeside(block, beside, q, ToEast));
+            const uint32_t n = CellBeside(block, beside, q, ToNorth);
+            const uint32_t w = CellBeside(block, beside, q, ToWest);
+            if (n && !(Cell(n)->dirty & Refreshed)) stale.cells.push_back(n);
+            if (w && !(Cell(w)->dirty & Refreshed)) stale.cells.push_back(w);
+        }
+        return;
+    }
+    for (uint32_t link : node->children)
+        if (QuadNode* child = Up(link); child && (child->dirty & Refreshed)) RefreshNormals(child, lowest, stale);
 }
 
 // Clears the marks of node and of the refreshed nodes under it down to
@@ -649,68 +1176,203 @@ void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, std::vector<QuadNo
 void ZEB_QuadTree::ClearMarks(QuadNode* node, int lowest)
 {
     node->dirty = 0;
-    if (node->level > lowest)
-        for (uint32_t link : node->children)
-            if (QuadNode* child = arena.At(link); child && (child->dirty & Refreshed)) ClearMarks(child, lowest);
+    if (node->level <= lowest) return;
+    if (node->level == 2) {
+        if (QuadCellBlock* block = cells.At(node->children[0]))
+            for (QuadCell& cell : block->cells)
+                if (cell.IsPresent() && (cell.dirty & Refreshed)) cell.dirty = 0;
+        return;
+    }
+    for (uint32_t link : node->children)
+        if (QuadNode* child = Up(link); child && (child->dirty & Refreshed)) ClearMarks(child, lowest);
 }
+
+namespace {
+// The normal from the slopes toward the east and south neighbours, for a
+// node of full size s.
+inline void SlopeNormal(double s, double value, double east, double south, int16_t normal[3])
+{
+    const double a = value - east;
+    const double b = south - value;
+    const double d = std::sqrt(s * s + a * a + b * b);
+    const double n[3] = {a / d, b / d, s / d};
+    PackNormal(n, normal);
+}
+}  // namespace
 
 // The normal from the slopes toward the east and south neighbours; flat when
 // either is missing.
 inline void ZEB_QuadTree::ComputeNormal(QuadNode* node)
 {
-    const QuadNode* south = South(node);
-    const QuadNode* east = East(node);
-    if (!south || !east) {
-        PackUp(node->normal);
-        return;
-    }
-    const double s = halfSizes[node->level];
-    const double a = node->value - east->value;
-    const double b = south->value - node->value;
-    const double d = std::sqrt(s * s + a * a + b * b);
-    const double n[3] = {a / d, b / d, s / d};
-    PackNormal(n, node->normal);
+    const QuadNode* south = Up(node->south);
+    const QuadNode* east = Up(node->east);
+    if (!south || !east) PackUp(node->normal);
+    else SlopeNormal(halfSizes[node->level], node->value, east->value, south->value, node->normal);
 }
+
+// The same for a base cell.
+void ZEB_QuadTree::ComputeCellNormal(uint32_t id)
+{
+    CellNormalFrom(id, CellNeighbour(id, ToSouth), CellNeighbour(id, ToEast));
+}
+
+// A base cell's normal from its south and east neighbours (0 for none).
+inline void ZEB_QuadTree::CellNormalFrom(uint32_t id, uint32_t south, uint32_t east)
+{
+    QuadCell* cell = Cell(id);
+    if (!south || !east) PackUp(cell->normal);
+    else SlopeNormal(halfSizes[1], cell->value, Cell(east)->value, Cell(south)->value, cell->normal);
+}
+
+// ---- inspection ----
 
 QuadNode* ZEB_QuadTree::Root()
 {
     UpdateValues();
-    return root;
+    return root ? root : View(rootCell);
 }
 
 QuadNode* ZEB_QuadTree::FindNode(unsigned char level, double x, double y)
 {
-    if (!root || !Contains(root, x, y)) return nullptr;
+    if (!TopContains(x, y)) return nullptr;
     UpdateValues();
+    if (!root) return level == 1 ? View(rootCell) : nullptr;
     QuadNode* node = root;
-    while (node && node->level > level) node = Child(node, Quadrant(node, x, y));
-    return node && node->level == level ? node : nullptr;
+    while (node && node->level > level && node->level > 2) node = Up(node->children[Quadrant(node, x, y)]);
+    if (!node) return nullptr;
+    if (node->level == level) return node;
+    return level == 1 && node->level == 2 ? View(CellAt(node, Quadrant(node, x, y))) : nullptr;
 }
 
-// Appends the corners of the row's triangles, three nodes a triangle.  For
-// each node n with E its east and S its south neighbour: (n, E, E's south)
-// when E has a south, else (n, S, E) when S exists; then (n, S, S's east)
-// when S has an east, and, at a node without a west neighbour, (n, S, S's
-// west) when S has a west.
-void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners) const
+bool ZEB_QuadTree::BaseValue(double x, double y, double& value)
 {
-    auto triangle = [&corners](const QuadNode* a, const QuadNode* b, const QuadNode* c) {
+    if (!TopContains(x, y)) return false;
+    UpdateValues();
+    uint32_t id = rootCell;
+    for (const QuadNode* node = root; node;) {
+        const int quadrant = Quadrant(node, x, y);
+        if (node->level == 2) {
+            id = CellAt(node, quadrant);
+            break;
+        }
+        node = Up(node->children[quadrant]);
+    }
+    const QuadCell* cell = Cell(id);
+    if (!cell || cell->Store() == QuadNode::NoStore) return false;
+    value = cell->value;
+    return true;
+}
+
+// ---- drawing ----
+
+namespace {
+// Appends the corners of a row's triangles, three a triangle, for nodes
+// named by Ref (false for none).  For each node n with E its east and S its
+// south neighbour: (n, E, E's south) when E has a south, else (n, S, E) when
+// S exists; then (n, S, S's east) when S has an east, and, at a node
+// without a west neighbour, (n, S, S's west) when S has a west.
+template <class Ref, class Next, class Toward>
+void CollectTriangles(Ref first, Next next, Toward toward, std::vector<Ref>& corners)
+{
+    auto triangle = [&corners](Ref a, Ref b, Ref c) {
         corners.push_back(a);
         corners.push_back(b);
         corners.push_back(c);
     };
-    for (const QuadNode* n = first; n; n = NextInRow(n)) {
-        const QuadNode* e = East(n);
-        const QuadNode* s = South(n);
+    for (Ref n = first; n; n = next(n)) {
+        const Ref e = toward(n, ToEast);
+        const Ref s = toward(n, ToSouth);
         if (e) {
-            if (e->south) triangle(n, e, South(e));
+            if (const Ref es = toward(e, ToSouth)) triangle(n, e, es);
             else if (s) triangle(n, s, e);
         }
         if (s) {
-            if (s->east) triangle(n, s, East(s));
-            if (!n->west && s->west) triangle(n, s, West(s));
+            if (const Ref se = toward(s, ToEast)) triangle(n, s, se);
+            if (!toward(n, ToWest))
+                if (const Ref sw = toward(s, ToWest)) triangle(n, s, sw);
         }
     }
+}
+
+// A 16-bit normal component as immediate mode takes it, (2c + 1) / 65535,
+// in single precision as the GL keeps its current normal.  Handing the GL
+// 16-bit array components instead would convert them as c / 32767 and
+// shade a few pixels differently.
+inline float NormalComponent(int16_t c) { return (2.0f * c + 1.0f) * (1.0f / 65535.0f); }
+
+// Fills vertices and indices from corners (positions in single precision,
+// as the GL keeps a vertex given in double); vertex(ref, v) makes a corner's
+// vertex.  A corner is looked up among the last few vertices made: the
+// triangles of a row walk east, so a shared node recurs within a handful of
+// corners.  A node missed there gets a second, equal vertex, which draws the
+// same.
+template <class Ref, class Vertex, class MakeVertex>
+void IndexVertices(const std::vector<Ref>& corners, MakeVertex vertex, std::vector<Vertex>& vertices,
+                   std::vector<uint32_t>& indices)
+{
+    constexpr int Recent = 8;
+    Ref recentNode[Recent] = {};
+    uint32_t recentIndex[Recent] = {};
+    int next = 0;
+    vertices.clear();
+    indices.clear();
+    for (const Ref n : corners) {
+        int found = -1;
+        for (int k = 0; k < Recent; ++k)
+            if (recentNode[k] == n) found = k;
+        if (found >= 0) {
+            indices.push_back(recentIndex[found]);
+            continue;
+        }
+        const uint32_t index = static_cast<uint32_t>(vertices.size());
+        vertices.emplace_back();
+        vertex(n, vertices.back());
+        indices.push_back(index);
+        recentNode[next] = n;
+        recentIndex[next] = index;
+        next = (next + 1) % Recent;
+    }
+}
+
+// Sets a vertex from a node's centre, height and normal.
+template <class Vertex>
+void SetVertex(Vertex& v, double cx, double cy, double value, const int16_t normal[3])
+{
+    v.position[0] = static_cast<float>(cx);
+    v.position[1] = static_cast<float>(cy);
+    v.position[2] = static_cast<float>(value);
+    for (int i = 0; i < 3; ++i) v.normal[i] = NormalComponent(normal[i]);
+}
+
+// Draws indexed triangles from vertices as one array.
+template <class Vertex>
+void DrawTriangles(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices)
+{
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), vertices[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(Vertex), vertices[0].normal);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+    glPopClientAttrib();
+}
+}  // namespace
+
+void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners) const
+{
+    if (!first) return;
+    if (first->level > 1) {
+        CollectTriangles<const QuadNode*>(
+            first, [this](const QuadNode* n) { return Up(n->nextInRow); },
+            [this](const QuadNode* n, int direction) -> const QuadNode* { return Up(LinkToward(n, direction)); },
+            corners);
+        return;
+    }
+    std::vector<uint32_t> ids;
+    CollectTriangles<uint32_t>(
+        ViewedCell(first), [this](uint32_t id) { return NextCellInRow(id); },
+        [this](uint32_t id, int direction) { return CellNeighbour(id, direction); }, ids);
+    for (uint32_t id : ids) corners.push_back(View(id));
 }
 
 // One batch of triangles between the row and the row to its south, each
@@ -719,60 +1381,40 @@ void ZEB_QuadTree::RowTriangles(const QuadNode* first, std::vector<const QuadNod
 // in the same order, but a node shared by neighbouring triangles is fetched
 // and lit once, which is most of the cost in a software renderer.  The
 // current normal is left as the last vertex's, as immediate mode leaves it.
-void ZEB_QuadTree::DrawRow(const QuadNode* first)
+void ZEB_QuadTree::DrawNodeRow(const QuadNode* first)
 {
     rowCorners.clear();
-    RowTriangles(first, rowCorners);
+    CollectTriangles<const QuadNode*>(
+        first, [this](const QuadNode* n) { return Up(n->nextInRow); },
+        [this](const QuadNode* n, int direction) -> const QuadNode* { return Up(LinkToward(n, direction)); },
+        rowCorners);
     if (rowCorners.empty()) return;
-    IndexRowVertices();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(RowVertex), rowVertices[0].position);
-    glNormalPointer(GL_FLOAT, sizeof(RowVertex), rowVertices[0].normal);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(rowIndices.size()), GL_UNSIGNED_INT, rowIndices.data());
-    glPopClientAttrib();
+    IndexVertices(
+        rowCorners, [](const QuadNode* n, RowVertex& v) { SetVertex(v, n->cx, n->cy, n->value, n->normal); },
+        rowVertices, rowIndices);
+    DrawTriangles(rowVertices, rowIndices);
     glNormal3sv(rowCorners.back()->normal);
 }
 
-namespace {
-// A 16-bit normal component as immediate mode takes it, (2c + 1) / 65535,
-// in single precision as the GL keeps its current normal.  Handing the GL
-// 16-bit array components instead would convert them as c / 32767 and
-// shade a few pixels differently.
-inline float NormalComponent(int16_t c) { return (2.0f * c + 1.0f) * (1.0f / 65535.0f); }
-}  // namespace
-
-// Fills rowVertices and rowIndices from rowCorners (positions in single
-// precision, as the GL keeps a vertex given in double).  A corner is looked up
-// among the last few vertices made: the triangles of a row walk east, so a
-// shared node recurs within a handful of corners.  A node missed there gets
-// a second, equal vertex, which draws the same.
-void ZEB_QuadTree::IndexRowVertices()
+// The same for a row of base cells.
+void ZEB_QuadTree::DrawCellRow(uint32_t first)
 {
-    constexpr int Recent = 8;
-    const QuadNode* recentNode[Recent] = {};
-    uint32_t recentIndex[Recent] = {};
-    int next = 0;
-    rowVertices.clear();
-    rowIndices.clear();
-    for (const QuadNode* n : rowCorners) {
-        int found = -1;
-        for (int k = 0; k < Recent; ++k)
-            if (recentNode[k] == n) found = k;
-        if (found >= 0) {
-            rowIndices.push_back(recentIndex[found]);
-            continue;
-        }
-        const uint32_t index = static_cast<uint32_t>(rowVertices.size());
-        rowVertices.push_back(RowVertex{{static_cast<float>(n->cx), static_cast<float>(n->cy), static_cast<float>(n->value)},
-                                        {NormalComponent(n->normal[0]), NormalComponent(n->normal[1]),
-                                         NormalComponent(n->normal[2])}});
-        rowIndices.push_back(index);
-        recentNode[next] = n;
-        recentIndex[next] = index;
-        next = (next + 1) % Recent;
-    }
+    rowCellCorners.clear();
+    CollectTriangles<uint32_t>(
+        first, [this](uint32_t id) { return NextCellInRow(id); },
+        [this](uint32_t id, int direction) { return CellNeighbour(id, direction); }, rowCellCorners);
+    if (rowCellCorners.empty()) return;
+    IndexVertices(
+        rowCellCorners,
+        [this](uint32_t id, RowVertex& v) {
+            double cx, cy;
+            CellCentre(id, cx, cy);
+            const QuadCell* cell = Cell(id);
+            SetVertex(v, cx, cy, cell->value, cell->normal);
+        },
+        rowVertices, rowIndices);
+    DrawTriangles(rowVertices, rowIndices);
+    glNormal3sv(Cell(rowCellCorners.back())->normal);
 }
 
 void ZEB_QuadTree::DrawLevel(int level)
@@ -784,8 +1426,10 @@ void ZEB_QuadTree::DrawLevel(int level)
     if (level < 1) return;
     ++levelDraws;
     lastLevelDrawn = level;
-    for (QuadRow* row = levelByNumber[level] ? levelByNumber[level]->rows : nullptr; row; row = row->next)
-        DrawRow(row->first);
+    for (QuadRow* row = levelByNumber[level] ? levelByNumber[level]->rows : nullptr; row; row = row->next) {
+        if (level == 1) DrawCellRow(row->first.cell);
+        else DrawNodeRow(row->first.node);
+    }
 }
 
 // A level at or above the root's draws the level below the root; a level
@@ -800,11 +1444,11 @@ int ZEB_QuadTree::LevelToDraw(int level) const
 
 int ZEB_QuadTree::DrawNextRow()
 {
-    if (!root || !levelByNumber[1]) return 1;
+    if (!TopLevel() || !levelByNumber[1]) return 1;
     UpdateValues();
     if (!drawCursor) drawCursor = levelByNumber[1]->rows;
     if (!drawCursor) return 1;
-    DrawRow(drawCursor->first);
+    DrawCellRow(drawCursor->first.cell);
     ++rowDraws;
     drawCursor = drawCursor->next;
     return drawCursor ? 0 : 1;
@@ -812,23 +1456,44 @@ int ZEB_QuadTree::DrawNextRow()
 
 void ZEB_QuadTree::DrawOutlines()
 {
-    if (!root) return;
+    if (!TopLevel()) return;
     glColor3f(1.0f, 1.0f, 1.0f);
-    DrawOutline(root);
+    if (root) DrawOutline(root);
+    else DrawCellOutline(rootCell);
 }
+
+namespace {
+// One node's square, a loop at height z.
+void DrawSquare(double cx, double cy, double h, double z)
+{
+    glBegin(GL_LINE_LOOP);
+    glVertex3d(cx - h, cy - h, z);
+    glVertex3d(cx + h, cy - h, z);
+    glVertex3d(cx + h, cy + h, z);
+    glVertex3d(cx - h, cy + h, z);
+    glEnd();
+}
+// The order the outlines visit children in.
+const int OutlineOrder[4] = {QuadNode::NE, QuadNode::NW, QuadNode::SE, QuadNode::SW};
+}  // namespace
 
 // Children in the order NE, NW, SE, SW.
 void ZEB_QuadTree::DrawOutline(const QuadNode* node)
 {
-    const double h = halfSizes[node->level - 1];
-    const double z = outlineHeight * halfSizes[node->level];
-    glBegin(GL_LINE_LOOP);
-    glVertex3d(node->cx - h, node->cy - h, z);
-    glVertex3d(node->cx + h, node->cy - h, z);
-    glVertex3d(node->cx + h, node->cy + h, z);
-    glVertex3d(node->cx - h, node->cy + h, z);
-    glEnd();
-    static const int order[4] = {QuadNode::NE, QuadNode::NW, QuadNode::SE, QuadNode::SW};
-    for (int q : order)
-        if (const QuadNode* child = Child(node, q)) DrawOutline(child);
+    DrawSquare(node->cx, node->cy, halfSizes[node->level - 1], outlineHeight * halfSizes[node->level]);
+    for (int q : OutlineOrder) {
+        if (node->level == 2) {
+            if (const uint32_t cell = CellAt(node, q)) DrawCellOutline(cell);
+        } else if (const QuadNode* child = Up(node->children[q])) {
+            DrawOutline(child);
+        }
+    }
+}
+
+// A base cell's square, at the height of its level.
+void ZEB_QuadTree::DrawCellOutline(uint32_t id)
+{
+    double cx, cy;
+    CellCentre(id, cx, cy);
+    DrawSquare(cx, cy, halfSizes[0], outlineHeight * halfSizes[1]);
 }

@@ -4,7 +4,10 @@
 // aggregate each (a handler of their own, or the mean or shallowest height in
 // their own record); coarser cells take the mean of their children.  The tree
 // grows upward as records arrive outside it, up to 255 levels and as many
-// nodes as its arena holds.
+// nodes as it was made for.  Base cells, three nodes in four, are kept four
+// to a block that their level-2 parent names (QuadCell, QuadCellArena), in
+// 32 bytes a cell; the levels above keep a node record (QuadNode,
+// QuadNodeArena) of 80.
 //
 // Values and normals are brought up to date lazily: an insertion marks the
 // path from its cell to the root, and the next drawing (or UpdateValues)
@@ -17,17 +20,36 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
-#include "soundings/QuadNode.h"
 #include "soundings/PointBlocks.h"
+#include "soundings/QuadCell.h"
+#include "soundings/QuadCellArena.h"
+#include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
 #include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
 
-// All nodes of one level with the same cy, linked by nextInRow.
+class ZEB_QuadTree;
+
+// The first node of a row: a node of the upper levels, or, in a row of base
+// cells, a cell by its number, which callers see as a node (see
+// ZEB_QuadTree::Child).
+struct QuadRowFirst {
+    QuadNode* node = nullptr;  // rows above the base level
+    uint32_t cell = 0;         // rows of base cells
+    const ZEB_QuadTree* tree = nullptr;
+
+    // The row's first node; a base cell's is its view.
+    operator QuadNode*() const;
+    QuadNode* operator->() const { return *this; }
+};
+
+// All nodes of one level with the same cy, in order of cx.
 struct QuadRow {
-    QuadNode* first = nullptr;
+    QuadRowFirst first;
     QuadRow* next = nullptr;
     QuadRow* prev = nullptr;
 };
@@ -45,7 +67,8 @@ struct QuadLevel {
 class ZEB_QuadTree {
 public:
     // An empty tree of base cells cellSize wide, of fewer than mostNodes
-    // nodes; prints the node record size on the error stream.
+    // nodes (base cells included); prints the node record size on the
+    // error stream.
     explicit ZEB_QuadTree(double cellSize, size_t mostNodes = QuadNodeArena::MostRecords);
     ~ZEB_QuadTree();
     ZEB_QuadTree(const ZEB_QuadTree&) = delete;
@@ -61,7 +84,7 @@ public:
         // first, here, by its bounds; a coordinate that is not a number
         // fails every comparison and takes the full path.
         if (lastX0 <= x && x < lastX1 && lastY0 <= y && y < lastY1 && record && record->Takeable())
-            AddToCell(lastCell, record);
+            AddToCell(lastCellRecord, record);
         else
             InsertElsewhere(record, x, y);
     }
@@ -87,20 +110,21 @@ public:
     void RowTriangles(const QuadNode* first, std::vector<const QuadNode*>& corners) const;
 
     // A node's links as nodes (none where the link is empty; no children
-    // below the base level's parents).
-    QuadNode* Child(const QuadNode* node, int quadrant) const
-    {
-        return node->level > 1 ? arena.At(node->children[quadrant]) : nullptr;
-    }
-    QuadNode* North(const QuadNode* node) const { return arena.At(node->north); }
-    QuadNode* South(const QuadNode* node) const { return arena.At(node->south); }
-    QuadNode* East(const QuadNode* node) const { return arena.At(node->east); }
-    QuadNode* West(const QuadNode* node) const { return arena.At(node->west); }
-    QuadNode* Parent(const QuadNode* node) const { return arena.At(node->parent); }
-    QuadNode* NextInRow(const QuadNode* node) const { return arena.At(node->nextInRow); }
+    // below the base level's parents).  Base cells are kept in blocks of
+    // their own (QuadCell), not as nodes: what these hand out for a base
+    // cell is a view of it, one for each cell for as long as the cell
+    // lives, brought up to date whenever the tree hands it out and after
+    // each update of values.  The tree's own work never makes views.
+    QuadNode* Child(const QuadNode* node, int quadrant) const;
+    QuadNode* North(const QuadNode* node) const;
+    QuadNode* South(const QuadNode* node) const;
+    QuadNode* East(const QuadNode* node) const;
+    QuadNode* West(const QuadNode* node) const;
+    QuadNode* Parent(const QuadNode* node) const;
+    QuadNode* NextInRow(const QuadNode* node) const;
 
     // The root's level, 0 when the tree is empty.
-    unsigned char TopLevel() const;
+    unsigned char TopLevel() const { return root ? root->level : rootCell ? 1 : 0; }
     // Brings every changed value and normal up to date.  A large update
     // runs on several cores, over subtrees that share nothing; threads
     // bounds the threads (1: in order on this thread, the reference; above
@@ -115,13 +139,17 @@ public:
     QuadNode* Root();
     QuadNode* FindNode(unsigned char level, double x, double y);
     QuadNode* FindBaseCell(double x, double y) { return FindNode(1, x, y); }
+    // Whether the base cell at (x, y) took a record, and then its value in
+    // value; makes no view of the cell.
+    bool BaseValue(double x, double y, double& value);
     QuadLevel* Levels() { return levels; }
     QuadLevel* Level(unsigned char level) { return levelByNumber[level]; }
     QuadRow* DrawCursor() const { return drawCursor; }
     double CellSize() const { return halfSizes[1]; }
     double HalfSize(unsigned char level) const { return halfSizes[level - 1]; }
     double FullSize(unsigned char level) const { return halfSizes[level]; }
-    size_t NodeCount() const { return arena.Count(); }
+    // Nodes of every level, base cells included.
+    size_t NodeCount() const { return arena.Count() + cellCount; }
     // The nodes of one level (0 for a level the tree does not have).
     size_t LevelNodes(int level) const
     {
@@ -139,16 +167,17 @@ public:
     static constexpr double MaxAreaCells = 256.0;
 
 private:
+    friend struct QuadRowFirst;
     // Insert for a point outside the last cell's square (or a record or
     // coordinates the tree does not take).
     void InsertElsewhere(const ZEB_Data* record, double x, double y);
     // Gives the record to the cell's aggregate, made on the first record
     // of the kind that record asks for.  The mean and the shallowest height
     // take every point record as their handlers would, whichever class it is.
-    void AddToCell(QuadNode* cell, const ZEB_Data* record)
+    void AddToCell(QuadCell* cell, const ZEB_Data* record)
     {
         const float z = static_cast<const ZEB_PointData*>(record)->z;
-        switch (cell->store) {
+        switch (cell->Store()) {
         case QuadNode::MeanStore:
             ++cell->mean.count;
             cell->mean.sum += z;
@@ -162,40 +191,83 @@ private:
         default:
             StartCell(cell, record);
         }
-        if (!cell->dirty) MarkDirty(cell);
+        if (!cell->dirty) MarkCellDirty(cell);
     }
-    void StartCell(QuadNode* cell, const ZEB_Data* record);
-    void SetLastCell(QuadNode* cell);
+    void StartCell(QuadCell* cell, const ZEB_Data* record);
+    static double CellValue(const QuadCell* cell);
+    // Makes cell the last cell (none for 0); its centre is (cx, cy) and its
+    // parent parent when given.
+    void SetLastCell(uint32_t cell);
+    void SetLastCell(uint32_t cell, double cx, double cy, const QuadNode* parent);
+    bool HasRoom(size_t nodes);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
     void DropHandler(ZEB_DataHandler* handler);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
+    QuadNode* Up(uint32_t link) const { return arena.At(link); }
     bool Contains(const QuadNode* node, double x, double y) const;
-    QuadNode* NearLastCell(double x, double y) const;
+    bool TopContains(double x, double y) const;
+    uint32_t NearLastCell(double x, double y, double& cx, double& cy, const QuadNode*& parent) const;
     static int Quadrant(const QuadNode* node, double x, double y);
     QuadNode* MakeChild(QuadNode* node, int quadrant);
-    QuadNode* StartTree(double x, double y);
+    uint32_t MakeCell(QuadNode* node, int quadrant);
+    uint32_t StartTree(double x, double y);
     bool GrowRoot(double x, double y, bool withPath);
+    void GrowFromCell(double x, double y);
     QuadNode* Adjacent(const QuadNode* node, int quadrant, int direction) const;
     void LinkNode(QuadNode* node, int quadrant);
     void AddToRow(QuadNode* node);
     void UnlinkFromRow(QuadNode* node);
-    QuadLevel* LevelFor(uint8_t level);
+    QuadRow* NewRow(QuadLevel* level, double cy);
+    void DropRow(QuadLevel* level, QuadRow* row, double cy);
     void MarkDirty(QuadNode* node);
+    void MarkCellDirty(QuadCell* cell);
     void RefreshNode(QuadNode* node);
-    void RefreshCell(QuadNode* cell);
+    void RefreshCell(QuadCell* cell);
     void ComputeNormal(QuadNode* node);
+    void ComputeCellNormal(uint32_t cell);
+    void CellNormalFrom(uint32_t cell, uint32_t south, uint32_t east);
     std::vector<QuadNode*> MarkedSubtrees(size_t wanted) const;
-    void RefreshNormals(QuadNode* node, int lowest, std::vector<QuadNode*>& stale);
+    // North and west neighbours whose normals an update must still work out.
+    struct Stale {
+        std::vector<QuadNode*> nodes;
+        std::vector<uint32_t> cells;
+    };
+    void RefreshNormals(QuadNode* node, int lowest, Stale& stale);
     void ClearMarks(QuadNode* node, int lowest);
     void AddToArea(QuadNode* node, const ZEB_Data* record, const double box[4]);
     QuadNode* Prune(QuadNode* node, const double box[4]);
+    void PruneCell(QuadNode* parent, uint32_t cell);
     void Clear();
-    void DrawRow(const QuadNode* first);
-    void IndexRowVertices();
+    void DrawNodeRow(const QuadNode* first);
+    void DrawCellRow(uint32_t first);
     void DrawOutline(const QuadNode* node);
+    void DrawCellOutline(uint32_t cell);
 
-    QuadNode* root = nullptr;
+    // Base cells: numbers (block * 4 + quadrant) and what follows from them.
+    QuadCell* Cell(uint32_t id) const { return cells.Cell(id); }
+    uint32_t CellAt(const QuadNode* parent, int quadrant) const;
+    QuadNode* CellParent(uint32_t id) const { return Up(cells.BlockOf(id).parent); }
+    void CellCentre(uint32_t id, double& cx, double& cy) const;
+    bool CellContains(uint32_t id, double x, double y) const;
+    uint32_t CellNeighbour(uint32_t id, int direction) const;
+    uint32_t NeighbourOf(uint32_t id, const QuadNode* parent, int direction, const QuadNode*& to) const;
+    void BlocksBeside(const QuadNode* node, uint32_t beside[4]) const;
+    uint32_t CellBeside(uint32_t block, const uint32_t beside[4], int q, int direction) const;
+    uint32_t NextCellInRow(uint32_t id) const;
+    uint32_t StructuralPredecessor(uint32_t id) const;
+    void AddCellToRow(uint32_t id);
+    void UnlinkCellFromRow(uint32_t id);
+    // The view of a base cell (none for 0), brought up to date.
+    QuadNode* View(uint32_t id) const;
+    void RefreshView(uint32_t id, QuadNode* view) const;
+    void RefreshViews();
+    static uint32_t ViewedCell(const QuadNode* view) { return view->north; }
+
+    QuadNode* root = nullptr;  // a node of level 2 or above, or none
+    uint32_t rootCell = 0;     // the lone base cell of a tree of one level
+    uint32_t originCell = 0;   // the tree's first cell, while it lives
+    double originX = 0.0, originY = 0.0;  // its centre
     QuadLevel* levels = nullptr;
     QuadLevel* levelByNumber[256] = {};
     double halfSizes[256];
@@ -203,18 +275,26 @@ private:
     unsigned long levelDraws = 0;
     int lastLevelDrawn = 0;
     unsigned long rowDraws = 0;
-    size_t marked = 0;             // nodes MarkDirty marked since the last update
-    QuadNode* lastCell = nullptr;  // base cell of the last point insertion
+    size_t marked = 0;                  // nodes MarkDirty marked since the last update
+    uint32_t lastCell = 0;              // base cell of the last point insertion
+    QuadCell* lastCellRecord = nullptr;  // its record
+    const QuadNode* lastParent = nullptr;  // its parent
     // Its square, empty while there is none.
     double lastX0 = HUGE_VAL, lastX1 = -HUGE_VAL, lastY0 = HUGE_VAL, lastY1 = -HUGE_VAL;
-    QuadNodeArena arena;
-    PointBlocks blocks;  // the median handlers and their points
+    size_t nodeBudget;     // most nodes of every level together
+    size_t cellCount = 0;  // base cells
+    QuadNodeArena arena;   // the nodes above the base level
+    QuadCellArena cells;   // the base cells, four to a block
+    PointBlocks blocks;    // the median handlers and their points
+    // The views of base cells handed out, by cell number.
+    mutable std::unordered_map<uint32_t, std::unique_ptr<QuadNode>> views;
     // DrawRow's arrays, kept between rows so drawing allocates only to grow.
     struct RowVertex {
         float position[3];
         float normal[3];
     };
     std::vector<const QuadNode*> rowCorners;
+    std::vector<uint32_t> rowCellCorners;
     std::vector<RowVertex> rowVertices;
     std::vector<uint32_t> rowIndices;
 };

@@ -198,8 +198,8 @@ constexpr int Runs = 5;  // of each gridding, the fastest counts
 void PrintGriddingHeader(const Options& o)
 {
     std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
-                "node record %zu bytes.\n\n",
-                o.cell, 4 * o.cell * o.cell, sizeof(QuadNode));
+                "node record %zu bytes above the base level, base cell %zu bytes (blocks of four, %zu bytes).\n\n",
+                o.cell, 4 * o.cell * o.cell, sizeof(QuadNode), sizeof(QuadCell), sizeof(QuadCellBlock));
     std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
                 "taken in turn.  Both sides are whole processes started with posix_spawn from a driver that "
                 "holds no soundings, each through measure_run, a small program that starts it in turn (a child's peak "

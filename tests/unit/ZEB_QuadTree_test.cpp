@@ -706,3 +706,83 @@ TEST(SoundingQuadTree, RowTableKeepsEveryRow)
 }
 
 }  // namespace
+
+// The tree's first cell keeps the centre it was made with, as the levels
+// above keep theirs, while its neighbours take their parents' centres moved
+// by half a cell: where the two differ in the last bits, the first cell has
+// a row of its own (rows are by exact centre y), and lookups, rows and
+// links agree.
+TEST(SoundingQuadTree, FirstCellKeepsItsCentreAndRow)
+{
+    ZEB_QuadTree tree(1.0);
+    Mean(tree, 0, 0.3, 1);
+    Mean(tree, 1.0, 0.3, 2);  // grows the root to (0.5, 0.8): 0.8 - 0.5 is not 0.3
+    const double neighbourCy = (0.3 + 0.5) - 0.5;
+    ASSERT_NE(neighbourCy, 0.3);
+    const QuadNode* first = tree.FindBaseCell(0, 0.3);
+    const QuadNode* east = tree.FindBaseCell(1.0, 0.3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(east, nullptr);
+    EXPECT_EQ(first->cx, 0.0);
+    EXPECT_EQ(first->cy, 0.3);
+    EXPECT_EQ(east->cy, neighbourCy);
+    EXPECT_EQ(tree.East(first), east);
+    EXPECT_EQ(tree.LevelNodes(1), 2u);
+    EXPECT_NE(tree.Level(1)->rowByCy.Find(0.3), nullptr);
+    EXPECT_NE(tree.Level(1)->rowByCy.Find(neighbourCy), nullptr);
+    // Soundings next to the first cell's west and east sides reach the
+    // cells that a lookup finds for them.
+    Mean(tree, -0.49, 0.3, 3);
+    Mean(tree, 1.49, 0.3, 4);
+    EXPECT_DOUBLE_EQ(tree.FindBaseCell(0, 0.3)->value, 2);
+    EXPECT_DOUBLE_EQ(tree.FindBaseCell(1.0, 0.3)->value, 3);
+    CheckTree(tree);
+}
+
+// The height a stream reports at a point is its base cell's value; where
+// there is no cell (inside the tree or beyond it) there is nothing, as the
+// cell's view answers.
+TEST(SoundingQuadTree, BaseValueAnswersHeldCellsOnly)
+{
+    ZEB_QuadTree tree(1.0);
+    double value = -1;
+    EXPECT_FALSE(tree.BaseValue(0, 0, value));
+    Mean(tree, 0, 0, 6);
+    EXPECT_TRUE(tree.BaseValue(0.2, -0.4, value));  // the lone cell
+    EXPECT_EQ(value, 6);
+    Mean(tree, 0.2, 0.2, 8);
+    Mean(tree, 3, 3, 1);
+    struct Case {
+        double x, y;
+        bool held;
+        double value;
+    };
+    const Case cases[] = {{0, 0, true, 7}, {3.2, 2.8, true, 1}, {1, 1, false, 0}, {30, 30, false, 0}, {-3, 3, false, 0}};
+    for (const Case& c : cases) {
+        value = -1;
+        EXPECT_EQ(tree.BaseValue(c.x, c.y, value), c.held) << c.x << " " << c.y;
+        if (c.held) {
+            EXPECT_EQ(value, c.value) << c.x << " " << c.y;
+        }
+        const QuadNode* cell = tree.FindBaseCell(c.x, c.y);
+        EXPECT_EQ(cell && cell->Holds(), c.held) << c.x << " " << c.y;
+    }
+}
+
+// A cell whose nearest western neighbour in its row lies far along a row
+// of nodes whose cells all sit on the other side (north or south) is still
+// put at its place in its row, found through the row itself.
+TEST(SoundingQuadTree, CellFarAlongItsRowFindsItsPlace)
+{
+    ZEB_QuadTree tree(1.0);
+    for (int x = 0; x < 400; ++x) Mean(tree, x + 0.5, 0.5, float(x % 5));  // one row of cells
+    const double otherY = tree.FindNode(2, 0.5, 0.5)->cy < 0.5 ? -0.5 : 1.5;  // the other side of their nodes
+    const int order[] = {3, 399, 200, 350, 120, 397, 4};
+    for (int x : order) Mean(tree, x + 0.5, otherY, 1);
+    QuadRow* row = tree.Level(1)->rowByCy.Find(tree.FindBaseCell(3.5, otherY)->cy);
+    ASSERT_NE(row, nullptr);
+    std::vector<double> xs;
+    for (QuadNode* n = row->first; n; n = tree.NextInRow(n)) xs.push_back(n->cx);
+    EXPECT_EQ(xs, (std::vector<double>{3.5, 4.5, 120.5, 200.5, 350.5, 397.5, 399.5}));
+    CheckTree(tree);
+}
