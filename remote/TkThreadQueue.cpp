@@ -80,6 +80,11 @@ int TkThreadQueue::WakeProc(Tcl_Event* event, int flags) {
     if (!(flags & TCL_FILE_EVENTS)) return 0;
     TkThreadQueue* queue = reinterpret_cast<WakeEvent*>(event)->queue;
     if (queue->breathOwed) return 0;
+    {
+        // Jobs handed over from now on need a wake event of their own.
+        std::lock_guard<std::mutex> guard(queue->lock);
+        queue->wakeQueued = false;
+    }
     if (queue->ServicePending()) queue->OweBreath();
     return 1;
 }
@@ -106,10 +111,15 @@ size_t TkThreadQueue::MaxPostedBytes() const {
     return maxPostedBytes;
 }
 
-// Queues a wake event for the Tk thread; called with the lock held so that
-// Close (and Tcl's finalisation after it) cannot overtake it.
+// Queues a wake event for the Tk thread, unless one waits there already;
+// called with the lock held so that Close (and Tcl's finalisation after it)
+// cannot overtake it.  One event at a time: each comes with an alert, and
+// under alerts that never stop (clients calling as fast as they can) Tcl's
+// notifier never found the Tk thread waiting, so it never saw standard
+// input or any other file become readable.
 void TkThreadQueue::Wake() {
-    if (!attached || !tkThreadId) return;
+    if (!attached || !tkThreadId || wakeQueued) return;
+    wakeQueued = true;
     WakeEvent* event = reinterpret_cast<WakeEvent*>(ckalloc(sizeof(WakeEvent)));
     event->header.proc = &TkThreadQueue::WakeProc;
     event->header.nextPtr = nullptr;
@@ -161,10 +171,7 @@ bool TkThreadQueue::Post(std::function<void()> job, size_t bytes) {
     postedBytes += bytes;
     lastPostedBy[std::this_thread::get_id()] = ++postedEver;
     // One wake event serves every job posted before the Tk thread takes them.
-    if (!postedWakeQueued) {
-        postedWakeQueued = true;
-        Wake();
-    }
+    Wake();
     return true;
 }
 
@@ -175,7 +182,6 @@ bool TkThreadQueue::RunPosted() {
     std::vector<Posted> batch;
     {
         std::lock_guard<std::mutex> guard(lock);
-        postedWakeQueued = false;
         if (posted.empty()) return false;
         size_t bytes = 0;
         while (!posted.empty() && (batch.empty() || (batch.size() < PostSliceJobs &&
@@ -189,10 +195,7 @@ bool TkThreadQueue::RunPosted() {
         for (auto i = lastPostedBy.begin(); i != lastPostedBy.end();)
             i = i->second <= postedTaken ? lastPostedBy.erase(i) : std::next(i);
         jobsRun += batch.size();
-        if (!posted.empty()) {
-            postedWakeQueued = true;
-            Wake();
-        }
+        if (!posted.empty()) Wake();
     }
     changed.notify_all();
     for (Posted& job : batch) {

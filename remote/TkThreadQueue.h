@@ -131,7 +131,7 @@ private:
     // The number of the last job each worker thread posted and that is not
     // taken yet: its job in the mailbox runs after it.
     std::map<std::thread::id, unsigned long> lastPostedBy;
-    bool postedWakeQueued = false;  // a wake event for the posted jobs waits
+    bool wakeQueued = false;  // a wake event waits in the Tk thread's queue
     // Tk thread only: a wake event ran jobs and the Tk thread has not been
     // idle since; the idle procedure that ends it is scheduled.
     bool breathOwed = false;
