@@ -118,6 +118,17 @@ bool SetLimit(pid_t pid, int resource, uint64_t value, uint64_t hard = 0) {
     return prlimit(pid, static_cast<__rlimit_resource>(resource), &limit, nullptr) == 0 || errno == ESRCH;
 }
 
+// No core files from the child: its soft limit is 0, its hard limit stays.
+// Lowering the hard limit as well raced with the sanitizer runtime's own
+// start in the child, which reads the core limit and sets it back with the
+// hard limit it read, and dies when that is refused.
+bool SetNoCore(pid_t pid) {
+    rlimit limit;
+    if (prlimit(pid, RLIMIT_CORE, nullptr, &limit) != 0) return errno == ESRCH;
+    limit.rlim_cur = 0;
+    return prlimit(pid, RLIMIT_CORE, &limit, nullptr) == 0 || errno == ESRCH;
+}
+
 }  // namespace
 
 // ---- HelperLimits ----
@@ -422,7 +433,7 @@ bool HelperProcess::Start(const std::string& executable, const std::vector<std::
 
     // The limits hold before the child has its request, so before it opens
     // any outside file.
-    const bool limited = SetLimit(pid, RLIMIT_CORE, 0) &&
+    const bool limited = SetNoCore(pid) &&
                          (!limits.memoryBytes || UnderAddressSanitizer || SetLimit(pid, RLIMIT_AS, limits.memoryBytes)) &&
                          (!limits.cpuSeconds || SetLimit(pid, RLIMIT_CPU, uint64_t(limits.cpuSeconds), uint64_t(limits.cpuSeconds) + 2)) &&
                          (!limits.fileBytes || SetLimit(pid, RLIMIT_FSIZE, limits.fileBytes));

@@ -75,6 +75,13 @@ int main(int argc, char** argv) {
         std::printf("%llu", (unsigned long long)(limit.rlim_cur >> 20));
         return 0;
     }
+    if (mode == "core") {  // the core-file limit it runs under, soft then hard (inf for none)
+        rlimit limit;
+        getrlimit(RLIMIT_CORE, &limit);
+        auto word = [](rlim_t v) { return v == RLIM_INFINITY ? std::string("inf") : std::to_string(v); };
+        std::printf("%s %s", word(limit.rlim_cur).c_str(), word(limit.rlim_max).c_str());
+        return 0;
+    }
     if (mode == "fds") {  // its open descriptors, one per line
         DIR* dir = opendir("/proc/self/fd");
         const int own = dirfd(dir);

@@ -3,6 +3,8 @@
 // descriptor but those given, and shared memory it fills reaches the viewer.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <signal.h>
 
 #include <cstdlib>
@@ -108,6 +110,13 @@ TEST(HelperProcess, LimitsHoldBeforeTheRequestAndNoOtherDescriptorLeaks) {
     const ChildRun limit = RunProbe({"limit"}, Small());
     EXPECT_EQ(limit.reply, "256") << "RLIMIT_AS in MB as the child saw it after reading its request";
 #endif
+    // No core file, and the hard limit left as it was: lowering it raced
+    // with the sanitizer runtime's start in the child, which sets the soft
+    // limit again with the hard limit it read, and dies when refused.
+    rlimit own;
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &own), 0);
+    const ChildRun core = RunProbe({"core"}, Small());
+    EXPECT_EQ(core.reply, "0 " + (own.rlim_max == RLIM_INFINITY ? std::string("inf") : std::to_string(own.rlim_max)));
     // A descriptor of ours that is not close-on-exec must not reach it.
     FILE* open = std::tmpfile();
     ASSERT_NE(open, nullptr);
