@@ -68,8 +68,11 @@ echo "== tests =="
 ctest_round "$root/build" --output-on-failure -j"$jobs" || status=1
 # CTest runs each unit test in a process of its own; the whole binary in a
 # random order also proves that no test leans on what another left behind.
-echo "== unit tests in one process, shuffled =="
-(cd "$root/build/tests/test-cwd" && ../kv_unit --gtest_shuffle --gtest_brief=1) || status=1
+# The order's seed is said, so that an order that fails can be run again
+# (KV_SHUFFLE_SEED=N chooses it).
+seed=${KV_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+echo "== unit tests in one process, shuffled (seed $seed) =="
+(cd "$root/build/tests/test-cwd" && ../kv_unit --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) || status=1
 untouched "$root/build/tests/test-cwd" "The tests" || status=1
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then

@@ -3,14 +3,16 @@
 // user-interface script, and the object-type registry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "core/HeapRetention.h"
 #include "core/DrawContext.h"
+#include "core/HeapRetention.h"
 #include "core/Messages.h"
 #include "core/RecorderQuery.h"
 #include "pose/AddressGroups.h"
@@ -675,9 +677,17 @@ TEST_F(ScriptFixture, ARemovedPictureGivesItsStoreBackAtTheNextPass) {
     EXPECT_FALSE(glIsTexture(name));
     // 2048 x 2048 texels and their mipmaps: 21 MiB.  AddressSanitizer
     // keeps freed blocks in its quarantine instead of handing them back, so
-    // there only the name's end shows the delete.
-    const long freed = held - ResidentKiB();
+    // there only the name's end shows the delete.  The renderer's own
+    // threads let go of the store's last references when they finish the
+    // frame, which on a loaded machine can come after glFinish returns: the
+    // store is looked for for a while.
+    long freed = held - ResidentKiB();
 #if !defined(__SANITIZE_ADDRESS__)
+    for (int i = 0; i < 200 && freed <= 16 * 1024; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        glFinish();
+        freed = held - ResidentKiB();
+    }
     EXPECT_GT(freed, 16 * 1024) << freed << " KiB";
 #else
     (void)freed;
