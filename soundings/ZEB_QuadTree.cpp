@@ -141,34 +141,32 @@ void ZEB_QuadTree::StartCell(QuadCell* cell, const ZEB_Data* record)
     }
 }
 
-double ZEB_QuadTree::CellValue(const QuadNode* cell)
+namespace {
+// The height an aggregate kept as store says answers, in a node's record or
+// a cell's (0 when it took nothing).
+template <class Record>
+double AggregateValue(QuadNode::Store store, const Record& record)
 {
-    switch (cell->level == 1 ? cell->store : QuadNode::NoStore) {
+    switch (store) {
     case QuadNode::MeanStore:
-        return cell->mean.count ? cell->mean.sum / cell->mean.count : 0.0;
+        return record.mean.count ? record.mean.sum / record.mean.count : 0.0;
     case QuadNode::ShallowestStore:
-        return cell->shallowest;
+        return record.shallowest;
     case QuadNode::HandlerStore:
-        return cell->handler->GetValue();
+        return record.handler->GetValue();
     default:
         return 0.0;
     }
+}
+}  // namespace
+
+double ZEB_QuadTree::CellValue(const QuadNode* cell)
+{
+    return AggregateValue(cell->level == 1 ? cell->store : QuadNode::NoStore, *cell);
 }
 
 // The same for a cell's own record.
-double ZEB_QuadTree::CellValue(const QuadCell* cell)
-{
-    switch (cell->Store()) {
-    case QuadNode::MeanStore:
-        return cell->mean.count ? cell->mean.sum / cell->mean.count : 0.0;
-    case QuadNode::ShallowestStore:
-        return cell->shallowest;
-    case QuadNode::HandlerStore:
-        return cell->handler->GetValue();
-    default:
-        return 0.0;
-    }
-}
+double ZEB_QuadTree::CellValue(const QuadCell* cell) { return AggregateValue(cell->Store(), *cell); }
 
 void ZEB_QuadTree::FreeNode(QuadNode* node) { arena.Free(Link(node)); }
 
