@@ -141,6 +141,13 @@ const DecoderClient::Remembered* DecoderClient::Recall(const std::string& key, c
     return nullptr;
 }
 
+void DecoderClient::RememberFailure(const std::string& key, const std::string& words) {
+    Remembered failed;
+    failed.key = key;
+    failed.words = words;
+    Remember(std::move(failed));
+}
+
 void DecoderClient::Remember(Remembered entry) {
     if (entry.key.empty()) return;
     for (auto it = recent.begin(); it != recent.end(); ++it)
@@ -177,10 +184,7 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     }
     auto fail = [&](const std::string& text) {
         words = text;
-        Remembered failed;
-        failed.key = key;
-        failed.words = text;
-        Remember(std::move(failed));
+        RememberFailure(key, text);
         return false;
     };
     std::unique_ptr<Decoder> decoder = Take(words);
@@ -290,10 +294,7 @@ bool DecoderClient::End(Decoder& decoder, const DecodeRequest& request, DecodeRe
     sent.path = InViewersFolder(request.path);
     decoder.process.Finish();
     if (Conclude(decoder, request, sent, reply, words)) return true;
-    Remembered failed;
-    failed.key = StateOf(request.path).key;
-    failed.words = words;
-    Remember(std::move(failed));
+    RememberFailure(StateOf(request.path).key, words);
     return false;
 }
 

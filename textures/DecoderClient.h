@@ -103,6 +103,9 @@ private:
     // The failure of the file, else the answer to question (when not empty).
     const Remembered* Recall(const std::string& key, const std::string& question) const;
     void Remember(Remembered entry);
+    // Remembers that the file of key stopped a decoder, in words: every
+    // question of it gets them until it changes.
+    void RememberFailure(const std::string& key, const std::string& words);
 
     std::string executable;
     HelperLimits limits;

@@ -30,11 +30,12 @@ void DecoderSpawner::Stop() {
 
 std::unique_ptr<DecoderSpawner::Decoder> DecoderSpawner::Take(std::string& words) {
     std::unique_ptr<Decoder> decoder;
+    // Decoders started from now on see the environment as it is now, as
+    // they would had this thread started them.
+    const std::vector<std::string> now = HelperProcess::CurrentEnvironment();
     {
         std::unique_lock<std::mutex> held(lock);
-        // Decoders started from now on see the environment as it is now, as
-        // they would had this thread started them.
-        environment = HelperProcess::CurrentEnvironment();
+        environment = now;
         failed = false;
         for (;;) {
             while (!decoder && !waiting.empty()) {
@@ -49,7 +50,7 @@ std::unique_ptr<DecoderSpawner::Decoder> DecoderSpawner::Take(std::string& words
         }
     }
     wake.notify_all();
-    if (!decoder) decoder = Start(executable, limits, HelperProcess::CurrentEnvironment(), words);
+    if (!decoder) decoder = Start(executable, limits, now, words);
     return decoder;
 }
 
