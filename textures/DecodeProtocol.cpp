@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "core/NumberReaders.h"
 
@@ -489,6 +490,6 @@ bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& 
         return FieldReader::Fail(reason, "payload " + payload + " is unknown");
     }
     if (!r.AllUsed(reason)) return false;
-    out = reply;
+    out = std::move(reply);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -18,6 +19,10 @@ namespace {
 const size_t RememberedFiles = 8;
 // How many decoders wait ready.
 const size_t DecodersAhead = 2;
+// While one still waits, the replacement of a taken decoder starts after
+// this long without a take: after the open that took it, for a file of
+// usual size, and before a user opens the next.
+const auto ReplaceAfter = std::chrono::milliseconds(300);
 
 // Whether the reply's payload is one the request can have.
 bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
@@ -102,7 +107,7 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     limits = chosen;
     recent.clear();
     leaving.clear();
-    ahead.Keep(executable, limits, DecodersAhead);
+    ahead.Keep(executable, limits, DecodersAhead, ReplaceAfter);
 }
 
 void DecoderClient::Stop() {
@@ -198,7 +203,7 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     // to end, which is left to end on its own.
     if ((answerable || request.acceptLayout) && decoder->process.AwaitOutput() &&
         WholeAnswer(request, decoder->process.Reply(), parsed) && Conclude(*decoder, request, sent, parsed, why, false)) {
-        reply = parsed;
+        reply = std::move(parsed);
         if (answerable) Remember({key, question, true, reply, ""});
         leaving.push_back(std::move(decoder));
         return true;

@@ -6,11 +6,14 @@
 
 DecoderSpawner::~DecoderSpawner() { Stop(); }
 
-void DecoderSpawner::Keep(const std::string& path, const HelperLimits& chosen, size_t count) {
+void DecoderSpawner::Keep(const std::string& path, const HelperLimits& chosen, size_t count,
+                          Clock::duration pause) {
     Stop();
     executable = path;
     limits = chosen;
     wanted = count;
+    quiet = pause;
+    lastTake = Clock::time_point();
     environment = HelperProcess::CurrentEnvironment();
     if (wanted > 0) thread = std::thread(&DecoderSpawner::Serve, this);
 }
@@ -37,6 +40,7 @@ std::unique_ptr<DecoderSpawner::Decoder> DecoderSpawner::Take(std::string& words
         std::unique_lock<std::mutex> held(lock);
         environment = now;
         failed = false;
+        lastTake = Clock::now();
         for (;;) {
             while (!decoder && !waiting.empty()) {
                 decoder = std::move(waiting.front());
@@ -77,11 +81,22 @@ std::unique_ptr<DecoderSpawner::Decoder> DecoderSpawner::Start(const std::string
     return decoder;
 }
 
+DecoderSpawner::Clock::time_point DecoderSpawner::NextStartDue() const {
+    return waiting.empty() ? Clock::time_point() : lastTake + quiet;
+}
+
 void DecoderSpawner::Serve() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         wake.wait(held, [this] { return stopping || (!failed && waiting.size() < wanted); });
         if (stopping) return;
+        // A take meanwhile, or the last waiting one taken, moves the time:
+        // it is asked again whenever the thread wakes.
+        const Clock::time_point due = NextStartDue();
+        if (Clock::now() < due) {
+            wake.wait_until(held, due);
+            continue;
+        }
         spawning = true;
         const std::vector<std::string> now = environment;
         held.unlock();

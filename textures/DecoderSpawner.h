@@ -7,9 +7,16 @@
 //
 // Only the spawning is the thread's: a decoder is handed over whole, and
 // from then on belongs to the caller's thread alone.
+//
+// A replacement waits while another decoder still waits, until takes have
+// paused: starting a process that loads GDAL costs tens of milliseconds
+// of a core, which it would otherwise take from the open that took the
+// decoder (the file's read, its normals and levels run on every core).
+// With none waiting it starts at once, so that opens in a row find one.
 #ifndef KV_TEXTURES_DECODERSPAWNER_H
 #define KV_TEXTURES_DECODERSPAWNER_H
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -35,9 +42,13 @@ public:
     DecoderSpawner(const DecoderSpawner&) = delete;
     DecoderSpawner& operator=(const DecoderSpawner&) = delete;
 
+    using Clock = std::chrono::steady_clock;
+
     // Keeps count decoders of executable under limits waiting from now on,
-    // after stopping what was kept before.
-    void Keep(const std::string& executable, const HelperLimits& limits, size_t count);
+    // after stopping what was kept before.  While one waits, a replacement
+    // starts once no decoder was taken for quiet.
+    void Keep(const std::string& executable, const HelperLimits& limits, size_t count,
+              Clock::duration quiet = Clock::duration::zero());
     // Stops the thread and ends the waiting decoders.
     void Stop();
 
@@ -58,10 +69,13 @@ private:
     // stopped.  After a failure it waits for the next Take, so that a
     // decoder that cannot start is not tried in a loop.
     void Serve();
+    // When the thread may start the next decoder (called with lock held).
+    Clock::time_point NextStartDue() const;
 
     std::string executable;
     HelperLimits limits;
     size_t wanted = 0;
+    Clock::duration quiet = Clock::duration::zero();
 
     std::mutex lock;
     std::condition_variable wake;     // the thread: more are wanted, or stop
@@ -70,6 +84,7 @@ private:
     // The environment decoders start in, as the last Take saw it: the
     // thread must not read the process's own, which a script may change.
     std::vector<std::string> environment;
+    Clock::time_point lastTake;  // the epoch before the first
     bool spawning = false;  // the thread is starting one now
     bool failed = false;    // its last start failed; cleared by Take
     bool stopping = false;

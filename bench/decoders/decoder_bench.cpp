@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1], decoder = argv[2];
-    const int rounds = 7;
+    const int rounds = 15;
     unsigned sum = 0;
     std::printf("| file | in this process | through kv-decode | ratio | first through kv-decode |\n|---|---|---|---|---|\n");
     struct File {
@@ -107,7 +107,11 @@ int main(int argc, char** argv) {
         std::vector<double> here, there, ratios;
         double first = 0.0;
         for (int r = 0; r < rounds; ++r) {
+            // Each side's open follows half a second's pause: the decoders
+            // stopped (their processes' ends) and started ahead are done
+            // with by then, as between a user's files.
             DecoderClient::Instance().Stop();
+            usleep(500000);
             here.push_back(f.open(path, sum));
             DecoderClient::Instance().Use(decoder, HelperLimits());
             usleep(500000);

@@ -40,7 +40,7 @@ results="$here/RESULTS.md"
     echo
     echo "One run of bench/decoders/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on a machine of"
     echo "$(grep -c ^processor /proc/cpuinfo) cores shared with other work; the figures as the benchmark printed"
-    echo "them (medians of 7 rounds, each round one open in this process and one through kv-decode)."
+    echo "them (medians of 15 rounds, each round one open in this process and one through kv-decode)."
     echo
     echo '```'
     echo "load average at the start: $(cat /proc/loadavg)"

@@ -121,3 +121,25 @@ TEST(DecoderSpawner, ADecoderThatCannotStartIsRefusedInWords) {
     EXPECT_NE(words.find("/nonexistent/kv-decode"), std::string::npos) << words;
     EXPECT_EQ(spawner.Waiting(), 0u);
 }
+
+// While one decoder still waits, a taken one's replacement waits for takes
+// to pause (here: longer than the test); with none waiting, it starts at
+// once, so that the next take finds one.
+TEST(DecoderSpawner, AReplacementWaitsForAPauseOnlyWhileAnotherWaits) {
+    ScratchDir dir;
+    std::string starts;
+    DecoderSpawner spawner;
+    spawner.Keep(NotingDecoder(dir, starts), HelperLimits(), 2, std::chrono::hours(1));
+    ASSERT_TRUE(Within20s([&] { return spawner.Waiting() == 2 && Lines(starts).size() == 2; }));
+    std::string words;
+    std::unique_ptr<DecoderSpawner::Decoder> first = spawner.Take(words);
+    ASSERT_TRUE(first) << words;
+    // Nothing is started while the other waits (a start takes well under
+    // this on an idle machine; the loaded one only makes it later).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(spawner.Waiting(), 1u);
+    EXPECT_EQ(Lines(starts).size(), 2u);
+    std::unique_ptr<DecoderSpawner::Decoder> second = spawner.Take(words);
+    ASSERT_TRUE(second) << words;
+    EXPECT_TRUE(Within20s([&] { return spawner.Waiting() == 1 && Lines(starts).size() == 3; }));
+}
