@@ -15,7 +15,7 @@
 //     the decoder showed and the frames that reached the texture, each as a
 //     ratio of the movie's 30 frames a second.
 #include <GL/freeglut.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "../common/MeasuredHelper.h"
 #include "../common/SpawnedRun.h"
 #include "core/HeapRetention.h"
 #include "core/HelperProcess.h"
@@ -79,17 +80,26 @@ double LoadTexture(const std::string& path, int& side) {
 // resident before the load (after a small texture has brought in what the
 // renderer keeps for textures), the peak during load and upload, resident
 // after, and the GL store of every level; then the load's seconds and the
-// peak of the largest decoder process it ran (0 when none).  throughDecoder:
-// the picture is read by kv-decode, as the viewer reads JPEG and TIFF
-// files, else by the reader in this process.  The peak is this whole
-// process's (VmHWM): the decoder's shared memory counts in it once mapped
-// here, and what the decoder has written and this process not yet mapped
-// counts in the decoder's peak.
+// peak of the largest decoder process it ran that has ended (0 when none).
+// throughDecoder: the picture is read by kv-decode, as the viewer reads
+// JPEG and TIFF files, else by the reader in this process.  The peak is
+// this whole process's (VmHWM): the decoder's shared memory counts in it
+// once mapped here, and what the decoder has written and this process not
+// yet mapped counts in the decoder's peak.  The decoders start through
+// measure_run (MeasuredHelper): started from this process, which holds GL
+// and, for a replacement, the picture, a decoder's peak would count this
+// process's.
 int DrapeMemory(const char* path, bool throughDecoder) {
+    MeasuredHelper measured;
     if (throughDecoder) {
         const std::string decoder = HelperProcess::FindExecutable("kv-decode");
-        if (decoder.empty()) return 1;
-        DecoderClient::Instance().Use(decoder, HelperLimits::FromEnvironment());
+        char* here = getcwd(nullptr, 0);
+        const std::string dir = here ? here : "";
+        std::free(here);
+        if (decoder.empty() || dir.empty() ||
+            !measured.Prepare(SpawnedRun::StarterBesideThisProgram(), {decoder}, dir))
+            return 1;
+        DecoderClient::Instance().Use(measured.Executable(), HelperLimits::FromEnvironment());
     }
     {
         ImageMap warm;  // the built-in default picture, built at once
@@ -108,8 +118,9 @@ int DrapeMemory(const char* path, bool throughDecoder) {
     double store = 0;
     for (int level = 0; level <= map.GetMipLevels(); ++level)
         store += double(std::max(1, map.GetTextureWidth() >> level)) * std::max(1, map.GetTextureHeight() >> level) * 4;
-    struct rusage children;
-    const long decoderPeak = getrusage(RUSAGE_CHILDREN, &children) == 0 ? children.ru_maxrss : 0;
+    const long decoderPeak = std::max(0L, measured.LargestPeakKiB());
+    // The decoders still waiting end before their folder goes.
+    DecoderClient::Instance().Stop();
     std::printf("%ld %ld %ld %.0f %.3f %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak);
     return 0;
 }
