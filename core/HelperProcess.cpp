@@ -131,6 +131,17 @@ bool SetNoCore(pid_t pid) {
 
 }  // namespace
 
+// ---- HelperExit ----
+
+bool HelperExit::AllowMore(uint64_t bytes) {
+    rlimit limit;
+    if (UnderAddressSanitizer || getrlimit(RLIMIT_AS, &limit) != 0) return false;
+    if (limit.rlim_cur == RLIM_INFINITY) return true;
+    if (bytes > limit.rlim_max || limit.rlim_cur > limit.rlim_max - bytes) return false;
+    limit.rlim_cur += bytes;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 // ---- HelperLimits ----
 
 HelperLimits HelperLimits::FromEnvironment() {
@@ -434,7 +445,8 @@ bool HelperProcess::Start(const std::string& executable, const std::vector<std::
     // The limits hold before the child has its request, so before it opens
     // any outside file.
     const bool limited = SetNoCore(pid) &&
-                         (!limits.memoryBytes || UnderAddressSanitizer || SetLimit(pid, RLIMIT_AS, limits.memoryBytes)) &&
+                         (!limits.memoryBytes || UnderAddressSanitizer ||
+                          SetLimit(pid, RLIMIT_AS, limits.memoryBytes, limits.memoryBytes + limits.headroomBytes)) &&
                          (!limits.cpuSeconds || SetLimit(pid, RLIMIT_CPU, uint64_t(limits.cpuSeconds), uint64_t(limits.cpuSeconds) + 2)) &&
                          (!limits.fileBytes || SetLimit(pid, RLIMIT_FSIZE, limits.fileBytes));
     if (!limited) {
