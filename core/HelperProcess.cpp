@@ -131,6 +131,17 @@ bool SetNoCore(pid_t pid) {
 
 }  // namespace
 
+// ---- HelperExit ----
+
+bool HelperExit::AllowMore(uint64_t bytes) {
+    rlimit limit;
+    if (UnderAddressSanitizer || getrlimit(RLIMIT_AS, &limit) != 0) return false;
+    if (limit.rlim_cur == RLIM_INFINITY) return true;
+    if (bytes > limit.rlim_max || limit.rlim_cur > limit.rlim_max - bytes) return false;
+    limit.rlim_cur += bytes;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 // ---- HelperLimits ----
 
 HelperLimits HelperLimits::FromEnvironment() {
@@ -147,11 +158,14 @@ HelperLimits HelperLimits::FromEnvironment() {
 std::string HelperLimits::SizeText(uint64_t bytes) {
     const uint64_t gb = uint64_t(1) << 30, mb = uint64_t(1) << 20;
     char text[48];
-    if (bytes >= gb && bytes % gb == 0)
-        std::snprintf(text, sizeof text, "%llu GB", (unsigned long long)(bytes / gb));
-    else if (bytes >= gb)
-        std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(gb));
-    else if (bytes >= mb)
+    if (bytes >= gb) {
+        // A tenth of a gigabyte, and no ".0" (a limit with a small file's
+        // size added reads as the limit).
+        std::snprintf(text, sizeof text, "%.1f", double(bytes) / double(gb));
+        std::string figure = text;
+        if (figure.size() > 2 && figure.compare(figure.size() - 2, 2, ".0") == 0) figure.resize(figure.size() - 2);
+        return figure + " GB";
+    } else if (bytes >= mb)
         std::snprintf(text, sizeof text, "%llu MB", (unsigned long long)(bytes / mb));
     else
         std::snprintf(text, sizeof text, "%llu KB", (unsigned long long)((bytes + 1023) / 1024));
@@ -434,7 +448,8 @@ bool HelperProcess::Start(const std::string& executable, const std::vector<std::
     // The limits hold before the child has its request, so before it opens
     // any outside file.
     const bool limited = SetNoCore(pid) &&
-                         (!limits.memoryBytes || UnderAddressSanitizer || SetLimit(pid, RLIMIT_AS, limits.memoryBytes)) &&
+                         (!limits.memoryBytes || UnderAddressSanitizer ||
+                          SetLimit(pid, RLIMIT_AS, limits.memoryBytes, limits.memoryBytes + limits.headroomBytes)) &&
                          (!limits.cpuSeconds || SetLimit(pid, RLIMIT_CPU, uint64_t(limits.cpuSeconds), uint64_t(limits.cpuSeconds) + 2)) &&
                          (!limits.fileBytes || SetLimit(pid, RLIMIT_FSIZE, limits.fileBytes));
     if (!limited) {

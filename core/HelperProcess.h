@@ -34,6 +34,10 @@
 // The bounds a child runs under.  0 in a field means no bound of that kind.
 struct HelperLimits {
     uint64_t memoryBytes = uint64_t(2) << 30;  // RLIMIT_AS
+    // How far the child may raise its own memory limit (RLIMIT_AS's hard
+    // limit above memoryBytes), for a file it must hold whole beside what
+    // it makes of it (HelperExit::AllowMore).
+    uint64_t headroomBytes = 0;
     int cpuSeconds = 120;                       // RLIMIT_CPU
     double wallSeconds = 60.0;                  // killed after this long
     uint64_t fileBytes = uint64_t(4) << 30;     // RLIMIT_FSIZE: the largest file or memfd it may grow
@@ -77,6 +81,10 @@ bool AllocationFailed();
 // Counts as a failed allocation what the child found out another way (the
 // system had no page for its shared memory).
 void NoteFailedAllocation();
+// In a child: raises its own memory limit by bytes, no further than the
+// hard limit its starter left (HelperLimits::headroomBytes); whether the
+// limit now allows them.  A sanitizer build's bound stays as it is.
+bool AllowMore(uint64_t bytes);
 }  // namespace HelperExit
 
 // How a child ended.

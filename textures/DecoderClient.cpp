@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/Messages.h"
+#include "textures/Zb_Raster.h"
 
 namespace {
 
@@ -23,6 +24,17 @@ const size_t DecodersAhead = 2;
 // this long without a take: after the open that took it, for a file of
 // usual size, and before a user opens the next.
 const auto ReplaceAfter = std::chrono::milliseconds(300);
+
+// The limits a decoder of request ran under: kv-decode allows a picture's
+// file, which the raster image reader holds whole, on top of the memory
+// limit, and a refusal for memory says the sum.
+HelperLimits LimitsOf(const DecodeRequest& request, HelperLimits limits) {
+    struct stat info;
+    if (request.op == DecodeRequest::Op::Picture && limits.memoryBytes && stat(request.path.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode) && info.st_size > 0 && uint64_t(info.st_size) <= limits.headroomBytes)
+        limits.memoryBytes += uint64_t(info.st_size);
+    return limits;
+}
 
 // Whether the reply's payload is one the request can have.
 bool PayloadFits(const DecodeRequest& request, const DecodeReply& reply) {
@@ -105,6 +117,8 @@ DecoderClient& DecoderClient::Instance() {
 void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     executable = path;
     limits = chosen;
+    // Room for the largest file the raster image reader holds whole.
+    limits.headroomBytes = std::max<uint64_t>(limits.headroomBytes, uint64_t(Zb_Raster::MaxFileBytes));
     recent.clear();
     leaving.clear();
     ahead.Keep(executable, limits, DecodersAhead, ReplaceAfter);
@@ -241,7 +255,7 @@ bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, con
     const HelperEnding& ending = child.Ending();
     // What a crashed library wrote on its way down (a sanitizer's report,
     // say) is no message for the user: the refusal says what happened.
-    const std::string described = ended ? ending.Describe(limits) : "";
+    const std::string described = ended ? ending.Describe(LimitsOf(request, limits)) : "";
     if (!described.empty()) {
         words = described;
         return false;

@@ -334,6 +334,39 @@ TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
     EXPECT_EQ(reason, "needed more than 256 MB");
 }
 
+// The raster image reader holds a picture's file whole beside its pixels:
+// a large RGBA TIFF (file and pixels alike 144 MiB) is read through a
+// decoder whose memory limit holds its pixels but not both, and a limit
+// too small for either says what the decoder was allowed, the file's size
+// included.  (A sanitizer build bounds resident memory instead.)
+TEST(DecoderClient, APicturesFileIsAllowedBesideTheMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build bounds a decoder's resident memory, not its address space";
+#else
+    ScratchDir dir;
+    const std::string big = dir.PathOf("rgba.tif");
+    ASSERT_EQ(std::system(("gdal_create -q -of GTiff -outsize 6144 6144 -bands 4 -ot Byte -burn 220 -burn 160 "
+                           "-burn 90 -burn 255 -co ALPHA=YES " + big).c_str()),
+              0);
+    HelperLimits limits;
+    limits.memoryBytes = uint64_t(400) << 20;
+    {
+        DecoderInUse decoder(KV_DECODE, limits);
+        const Picture p = Read(big);
+        ASSERT_EQ(p.status, 0) << p.err;
+        ASSERT_EQ(p.width, 6144);
+        ASSERT_EQ(p.height, 6144);
+        EXPECT_EQ(std::vector<uint8_t>(p.bytes.begin(), p.bytes.begin() + 4), (std::vector<uint8_t>{220, 160, 90, 255}));
+        EXPECT_EQ(std::vector<uint8_t>(p.bytes.end() - 4, p.bytes.end()), (std::vector<uint8_t>{220, 160, 90, 255}));
+    }
+    limits.memoryBytes = uint64_t(256) << 20;
+    DecoderInUse decoder(KV_DECODE, limits);
+    const Picture p = Read(big);
+    EXPECT_NE(p.status, 0);
+    EXPECT_NE(p.err.find("needed more than 400 MB"), std::string::npos) << p.err;
+#endif
+}
+
 // Decoders wait ready in the working folder of their start; a relative name
 // given after the viewer's folder changed (a script's "cd") still finds the
 // file the viewer means.

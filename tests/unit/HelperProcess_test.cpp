@@ -239,5 +239,7 @@ TEST(HelperLimits, TheEnvironmentChangesThemWithinRange) {
     unsetenv("KV_HELPER_SECONDS");
     EXPECT_EQ(HelperLimits::SizeText(uint64_t(2) << 30), "2 GB");
     EXPECT_EQ(HelperLimits::SizeText(uint64_t(3) << 29), "1.5 GB");
+    EXPECT_EQ(HelperLimits::SizeText((uint64_t(2) << 30) + 3000), "2 GB");  // a limit with a small file allowed
+    EXPECT_EQ(HelperLimits::SizeText((uint64_t(2) << 30) + (uint64_t(144) << 20)), "2.1 GB");
     EXPECT_EQ(HelperLimits::SizeText(uint64_t(300) << 20), "300 MB");
 }
