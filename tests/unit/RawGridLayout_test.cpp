@@ -581,6 +581,15 @@ TEST(RawGridLayout, RowsSetAsBlocksReadPastGapsAndTravelAsRuns) {
         EXPECT_EQ(back.layout.blocks.size(), big.blocks.size());
     }
 
+    // Rows following one another in a grid taller than a layout has
+    // blocks share blocks.
+    RawGridLayout tall;
+    tall.width = 4;
+    tall.height = int(RawGridLayout::MaxBlocks) * 3 + 1;
+    ASSERT_TRUE(tall.SetRows(0, 16));
+    tall.file.size = uint64_t(tall.height) * 16;
+    EXPECT_TRUE(tall.Check(0, &reason)) << reason;
+
     struct Refused {
         const char* name;
         int width, height;
