@@ -597,7 +597,8 @@ private:
 // The layout of raster's band 1 (opened from path, looked at by named)
 // when its samples lie raw, its place and no-data value in place; false
 // when they do not.  A data file other than the named one is looked at
-// by data.
+// by data, from here on: GDAL takes a raw-binary grid's layout from its
+// header alone, and reads none of the data file's samples for it.
 bool RawGridOf(const GdalRaster& raster, const std::string& path, int64_t maxCells, const FileLook& named,
                FileLook& data, GridCells& place, RawGridLayout& layout) {
     if (!named.IsOpen() || !raster.GeoTransform(place.gt) || int64_t(raster.Width()) * raster.Height() > maxCells ||
