@@ -3,8 +3,8 @@
 // parser meets arbitrary bytes here.  The first byte chooses the parser (the
 // reply, or the request the decoder reads); a reply that parses must say
 // again what it said when encoded and parsed once more, its payload size
-// must agree with its sides, and a layout must pass its own check and come
-// back block for block.
+// must agree with its sides, and a layout must pass its own check, name a
+// data file only in the named file's folder and come back block for block.
 #include <cstdlib>
 #include <string>
 
@@ -15,7 +15,7 @@ namespace {
 bool SameLayout(const RawGridLayout& a, const RawGridLayout& b) {
     if (a.sample != b.sample || a.bigEndian != b.bigEndian || a.width != b.width || a.height != b.height ||
         a.blockWidth != b.blockWidth || a.blockHeight != b.blockHeight || !(a.file == b.file) ||
-        a.blocks.size() != b.blocks.size())
+        a.dataFile != b.dataFile || a.blocks.size() != b.blocks.size())
         return false;
     for (size_t i = 0; i < a.blocks.size(); ++i)
         if (a.blocks[i].column != b.blocks[i].column || a.blocks[i].row != b.blocks[i].row ||
@@ -48,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (layout && (reply.bytes != 0 || !reply.layout.Check(maxCells, nullptr) || reply.layout.width != reply.width ||
                    reply.layout.height != reply.height))
+        std::abort();
+    // A data file named is one in the named file's folder, never beyond.
+    if (layout && !reply.layout.dataFile.empty() &&
+        (!RawGridLayout::PlainFileName(reply.layout.dataFile) ||
+         reply.layout.FileFor("/folder/named") != "/folder/" + reply.layout.dataFile))
         std::abort();
     DecodeReply again;
     if (!DecodeReply::Parse(reply.Encode(), maxCells, again, nullptr) || again.ok != reply.ok ||

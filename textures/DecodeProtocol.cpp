@@ -70,6 +70,7 @@ public:
     // left to right and down, each of bytes bytes right after the one
     // before in the file (a GeoTIFF's strips make one or two runs).
     void Layout(const RawGridLayout& layout) {
+        if (!layout.dataFile.empty()) Text("datafile", layout.dataFile);
         Text("sample", RawGridLayout::SampleName(layout.sample));
         Number("bigendian", layout.bigEndian);
         Number("blockwidth", layout.blockWidth);
@@ -249,6 +250,9 @@ public:
             !Whole("blocks", 1, static_cast<long long>(RawGridLayout::MaxBlocks), count, reason))
             return false;
         if (!RawGridLayout::SampleNamed(sample, layout.sample)) return Fail(reason, "sample type " + sample + " is unknown");
+        // The data file is looked for in the named file's folder only.
+        if (Has("datafile") && (!Text("datafile", layout.dataFile, reason) || !RawGridLayout::PlainFileName(layout.dataFile)))
+            return Fail(reason, "field datafile is not the name of a file in the grid's folder");
         layout.blocks.reserve(size_t(count));
         for (size_t field = 0; layout.blocks.size() < size_t(count); ++field) {
             std::string lines;

@@ -95,7 +95,8 @@ struct DecodeReply {
     // False, with the reason, for anything but a well-formed reply whose
     // payload size agrees with its width and height (4 bytes a pixel or a
     // cell) and lies within the limits of the picture reader (a picture)
-    // and of maxCells (either, when above 0); a layout must pass its Check.
+    // and of maxCells (either, when above 0); a layout must pass its Check
+    // and name its data file, if another, plainly (RawGridLayout::PlainFileName).
     static bool Parse(const std::string& text, int64_t maxCells, DecodeReply& out, std::string* reason);
 
     // The most bytes a reply may have.

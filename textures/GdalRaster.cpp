@@ -19,6 +19,7 @@
 #include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal.h>
+#include <gdal_priv.h>
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
@@ -505,7 +506,14 @@ bool BlocksOf(GDALRasterBandH band, RawGridLayout& layout) {
 }  // namespace
 
 bool GdalRaster::RawLayout(RawGridLayout& layout) const {
-    if (DriverName() != "GTiff" || BandCount() != 1 || !subdataset.empty() || !memoryName.empty()) return false;
+    if (BandCount() != 1 || !subdataset.empty() || !memoryName.empty()) return false;
+    const std::string driver = DriverName();
+    if (driver == "GTiff") return TiffLayout(layout);
+    if (driver == "EHdr" || driver == "ENVI") return RawBinaryLayout(layout);
+    return false;
+}
+
+bool GdalRaster::TiffLayout(RawGridLayout& layout) const {
     QuietGdal quiet;
     GDALRasterBandH band = GDALGetRasterBand(Handle(dataset), 1);
     layout.width = Width();
@@ -517,38 +525,96 @@ bool GdalRaster::RawLayout(RawGridLayout& layout) const {
     return TiffBlocks::Read(GDALGetDescription(Handle(dataset)), layout) || BlocksOf(band, layout);
 }
 
+bool GdalRaster::RawBinaryLayout(RawGridLayout& layout) const {
+    QuietGdal quiet;
+    GDALDatasetH handle = Handle(dataset);
+    GDALRasterBandH band = GDALGetRasterBand(handle, 1);
+    GDALDataset::RawBinaryLayout raw;
+    if (!GDALDataset::FromHandle(handle)->GetRawBinaryLayout(raw) || raw.eDataType != GDALGetRasterDataType(band) ||
+        !SamplesStandRaw(handle, band, layout.sample))
+        return false;
+    // GDAL names the data file, or leaves the name empty for the one it
+    // opened; it must lie in the opened file's folder, where the viewer
+    // looks for it by its name alone.
+    const std::string named = GDALGetDescription(handle);
+    const std::string file = raw.osRawFilename.empty() ? named : raw.osRawFilename;
+    layout.dataFile = file.substr(file.rfind('/') + 1);
+    if (named.rfind("/vsi", 0) == 0 || !RawGridLayout::PlainFileName(layout.dataFile) || layout.FileFor(named) != file)
+        return false;
+    layout.width = Width();
+    layout.height = Height();
+    layout.bigEndian = !raw.bLittleEndianOrder;
+    // Samples side by side in rows that come down the file; any other
+    // order (bands between samples, rows upwards) GDAL reads itself.
+    if (raw.nPixelOffset != RawGridLayout::SampleBytes(layout.sample) || raw.nLineOffset <= 0) return false;
+    return layout.SetRows(uint64_t(raw.nImageOffset), uint64_t(raw.nLineOffset));
+}
+
 namespace {
 
-// Opens path for a look at its identity and byte order ("II" or "MM")
-// before GDAL reads it; the descriptor, or -1 when it is no TIFF.
-int LookBefore(const std::string& path, RawGridLayout& layout) {
-    if (path.empty() || path.rfind("/vsi", 0) == 0) return -1;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char order[2] = {0, 0};
-    if (!RawGridLayout::IdentityOf(fd, layout.file) || pread(fd, order, 2, 0) != 2 ||
-        !(std::memcmp(order, "II", 2) == 0 || std::memcmp(order, "MM", 2) == 0)) {
-        close(fd);
-        return -1;
+// A file opened here before GDAL reads it and looked at again after: the
+// identity a layout gives, and a TIFF's byte order ("II" or "MM").
+class FileLook {
+public:
+    FileLook() = default;
+    ~FileLook() {
+        if (fd >= 0) close(fd);
     }
-    layout.bigEndian = order[0] == 'M';
-    return fd;
-}
+    FileLook(const FileLook&) = delete;
+    FileLook& operator=(const FileLook&) = delete;
 
-// Whether the file looked at is as it was before GDAL read it; closes it.
-bool LookAfter(int fd, const RawGridLayout& layout) {
-    RawGridLayout::Identity after;
-    const bool same = RawGridLayout::IdentityOf(fd, after) && after == layout.file;
-    close(fd);
-    return same;
-}
+    // Opens path (a regular file, not one of GDAL's virtual ones) and
+    // takes its identity; false when it cannot.
+    bool Open(const std::string& path) {
+        if (path.empty() || path.rfind("/vsi", 0) == 0) return false;
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (!RawGridLayout::IdentityOf(fd, identity)) {
+            close(fd);
+            fd = -1;
+            return false;
+        }
+        char order[2] = {0, 0};
+        tiff = pread(fd, order, 2, 0) == 2 && (std::memcmp(order, "II", 2) == 0 || std::memcmp(order, "MM", 2) == 0);
+        bigEndian = order[0] == 'M';
+        return true;
+    }
+    bool IsOpen() const { return fd >= 0; }
+    // Whether the file is as it was when opened (true for a look never
+    // opened, which describes nothing).
+    bool Unchanged() const {
+        RawGridLayout::Identity now;
+        return fd < 0 || (RawGridLayout::IdentityOf(fd, now) && now == identity);
+    }
 
-// The layout of raster's band 1 when its samples lie raw, its place and
-// no-data value in place; false when they do not.
-bool RawGridOf(const GdalRaster& raster, int64_t maxCells, GridCells& place, RawGridLayout& layout) {
-    if (!raster.GeoTransform(place.gt) || int64_t(raster.Width()) * raster.Height() > maxCells ||
-        !raster.RawLayout(layout) || !layout.Check(maxCells, nullptr))
+    RawGridLayout::Identity identity;
+    bool tiff = false, bigEndian = false;
+
+private:
+    int fd = -1;
+};
+
+// The layout of raster's band 1 (opened from path, looked at by named)
+// when its samples lie raw, its place and no-data value in place; false
+// when they do not.  A data file other than the named one is looked at
+// by data, from here on: GDAL takes a raw-binary grid's layout from its
+// header alone, and reads none of the data file's samples for it.
+bool RawGridOf(const GdalRaster& raster, const std::string& path, int64_t maxCells, const FileLook& named,
+               FileLook& data, GridCells& place, RawGridLayout& layout) {
+    if (!named.IsOpen() || !raster.GeoTransform(place.gt) || int64_t(raster.Width()) * raster.Height() > maxCells ||
+        !raster.RawLayout(layout))
         return false;
+    const FileLook* holder = &named;
+    if (layout.dataFile.empty()) {
+        // A GeoTIFF's samples lie in it, in its own byte order.
+        if (!named.tiff) return false;
+        layout.bigEndian = named.bigEndian;
+    } else if (layout.FileFor(path) != path) {
+        if (!data.Open(layout.FileFor(path))) return false;
+        holder = &data;
+    }
+    layout.file = holder->identity;
+    if (!layout.Check(maxCells, nullptr)) return false;
     place.hasNoData = raster.NoData(1, place.noData);
     place.width = layout.width;
     place.height = layout.height;
@@ -561,14 +627,14 @@ bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& pl
     place = GridCells();
     layout = RawGridLayout();
     if (!source.drivers.empty()) return false;
-    // The file's identity and byte order from an open of its own, before
-    // and after GDAL looks at it: a file changed between them is read as
-    // before.
-    const int fd = LookBefore(source.path, layout);
-    if (fd < 0) return false;
+    // The file's identity from an open of its own, before and after GDAL
+    // looks at it: a file changed between them is read as before.
+    FileLook named, data;
+    if (!named.Open(source.path)) return false;
     GdalRaster raster;
-    const bool described = raster.OpenSource(source) && RawGridOf(raster, maxCells, place, layout);
-    return LookAfter(fd, layout) && described;
+    const bool described =
+        raster.OpenSource(source) && RawGridOf(raster, source.path, maxCells, named, data, place, layout);
+    return described && named.Unchanged() && data.Unchanged();
 }
 
 bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
@@ -643,14 +709,15 @@ bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string*
 void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells) {
     out = RasterFileAnswers();
     GdalRaster standing, own;
-    const int look = rawCells > 0 ? LookBefore(path, out.layout) : -1;
+    FileLook named, data;
+    if (rawCells > 0) named.Open(path);
     out.opened = standing.Open(path, &out.reason);
     if (out.opened) {
         out.holdsGrid = standing.IsGrid();
         Describe(standing, out.survey);
-        out.raw = look >= 0 && out.holdsGrid && RawGridOf(standing, rawCells, out.place, out.layout);
+        out.raw = out.holdsGrid && RawGridOf(standing, path, rawCells, named, data, out.place, out.layout);
     }
-    if (look >= 0) out.raw = LookAfter(look, out.layout) && out.raw;
+    out.raw = out.raw && named.Unchanged() && data.Unchanged();
     if (own.Open(path, nullptr, true)) {
         out.holdsWideSamples = own.HasWideSamples();
         out.holdsTerrain = own.IsTerrain();

@@ -147,8 +147,11 @@ public:
     bool ReadBytes(int band, uint8_t* out, int step, std::string* reason = nullptr) const;
 
     // The size, sample type and blocks of band 1 into layout when the
-    // raster is a GeoTIFF of one band whose samples lie in its file as they
-    // stand (DescribeRawGrid); false otherwise.
+    // raster has one band whose samples lie in a file as they stand
+    // (DescribeRawGrid): a GeoTIFF's (its byte order and identity left to
+    // the caller), or an ESRI .hdr labelled or ENVI grid's, whose data file
+    // (dataFile, in the opened file's folder) and byte order GDAL names
+    // (its identity left to the caller); false otherwise.
     bool RawLayout(RawGridLayout& layout) const;
 
     // Opens a source: Open, or, with drivers named, only those tried.
@@ -174,6 +177,11 @@ public:
 
 private:
     bool Finish(void* opened, std::string* reason);
+    // RawLayout of a GeoTIFF, from its table of blocks.
+    bool TiffLayout(RawGridLayout& layout) const;
+    // RawLayout of a raw-binary grid, from GDAL's layout of it: rows of
+    // samples side by side, else false.
+    bool RawBinaryLayout(RawGridLayout& layout) const;
     // Reads the whole band as floats into out, shared among threads that
     // each open the file again, when the raster is a large GeoTIFF file;
     // false when it is not, or when any part could not be read (nothing
@@ -257,7 +265,8 @@ bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int b
 
 // Where band 1 of the source lies in its file when its samples are there
 // as they stand (an uncompressed GeoTIFF of one band of a plain sample
-// type, every block written), with the cells' place and no-data value in
+// type, every block written, or a raw-binary grid of one band whose rows
+// lie down its data file), with the cells' place and no-data value in
 // place (its values left empty), as ReadGridInFrame would give them without
 // a frame.  False when they are not, or the grid exceeds maxCells, or the
 // file changed while it was looked at: the caller reads it as before.

@@ -51,13 +51,14 @@ bool Ask(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, 
 }
 
 // A grid whose decoder answered with where its samples lie: read here,
-// from the file at path, into this process's own memory.
+// from the file at path (or the data file beside it that the layout
+// names), into this process's own memory.
 bool ReadRaw(const std::string& path, const DecodeReply& reply, GridCells& out, std::string* reason) {
     if (!reply.hasPlace) {
         if (reason) *reason = "the decoder sent no place for its cells";
         return false;
     }
-    if (!reply.layout.Read(path, out.values, reason)) return false;
+    if (!reply.layout.Read(reply.layout.FileFor(path), out.values, reason)) return false;
     out.width = reply.width;
     out.height = reply.height;
     std::copy(reply.gt, reply.gt + 6, out.gt);

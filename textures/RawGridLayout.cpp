@@ -121,6 +121,52 @@ bool RawGridLayout::SampleNamed(const std::string& name, Sample& sample) {
     return false;
 }
 
+bool RawGridLayout::PlainFileName(const std::string& name) {
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+std::string RawGridLayout::FileFor(const std::string& named) const {
+    if (dataFile.empty()) return named;
+    const size_t slash = named.rfind('/');
+    return (slash == std::string::npos ? std::string() : named.substr(0, slash + 1)) + dataFile;
+}
+
+bool RawGridLayout::SetRows(uint64_t offset, uint64_t lineBytes) {
+    blocks.clear();
+    blockWidth = blockHeight = 0;
+    if (width < 1 || height < 1) return false;
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(SampleBytes(sample));
+    const uint64_t gaps = uint64_t(height) - 1;
+    if (lineBytes < rowBytes || offset > UINT64_MAX - rowBytes ||
+        (gaps > 0 && lineBytes > (UINT64_MAX - rowBytes - offset) / gaps))
+        return false;
+    // Rows that follow one another go about a thread's turn to a block;
+    // rows with gaps between them one to a block, each block reaching to
+    // the next (so that they still travel as one run) but for the last.
+    const bool follow = lineBytes == rowBytes;
+    uint64_t rows = 1;
+    if (follow) {
+        rows = std::max<uint64_t>(1, ChunkBytes / rowBytes);
+        rows = std::max<uint64_t>(rows, (uint64_t(height) + MaxBlocks - 1) / MaxBlocks);
+        rows = std::min<uint64_t>(rows, uint64_t(height));
+    }
+    const uint64_t down = (uint64_t(height) + rows - 1) / rows;
+    if (down > MaxBlocks) return false;
+    blockWidth = width;
+    blockHeight = int(rows);
+    blocks.reserve(size_t(down));
+    for (uint64_t k = 0; k < down; ++k) {
+        Block b;
+        b.row = int(k);
+        b.offset = offset + k * rows * lineBytes;
+        const uint64_t held = std::min<uint64_t>(rows, uint64_t(height) - k * rows);
+        b.bytes = follow ? held * rowBytes : (k + 1 < down ? lineBytes : rowBytes);
+        blocks.push_back(b);
+    }
+    return true;
+}
+
 int64_t RawGridLayout::BlocksAcross() const { return blockWidth > 0 ? (int64_t(width) + blockWidth - 1) / blockWidth : 0; }
 
 int64_t RawGridLayout::BlocksDown() const {

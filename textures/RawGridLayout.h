@@ -1,7 +1,9 @@
 // RawGridLayout: where a grid's samples lie as they stand in its file (an
-// uncompressed GeoTIFF of one band): their type and byte order, the grid's
-// size, the size of its blocks (strips or tiles) and each block's place in
-// the grid and in the file, and the file's identity as the decoder saw it.
+// uncompressed GeoTIFF of one band, or the data file of a raw-binary grid,
+// ESRI's .hdr labelled or ENVI's): their type and byte order, the grid's
+// size, the size of its blocks (strips, tiles or runs of rows) and each
+// block's place in the grid and in the file, and the file's identity as the
+// decoder saw it.
 // A decoder answers a grid read as it stands with this instead of the
 // samples; the viewer then reads the bytes itself (Read), straight into
 // its own memory, with no library between the file and the heights.
@@ -42,6 +44,9 @@ struct RawGridLayout {
         }
     };
     Identity file;
+    // The file's name in the folder of the file the user named, when the
+    // samples lie in another (a header's data file); empty: the named file.
+    std::string dataFile;
 
     // The most blocks a layout may have.
     static constexpr size_t MaxBlocks = 65536;
@@ -52,6 +57,21 @@ struct RawGridLayout {
     static int SampleBytes(Sample sample);
     static const char* SampleName(Sample sample);
     static bool SampleNamed(const std::string& name, Sample& sample);
+
+    // Whether name can name a file in a folder (dataFile): not empty, not
+    // "." or "..", no '/' or NUL, at most 255 bytes.
+    static bool PlainFileName(const std::string& name);
+    // The path of the file the samples lie in, given the path of the file
+    // the user named: that one, or dataFile in its folder.
+    std::string FileFor(const std::string& named) const;
+
+    // Sets the blocks (and their size) of a width x height grid whose rows
+    // lie in the file from offset on, each lineBytes after the one before
+    // (at least a row's bytes): several rows to a block where rows follow
+    // one another, a row to a block otherwise.  False, with the blocks
+    // cleared, when the rows overlap, would need more blocks than a layout
+    // may have, or would lie past 2^64.
+    bool SetRows(uint64_t offset, uint64_t lineBytes);
 
     // The blocks across and down the grid.
     int64_t BlocksAcross() const;

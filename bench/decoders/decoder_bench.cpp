@@ -3,13 +3,16 @@
 //   decoder_bench DIR KV-DECODE
 //
 // DIR holds what run.sh made: grid.tif (a 4096 x 4096 GeoTIFF of float
-// heights in UTM) and big.jpg (an 8192 x 8192 JPEG).  Each file is opened
+// heights in UTM), grid.flt (the same as an ESRI .hdr labelled grid) and
+// big.jpg (an 8192 x 8192 JPEG).  Each file is opened
 // the way the viewer opens it, once with the libraries in this process (the
 // peer) and once through the decoder process KV-DECODE, in turn, several
 // rounds, and the medians compared:
 //   - grid.tif: the reader's file test (is it a grid?) and opening it for
 //     the grid reader, its cells read (RasterFiles::HoldsGrid, OpenGrid,
 //     ReadCells), then one pass over the cells;
+//   - grid.flt: the same, a raw-binary grid whose rows the decoder
+//     describes and the viewer reads itself, as the GeoTIFF's strips;
 //   - grid.tif as terrain: the texture and grid file tests the viewer asks
 //     of a ".tif" and the whole load of the terrain grid (GdalGrid::Read:
 //     read, heights, normals, levels of detail);
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
     struct File {
         const char* name;
         double (*open)(const std::string&, unsigned&);
-    } files[] = {{"grid.tif", OpenGrid}, {"grid.tif as terrain", OpenTerrain}, {"big.jpg", OpenPicture}};
+    } files[] = {{"grid.tif", OpenGrid}, {"grid.flt", OpenGrid}, {"grid.tif as terrain", OpenTerrain}, {"big.jpg", OpenPicture}};
     for (const File& f : files) {
         const std::string name = f.name;
         const std::string path = dir + "/" + name.substr(0, name.find(' '));

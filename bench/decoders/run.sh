@@ -1,8 +1,8 @@
 #!/bin/bash
 # Decoder process benchmark, run by hand:  bash bench/decoders/run.sh [work dir]
 # Builds decoder_bench and kv-decode (CMake option KV_BENCHMARKS), makes a
-# 4096 x 4096 GeoTIFF of float heights (gdal_create and gdal_translate) and
-# an 8192 x 8192 JPEG (ImageMagick, netpbm and cjpeg, as the image benchmark
+# 4096 x 4096 GeoTIFF of float heights (gdal_create and gdal_translate), the
+# same as an ESRI .hdr labelled grid (.flt), and an 8192 x 8192 JPEG (ImageMagick, netpbm and cjpeg, as the image benchmark
 # makes its own; installed when missing, as root or through sudo) once, and
 # times opening each in this process and through the decoder process, in
 # turn.  The figures go to RESULTS.md beside this.
@@ -26,6 +26,9 @@ if [ ! -s "$work/grid.tif" ]; then
     gdal_translate -q -ot Float32 -a_srs EPSG:32633 -a_ullr 400000 6100000 440960 6059040 \
         "$work/plasma.tif" "$work/grid.tif"
     rm -f "$work/plasma.tif"
+fi
+if [ ! -s "$work/grid.flt" ]; then
+    gdal_translate -q -of EHdr "$work/grid.tif" "$work/grid.flt"
 fi
 if [ ! -s "$work/big.jpg" ]; then
     convert -size 2048x2048 -seed 7 plasma:fractal -attenuate 0.3 +noise Gaussian -depth 8 "ppm:$work/small.ppm"

@@ -218,3 +218,48 @@ TEST(DecodeProtocol, ALayoutParsesBackBlockForBlock) {
     EXPECT_FALSE(DecodeRequest::Parse(request.Encode(), asked, &reason));
     EXPECT_EQ(reason, "only a grid is answered by its layout");
 }
+
+// A layout's data file is a name in the grid's folder, read back as sent;
+// a name that would reach outside the folder (a '/', "." or ".."), an empty
+// one, or one that a NUL would cut short is refused.
+TEST(DecodeProtocol, ALayoutsDataFileIsAPlainNameOrRefused) {
+    DecodeReply reply = CellsReply();
+    reply.payload = DecodeReply::Payload::Layout;
+    reply.bytes = 0;
+    RawGridLayout& l = reply.layout;
+    l.sample = RawGridLayout::Sample::Float32;
+    l.width = 30;
+    l.height = 20;
+    l.file.size = 4096;
+    ASSERT_TRUE(l.SetRows(0, 30 * 4));
+    l.dataFile = "grid data.flt";
+    DecodeReply back;
+    std::string reason;
+    ASSERT_TRUE(DecodeReply::Parse(reply.Encode(), 600, back, &reason)) << reason;
+    EXPECT_EQ(back.layout.dataFile, "grid data.flt");
+    EXPECT_EQ(back.layout.FileFor("/data/grid.flt"), "/data/grid data.flt");
+    EXPECT_EQ(back.layout.FileFor("grid.flt"), "grid data.flt");
+    // Without one, the named file itself.
+    l.dataFile.clear();
+    ASSERT_TRUE(DecodeReply::Parse(reply.Encode(), 600, back, &reason)) << reason;
+    EXPECT_EQ(back.layout.FileFor("/data/grid.tif"), "/data/grid.tif");
+    const std::string good = Field("datafile", "grid.flt");
+    const std::string text = reply.Encode();
+    const size_t at = text.find("\nsample ");
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& name : {std::string("../grid.flt"), std::string("/etc/passwd"), std::string("sub/grid.flt"),
+                                    std::string("."), std::string(".."), std::string(""), std::string("grid\0.flt", 9),
+                                    std::string(256, 'g')}) {
+        std::string lie = text;
+        lie.insert(at + 1, Field("datafile", name));
+        EXPECT_FALSE(DecodeReply::Parse(lie, 600, back, &reason)) << name;
+        EXPECT_EQ(reason, "field datafile is not the name of a file in the grid's folder") << name;
+    }
+    std::string plain = text;
+    plain.insert(at + 1, good);
+    ASSERT_TRUE(DecodeReply::Parse(plain, 600, back, &reason)) << reason;
+    EXPECT_EQ(back.layout.dataFile, "grid.flt");
+    // Only a layout names one.
+    EXPECT_FALSE(DecodeReply::Parse(CellsReply().Encode() + good, 1000, back, &reason));
+    EXPECT_EQ(reason, "field datafile is unknown");
+}
