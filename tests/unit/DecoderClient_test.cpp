@@ -258,12 +258,15 @@ TEST(DecoderClient, AnAnswerWithoutSamplesIsTakenWhenTheDecoderHasSaidAll) {
                            "-a_ullr 400000 4600000 400040 4599970 " + grid).c_str()),
               0);
     // The real decoder's reply, said, and then the output closed while the
-    // process lingers (or, cut short, dies).
-    const std::string reply = dir.PathOf("reply"), pid = dir.PathOf("pid");
+    // process lingers (or, cut short, dies).  Each decoder started ahead
+    // keeps its reply apart, and only the one asked notes its process: the
+    // others may start, or end, while it works.
+    const std::string reply = dir.PathOf("reply.$$"), pid = dir.PathOf("pid");
     auto lingering = [&](const std::string& name, const std::string& say, const std::string& then) {
         const std::string path = dir.PathOf(name);
-        WriteFile(path, "#!/bin/sh\n" + std::string(KV_DECODE) + " >" + reply + "\necho $$ >" + pid + "\n" + say +
-                            " " + reply + "\nexec >&- 2>&-\n" + then + "\n");
+        WriteFile(path, "#!/bin/sh\n" + std::string(KV_DECODE) + " >" + reply + "\n[ -s " + reply +
+                            " ] || exit 0\necho $$ >" + pid + "\n" + say + " " + reply + "\nexec >&- 2>&-\n" + then +
+                            "\n");
         chmod(path.c_str(), 0755);
         return path;
     };
