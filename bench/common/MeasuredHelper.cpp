@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "SpawnedRun.h"
 
 namespace {
 
@@ -21,23 +22,6 @@ std::string Quoted(const std::string& word) {
     std::string text = "'";
     for (const char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return text + "'";
-}
-
-// The report of measure_run's file at path: true with the peak in KiB when
-// it holds one whose figures are in range (a day and a terabyte bound what
-// a benchmark here runs).
-bool ReadPeak(const std::string& path, long& peakKiB) {
-    FILE* report = std::fopen(path.c_str(), "r");
-    if (!report) return false;
-    double seconds = -1;
-    long peak = -1;
-    int status = 0;
-    const bool read = std::fscanf(report, "%lf %ld %d", &seconds, &peak, &status) == 3;
-    std::fclose(report);
-    if (!read || !std::isfinite(seconds) || seconds < 0 || seconds >= 86400 || peak < 0 || peak >= (1L << 30))
-        return false;
-    peakKiB = peak;
-    return true;
 }
 
 }  // namespace
@@ -86,8 +70,11 @@ long MeasuredHelper::LargestPeakKiB() const {
     if (folder.empty()) return largest;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
+        double seconds = 0;
         long peak = 0;
-        if (name.compare(0, 5, "peak.") == 0 && ReadPeak(entry.path().string(), peak) && peak > largest)
+        int status = 0;
+        if (name.compare(0, 5, "peak.") == 0 && SpawnedRun::ReadReport(entry.path().string(), "", seconds, peak, status) &&
+            peak > largest)
             largest = peak;
     }
     return largest;

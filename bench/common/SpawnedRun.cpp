@@ -74,24 +74,11 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
     args.insert(args.end(), argv.begin() + 1, argv.end());
     std::remove(reportPath.c_str());
     const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir);
-    // The report: seconds from the spawn to the exit, the peak in KiB, the
-    // exit status (-1 when killed).
     double seconds = -1;
     long peakKiB = -1;
     int status = -1;
-    bool reported = false;
-    if (FILE* report = std::fopen(reportPath.c_str(), "r")) {
-        reported = std::fscanf(report, "%lf %ld %d", &seconds, &peakKiB, &status) == 3;
-        std::fclose(report);
-    }
+    const bool reported = ReadReport(reportPath, program, seconds, peakKiB, status);
     std::remove(reportPath.c_str());
-    // A day and a terabyte bound what any benchmark here runs.
-    if (reported && !(std::isfinite(seconds) && seconds >= 0 && seconds < 86400 && peakKiB >= 0 &&
-                      peakKiB < (1L << 30))) {
-        std::fprintf(stderr, "%s: the starter's report is out of range (%g s, %ld KiB)\n", program.c_str(), seconds,
-                     peakKiB);
-        reported = false;
-    }
     if (!started || !reported) {
         std::fprintf(stderr, "%s: not run through the starter %s\n", argv[0].c_str(),
                      starter.empty() ? "(none found)" : starter.c_str());
@@ -109,6 +96,22 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
     }
     if (!run.ok) std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
     return run;
+}
+
+bool SpawnedRun::ReadReport(const std::string& path, const std::string& program, double& seconds, long& peakKiB,
+                            int& status) {
+    FILE* report = std::fopen(path.c_str(), "r");
+    if (!report) return false;
+    const bool read = std::fscanf(report, "%lf %ld %d", &seconds, &peakKiB, &status) == 3;
+    std::fclose(report);
+    if (!read) return false;
+    // A day and a terabyte bound what any benchmark here runs.
+    if (std::isfinite(seconds) && seconds >= 0 && seconds < 86400 && peakKiB >= 0 && peakKiB < (1L << 30))
+        return true;
+    if (!program.empty())
+        std::fprintf(stderr, "%s: the starter's report is out of range (%g s, %ld KiB)\n", program.c_str(), seconds,
+                     peakKiB);
+    return false;
 }
 
 SpawnedRun SpawnedRun::Best(int n, const std::vector<std::string>& argv, const std::string& dir) {

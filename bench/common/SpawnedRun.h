@@ -30,6 +30,13 @@ struct SpawnedRun {
     static SpawnedRun Best(int n, const std::vector<std::string>& argv, const std::string& dir);
     // measure_run beside this program's executable ("" when it cannot be told).
     static std::string StarterBesideThisProgram();
+
+    // measure_run's report at path: seconds from the spawn to the exit, the
+    // peak in KiB and the exit status (-1 when killed).  False when there is
+    // none, or when its figures are out of range (with a message naming
+    // program, unless it is empty).
+    static bool ReadReport(const std::string& path, const std::string& program, double& seconds, long& peakKiB,
+                           int& status);
 };
 
 // A field of this process's /proc/self/status in KiB (VmRSS, VmHWM); 0
