@@ -6,22 +6,16 @@
 
 #include <signal.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Ballast.h"
 #include "MeasuredHelper.h"
 #include "SpawnedRun.h"
 #include "TestFiles.h"
 #include "core/HelperProcess.h"
 
 namespace {
-
-// This process grows by mib MiB of touched pages while the object lives.
-struct Ballast {
-    explicit Ballast(size_t mib) : bytes(mib << 20) { std::memset(bytes.data(), 1, bytes.size()); }
-    std::vector<char> bytes;
-};
 
 // A helper that fills as many MiB as its request says, then ends.
 const std::vector<std::string> Filler = {"/usr/bin/python3", "-c",

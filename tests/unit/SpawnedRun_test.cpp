@@ -3,22 +3,14 @@
 // start or that fail say so.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Ballast.h"
 #include "SpawnedRun.h"
 #include "TestFiles.h"
 
 namespace {
-
-// This process grows by mib MiB of touched pages while the object lives.
-struct Ballast {
-    explicit Ballast(size_t mib) : bytes(mib << 20) {
-        std::memset(bytes.data(), 1, bytes.size());
-    }
-    std::vector<char> bytes;
-};
 
 TEST(SpawnedRun, APeersPeakIsItsOwnNotTheDrivers) {
     ScratchDir dir;
