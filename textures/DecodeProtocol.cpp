@@ -2,6 +2,8 @@
 // DecodeProtocol.h.
 #include "textures/DecodeProtocol.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -432,6 +434,12 @@ std::string DecodeReply::Encode() const {
         if (payload != Payload::Layout) w.Number("bytes", static_cast<long long>(bytes));
     }
     return w.text;
+}
+
+uint64_t DecodeRequest::FileHeldWhole() const {
+    struct stat info;
+    if (op != Op::Picture || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return 0;
+    return uint64_t(info.st_size);
 }
 
 bool DecodeReply::Parse(const std::string& text, int64_t maxCells, DecodeReply& out, std::string* reason) {

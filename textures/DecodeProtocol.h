@@ -53,6 +53,12 @@ struct DecodeRequest {
     std::string Encode() const;
     // False, with the reason, for anything but a well-formed request.
     static bool Parse(const std::string& text, DecodeRequest& out, std::string* reason);
+
+    // The bytes of the file that the request's reader holds whole beside
+    // what it makes of it (a picture's file, for the raster image reader),
+    // which its decoder is allowed on top of its memory limit; 0 for any
+    // other request, or a file that is not a regular one.
+    uint64_t FileHeldWhole() const;
 };
 
 struct DecodeReply {

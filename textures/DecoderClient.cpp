@@ -25,14 +25,12 @@ const size_t DecodersAhead = 2;
 // usual size, and before a user opens the next.
 const auto ReplaceAfter = std::chrono::milliseconds(300);
 
-// The limits a decoder of request ran under: kv-decode allows a picture's
-// file, which the raster image reader holds whole, on top of the memory
-// limit, and a refusal for memory says the sum.
+// The limits a decoder of request ran under: kv-decode allows the file its
+// reader holds whole on top of the memory limit (as far as the headroom
+// goes), and a refusal for memory says the sum.
 HelperLimits LimitsOf(const DecodeRequest& request, HelperLimits limits) {
-    struct stat info;
-    if (request.op == DecodeRequest::Op::Picture && limits.memoryBytes && stat(request.path.c_str(), &info) == 0 &&
-        S_ISREG(info.st_mode) && info.st_size > 0 && uint64_t(info.st_size) <= limits.headroomBytes)
-        limits.memoryBytes += uint64_t(info.st_size);
+    const uint64_t held = limits.memoryBytes ? request.FileHeldWhole() : 0;
+    if (held <= limits.headroomBytes) limits.memoryBytes += held;
     return limits;
 }
 

@@ -12,7 +12,6 @@
 //
 // Exit codes: 0 with a reply, 1 with a reply that refuses, and those of
 // HelperExit (OutOfMemory when any allocation failed, BadRequest).
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,17 +67,6 @@ OwnedBytes SharedSamples(size_t bytes, bool severalWriters, void* context) {
 // goes.
 OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStreamWriter::Memory(bytes, writer); }
 
-// The raster image reader holds a picture's file whole beside its pixels:
-// the file's size is allowed on top of the memory limit, which bounds what
-// the libraries make of a file (a picture's pixels are bounded by the
-// reader's own checks).
-void HoldFileWhole(const DecodeRequest& request) {
-    struct stat info;
-    if (request.op == DecodeRequest::Op::Picture && stat(request.path.c_str(), &info) == 0 &&
-        S_ISREG(info.st_mode) && info.st_size > 0)
-        HelperExit::AllowMore(uint64_t(info.st_size));
-}
-
 }  // namespace
 
 int main() {
@@ -93,7 +81,10 @@ int main() {
         std::fprintf(stderr, "kv-decode: %s\n", reason.empty() ? "the request is too long" : reason.c_str());
         return HelperExit::BadRequest;
     }
-    HoldFileWhole(request);
+    // The memory limit bounds what the libraries make of a file; a file the
+    // reader holds whole beside that (a picture's, whose pixels the reader's
+    // own checks bound) is allowed on top.
+    if (const uint64_t held = request.FileHeldWhole()) HelperExit::AllowMore(held);
     Samples shared;
     shared.memory.Adopt(3);
     OwnedBytes samples;
