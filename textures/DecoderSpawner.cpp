@@ -13,7 +13,7 @@ void DecoderSpawner::Keep(const std::string& path, const HelperLimits& chosen, s
     limits = chosen;
     wanted = count;
     quiet = pause;
-    lastTake = Clock::time_point();
+    lastTake.reset();
     environment = HelperProcess::CurrentEnvironment();
     if (wanted > 0) thread = std::thread(&DecoderSpawner::Serve, this);
 }
@@ -81,8 +81,9 @@ std::unique_ptr<DecoderSpawner::Decoder> DecoderSpawner::Start(const std::string
     return decoder;
 }
 
-DecoderSpawner::Clock::time_point DecoderSpawner::NextStartDue() const {
-    return waiting.empty() ? Clock::time_point() : lastTake + quiet;
+std::optional<DecoderSpawner::Clock::time_point> DecoderSpawner::NextStartDue() const {
+    if (waiting.empty() || !lastTake) return std::nullopt;
+    return *lastTake + quiet;
 }
 
 void DecoderSpawner::Serve() {
@@ -92,9 +93,9 @@ void DecoderSpawner::Serve() {
         if (stopping) return;
         // A take meanwhile, or the last waiting one taken, moves the time:
         // it is asked again whenever the thread wakes.
-        const Clock::time_point due = NextStartDue();
-        if (Clock::now() < due) {
-            wake.wait_until(held, due);
+        const std::optional<Clock::time_point> due = NextStartDue();
+        if (due && Clock::now() < *due) {
+            wake.wait_until(held, *due);
             continue;
         }
         spawning = true;

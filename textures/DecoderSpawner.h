@@ -22,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,8 +70,9 @@ private:
     // stopped.  After a failure it waits for the next Take, so that a
     // decoder that cannot start is not tried in a loop.
     void Serve();
-    // When the thread may start the next decoder (called with lock held).
-    Clock::time_point NextStartDue() const;
+    // When the thread may start the next decoder (called with lock held);
+    // nullopt when it may start one now.
+    std::optional<Clock::time_point> NextStartDue() const;
 
     std::string executable;
     HelperLimits limits;
@@ -84,7 +86,11 @@ private:
     // The environment decoders start in, as the last Take saw it: the
     // thread must not read the process's own, which a script may change.
     std::vector<std::string> environment;
-    Clock::time_point lastTake;  // the epoch before the first
+    // None before the first take: the first fill starts every decoder at
+    // once.  Not the clock's epoch, which on Linux is the machine's boot,
+    // so that "a pause since the epoch" would hold decoders back on a
+    // machine up for less than the pause.
+    std::optional<Clock::time_point> lastTake;
     bool spawning = false;  // the thread is starting one now
     bool failed = false;    // its last start failed; cleared by Take
     bool stopping = false;

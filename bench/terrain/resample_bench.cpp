@@ -104,12 +104,12 @@ struct Memory : ConversionTarget {
 };
 
 // The projected box of the viewer's output, for gdalwarp's -te.
-struct Extent {
+struct OutputBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     int cols = 0, rows = 0;
 };
 
-double ResampleOnly(const std::string& path, int threads, Extent& extent) {
+double ResampleOnly(const std::string& path, int threads, OutputBox& extent) {
     ConversionGrid grid;
     grid.SetFilePath(path.c_str());
     FILE* saved = stdout;
@@ -150,7 +150,7 @@ double ResampleOnly(const std::string& path, int threads, Extent& extent) {
 }
 
 // gdalwarp on the ASCII grid; seconds, and the output size from its header.
-double RunGdalwarp(const std::string& asc, const std::string& dir, bool multi, const Extent& e, int& cols,
+double RunGdalwarp(const std::string& asc, const std::string& dir, bool multi, const OutputBox& e, int& cols,
                    int& rows) {
     std::string out = dir + "/warp.bin";
     char box[160];
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     struct Row { const char* what; double seconds; int cols, rows; };
     std::vector<Row> rows;
     int c = 0, r = 0;
-    Extent extent;
+    OutputBox extent;
     double t = ResampleOnly(gutm, 0, extent);
     rows.push_back({"viewer, resampling alone, every core", t, 0, 0});
     t = LoadGutm(gutm, 0, c, r);
