@@ -16,7 +16,7 @@ esac
 viewer="$root/build/korvel3d"
 stale() {
   [ -x "$viewer" ] || return 0
-  [ -n "$(find "$root/CMakeLists.txt" "$root"/{core,textures,scene,geodata,soundings,remote,shell} \
+  [ -n "$(find "$root/CMakeLists.txt" "$root"/{core,helpers,textures,pose,scene,geodata,soundings,remote,shell} \
             -newer "$viewer" -type f -print -quit)" ]
 }
 if stale; then

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "textures/DecodeProtocol.h"
+#include "helpers/DecodeProtocol.h"
 
 namespace {
 

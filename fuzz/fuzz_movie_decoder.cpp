@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "textures/MovieFrames.h"
-#include "textures/MovieProtocol.h"
+#include "helpers/MovieFrames.h"
+#include "helpers/MovieProtocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The replies, in pieces of the sizes the first byte chooses.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "textures/MpegSource.h"
+#include "helpers/movie/MpegSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MpegSource source;

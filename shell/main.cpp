@@ -19,7 +19,7 @@
 #include "shell/ObjectTypes.h"
 #include "shell/SubWindow.h"
 #include "shell/WindowAnchor.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 
 // A sub-window of window (null: the main window) whose view follows object;
 // answers its identifier.

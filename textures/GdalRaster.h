@@ -17,30 +17,12 @@
 #include <vector>
 
 #include "core/AdoptableArray.h"
-#include "textures/RawGridLayout.h"
-
-// Where a raster comes from, as plain values: its path (a /vsimem/ name
-// for bytes held in memory), the GDAL drivers to try (short names; empty:
-// every one) and whether only a GeoTIFF's own georeference counts (never a
-// world file beside it).
-struct RasterSource {
-    std::string path;
-    std::vector<std::string> drivers;
-    bool internalGeoreference = false;
-};
-
-// The frame a raster is read into, as plain values: target, a PROJ
-// definition (empty: the raster as it stands); assumedSource, the
-// coordinate system to take a raster as when it names none itself (empty:
-// none; a raster without one is then never warped).
-struct RasterFrame {
-    std::string target;
-    std::string assumedSource;
-};
+#include "helpers/RasterAnswers.h"
+#include "helpers/RawGridLayout.h"
 
 class GdalRaster {
 public:
-    enum class Reference { None, Utm, Geographic, Other };
+    using Reference = RasterReference;
 
     GdalRaster() = default;
     ~GdalRaster();
@@ -199,53 +181,11 @@ private:
 };
 
 
-// What a raster holds, read without its cells: the plain values the caller
-// chooses a frame and a band by.
-struct RasterSurvey {
-    int width = 0, height = 0, bands = 0;
-    bool firstBandByte = false;  // 8-bit samples, as pictures have
-    bool picture = false;        // GdalRaster::HoldsPicture
-    std::string driver, subdataset;
-    bool hasGeoTransform = false;
-    double gt[6] = {0, 1, 0, 0, 0, 1};
-    GdalRaster::Reference reference = GdalRaster::Reference::None;
-    int utmZone = 0;  // 1 .. 60 for a UTM reference, else 0
-    bool utmSouth = false;
-    std::string referenceName;
-    bool hasCentre = false;  // the centre's WGS 84 longitude and latitude
-    double centreLon = 0, centreLat = 0;
-};
 // Opens the source and describes it; false, with the reason, when GDAL
 // cannot open it.
 bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);
 
-// One band's cells in a frame: GDAL's geotransform of the cells read, the
-// values top row first (NaN where a warp found no source), the band's own
-// no-data value, and whether GDAL warped them.
-struct GridCells {
-    int width = 0, height = 0;
-    double gt[6] = {0, 1, 0, 0, 0, 1};
-    AdoptableArray<float> values;  // new memory, or a decoder's shared memory adopted
-    bool hasNoData = false;
-    double noData = 0;
-    bool warped = false;
-};
-
-// The three file tests of path and the survey of it as it stands, from two
-// opens instead of one each: what a decoder answers when it is asked to
-// describe a file.
-// With rawCells above 0, a grid of at most that many cells whose samples
-// lie raw in its file (DescribeRawGrid) is described too, from the same
-// open.
-struct RasterFileAnswers {
-    bool holdsGrid = false, holdsWideSamples = false, holdsTerrain = false;
-    bool opened = false;  // SurveyRaster's answer, with its reason
-    std::string reason;
-    RasterSurvey survey;
-    bool raw = false;  // the layout of its samples, and their place (values empty)
-    RawGridLayout layout;
-    GridCells place;
-};
+// Answers the three file tests of path and its survey (RasterFileAnswers).
 void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells = 0);
 
 // The survey of a picture as it is draped: placed by placement (a world
@@ -272,13 +212,6 @@ bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int b
 // file changed while it was looked at: the caller reads it as before.
 bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout);
 
-// A picture warped into a frame: RGBA bytes, the top row first, alpha 0
-// where the warp found no source, and the geotransform of its pixels.
-struct PictureCells {
-    int width = 0, height = 0;
-    double gt[6] = {0, 1, 0, 0, 0, 1};
-    std::vector<uint8_t> rgba;
-};
 // Warps the picture at source into frame.target.  placement, when given,
 // is the picture's geotransform (from a world file) and placementReference
 // its coordinate system (the text of a .prj beside it, any form GDAL

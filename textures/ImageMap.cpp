@@ -20,7 +20,7 @@
 #include "core/ParallelFor.h"
 #include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
-#include "textures/PictureStream.h"
+#include "helpers/PictureStream.h"
 #include "textures/RasterFiles.h"
 #include "textures/WorldFile.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/StatusLine.h"
 #include "textures/ImageMap.h"
-#include "textures/MovieDecoder.h"
+#include "helpers/MovieDecoder.h"
 #include "textures/WorldFile.h"
 #include "textures/Zb_Raster.h"
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/Messages.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 
 namespace {
 

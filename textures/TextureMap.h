@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "core/OwnedBytes.h"
+#include "helpers/OwnedBytes.h"
 #include "core/Persistence.h"
 
 enum TextureKind {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "textures/RawGridLayout.h"
+#include "helpers/RawGridLayout.h"
 
 namespace TiffBlocks {
 

@@ -153,9 +153,7 @@ int Zb_Raster::ReadByType(RasterType type, const uint8_t* bytes, size_t size, co
     }
 }
 
-bool Zb_Raster::SizeAccepted(int64_t w, int64_t h) {
-    return w > 0 && h > 0 && w <= MaxPixels && h <= MaxPixels && w * h <= MaxPixels;
-}
+bool Zb_Raster::SizeAccepted(int64_t w, int64_t h) { return PictureLimits::SizeAccepted(w, h); }
 
 bool Zb_Raster::CheckSize(int64_t w, int64_t h, const char* name) {
     if (w <= 0 || h <= 0) {

@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/OwnedBytes.h"
+#include "helpers/OwnedBytes.h"
+#include "helpers/PictureLimits.h"
 
 // The code of a recognised file type.
 enum RasterType {
@@ -49,9 +50,9 @@ enum RasterLayout {
 class Zb_Raster {
 public:
     // The most pixels a picture may have (1 GiB of RGBA bytes).
-    static constexpr int64_t MaxPixels = int64_t(1) << 28;
+    static constexpr int64_t MaxPixels = PictureLimits::MaxPixels;
     // The largest file LoadFromFile reads.
-    static constexpr int64_t MaxFileBytes = int64_t(1) << 31;
+    static constexpr int64_t MaxFileBytes = PictureLimits::MaxFileBytes;
 
     Zb_Raster() = default;
     virtual ~Zb_Raster() = default;

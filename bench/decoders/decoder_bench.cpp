@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "core/HelperProcess.h"
+#include "helpers/HelperProcess.h"
 #include "geodata/GdalGrid.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
 #include "textures/Zb_Raster.h"
 

@@ -22,9 +22,9 @@
 #include "../common/SpawnedRun.h"
 #include "core/DrawContext.h"
 #include "core/HeapRetention.h"
-#include "core/HelperProcess.h"
+#include "helpers/HelperProcess.h"
 #include "geodata/GdalGrid.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 
 namespace {
 

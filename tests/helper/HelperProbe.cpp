@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/HelperProcess.h"
-#include "core/child/PageFiller.h"
+#include "helpers/HelperProcess.h"
+#include "helpers/child/PageFiller.h"
 
 namespace {
 

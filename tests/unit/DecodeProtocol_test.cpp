@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "textures/DecodeProtocol.h"
+#include "helpers/DecodeProtocol.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ DecodeReply CellsReply() {
     f.hasGeoTransform = true;
     const double gt[6] = {500000.5, 10, 0, 6000000.25, 0, -10};
     for (int i = 0; i < 6; ++i) f.gt[i] = reply.gt[i] = gt[i];
-    f.reference = GdalRaster::Reference::Utm;
+    f.reference = RasterReference::Utm;
     f.utmZone = 33;
     f.utmSouth = true;
     reply.hasPlace = true;

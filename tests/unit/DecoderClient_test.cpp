@@ -15,7 +15,7 @@
 
 #include "TestFiles.h"
 #include "core/Messages.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
 #include "textures/Zb_Raster.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "textures/DecoderSpawner.h"
+#include "helpers/DecoderSpawner.h"
 
 namespace {
 

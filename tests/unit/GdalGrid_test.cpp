@@ -19,7 +19,7 @@
 #include "pose/ProjectionSpec.h"
 #include "pose/UtmZoneTable.h"
 #include "soundings/SoundingFileReaders.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 #include "textures/GdalRaster.h"
 #include "textures/RasterFiles.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/HelperProcess.h"
+#include "helpers/HelperProcess.h"
 
 namespace {
 

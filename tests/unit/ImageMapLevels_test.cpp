@@ -16,7 +16,7 @@
 #include "core/ParallelFor.h"
 #include "core/ProgressiveTick.h"
 #include "textures/AreaScale.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 #include "textures/ImageMap.h"
 #include "textures/Zb_Raster.h"
 

@@ -13,7 +13,7 @@
 #include "MeasuredHelper.h"
 #include "SpawnedRun.h"
 #include "TestFiles.h"
-#include "core/HelperProcess.h"
+#include "helpers/HelperProcess.h"
 
 namespace {
 

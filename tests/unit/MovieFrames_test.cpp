@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "textures/MovieFrames.h"
-#include "textures/MovieProtocol.h"
+#include "helpers/MovieFrames.h"
+#include "helpers/MovieProtocol.h"
 
 namespace {
 

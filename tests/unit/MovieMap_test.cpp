@@ -20,7 +20,7 @@
 
 #include "TestFiles.h"
 #include "textures/MovieMap.h"
-#include "textures/MpegSource.h"
+#include "helpers/movie/MpegSource.h"
 #include "GlSuite.h"
 
 namespace {

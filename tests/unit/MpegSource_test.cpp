@@ -13,7 +13,7 @@
 #include <vector>
 #include "TestFiles.h"
 #include "textures/MovieMap.h"
-#include "textures/MpegSource.h"
+#include "helpers/movie/MpegSource.h"
 #include "GlSuite.h"
 
 namespace {

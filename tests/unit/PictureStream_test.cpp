@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "textures/DecoderClient.h"
-#include "textures/PictureStream.h"
+#include "helpers/DecoderClient.h"
+#include "helpers/PictureStream.h"
 #include "textures/Zb_Raster.h"
 
 namespace {

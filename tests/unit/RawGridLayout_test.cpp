@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "textures/DecoderClient.h"
+#include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
-#include "textures/RawGridLayout.h"
+#include "helpers/RawGridLayout.h"
 
 namespace {
 
