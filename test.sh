@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under an Xvfb display
-# of its own: first the normal build, then the build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (and the running viewer of that build under
-# random commands, fuzz/viewer_fuzz.py), and last a smoke run of every fuzz
-# target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
+# of its own: first the normal build (its units a second time in one
+# process, shuffled, on a clock that reads a minute from boot), then the
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (and the
+# running viewer of that build under random commands, fuzz/viewer_fuzz.py),
+# and last a smoke run of every fuzz target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
 # JOBS=N in the environment) bounds the builds' jobs and the tests run at
 # once; by default every core is used.  A test that skips counts as failed:
 # the set-up installs everything the tests need.
@@ -69,10 +70,13 @@ ctest_round "$root/build" --output-on-failure -j"$jobs" || status=1
 # CTest runs each unit test in a process of its own; the whole binary in a
 # random order also proves that no test leans on what another left behind.
 # The order's seed is said, so that an order that fails can be run again
-# (KV_SHUFFLE_SEED=N chooses it).
+# (KV_SHUFFLE_SEED=N chooses it).  This round runs on a fresh clock: its
+# monotonic clock reads about a minute, as on a machine booted a minute
+# ago, so that a test that needs the machine up for longer fails here too.
 seed=${KV_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
-echo "== unit tests in one process, shuffled (seed $seed) =="
-(cd "$root/build/tests/test-cwd" && ../kv_unit --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) || status=1
+echo "== unit tests in one process, shuffled (seed $seed), on a clock a minute from boot =="
+(cd "$root/build/tests/test-cwd" &&
+  kv_fresh_clock ../kv_unit --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) || status=1
 untouched "$root/build/tests/test-cwd" "The tests" || status=1
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then

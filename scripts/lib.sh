@@ -144,3 +144,23 @@ kv_stop_xvfb() {
   fi
   return 0
 }
+
+# kv_fresh_clock CMD...: runs CMD in a time namespace (util-linux unshare)
+# whose monotonic and boot-time clocks read about a minute, as on a machine
+# booted a minute ago: a wait measured from a clock's epoch then shows.
+# As root the namespace is made directly, otherwise inside a user namespace
+# of one's own.  Fails, saying why, where the kernel gives neither.
+kv_fresh_clock() {
+  local up offset
+  up=$(cut -d. -f1 /proc/uptime)
+  offset=$((up > 60 ? up - 60 : 0))
+  local clocks=(--time --fork --monotonic=-"$offset" --boottime=-"$offset")
+  if [ "$(id -u)" = 0 ] && unshare "${clocks[@]}" true 2>/dev/null; then
+    unshare "${clocks[@]}" "$@"
+  elif unshare --user --map-root-user "${clocks[@]}" true 2>/dev/null; then
+    unshare --user --map-root-user "${clocks[@]}" "$@"
+  else
+    kv_say "this kernel gives no time namespace (unshare --time), so the units cannot run on a fresh clock"
+    return 1
+  fi
+}
