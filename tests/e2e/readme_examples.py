@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the examples of README.md into a folder, as a user copies them.
+"""Writes the examples of the README and the docs/ pages into a folder, as a
+user copies them.
 
 An example is an indented code block after a line "<!-- example: NAME -->"
 (indented or not): its lines, less the block's own indentation, become the
@@ -7,7 +8,10 @@ file NAME in the folder.  A block after "<!-- head-of: PATH -->" is the
 head of a file the demo's generators write: its lines up to a line "..."
 go to head-of/PATH.  The names written are printed one a line.
 
-    readme_examples.py README.md OUTDIR
+    readme_examples.py OUTDIR PAGE...
+
+Names are shared by all the pages: one folder holds them all, as a user
+who copies the examples of several pages has them.
 """
 import os
 import re
@@ -40,10 +44,18 @@ def block_after(lines, start):
 
 
 def main():
-    readme, out = sys.argv[1], sys.argv[2]
-    with open(readme, encoding="utf-8") as f:
+    out, pages = sys.argv[1], sys.argv[2:]
+    seen = {}
+    for page in pages:
+        write_examples(page, out, seen)
+
+
+def write_examples(page, out, seen):
+    """Writes the marked examples of page into out; seen maps each name
+    written to its page."""
+    with open(page, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    seen = set()
+    shown = os.path.relpath(page)
     i = 0
     while i < len(lines):
         m = MARK.match(lines[i])
@@ -53,13 +65,13 @@ def main():
         kind, name = m.groups()
         block, i = block_after(lines, i + 1)
         if not block:
-            sys.exit("README.md: no indented block after the mark of %s" % name)
+            sys.exit("%s: no indented block after the mark of %s" % (shown, name))
         if kind == "head-of":
             block = block[:block.index("...")] if "..." in block else block
             name = os.path.join("head-of", name)
         if name in seen:
-            sys.exit("README.md: two examples named %s" % name)
-        seen.add(name)
+            sys.exit("%s: an example named %s, as in %s" % (shown, name, seen[name]))
+        seen[name] = shown
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
         with open(path, "w", encoding="utf-8", newline="\n") as f:

@@ -109,7 +109,7 @@ expect_line "delride=0 <>"
 expect_line "addrdel=0 <>"
 expect_no_out "bgerror"
 expect_no_out ".Posable.target"
-# The demo with an animator, as the README opens it: the probe flies towards
+# The demo with an animator, as the user guide opens it: the probe flies towards
 # the point the view looks at, 250 m above it.
 demo="$KV_TMP/demo"
 python3 "$KV_ROOT/data/make_seafloor.py" "$demo" >/dev/null

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every example of README.md, taken from README.md itself (readme_examples.py)
-# and used as a user would: the files are loaded as written, the shell lines
+# Every example of README.md and the docs/ pages, taken from the pages
+# themselves (readme_examples.py) and used as a user would: the files are loaded as written, the shell lines
 # run, the Tcl lines typed into the viewer with their answers compared with
 # the comments that give them; what the window then shows is checked (the
 # status line's text, values read back, the colours on the screen).  A mark
@@ -12,10 +12,11 @@ export KORVEL3D="$KV_TMP/ui"
 ex="$KV_TMP/ex"
 mkdir -p "$ex"
 
-names=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" "$KV_ROOT/README.md" "$ex")
+pages=("$KV_ROOT/README.md" "$KV_ROOT"/docs/*.md)
+names=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" "$ex" "${pages[@]}")
 checks=$((checks + 1))
 if [ -z "$names" ]; then
-  echo "FAIL: no example found in README.md"
+  echo "FAIL: no example found in README.md or docs/"
   failures=$((failures + 1))
 fi
 
@@ -58,10 +59,10 @@ for head in $(grep '^head-of/' <<<"$names"); do
   fi
 done
 
-# The terrain benchmark's figures in the README are its results file's:
-# each row of the README's first terrain table, cell by cell, in the row of
+# The terrain benchmark's figures in docs/benchmarks.md are its results
+# file's: each row of the page's first terrain table, cell by cell, in the row of
 # the same grid size there, and the machine it names.
-bench=$(/usr/bin/python3 - "$KV_ROOT/README.md" "$KV_ROOT/bench/terrain/RESULTS.md" <<'PY'
+bench=$(/usr/bin/python3 - "$KV_ROOT/docs/benchmarks.md" "$KV_ROOT/bench/terrain/RESULTS.md" <<'PY'
 import sys
 readme = open(sys.argv[1], encoding="utf-8").read()
 results = open(sys.argv[2], encoding="utf-8").read()
@@ -577,7 +578,7 @@ after 500 {
     set names [concat [lsearch -all -inline -not -exact $names demo-my.zeb] [lsearch -all -inline -exact $names demo-my.zeb]]
     foreach name $names {
         if {[info procs example:$name] eq {}} {
-            check example-$name-has-a-check 0 "README.md marks $name; this test has no check for it"
+            check example-$name-has-a-check 0 "the pages mark $name; this test has no check for it"
             continue
         }
         set ::shot $::ex/shot-[string map {/ -} $name].png
@@ -586,7 +587,7 @@ after 500 {
     foreach command [info procs example:*] {
         set name [string range $command 8 end]
         if {[phaseOf $name] ne $phase} continue
-        check example-$name-in-readme [expr {$name in $names}] "no such example in README.md"
+        check example-$name-in-readme [expr {$name in $names}] "no such example in README.md or docs/"
     }
     if {$phase eq "files" && [catch claims message]} {check claims-ran 0 $message}
     puts DONE
