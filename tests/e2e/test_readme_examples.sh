@@ -59,36 +59,15 @@ for head in $(grep '^head-of/' <<<"$names"); do
   fi
 done
 
-# The terrain benchmark's figures in docs/benchmarks.md are its results
-# file's: each row of the page's first terrain table, cell by cell, in the row of
-# the same grid size there, and the machine it names.
-bench=$(/usr/bin/python3 - "$KV_ROOT/docs/benchmarks.md" "$KV_ROOT/bench/terrain/RESULTS.md" <<'PY'
-import sys
-readme = open(sys.argv[1], encoding="utf-8").read()
-results = open(sys.argv[2], encoding="utf-8").read()
-norm = lambda t: t.replace("\u00b2", "^2").replace("\u00d7", "x")
-text = readme[readme.index("Terrain (`bench/terrain/RESULTS.md`"):]
-head, table = text.split("\n\n", 1)
-if "15-core machine" in head and "on 15 cores" not in results:
-    print("the README's machine is not the results file's")
-rows = [r for r in table.split("\n\n", 1)[0].splitlines() if r.startswith("| ") and not r.startswith("| nodes")]
-theirs = {}
-for r in results.splitlines():
-    if r.startswith("| ") and "^2" in r:
-        theirs.setdefault(r.split("|")[1].strip(), r)
-for row in rows:
-    cells = [c.strip() for c in norm(row).split("|")[1:-1]]
-    there = theirs.get(cells[0], "")
-    for cell in cells[1:]:
-        if cell not in there:
-            print("%s: %s is not in the results file's row" % (cells[0], cell))
-if not rows:
-    print("no terrain table found")
-PY
-)
+# The pages as Markdown (each Contents list its headings, tables unbroken,
+# links to files and headings that exist) and their figures, each table of
+# figures row for row as its results file holds it (readme_examples.py
+# --check says what it checks).
+problems=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" --check "${pages[@]}" 2>&1)
 checks=$((checks + 1))
-if [ -n "$bench" ]; then
-  echo "FAIL: the README's terrain benchmark: $bench"
+if [ -n "$problems" ]; then
+  echo "FAIL: the pages as written:"
+  echo "$problems"
   failures=$((failures + 1))
 fi
 
