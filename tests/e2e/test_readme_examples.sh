@@ -174,8 +174,20 @@ proc example:geo.gutm {} {
     set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
     check geo-origin [expr {[near [lindex $origin 0] 500000 0.01] && [near [lindex $origin 1] 6985589.21 0.01]
                             && [lindex $origin 2] == 99}] $origin
-    set h [kv tellObject geo_gutm getat 1000 1000]
-    check geo-height [expr {$h > 1 && $h < 33}] $h
+    set corner [kv tellObject geo_gutm getat 0 0]
+    check geo-corner-hole [expr {$corner == -10000000}] $corner
+    # Over the grid's nodes (200 m apart) the answers run as the page says.
+    set heights {}
+    for {set y 0} {$y <= 2400} {incr y 200} {
+        for {set x 0} {$x <= 1800} {incr x 200} {
+            set h [kv tellObject geo_gutm getat $x $y]
+            if {$h > -10000000} {lappend heights $h}
+        }
+    }
+    set low [tcl::mathfunc::min {*}$heights]
+    set high [tcl::mathfunc::max {*}$heights]
+    check geo-heights [expr {[llength $heights] > 20 && [near $low 5.13 0.005] && [near $high 30.63 0.005]}] \
+        "[llength $heights] nodes from $low to $high"
 }
 # The README says these draw no surface: the same view that shows the
 # patch's shows nothing of theirs.
@@ -195,7 +207,17 @@ proc example:survey.sss {} {
     set s [share $::lit]
     check survey-no-surface [expr {$s < 0.0005}] "share $s"
 }
-proc example:survey.xyz {} {check survey.xyz-read-by-survey.sss [file exists survey.xyz] {}}
+# The soundings of survey.xyz, depths positive down, become heights in the
+# cells where they lie (2 m), relative to the first one, the scene's origin.
+proc example:survey.xyz {} {
+    clearAll
+    kv loadobject survey.sss
+    pause 1000
+    set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
+    check survey-origin [expr {$origin eq {500010.000000 7000010.000000 -3520.500000}}] $origin
+    set heights [lmap {x y} {0 0 2.5 0 5 1} {kv tellObject survey_sss getat $x $y}]
+    check survey-heights [expr {$heights eq {0.000000 -0.500000 0.700000}}] $heights
+}
 proc example:patch.sss {} {
     set shown [streamView patch.sss]
     check loaded-patch.sss [expr {$shown eq {Loaded patch.sss}}] $shown
@@ -208,12 +230,48 @@ proc example:patch.sss {} {
     set s [exec convert $::shot -crop $geometry +repage -fx "($::lit)?1:0" -format {%[fx:mean]} info:]
     check patch-surface [expr {$s >= 0.15}] "share $s round its middle"
 }
-proc example:patch.xyz {} {check patch.xyz-read-by-patch.sss [file exists patch.xyz] {}}
-proc example:ship.sws {} {loaded ship.sws}
-proc example:ship.swaths {} {check ship.swaths-read-by-ship.sws [file exists ship.swaths] {}}
-proc example:export.pts {} {loaded export.pts}
-proc example:track.asc {} {loaded track.asc}
-proc example:sites.point {} {loaded sites.point}
+# The patch's soundings, heights as given, in 2 m cells from the first.
+proc example:patch.xyz {} {
+    clearAll
+    kv loadobject patch.sss
+    pause 1000
+    set heights [lmap {x y} {0 0 6 0 2 6 6 6} {kv tellObject patch_sss getat $x $y}]
+    check patch-heights [expr {$heights eq {0.000000 -1.500000 -0.500000 -1.500000}}] $heights
+}
+proc example:ship.sws {} {
+    loaded ship.sws
+    set rows [.side.objects get 0 end]
+    check ship.sws-name [regexp {^[0-9]+ - ship_sws$} [lindex $rows end]] $rows
+}
+# Both swaths of ship.swaths, each sounding's height where it lies, from
+# the first vessel position.
+proc example:ship.swaths {} {
+    clearAll
+    kv loadobject ship.sws
+    pause 1000
+    set heights [lmap {x y} {0 -20 0 0 0 20 10 -10 10 10} {kv tellObject ship_sws getat $x $y}]
+    check ship-heights [expr {$heights eq {-3500.000000 -3502.500000 -3498.000000 -3501.000000 -3499.500000}}] $heights
+}
+# A sonar export keeps its file's name, and its origin is the SOL line's.
+proc example:export.pts {} {
+    loaded export.pts
+    set rows [.side.objects get 0 end]
+    check export.pts-name [regexp {^[0-9]+ - export\.pts$} [lindex $rows end]] $rows
+    set origin [list [kv getOrigin x] [kv getOrigin y]]
+    check export.pts-origin [expr {$origin eq {500000.000000 7000000.000000}}] $origin
+}
+# Latitude and longitude scaled by 100000, not projected.
+proc example:track.asc {} {
+    loaded track.asc
+    set origin [list [kv getOrigin x] [kv getOrigin y]]
+    check track.asc-scaled [expr {[near [lindex $origin 0] 6312500 0.1] && [near [lindex $origin 1] 1510100 0.1]}] $origin
+}
+proc example:sites.point {} {
+    framed sites.point
+    # Small markers far apart: a cone and a stick each, R a light red.
+    shows sites.point-red {r>0.45&&g<0.3&&b<0.3} 0.0001
+    shows sites.point-yellow $::yellow 0.00005
+}
 proc example:fan.strip {} {
     framed fan.strip
     shows fan-drawn $::lit 0.01
@@ -222,7 +280,12 @@ proc example:path.tube {} {
     framed path.tube
     shows tube-orange {r>0.5&&g>0.2&&g<0.75&&b<0.25}
 }
-proc example:probe.sample {} {loaded probe.sample}
+# Placed where its file says: the first object, it gives the scene its origin.
+proc example:probe.sample {} {
+    loaded probe.sample
+    set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
+    check probe.sample-place [expr {$origin eq {518000.000000 7015000.000000 -3300.000000}}] $origin
+}
 # The share of the 3-D window's pixels that differ between two shots.
 proc changed {a b} {
     lassign [glOrigin] x y
@@ -274,7 +337,11 @@ proc loaded-refused {file reason} {
     set shown [openAlone $file 0]
     check refused-$file [expr {$shown eq "Load failed: $file: $reason"}] $shown
 }
-proc example:photos.img {} {loaded photos.img}
+# Until clicked, the billboard is a magenta placeholder.
+proc example:photos.img {} {
+    framed photos.img
+    shows photos.img-placeholder $::magenta 0.01
+}
 proc example:rov.img {} {
     framed rov.img
     set answer [kv tellObject rov_img image activate 0]
@@ -287,11 +354,21 @@ proc example:rov.img {} {
 }
 proc example:grey.sh {} {check grey.rgbhci-written [expr {[file size grey.rgbhci] == 24}] [file size grey.rgbhci]}
 proc example:loadobject.tcl {} {clearAll; runExample loadobject.tcl}
+# The page's userEvent hears a real click on a site of sites.gdp (over
+# hills.gutm, framed), as a user's button 1 gives it.
 proc example:userevent.tcl {} {
     set saved [list [info args userEvent] [info body userEvent]]
     runExample userevent.tcl
-    userEvent objectSelected .Posable.Object.sites 3
-    check userevent-shown [expr {[status] eq {objectSelected .Posable.Object.sites 3}}] [status]
+    clearAll
+    kv loadobject hills.gutm
+    kv loadobject sites.gdp
+    .glwindow frame
+    pause 1500
+    lassign [.glwindow plotPoint world 100 50 1100] sx sy
+    exec xdotool mousemove --sync [expr {[winfo rootx .glwindow] + int($sx)}] [expr {[winfo rooty .glwindow] + int($sy)}] click 1
+    pause 1000
+    exec xdotool mousemove 5 [expr {[winfo screenheight .] - 5}]
+    check userevent-shown [regexp {^objectSelected \.Posable\.Object\.sites_gdp [0-9]+$} [status]] "[status] (clicked at $sx $sy)"
     proc userEvent {*}$saved
 }
 proc example:buildscene.tcl {} {
@@ -343,6 +420,17 @@ proc example:tiles.zeb {} {
     shows clut-deep-blue {b>0.2&&b>1.5*r} 0.002
     shows clut-sand-top $::sand 0.001
 }
+# Two textures of one name: both listed, and the hills take the first, the
+# colour table (dark blue low), not the grid (its dark red border).
+proc example:twice.zeb {} {
+    framed twice.zeb
+    set rows [.side.textures get 0 end]
+    check twice-both-listed [expr {[lsearch -glob $rows {* - depths.clut}] >= 0
+                                   && [lsearch -glob $rows {* - squares.grid}] >= 0}] $rows
+    shows twice-table-blue {b>0.2&&b>1.5*r} 0.002
+    set border [share $::redLine]
+    check twice-not-the-grid [expr {$border < 0.0001}] $border
+}
 proc example:sites.gdp {} {
     framed sites.gdp
     shows sites-red $::red 0.0005
@@ -378,6 +466,19 @@ proc claims {} {
     foreach word {newobject openobject saveimage savefile} {
         check kv-omits-$word [expr {$word ni $words}] $words
     }
+    # "kv loadobject FILE loads it and leaves the view where it is"; opened
+    # by itself (kv openobject) it comes up framed.
+    clearAll
+    kv posable set Window.main xyz 0 0 0
+    set before [pose Window.main xyz]
+    kv loadobject hills.gutm
+    pause 500
+    check loadobject-keeps-the-view [expr {[pose Window.main xyz] eq $before}] "$before / [pose Window.main xyz]"
+    clearAll
+    kv posable set Window.main xyz 0 0 0
+    kv openobject hills.gutm
+    pause 500
+    check openobject-frames [expr {[pose Window.main xyz] ne $before}] "$before / [pose Window.main xyz]"
 }
 
 # ---- the examples of the demo scene (a run of their own) ----------------
@@ -411,11 +512,27 @@ proc typedLines {file} {
     }
     return $poses
 }
+# The demo track's records, each x y z from its origin (the scene's).
+proc trackRecords {} {
+    set f [open [file join $::data track.gdl]]
+    set lines [split [read $f] \n]
+    close $f
+    set at [lsearch -glob $lines {NEW *}]
+    return [lmap line [lrange $lines [expr {$at + 1}] end] {expr {[llength $line] == 3 ? $line : [continue]}}]
+}
+proc samePlace {a b} {
+    foreach p $a q $b {if {![near $p $q 0.05]} {return 0}}
+    return 1
+}
+# Each index line puts the wrapper where the page says: half-way between
+# records 12 and 13, on the last record, on record 40.
 proc example:demo-index.tcl {} {
     lassign [typedLines demo-index.tcl] start half last forty
-    check index-12.5-moves [expr {$half ne $start}] "$start / $half"
-    check index-end-moves [expr {$last ne $half}] "$half / $last"
-    check index-40-moves [expr {$forty ne $last}] "$last / $forty"
+    set records [trackRecords]
+    set between [lmap p [lindex $records 12] q [lindex $records 13] {expr {($p + $q) / 2}}]
+    check index-12.5 [samePlace $half $between] "$half, half-way is $between"
+    check index-end [samePlace $last [lindex $records end]] "$last, the last record is [lindex $records end]"
+    check index-40 [samePlace $forty [lindex $records 40]] "$forty, record 40 is [lindex $records 40]"
 }
 # The scene that drapes a picture of the user's own through its world
 # file: a magenta one, with the demo's chart's placement, over the whole
@@ -432,9 +549,14 @@ proc example:demo-my.zeb {} {
     check my.zeb-textures [expr {[lsearch -glob $rows {* - survey.tfw}] >= 0}] $rows
     shows my.zeb-draped {r>0.15&&b>0.15&&g<0.5*r&&g<0.5*b} 0.1
 }
+# On the spline, 2.5 lies off the straight line between records 2 and 3
+# (a curve through the records bends there), but near it.
 proc example:demo-spline.tcl {} {
     set poses [typedLines demo-spline.tcl]
-    check spline-index-moves [expr {[lindex $poses end] ne [lindex $poses 0]}] $poses
+    set records [trackRecords]
+    set straight [lmap p [lindex $records 2] q [lindex $records 3] {expr {($p + $q) / 2}}]
+    set off [expr {sqrt([tcl::mathop::+ {*}[lmap p [lindex $poses end] q $straight {expr {($p - $q) ** 2}}]])}]
+    check spline-followed [expr {$off > 1 && $off < 50}] "[lindex $poses end] is $off m from the straight line's $straight"
 }
 
 # ---- the examples run from the shell's pipe (files phase) --------------
@@ -526,20 +648,27 @@ proc example:link-kvsend.sh {} {
     check kvsend-script [expr {[lrange $script 1 2] eq {0 42} && $::fromScript == 6}] $script
     check kvsend-answer [expr {[lrange $answer 1 2] eq {0 42}}] $answer
 }
+# In the demo: the vehicle made at a place in the scene's projection stands
+# that far from the demo's origin; each pose line, typed here or sent, puts
+# it where it says.
 proc example:link-vehicle.txt {} {
-    kv newobject Hugin auv 18000 15000 1000
-    pause 500
-    # Each line, typed here or sent, puts the vehicle where it says.
+    clearAll
+    kv loadobject data/demo.zeb
+    pause 1000
     set n 0
-    foreach result [runLinkLines link-vehicle.txt {pose Object.auv xyz}] {
+    foreach result [runLinkLines link-vehicle.txt {expr {[catch {pose Object.auv xyz} p] ? {} : $p}}] {
         lassign $result line rc output pose
         incr n
         check vehicle-line-$n-runs [expr {$rc == 0}] $result
-        regexp {xyz ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z
-        set said [format {%f %f %f} $x $y $z]
+        if {[regexp {newobject Hugin auv ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z]} {
+            set said [format {%f %f %f} [expr {$x - 500000}] [expr {$y - 7000000}] [expr {$z + 4500}]]
+        } else {
+            regexp {xyz ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z
+            set said [format {%f %f %f} $x $y $z]
+        }
         check vehicle-line-$n-moves [expr {$pose eq $said}] "$line: the vehicle is at $pose"
     }
-    check vehicle-lines [expr {$n == 2}] $n
+    check vehicle-lines [expr {$n == 3}] $n
 }
 
 # The phase of an example: the run that checks it.
