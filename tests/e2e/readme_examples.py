@@ -98,17 +98,9 @@ def anchor(heading):
 
 
 def cells(row):
-    """The cells of a table row; a '|' inside backquotes is no border."""
-    out, cell, quoted = [], "", False
-    for c in row.strip()[1:]:
-        if c == "`":
-            quoted = not quoted
-        if c == "|" and not quoted:
-            out.append(cell.strip())
-            cell = ""
-        else:
-            cell += c
-    return out
+    """The cells of a table row.  As GitHub reads a table, every '|' not
+    escaped ('\\|') is a border, inside backquotes too."""
+    return [c.strip() for c in re.split(r"(?<!\\)\|", row.strip())[1:-1]]
 
 
 FIGURE = re.compile(r"(?<![\w.])(\d[\d,.]*\s?(?:s|ms|ns|MiB|GiB|GB|MB|M/s|M nodes|times|×)(?![\w]))")

@@ -444,6 +444,38 @@ proc example:sheet.gdt {} {
     framed sheet.gdt
     shows sheet-magenta $::magenta 0.01
 }
+# The usage texts, as the sub-commands without their words answer them.
+foreach word {posable projection animator address} {
+    proc example:usage-$word.txt {} [string map [list WORD $word] {
+        set f [open usage-WORD.txt]
+        set text [string trim [read $f]]
+        close $f
+        catch {kv WORD} answer
+        check usage-WORD [expr {[string trim $answer] eq $text}] "kv WORD answers <$answer>"
+    }]
+}
+# Each object answers list with the words the page gives for its kind:
+# loaded from an example file of that extension, or made by newobject.
+proc example:tell-words.txt {} {
+    set f [open tell-words.txt]
+    set rows [split [string trim [read $f]] \n]
+    close $f
+    foreach row $rows {
+        regexp {^(\S+): (.*)$} $row -> kind words
+        clearAll
+        set files [lsort [glob -nocomplain *.$kind]]
+        if {$files ne {}} {
+            kv loadobject [lindex $files 0]
+        } else {
+            kv newobject $kind made$kind
+        }
+        pause 300
+        set name [lindex [lindex [.side.objects get 0 end] end] 2]
+        set rc [catch {kv tellObject $name list} answer]
+        check tell-words-$kind [expr {$rc == 0 && $answer eq $words}] "$name answers <$answer>"
+    }
+    check tell-words-rows [expr {[llength $rows] >= 15}] [llength $rows]
+}
 # The heads of the demo's files are compared on the shell side.
 proc example:head-of/data/sites.gdp {} {}
 proc example:head-of/data/chart.tfw {} {}
@@ -465,6 +497,19 @@ proc claims {} {
     }
     foreach word {newobject openobject saveimage savefile} {
         check kv-omits-$word [expr {$word ni $words}] $words
+    }
+    # The reference's table of sub-commands holds every one the command
+    # takes (those kv lists and the four it does not), and no other.
+    set f [open [file join $::env(KV_ROOT) docs scripting.md]]
+    set rows [lmap line [split [read $f] \n] {expr {[regexp {^\| `([a-zA-Z]+)` \|} $line -> w] ? $w : [continue]}}]
+    close $f
+    set table [lrange $rows 0 [expr {[lsearch -exact $rows setTransparentBlendThreshold] + 2}]]
+    foreach word [concat $words {newobject openobject saveimage savefile}] {
+        check reference-has-$word [expr {$word in $table}] $table
+    }
+    foreach word $table {
+        catch {kv $word} answer
+        check reference-$word-is-a-sub-command [expr {![string match "kv: Unknown option*" $answer]}] $answer
     }
     # "kv loadobject FILE loads it and leaves the view where it is"; opened
     # by itself (kv openobject) it comes up framed.
@@ -660,8 +705,9 @@ proc example:link-vehicle.txt {} {
         lassign $result line rc output pose
         incr n
         check vehicle-line-$n-runs [expr {$rc == 0}] $result
-        if {[regexp {newobject Hugin auv ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z]} {
-            set said [format {%f %f %f} [expr {$x - 500000}] [expr {$y - 7000000}] [expr {$z + 4500}]]
+        if {[string match "kv newobject *" $line]} {
+            # The page: "18000 15000 1000 from the scene's origin".
+            set said {18000.000000 15000.000000 1000.000000}
         } else {
             regexp {xyz ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z
             set said [format {%f %f %f} $x $y $z]
