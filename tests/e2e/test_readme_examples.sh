@@ -257,6 +257,8 @@ proc example:export.pts {} {
     loaded export.pts
     set rows [.side.objects get 0 end]
     check export.pts-name [regexp {^[0-9]+ - export\.pts$} [lindex $rows end]] $rows
+    catch {kv tellObject export.pts list} answer
+    check export.pts-not-told [expr {$answer eq {Invalid object: export.pts}}] $answer
     set origin [list [kv getOrigin x] [kv getOrigin y]]
     check export.pts-origin [expr {$origin eq {500000.000000 7000000.000000}}] $origin
 }
