@@ -273,6 +273,13 @@ proc example:sites.point {} {
     # Small markers far apart: a cone and a stick each, R a light red.
     shows sites.point-red {r>0.45&&g<0.3&&b<0.3} 0.0001
     shows sites.point-yellow $::yellow 0.00005
+    # A click on the first marker shows its text in the object panel.
+    lassign [.glwindow plotPoint world 10800 21000 3319] sx sy
+    exec xdotool mousemove --sync [expr {[winfo rootx .glwindow] + int($sx)}] [expr {[winfo rooty .glwindow] + int($sy)}] click 1
+    pause 1000
+    exec xdotool mousemove 5 [expr {[winfo screenheight .] - 5}]
+    set info [.side.info get 1.0 end]
+    check sites.point-text [string match "Seamount North\n*" $info] $info
 }
 proc example:fan.strip {} {
     framed fan.strip
