@@ -109,7 +109,7 @@ expect_line "delride=0 <>"
 expect_line "addrdel=0 <>"
 expect_no_out "bgerror"
 expect_no_out ".Posable.target"
-# The demo with an animator, as the README opens it: the probe flies towards
+# The demo with an animator, as the user guide opens it: the probe flies towards
 # the point the view looks at, 250 m above it.
 demo="$KV_TMP/demo"
 python3 "$KV_ROOT/data/make_seafloor.py" "$demo" >/dev/null
@@ -126,13 +126,16 @@ after 500 {
     after 1500 {
         set g2 [gap]
         check demo-probe-approaches [expr {$g2 < $g1}] "$g1 -> $g2"
+        # The seafloor and the probe, and none of the demo's other objects.
+        set names [lmap row [.side.objects get 0 end] {lindex $row 2}]
+        check demo-follow-objects [expr {$names eq {seafloor probe}}] $names
         puts "demo=[kv animator list]"
         exit 0
     }
 }
 TCL
 expect_rc 0
-expect_checks 1
+expect_checks 2
 expect_line "demo=.Animator.probeFollows"
 expect_no_out "bgerror"
 finish

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every example of README.md, taken from README.md itself (readme_examples.py)
-# and used as a user would: the files are loaded as written, the shell lines
+# Every example of README.md and the docs/ pages, taken from the pages
+# themselves (readme_examples.py) and used as a user would: the files are loaded as written, the shell lines
 # run, the Tcl lines typed into the viewer with their answers compared with
 # the comments that give them; what the window then shows is checked (the
 # status line's text, values read back, the colours on the screen).  A mark
@@ -12,10 +12,11 @@ export KORVEL3D="$KV_TMP/ui"
 ex="$KV_TMP/ex"
 mkdir -p "$ex"
 
-names=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" "$KV_ROOT/README.md" "$ex")
+pages=("$KV_ROOT/README.md" "$KV_ROOT"/docs/*.md)
+names=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" "$ex" "${pages[@]}")
 checks=$((checks + 1))
 if [ -z "$names" ]; then
-  echo "FAIL: no example found in README.md"
+  echo "FAIL: no example found in README.md or docs/"
   failures=$((failures + 1))
 fi
 
@@ -58,36 +59,15 @@ for head in $(grep '^head-of/' <<<"$names"); do
   fi
 done
 
-# The terrain benchmark's figures in the README are its results file's:
-# each row of the README's first terrain table, cell by cell, in the row of
-# the same grid size there, and the machine it names.
-bench=$(/usr/bin/python3 - "$KV_ROOT/README.md" "$KV_ROOT/bench/terrain/RESULTS.md" <<'PY'
-import sys
-readme = open(sys.argv[1], encoding="utf-8").read()
-results = open(sys.argv[2], encoding="utf-8").read()
-norm = lambda t: t.replace("\u00b2", "^2").replace("\u00d7", "x")
-text = readme[readme.index("Terrain (`bench/terrain/RESULTS.md`"):]
-head, table = text.split("\n\n", 1)
-if "15-core machine" in head and "on 15 cores" not in results:
-    print("the README's machine is not the results file's")
-rows = [r for r in table.split("\n\n", 1)[0].splitlines() if r.startswith("| ") and not r.startswith("| nodes")]
-theirs = {}
-for r in results.splitlines():
-    if r.startswith("| ") and "^2" in r:
-        theirs.setdefault(r.split("|")[1].strip(), r)
-for row in rows:
-    cells = [c.strip() for c in norm(row).split("|")[1:-1]]
-    there = theirs.get(cells[0], "")
-    for cell in cells[1:]:
-        if cell not in there:
-            print("%s: %s is not in the results file's row" % (cells[0], cell))
-if not rows:
-    print("no terrain table found")
-PY
-)
+# The pages as Markdown (each Contents list its headings, tables unbroken,
+# links to files and headings that exist) and their figures, each table of
+# figures row for row as its results file holds it (readme_examples.py
+# --check says what it checks).
+problems=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" --check "${pages[@]}" 2>&1)
 checks=$((checks + 1))
-if [ -n "$bench" ]; then
-  echo "FAIL: the README's terrain benchmark: $bench"
+if [ -n "$problems" ]; then
+  echo "FAIL: the pages as written:"
+  echo "$problems"
   failures=$((failures + 1))
 fi
 
@@ -194,8 +174,20 @@ proc example:geo.gutm {} {
     set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
     check geo-origin [expr {[near [lindex $origin 0] 500000 0.01] && [near [lindex $origin 1] 6985589.21 0.01]
                             && [lindex $origin 2] == 99}] $origin
-    set h [kv tellObject geo_gutm getat 1000 1000]
-    check geo-height [expr {$h > 1 && $h < 33}] $h
+    set corner [kv tellObject geo_gutm getat 0 0]
+    check geo-corner-hole [expr {$corner == -10000000}] $corner
+    # Over the grid's nodes (200 m apart) the answers run as the page says.
+    set heights {}
+    for {set y 0} {$y <= 2400} {incr y 200} {
+        for {set x 0} {$x <= 1800} {incr x 200} {
+            set h [kv tellObject geo_gutm getat $x $y]
+            if {$h > -10000000} {lappend heights $h}
+        }
+    }
+    set low [tcl::mathfunc::min {*}$heights]
+    set high [tcl::mathfunc::max {*}$heights]
+    check geo-heights [expr {[llength $heights] > 20 && [near $low 5.13 0.005] && [near $high 30.63 0.005]}] \
+        "[llength $heights] nodes from $low to $high"
 }
 # The README says these draw no surface: the same view that shows the
 # patch's shows nothing of theirs.
@@ -215,7 +207,17 @@ proc example:survey.sss {} {
     set s [share $::lit]
     check survey-no-surface [expr {$s < 0.0005}] "share $s"
 }
-proc example:survey.xyz {} {check survey.xyz-read-by-survey.sss [file exists survey.xyz] {}}
+# The soundings of survey.xyz, depths positive down, become heights in the
+# cells where they lie (2 m), relative to the first one, the scene's origin.
+proc example:survey.xyz {} {
+    clearAll
+    kv loadobject survey.sss
+    pause 1000
+    set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
+    check survey-origin [expr {$origin eq {500010.000000 7000010.000000 -3520.500000}}] $origin
+    set heights [lmap {x y} {0 0 2.5 0 5 1} {kv tellObject survey_sss getat $x $y}]
+    check survey-heights [expr {$heights eq {0.000000 -0.500000 0.700000}}] $heights
+}
 proc example:patch.sss {} {
     set shown [streamView patch.sss]
     check loaded-patch.sss [expr {$shown eq {Loaded patch.sss}}] $shown
@@ -228,12 +230,57 @@ proc example:patch.sss {} {
     set s [exec convert $::shot -crop $geometry +repage -fx "($::lit)?1:0" -format {%[fx:mean]} info:]
     check patch-surface [expr {$s >= 0.15}] "share $s round its middle"
 }
-proc example:patch.xyz {} {check patch.xyz-read-by-patch.sss [file exists patch.xyz] {}}
-proc example:ship.sws {} {loaded ship.sws}
-proc example:ship.swaths {} {check ship.swaths-read-by-ship.sws [file exists ship.swaths] {}}
-proc example:export.pts {} {loaded export.pts}
-proc example:track.asc {} {loaded track.asc}
-proc example:sites.point {} {loaded sites.point}
+# The patch's soundings, heights as given, in 2 m cells from the first.
+proc example:patch.xyz {} {
+    clearAll
+    kv loadobject patch.sss
+    pause 1000
+    set heights [lmap {x y} {0 0 6 0 2 6 6 6} {kv tellObject patch_sss getat $x $y}]
+    check patch-heights [expr {$heights eq {0.000000 -1.500000 -0.500000 -1.500000}}] $heights
+}
+proc example:ship.sws {} {
+    loaded ship.sws
+    set rows [.side.objects get 0 end]
+    check ship.sws-name [regexp {^[0-9]+ - ship_sws$} [lindex $rows end]] $rows
+}
+# Both swaths of ship.swaths, each sounding's height where it lies, from
+# the first vessel position.
+proc example:ship.swaths {} {
+    clearAll
+    kv loadobject ship.sws
+    pause 1000
+    set heights [lmap {x y} {0 -20 0 0 0 20 10 -10 10 10} {kv tellObject ship_sws getat $x $y}]
+    check ship-heights [expr {$heights eq {-3500.000000 -3502.500000 -3498.000000 -3501.000000 -3499.500000}}] $heights
+}
+# A sonar export keeps its file's name, and its origin is the SOL line's.
+proc example:export.pts {} {
+    loaded export.pts
+    set rows [.side.objects get 0 end]
+    check export.pts-name [regexp {^[0-9]+ - export\.pts$} [lindex $rows end]] $rows
+    catch {kv tellObject export.pts list} answer
+    check export.pts-not-told [expr {$answer eq {Invalid object: export.pts}}] $answer
+    set origin [list [kv getOrigin x] [kv getOrigin y]]
+    check export.pts-origin [expr {$origin eq {500000.000000 7000000.000000}}] $origin
+}
+# Latitude and longitude scaled by 100000, not projected.
+proc example:track.asc {} {
+    loaded track.asc
+    set origin [list [kv getOrigin x] [kv getOrigin y]]
+    check track.asc-scaled [expr {[near [lindex $origin 0] 6312500 0.1] && [near [lindex $origin 1] 1510100 0.1]}] $origin
+}
+proc example:sites.point {} {
+    framed sites.point
+    # Small markers far apart: a cone and a stick each, R a light red.
+    shows sites.point-red {r>0.45&&g<0.3&&b<0.3} 0.0001
+    shows sites.point-yellow $::yellow 0.00005
+    # A click on the first marker shows its text in the object panel.
+    lassign [.glwindow plotPoint world 10800 21000 3319] sx sy
+    exec xdotool mousemove --sync [expr {[winfo rootx .glwindow] + int($sx)}] [expr {[winfo rooty .glwindow] + int($sy)}] click 1
+    pause 1000
+    exec xdotool mousemove 5 [expr {[winfo screenheight .] - 5}]
+    set info [.side.info get 1.0 end]
+    check sites.point-text [string match "Seamount North\n*" $info] $info
+}
 proc example:fan.strip {} {
     framed fan.strip
     shows fan-drawn $::lit 0.01
@@ -242,7 +289,12 @@ proc example:path.tube {} {
     framed path.tube
     shows tube-orange {r>0.5&&g>0.2&&g<0.75&&b<0.25}
 }
-proc example:probe.sample {} {loaded probe.sample}
+# Placed where its file says: the first object, it gives the scene its origin.
+proc example:probe.sample {} {
+    loaded probe.sample
+    set origin [list [kv getOrigin x] [kv getOrigin y] [kv getOrigin z]]
+    check probe.sample-place [expr {$origin eq {518000.000000 7015000.000000 -3300.000000}}] $origin
+}
 # The share of the 3-D window's pixels that differ between two shots.
 proc changed {a b} {
     lassign [glOrigin] x y
@@ -294,7 +346,11 @@ proc loaded-refused {file reason} {
     set shown [openAlone $file 0]
     check refused-$file [expr {$shown eq "Load failed: $file: $reason"}] $shown
 }
-proc example:photos.img {} {loaded photos.img}
+# Until clicked, the billboard is a magenta placeholder.
+proc example:photos.img {} {
+    framed photos.img
+    shows photos.img-placeholder $::magenta 0.01
+}
 proc example:rov.img {} {
     framed rov.img
     set answer [kv tellObject rov_img image activate 0]
@@ -307,11 +363,21 @@ proc example:rov.img {} {
 }
 proc example:grey.sh {} {check grey.rgbhci-written [expr {[file size grey.rgbhci] == 24}] [file size grey.rgbhci]}
 proc example:loadobject.tcl {} {clearAll; runExample loadobject.tcl}
+# The page's userEvent hears a real click on a site of sites.gdp (over
+# hills.gutm, framed), as a user's button 1 gives it.
 proc example:userevent.tcl {} {
     set saved [list [info args userEvent] [info body userEvent]]
     runExample userevent.tcl
-    userEvent objectSelected .Posable.Object.sites 3
-    check userevent-shown [expr {[status] eq {objectSelected .Posable.Object.sites 3}}] [status]
+    clearAll
+    kv loadobject hills.gutm
+    kv loadobject sites.gdp
+    .glwindow frame
+    pause 1500
+    lassign [.glwindow plotPoint world 100 50 1100] sx sy
+    exec xdotool mousemove --sync [expr {[winfo rootx .glwindow] + int($sx)}] [expr {[winfo rooty .glwindow] + int($sy)}] click 1
+    pause 1000
+    exec xdotool mousemove 5 [expr {[winfo screenheight .] - 5}]
+    check userevent-shown [regexp {^objectSelected \.Posable\.Object\.sites_gdp [0-9]+$} [status]] "[status] (clicked at $sx $sy)"
     proc userEvent {*}$saved
 }
 proc example:buildscene.tcl {} {
@@ -363,6 +429,17 @@ proc example:tiles.zeb {} {
     shows clut-deep-blue {b>0.2&&b>1.5*r} 0.002
     shows clut-sand-top $::sand 0.001
 }
+# Two textures of one name: both listed, and the hills take the first, the
+# colour table (dark blue low), not the grid (its dark red border).
+proc example:twice.zeb {} {
+    framed twice.zeb
+    set rows [.side.textures get 0 end]
+    check twice-both-listed [expr {[lsearch -glob $rows {* - depths.clut}] >= 0
+                                   && [lsearch -glob $rows {* - squares.grid}] >= 0}] $rows
+    shows twice-table-blue {b>0.2&&b>1.5*r} 0.002
+    set border [share $::redLine]
+    check twice-not-the-grid [expr {$border < 0.0001}] $border
+}
 proc example:sites.gdp {} {
     framed sites.gdp
     shows sites-red $::red 0.0005
@@ -375,6 +452,38 @@ proc example:line.gdl {} {
 proc example:sheet.gdt {} {
     framed sheet.gdt
     shows sheet-magenta $::magenta 0.01
+}
+# The usage texts, as the sub-commands without their words answer them.
+foreach word {posable projection animator address} {
+    proc example:usage-$word.txt {} [string map [list WORD $word] {
+        set f [open usage-WORD.txt]
+        set text [string trim [read $f]]
+        close $f
+        catch {kv WORD} answer
+        check usage-WORD [expr {[string trim $answer] eq $text}] "kv WORD answers <$answer>"
+    }]
+}
+# Each object answers list with the words the page gives for its kind:
+# loaded from an example file of that extension, or made by newobject.
+proc example:tell-words.txt {} {
+    set f [open tell-words.txt]
+    set rows [split [string trim [read $f]] \n]
+    close $f
+    foreach row $rows {
+        regexp {^(\S+): (.*)$} $row -> kind words
+        clearAll
+        set files [lsort [glob -nocomplain *.$kind]]
+        if {$files ne {}} {
+            kv loadobject [lindex $files 0]
+        } else {
+            kv newobject $kind made$kind
+        }
+        pause 300
+        set name [lindex [lindex [.side.objects get 0 end] end] 2]
+        set rc [catch {kv tellObject $name list} answer]
+        check tell-words-$kind [expr {$rc == 0 && $answer eq $words}] "$name answers <$answer>"
+    }
+    check tell-words-rows [expr {[llength $rows] >= 15}] [llength $rows]
 }
 # The heads of the demo's files are compared on the shell side.
 proc example:head-of/data/sites.gdp {} {}
@@ -398,6 +507,32 @@ proc claims {} {
     foreach word {newobject openobject saveimage savefile} {
         check kv-omits-$word [expr {$word ni $words}] $words
     }
+    # The reference's table of sub-commands holds every one the command
+    # takes (those kv lists and the four it does not), and no other.
+    set f [open [file join $::env(KV_ROOT) docs scripting.md]]
+    set rows [lmap line [split [read $f] \n] {expr {[regexp {^\| `([a-zA-Z]+)` \|} $line -> w] ? $w : [continue]}}]
+    close $f
+    set table [lrange $rows 0 [expr {[lsearch -exact $rows setTransparentBlendThreshold] + 2}]]
+    foreach word [concat $words {newobject openobject saveimage savefile}] {
+        check reference-has-$word [expr {$word in $table}] $table
+    }
+    foreach word $table {
+        catch {kv $word} answer
+        check reference-$word-is-a-sub-command [expr {![string match "kv: Unknown option*" $answer]}] $answer
+    }
+    # "kv loadobject FILE loads it and leaves the view where it is"; opened
+    # by itself (kv openobject) it comes up framed.
+    clearAll
+    kv posable set Window.main xyz 0 0 0
+    set before [pose Window.main xyz]
+    kv loadobject hills.gutm
+    pause 500
+    check loadobject-keeps-the-view [expr {[pose Window.main xyz] eq $before}] "$before / [pose Window.main xyz]"
+    clearAll
+    kv posable set Window.main xyz 0 0 0
+    kv openobject hills.gutm
+    pause 500
+    check openobject-frames [expr {[pose Window.main xyz] ne $before}] "$before / [pose Window.main xyz]"
 }
 
 # ---- the examples of the demo scene (a run of their own) ----------------
@@ -431,11 +566,27 @@ proc typedLines {file} {
     }
     return $poses
 }
+# The demo track's records, each x y z from its origin (the scene's).
+proc trackRecords {} {
+    set f [open [file join $::data track.gdl]]
+    set lines [split [read $f] \n]
+    close $f
+    set at [lsearch -glob $lines {NEW *}]
+    return [lmap line [lrange $lines [expr {$at + 1}] end] {expr {[llength $line] == 3 ? $line : [continue]}}]
+}
+proc samePlace {a b} {
+    foreach p $a q $b {if {![near $p $q 0.05]} {return 0}}
+    return 1
+}
+# Each index line puts the wrapper where the page says: half-way between
+# records 12 and 13, on the last record, on record 40.
 proc example:demo-index.tcl {} {
     lassign [typedLines demo-index.tcl] start half last forty
-    check index-12.5-moves [expr {$half ne $start}] "$start / $half"
-    check index-end-moves [expr {$last ne $half}] "$half / $last"
-    check index-40-moves [expr {$forty ne $last}] "$last / $forty"
+    set records [trackRecords]
+    set between [lmap p [lindex $records 12] q [lindex $records 13] {expr {($p + $q) / 2}}]
+    check index-12.5 [samePlace $half $between] "$half, half-way is $between"
+    check index-end [samePlace $last [lindex $records end]] "$last, the last record is [lindex $records end]"
+    check index-40 [samePlace $forty [lindex $records 40]] "$forty, record 40 is [lindex $records 40]"
 }
 # The scene that drapes a picture of the user's own through its world
 # file: a magenta one, with the demo's chart's placement, over the whole
@@ -452,9 +603,14 @@ proc example:demo-my.zeb {} {
     check my.zeb-textures [expr {[lsearch -glob $rows {* - survey.tfw}] >= 0}] $rows
     shows my.zeb-draped {r>0.15&&b>0.15&&g<0.5*r&&g<0.5*b} 0.1
 }
+# On the spline, 2.5 lies off the straight line between records 2 and 3
+# (a curve through the records bends there), but near it.
 proc example:demo-spline.tcl {} {
     set poses [typedLines demo-spline.tcl]
-    check spline-index-moves [expr {[lindex $poses end] ne [lindex $poses 0]}] $poses
+    set records [trackRecords]
+    set straight [lmap p [lindex $records 2] q [lindex $records 3] {expr {($p + $q) / 2}}]
+    set off [expr {sqrt([tcl::mathop::+ {*}[lmap p [lindex $poses end] q $straight {expr {($p - $q) ** 2}}]])}]
+    check spline-followed [expr {$off > 1 && $off < 50}] "[lindex $poses end] is $off m from the straight line's $straight"
 }
 
 # ---- the examples run from the shell's pipe (files phase) --------------
@@ -546,20 +702,28 @@ proc example:link-kvsend.sh {} {
     check kvsend-script [expr {[lrange $script 1 2] eq {0 42} && $::fromScript == 6}] $script
     check kvsend-answer [expr {[lrange $answer 1 2] eq {0 42}}] $answer
 }
+# In the demo: the vehicle made at a place in the scene's projection stands
+# that far from the demo's origin; each pose line, typed here or sent, puts
+# it where it says.
 proc example:link-vehicle.txt {} {
-    kv newobject Hugin auv 18000 15000 1000
-    pause 500
-    # Each line, typed here or sent, puts the vehicle where it says.
+    clearAll
+    kv loadobject data/demo.zeb
+    pause 1000
     set n 0
-    foreach result [runLinkLines link-vehicle.txt {pose Object.auv xyz}] {
+    foreach result [runLinkLines link-vehicle.txt {expr {[catch {pose Object.auv xyz} p] ? {} : $p}}] {
         lassign $result line rc output pose
         incr n
         check vehicle-line-$n-runs [expr {$rc == 0}] $result
-        regexp {xyz ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z
-        set said [format {%f %f %f} $x $y $z]
+        if {[string match "kv newobject *" $line]} {
+            # The page: "18000 15000 1000 from the scene's origin".
+            set said {18000.000000 15000.000000 1000.000000}
+        } else {
+            regexp {xyz ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)} $line -> x y z
+            set said [format {%f %f %f} $x $y $z]
+        }
         check vehicle-line-$n-moves [expr {$pose eq $said}] "$line: the vehicle is at $pose"
     }
-    check vehicle-lines [expr {$n == 2}] $n
+    check vehicle-lines [expr {$n == 3}] $n
 }
 
 # The phase of an example: the run that checks it.
@@ -577,7 +741,7 @@ after 500 {
     set names [concat [lsearch -all -inline -not -exact $names demo-my.zeb] [lsearch -all -inline -exact $names demo-my.zeb]]
     foreach name $names {
         if {[info procs example:$name] eq {}} {
-            check example-$name-has-a-check 0 "README.md marks $name; this test has no check for it"
+            check example-$name-has-a-check 0 "the pages mark $name; this test has no check for it"
             continue
         }
         set ::shot $::ex/shot-[string map {/ -} $name].png
@@ -586,7 +750,7 @@ after 500 {
     foreach command [info procs example:*] {
         set name [string range $command 8 end]
         if {[phaseOf $name] ne $phase} continue
-        check example-$name-in-readme [expr {$name in $names}] "no such example in README.md"
+        check example-$name-in-readme [expr {$name in $names}] "no such example in README.md or docs/"
     }
     if {$phase eq "files" && [catch claims message]} {check claims-ran 0 $message}
     puts DONE
