@@ -2,6 +2,7 @@
 // sub-commands on the scene's textures and the edited table.
 #include "shell/ClutEditor.h"
 
+#include <algorithm>
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cfloat>
@@ -432,8 +433,14 @@ void ClutEditor::DrawStrips() {
     // A table of one value has no margin to place the view in; one read
     // from a file may span more than a float can place (the edits refuse it).
     if (range == 0 || !ClutEditModel::Showable(minValue, minValue + static_cast<double>(range))) return;
-    const int yLow = static_cast<int>((L::OverviewMargin * range + low - minValue) / (L::OverviewSpan * range) * H);
-    const int yHigh = static_cast<int>((L::OverviewMargin * range + high - minValue) / (L::OverviewSpan * range) * H);
+    // The view may lie far outside a table narrowed since it was chosen
+    // (modifyclutextents keeps it): its rows are kept to a few heights of
+    // the window either side, which draws the same lines, before they
+    // become integers.
+    auto row = [H](double y) { return static_cast<int>(std::max(-4.0 * H, std::min(5.0 * H, y))); };
+    const double span = static_cast<double>(L::OverviewSpan) * range;
+    const int yLow = row((L::OverviewMargin * static_cast<double>(range) + low - minValue) / span * H);
+    const int yHigh = row((L::OverviewMargin * static_cast<double>(range) + high - minValue) / span * H);
     glColor3ub(200, 200, 200);
     glBegin(GL_LINES);
     glVertex2i(static_cast<int>(L::OverviewRight * W), yLow);

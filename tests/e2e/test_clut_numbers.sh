@@ -6,7 +6,8 @@
 # 0.000000 and -5000.000000); a ramp between entries of alpha 255 keeps
 # alpha 255.  Edits whose values each fit a float but whose table would span
 # more than one (3.4e38 to -3.4e38) are refused with a message, the table
-# kept, and the editor draws on.
+# kept, and the editor draws on, also once a table whose view was chosen
+# wide is narrowed.
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
 data="$KV_TMP/data"
@@ -66,6 +67,17 @@ foreach {edit} {
     vwait ::drawn
     check "wide-kept $edit" [expr {[savedTable $id] eq $before}] [savedTable $id]
 }
+# A view chosen on a wide table stays when the table is narrowed: the editor
+# draws on (in the sanitizer build no number out of an int's range is cast).
+.cluted.gl modifyclutextents 1e31 -1e31
+.cluted.gl editclut $id
+update
+.cluted.gl modifyclutextents 0 -5000
+update
+after 300 {set ::drawn 1}
+vwait ::drawn
+check narrowed-drawn [expr {[winfo ismapped .cluted.gl] && [lindex [savedTable $id] 0 0] eq "-5000.000000"}] \
+    [lindex [savedTable $id] 0]
 .cluted.gl createclutrange -1000 -3000 250
 set alphas {}
 foreach entry [savedTable $id] { lappend alphas [lindex $entry 4] }
@@ -79,7 +91,7 @@ exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
 expect_rc 0
-expect_checks 17
+expect_checks 18
 expect_line DONE
 expect_no_out "bgerror"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/
