@@ -5,15 +5,30 @@
 #ifndef KV_CORE_FILECHECK_H
 #define KV_CORE_FILECHECK_H
 
+#include <cstdio>
 #include <string>
 
 namespace FileCheck {
 
-// "No such file", "not readable (...)", "is a folder, not a file", or ""
-// when path names something that may be opened for reading.  A name GDAL
-// reads without a file of its own ("/vsizip/...", "NETCDF:file:variable")
-// is left to GDAL: "".
+// "No such file", "not readable (...)", "is a folder, not a file", "is a
+// device, not a file", "is a pipe, not a file", "is a socket, not a file",
+// or "" when path names a regular file that may be opened for reading.  A
+// device (/dev/zero through a link) never ends and a pipe or a socket waits
+// for a writer, so no reader is handed one.  A name GDAL reads without a
+// file of its own ("/vsizip/...", "NETCDF:file:variable") is left to GDAL.
 std::string Problem(const std::string& path);
+
+// Opens path for reading when it is a regular file, checked on the opened
+// descriptor so that nothing can be swapped in between; the stream reads
+// bytes as they are ("r" and "rb" are the same here).  nullptr when it is
+// not, with *problem (when given) set to the words of Problem, or to
+// "not readable (...)" when the open itself failed; errno is EINVAL when
+// path is no regular file, else the open's.
+std::FILE* OpenRegular(const std::string& path, std::string* problem = nullptr);
+
+// The same as a descriptor (close-on-exec, blocking reads): -1 when path is
+// no regular file that can be read.
+int OpenRegularFd(const std::string& path, std::string* problem = nullptr);
 
 // The refusal of a file that no reader takes: "not a picture, a grid or an
 // object file this viewer knows (it starts with "...")", its first bytes up

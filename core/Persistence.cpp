@@ -1,6 +1,7 @@
 // Keyword text files: header check, line splitting, field readers, paths and
 // safe saving.
 #include "core/Persistence.h"
+#include "core/FileCheck.h"
 #include "core/Messages.h"
 #include "core/NumberReaders.h"
 
@@ -168,14 +169,15 @@ int Persistence::OpenInput(const char* path)
         return 1;
     }
     std::string full = GetFullPath();
-    // A directory opens for reading on this system but yields no line; a
-    // FIFO or a socket would hold the program until someone writes to it.
-    struct stat info;
-    const bool unreadable = stat(full.c_str(), &info) == 0 &&
-                            (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-    input = unreadable ? nullptr : std::fopen(full.c_str(), "r");
+    // A directory yields no line, a device (/dev/zero) never ends, a FIFO
+    // or a socket holds the program until someone writes to it: only a
+    // regular file is read.
+    std::string problem;
+    input = FileCheck::OpenRegular(full, &problem);
     if (!input) {
         Message("Load error, can't open file: " + full);
+        // Why, where the window shows it (a missing file says no more).
+        if (problem != "No such file") Messages::Refuse("", problem);
         return 1;
     }
     return 0;

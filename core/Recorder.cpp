@@ -1,6 +1,7 @@
 // The session recorder: recording widget commands, pose changes and script
 // text into a session file, and playing such a file back at its pace.
 #include "core/Recorder.h"
+#include "core/FileCheck.h"
 #include "core/NumberReaders.h"
 
 #include <cerrno>
@@ -236,7 +237,7 @@ void Recorder::WakePausedPlayback() {
 int Recorder::OpenForPlayback(const char* name) {
     SetFile(name);
     if (stream) std::fclose(stream);  // opened before and never played
-    stream = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "r");
+    stream = fileName.empty() ? nullptr : FileCheck::OpenRegular(fileName);
     if (!stream) {
         Stop();
         if (interp) {

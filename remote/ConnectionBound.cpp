@@ -57,7 +57,13 @@ std::vector<std::pair<std::string, std::string>> OrbOptions() {
     // the lower limit it goes back.
     return {{"threadPerConnectionUpperLimit", std::to_string(Dedicated)},
             {"threadPerConnectionLowerLimit", std::to_string(Dedicated * 3 / 4)},
-            {"maxServerThreadPoolSize", std::to_string(Pool)}};
+            {"maxServerThreadPoolSize", std::to_string(Pool)},
+            // Connections without a request for IdleSeconds are closed, and
+            // the ORB looks every second; a request's arguments that do not
+            // come in time close theirs too.
+            {"inConScanPeriod", std::to_string(IdleSeconds)},
+            {"scanGranularity", "1"},
+            {"serverCallTimeOutPeriod", std::to_string(RequestBodyMilliseconds)}};
 }
 
 std::string ReachedText() {

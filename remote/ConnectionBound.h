@@ -19,6 +19,16 @@ namespace ConnectionBound {
 // Connections served with a thread each, and the pool that serves the rest.
 constexpr unsigned Dedicated = 64;
 constexpr unsigned Pool = 16;
+// How long a connection may pass without a whole request, in seconds,
+// before the viewer closes it: also one that stopped inside a request's
+// header, which would otherwise hold a pool thread for as long as it likes
+// (sixteen of them, anyone's with the port, stop every call).  A client's
+// ORB opens a closed idle connection again by itself.
+constexpr unsigned IdleSeconds = 3;
+// How long the rest of a request may take once its header is in, in
+// milliseconds: a batch of the largest size from another host has time to
+// arrive, one that stops half-way does not hold its thread for good.
+constexpr unsigned RequestBodyMilliseconds = 60000;
 
 // The omniORB options (name, value) that set the bound, for ORB_init.
 std::vector<std::pair<std::string, std::string>> OrbOptions();

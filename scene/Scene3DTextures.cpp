@@ -59,7 +59,13 @@ int Scene3D::RemoveTexture(int id) {
         for (Node* p = head; p; p = p->next)
             if (p->object) p->object->ApplyTexture();
     }
-    if (gone->GetKind() != TEXTURE_CLUT) retiredTextures.push_back(gone);
+    if (gone->GetKind() != TEXTURE_CLUT) {
+        retiredTextures.push_back(gone);
+        // It is deleted at the start of the next drawing pass: one must come
+        // even when nothing else changes (a scene cleared while idle kept its
+        // pictures' store until the view next moved).
+        WindowEventMediator().PostEvent(EventCode::SceneChanged());
+    }
     EvalTclWordsIfDefined({"removetexture", std::to_string(id)});
     return 0;
 }

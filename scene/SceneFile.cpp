@@ -1,5 +1,7 @@
 // Reading scene files line by line, and the lines of the scene listing.
 #include "scene/SceneFile.h"
+#include "core/FileCheck.h"
+#include "core/Messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,10 +86,12 @@ std::string SceneFile::DirectoryPrefix(const std::string& path) {
 
 bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
     std::fprintf(stderr, "Loading scene...\n");
-    FILE* f = std::fopen(path.c_str(), "r");
+    std::string problem;
+    FILE* f = FileCheck::OpenRegular(path, &problem);
     if (!f) {
         std::printf("Can't open scene: %s\n", path.c_str());
         std::fflush(stdout);
+        Messages::Refuse(path, problem);
         return false;
     }
     const std::string prefix = DirectoryPrefix(path);

@@ -1,5 +1,6 @@
 // The surface ship; see Ship.h.
 #include "scene/Ship.h"
+#include "core/FileCheck.h"
 
 #include <GL/gl.h>
 
@@ -38,7 +39,7 @@ int Ship::Load(FILE* stream) {
 }
 
 bool Ship::HoldsShip(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = FileCheck::OpenRegular(path);
     if (!file) return false;
     char title[160] = "";
     const bool read = std::fgets(title, sizeof title, file) != nullptr;

@@ -2,6 +2,7 @@
 #include "core/Messages.h"
 #include "core/TclWords.h"
 #include "scene/TextureScreen.h"
+#include "core/FileCheck.h"
 
 #include <climits>
 #include <GL/gl.h>
@@ -112,8 +113,11 @@ namespace {
 std::string PictureFailure(const std::string& path, bool kindKnown) {
     const std::string said = "Problem loading texture...";
     if (!kindKnown) return said + " (a screen shows no pictures of this kind)";
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return said + " (" + std::strerror(errno) + ")";
+    std::string problem;
+    FILE* file = FileCheck::OpenRegular(path, &problem);
+    // The system's words for a file that cannot be opened, ours for one
+    // that is no file at all.
+    if (!file) return said + " (" + (errno == EINVAL ? problem : std::string(std::strerror(errno))) + ")";
     std::fclose(file);
     return said + " (the picture cannot be read)";
 }

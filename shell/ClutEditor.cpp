@@ -2,6 +2,7 @@
 // sub-commands on the scene's textures and the edited table.
 #include "shell/ClutEditor.h"
 
+#include <algorithm>
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cfloat>
@@ -322,6 +323,15 @@ int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv,
                                  UsageLine(word));
         return TCL_ERROR;
     }
+    // Values each within a float's range can still span more than one
+    // (3.4e38 to -3.4e38): the editor could not place them.
+    double low = 0, high = 0;
+    if (model.ExtentsAfter(word, v, low, high) && !ClutEditModel::Showable(low, high)) {
+        SetTclResult(interp, "The table's values would run from " + FormatNumbers("%g", low) + " to " +
+                                 FormatNumbers("%g", high) + ", a span too wide to show\nusage: " +
+                                 TclWord(argc, objv, 0) + " " + UsageLine(word));
+        return TCL_ERROR;
+    }
     // Every edit rebuilds the table where the scene draws it.
     MakeMainCurrent();
     if (!std::strcmp(word, "addclutelement"))
@@ -420,10 +430,17 @@ void ClutEditor::DrawStrips() {
         glColor3ub(clut.Lookup(z, 0), clut.Lookup(z, 1), clut.Lookup(z, 2));
         glRecti(static_cast<int>(L::ZoomedLeft * W), y, static_cast<int>(L::ZoomedRight * W), y + 1);
     }
-    // A table of one value has no margin to place the view in.
-    if (range == 0) return;
-    const int yLow = static_cast<int>((L::OverviewMargin * range + low - minValue) / (L::OverviewSpan * range) * H);
-    const int yHigh = static_cast<int>((L::OverviewMargin * range + high - minValue) / (L::OverviewSpan * range) * H);
+    // A table of one value has no margin to place the view in; one read
+    // from a file may span more than a float can place (the edits refuse it).
+    if (range == 0 || !ClutEditModel::Showable(minValue, minValue + static_cast<double>(range))) return;
+    // The view may lie far outside a table narrowed since it was chosen
+    // (modifyclutextents keeps it): its rows are kept to a few heights of
+    // the window either side, which draws the same lines, before they
+    // become integers.
+    auto row = [H](double y) { return static_cast<int>(std::max(-4.0 * H, std::min(5.0 * H, y))); };
+    const double span = static_cast<double>(L::OverviewSpan) * range;
+    const int yLow = row((L::OverviewMargin * static_cast<double>(range) + low - minValue) / span * H);
+    const int yHigh = row((L::OverviewMargin * static_cast<double>(range) + high - minValue) / span * H);
     glColor3ub(200, 200, 200);
     glBegin(GL_LINES);
     glVertex2i(static_cast<int>(L::OverviewRight * W), yLow);

@@ -1,5 +1,6 @@
 // Readers of the plain-text sounding formats.
 #include "soundings/SoundingFileReaders.h"
+#include "core/FileCheck.h"
 #include "core/NumberReaders.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ ResonExportReader::~ResonExportReader()
 bool ResonExportReader::Open(const std::string& path)
 {
     if (file) std::fclose(file);
-    file = std::fopen(path.c_str(), "r");
+    file = FileCheck::OpenRegular(path);
     done = file == nullptr;
     return file != nullptr;
 }
@@ -129,7 +130,7 @@ bool LatLongReader::Open(const std::string& filePath, float first[3])
     path = filePath;
     first[0] = first[1] = first[2] = 0.0f;
     badOrigin = false;
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = FileCheck::OpenRegular(path);
     done = true;
     if (!f) return false;
     char* line = nullptr;
@@ -148,9 +149,10 @@ bool LatLongReader::Open(const std::string& filePath, float first[3])
 bool LatLongReader::HoldsSoundings(const std::string& filePath, std::string* why)
 {
     const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
-    FILE* f = std::fopen(filePath.c_str(), "r");
+    std::string problem;
+    FILE* f = FileCheck::OpenRegular(filePath, &problem);
     if (!f) {
-        if (why) *why = "it cannot be opened";
+        if (why) *why = problem;
         return false;
     }
     char* line = nullptr;
@@ -186,7 +188,7 @@ int LatLongReader::ReadPass(int maxLines, const Sink& sink)
 {
     const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (done) return 0;
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = FileCheck::OpenRegular(path);
     if (!f || std::fseek(f, offset, SEEK_SET) != 0) {
         if (f) std::fclose(f);
         done = true;

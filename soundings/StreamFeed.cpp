@@ -1,5 +1,6 @@
 // The data file of a sounding or swath stream; see StreamFeed.h.
 #include "soundings/StreamFeed.h"
+#include "core/FileCheck.h"
 #include "core/Messages.h"
 
 #include <sys/stat.h>
@@ -40,10 +41,12 @@ bool StreamFeed::Open(const std::string& name, const char* directory, const char
                         path.c_str());
         return false;
     }
-    file = std::fopen(path.c_str(), "r");
+    // A device would feed soundings without end, a FIFO hold the viewer.
+    std::string problem;
+    file = FileCheck::OpenRegular(path, &problem);
     if (!file) {
         Messages::RefusePrinted("%s %s: cannot open the data file %s (%s); the stream is refused\n", kind, what,
-                        path.c_str(), std::strerror(errno));
+                        path.c_str(), problem.c_str());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "textures/ClutEditLayout.h"
 
@@ -230,6 +231,35 @@ ClutEditModel::Outcome ClutEditModel::Drag(float x, float y, float W, float H) {
 }
 
 // ---- element edits -------------------------------------------------------
+
+bool ClutEditModel::Showable(double low, double high) {
+    const float span = static_cast<float>(high) - static_cast<float>(low);
+    return std::isfinite(span) && std::isfinite(L::OverviewSpan * span) &&
+           std::isfinite(static_cast<float>(low) - L::OverviewMargin * span) &&
+           std::isfinite(static_cast<float>(high) + L::OverviewMargin * span);
+}
+
+bool ClutEditModel::ExtentsAfter(const char* word, const double* v, double& low, double& high) const {
+    if (!clut || !clut->FirstEntry()) return false;
+    const std::string w = word ? word : "";
+    // A value set or added joins the table's; the old one's place may go,
+    // which can only narrow the span.
+    low = clut->GetMin();
+    high = clut->GetMax();
+    if (w == "addclutelement" || w == "setclutelement") {
+        low = std::min(low, v[0]);
+        high = std::max(high, v[0]);
+    } else if (w == "modifyclutextents") {
+        low = std::min(v[0], v[1]);
+        high = std::max(v[0], v[1]);
+    } else if (w == "createclutrange") {
+        low = std::min({low, v[0], v[1]});
+        high = std::max({high, v[0], v[1]});
+    } else {
+        return false;
+    }
+    return true;
+}
 
 void ClutEditModel::AddElement(float value) {
     if (!clut || !std::isfinite(value)) return;

@@ -58,6 +58,17 @@ public:
     void CreateRange(float end, float start, float step);
     void Clear();
 
+    // Whether a table whose values run from low to high can be shown: its
+    // span, with the overview's margins about it, stays a finite float (a
+    // span of inf would turn the strips' positions into NaN).
+    static bool Showable(double low, double high);
+    // The lowest and highest value the table would hold after one of the
+    // element edits with its values v (as the editor's sub-command takes
+    // them: "addclutelement" value, "setclutelement" value,
+    // "modifyclutextents" newMaximum newMinimum, "createclutrange" end start
+    // step); false for any other word or without a table.
+    bool ExtentsAfter(const char* word, const double* v, double& low, double& high) const;
+
     // minValue, maxValue and range := the table's.
     void RefreshBounds();
     // Keeps the selection an entry of the table: when the selected entry is

@@ -23,6 +23,7 @@
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
+#include "core/FileCheck.h"
 #include "core/ParallelFor.h"
 #include "textures/TiffBlocks.h"
 
@@ -99,8 +100,19 @@ bool GdalRaster::Finish(void* opened, std::string* reason) {
     return true;
 }
 
+// Whether path may be handed to GDAL: a regular file or one of GDAL's own
+// names, never a device, a pipe or a folder (GDAL would read the first
+// without end and wait on the second); *reason says why not.
+static bool MayOpen(const std::string& path, std::string* reason) {
+    const std::string problem = FileCheck::Problem(path);
+    if (problem.empty() || problem == "No such file") return true;
+    if (reason) *reason = problem;
+    return false;
+}
+
 bool GdalRaster::Open(const std::string& path, std::string* reason, bool internalGeoreference) {
     Close();
+    if (!MayOpen(path, reason)) return false;
     QuietGdal quiet;
     const char* internal[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
     const char* const* options = internalGeoreference ? internal : nullptr;
@@ -382,6 +394,7 @@ bool GdalRaster::WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out,
 bool GdalRaster::OpenSource(const RasterSource& source, std::string* reason) {
     if (source.drivers.empty()) return Open(source.path, reason, source.internalGeoreference);
     Close();
+    if (!MayOpen(source.path, reason)) return false;
     QuietGdal quiet;
     std::vector<const char*> allowed;
     for (const std::string& d : source.drivers) allowed.push_back(d.c_str());
@@ -567,7 +580,7 @@ public:
     // takes its identity; false when it cannot.
     bool Open(const std::string& path) {
         if (path.empty() || path.rfind("/vsi", 0) == 0) return false;
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = FileCheck::OpenRegularFd(path);
         if (fd < 0) return false;
         if (!RawGridLayout::IdentityOf(fd, identity)) {
             close(fd);

@@ -2,6 +2,7 @@
 // power-of-two sizing with the proxy test, the transparent border, its own
 // mipmap chain, and the object-linear drape.
 #include "textures/ImageMap.h"
+#include "core/FileCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ int TextureSide(int pictureSide, int border, int& log2) {
 
 // The text of a small file (a .prj: at most 64 KiB); false when there is none.
 bool ReadSmallText(const std::string& path, std::string& text) {
-    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* in = FileCheck::OpenRegular(path);
     if (!in) return false;
     char buffer[65536];
     const size_t n = std::fread(buffer, 1, sizeof buffer, in);

@@ -2,6 +2,7 @@
 // frame upload on the idle pass, the sound handed between movies, and the
 // drape.
 #include "textures/MovieMap.h"
+#include "core/FileCheck.h"
 #include "core/Messages.h"
 
 #include <GL/gl.h>
@@ -32,7 +33,7 @@ bool FrameSizeShown(int width, int height) {
 // Whether the file at path can be opened (a movie that cannot is refused
 // without a word here, as a picture that cannot is).
 bool Readable(const std::string& path) {
-    FILE* probe = std::fopen(path.c_str(), "rb");
+    FILE* probe = FileCheck::OpenRegular(path);
     if (!probe) return false;
     std::fclose(probe);
     return true;

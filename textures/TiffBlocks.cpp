@@ -1,7 +1,9 @@
 // A GeoTIFF's table of blocks through libtiff; see TiffBlocks.h.
 #include "textures/TiffBlocks.h"
+#include "core/FileCheck.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <utility>
@@ -64,7 +66,10 @@ bool TiffBlocks::Read(const std::string& path, RawGridLayout& layout) {
     TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, MaxTableAllocation);
     OpenTiff file;
-    file.tiff = TIFFOpenExt(path.c_str(), "r", options);
+    // Only a regular file: libtiff would read a device without end.
+    const int fd = FileCheck::OpenRegularFd(path);
+    file.tiff = fd < 0 ? nullptr : TIFFFdOpenExt(fd, path.c_str(), "r", options);
+    if (fd >= 0 && !file.tiff) close(fd);
     TIFFOpenOptionsFree(options);
     if (!file.tiff || !AsDescribed(file.tiff, layout) || TIFFNumberOfStrips(file.tiff) != uint32_t(across * down))
         return false;

@@ -1,6 +1,7 @@
 // Zb_Raster: type recognition, the file and buffer entry points, the checked
 // picture allocation and the conversion of pixels already in memory.
 #include "textures/Zb_Raster.h"
+#include "core/FileCheck.h"
 #include "core/Messages.h"
 
 #include <sys/stat.h>
@@ -61,9 +62,7 @@ bool TakenByDecoder(FILE* file, int requiredType) {
 }  // namespace
 
 bool Zb_Raster::ReadInDecoder(const char* name, int requiredType) {
-    struct stat info;
-    if (!name || stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    FILE* file = std::fopen(name, "rb");
+    FILE* file = name ? FileCheck::OpenRegular(name) : nullptr;
     if (!file) return false;
     const bool taken = TakenByDecoder(file, requiredType);
     std::fclose(file);
@@ -90,14 +89,18 @@ RasterType Zb_Raster::Sniff(const uint8_t* head, size_t size) {
 
 int Zb_Raster::LoadFromFile(const char* name, int requiredType) {
     if (!name) return -1;
-    // Opening a FIFO or a socket would wait for a writer without end.
-    struct stat info;
-    if (stat(name, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
-        Messages::RefusePrinted("Failed opening file: %s\n", name);
+    // Opening a FIFO or a socket would wait for a writer without end, and a
+    // device (/dev/zero) would be read until the size limit.
+    std::string problem;
+    FILE* file = FileCheck::OpenRegular(name, &problem);
+    if (!file) {
+        // A missing file is the caller's to report, as it always was.
+        if (errno == EINVAL) {
+            Messages::RefusePrinted("Failed opening file: %s\n", name);
+            Messages::Refuse("", problem);
+        }
         return -1;
     }
-    FILE* file = std::fopen(name, "rb");
-    if (!file) return -1;
     if (TakenByDecoder(file, requiredType)) {
         std::fclose(file);
         return RasterFiles::ReadPicture(name, *this);

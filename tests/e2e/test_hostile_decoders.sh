@@ -117,7 +117,7 @@ refused crash.nc [lmap w $crashed {string cat "cannot be read through GDAL: " $w
 refused big.nc [list "cannot be read through GDAL: needed more than 2 GB"]
 refused claims.tif [list "Zb_Raster - Error: $data/claims.tif asks for an image of 60000 x 60000 pixels, more than 268435456."]
 refused claims.jpg [list "Zb_Raster - Error: $data/claims.jpg asks for an image of 60000 x 60000 pixels, more than 268435456."]
-refused source.tif [list "Failed opening file: $data/source.tif"]
+refused source.tif [list "source.tif: is a pipe, not a file"]
 drawsTheGoodGrid
 TCL
 expect_rc 0

@@ -4,7 +4,9 @@
 # llvmpipe's card is this process's memory); deleting it in the texture
 # editor's list, and later clearing the scene, hands that memory back, the
 # texture's name is free again (the same file loads once more under it),
-# and the viewer goes on drawing.
+# and the viewer goes on drawing.  Each level is read once the store is
+# known to be in (however long its decoding takes on a loaded machine), and
+# the clearing is done with the viewer idle, when nothing else would draw.
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
 # AddressSanitizer holds freed blocks in a quarantine rather than handing
@@ -43,11 +45,24 @@ proc whenSettled {script {last -1} {since 0} {deadline 0}} {
     }
     after 100 [list whenSettled $script $last $since $deadline]
 }
+# Runs script once the resident memory has risen more than 60 MiB above
+# from (the drape's store is in, however long its decoding took), or after
+# 60 s, with the rise in MiB.
+proc whenHeld {from script {deadline 0}} {
+    set now [clock milliseconds]
+    if {!$deadline} { set deadline [expr {$now + 60000}] }
+    set held [expr {[residentMiB] - $from}]
+    if {$held > 60 || $now > $deadline} {
+        uplevel #0 [list apply [list {held} $script] $held]
+        return
+    }
+    after 100 [list whenHeld $from $script $deadline]
+}
 # Runs script once the resident memory has fallen more than 60 MiB below
-# from (the store handed back), or after 20 s, with the fall in MiB.
+# from (the store handed back), or after 60 s, with the fall in MiB.
 proc whenFreed {from script {deadline 0}} {
     set now [clock milliseconds]
-    if {!$deadline} { set deadline [expr {$now + 20000}] }
+    if {!$deadline} { set deadline [expr {$now + 60000}] }
     set freed [expr {$from - [residentMiB]}]
     if {$freed > 60 || $now > $deadline} {
         uplevel #0 [list apply [list {freed} $script] $freed]
@@ -64,9 +79,15 @@ proc photoId {} {
 }
 proc lit {rgb} { lassign $rgb r g b; expr {$r + $g + $b > 0.3} }
 
-kv loadobject [file join $data drape.zeb]
+# Each level is read once the store is known to be in: after the memory
+# has risen by the store's size above the level without it, and settled.
+whenSettled {
+set ::empty $m
+kv loadobject [file join $::data drape.zeb]
 kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
-afterRefined 2500 {whenSettled {
+afterRefined 2500 {whenHeld $::empty {
+  check drape-store-held [expr {$held > 60}] "$held MiB"
+  whenSettled {
     set ::draped $m
     set rgb [middleColour draped]
     check draped-shown [lit $rgb] $rgb
@@ -82,9 +103,13 @@ afterRefined 2500 {whenSettled {
                                  [photoId] >= 0}] $m
         # Cleared, loaded again and drawn, cleared once more.
         clearScene
+        whenSettled {
+        set ::cleared $m
         kv loadobject [file join $::data drape.zeb]
         kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
-        afterRefined 2500 {whenSettled {
+        afterRefined 2500 {whenHeld $::cleared {
+          check again-store-held [expr {$held > 60}] "$held MiB"
+          whenSettled {
             set rgb [middleColour again]
             check drawn-again [lit $rgb] $rgb
             set ::loaded $m
@@ -95,10 +120,14 @@ afterRefined 2500 {whenSettled {
                 puts DONE
                 exit 0
             }
+          }
         }}
+        }
     }
+  }
 }}
+}
 TCL
-expect_checks 9
+expect_checks 11
 expect_line DONE
 finish

@@ -288,3 +288,37 @@ TEST(ClutEditModel, EachControlAnswersWhereItIsDrawn) {
             EXPECT_EQ(m.Dragging(M::Control(d)), d == c.drag) << c.name << " control " << d;
     }
 }
+
+// Extents each within a float's range can span more than one; the editor
+// places a table with a tenth of its span on either side, so that too must
+// stay finite.  What each edit would make of a table of 100 .. 2000.
+TEST(ClutEditModel, ExtentsTheEditorCanShow) {
+    Clut clut;
+    ClutEditModel m(&clut);
+    m.ModifyExtents(2000, 100);
+    struct Case {
+        const char* word;
+        double v[3];
+        double low, high;
+        bool showable;
+    } cases[] = {
+        {"modifyclutextents", {3.4e38, -3.4e38, 0}, -3.4e38, 3.4e38, false},
+        {"modifyclutextents", {-3.4e38, 3.4e38, 0}, -3.4e38, 3.4e38, false},
+        {"modifyclutextents", {1e38, -1e38, 0}, -1e38, 1e38, true},
+        {"modifyclutextents", {3.4e38, 3.3e38, 0}, 3.3e38, 3.4e38, false},  // the margin above overflows
+        {"addclutelement", {3.4e38, 0, 0}, 100, 3.4e38, false},
+        {"addclutelement", {2.8e38, 0, 0}, 100, 2.8e38, true},
+        {"setclutelement", {-3.4e38, 0, 0}, -3.4e38, 2000, false},
+        {"createclutrange", {3.4e38, -3.4e38, 1e38}, -3.4e38, 3.4e38, false},
+        {"createclutrange", {500, 0, 50}, 0, 2000, true},
+    };
+    for (const Case& c : cases) {
+        double low = 0, high = 0;
+        ASSERT_TRUE(m.ExtentsAfter(c.word, c.v, low, high)) << c.word;
+        EXPECT_DOUBLE_EQ(low, c.low) << c.word << " " << c.v[0];
+        EXPECT_DOUBLE_EQ(high, c.high) << c.word << " " << c.v[0];
+        EXPECT_EQ(ClutEditModel::Showable(low, high), c.showable) << c.word << " " << c.v[0];
+    }
+    double low = 0, high = 0;
+    EXPECT_FALSE(m.ExtentsAfter("clearclut", cases[0].v, low, high));
+}

@@ -2,7 +2,15 @@
 // how a file no reader knows begins; GDAL's own names are left to GDAL.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "core/FileCheck.h"
 #include "TestFiles.h"
@@ -42,4 +50,63 @@ TEST(FileCheck, AnUnknownFileIsShownByItsFirstLine) {
         const std::string text = FileCheck::UnknownKind(dir.Write("f.unknown", c.bytes));
         EXPECT_EQ(text, "not a picture, a grid or an object file this viewer knows " + c.want) << c.bytes;
     }
+}
+
+// What is no regular file is refused before a reader sees it and again at the
+// open itself (a name that became a device since it was checked): a device
+// never ends, a pipe or a socket waits for a writer.  Each open returns at
+// once; a regular file behind a link is read as usual.
+TEST(FileCheck, OnlyRegularFilesAreOpened) {
+    ScratchDir dir;
+    const std::string file = dir.Write("grid.gutm", "BEGIN GUTM 1.1\n");
+    const std::string zero = dir.PathOf("zero.gutm"), random = dir.PathOf("random.point"),
+                      fifo = dir.PathOf("feed.tube"), socket = dir.PathOf("sock.img"), link = dir.PathOf("link.gutm");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/urandom", random.c_str()), 0);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        std::string path;
+        std::string want;
+    } cases[] = {
+        {zero, "is a device, not a file"},
+        {random, "is a device, not a file"},
+        {"/dev/null", "is a device, not a file"},
+        {fifo, "is a pipe, not a file"},
+        {socket, "is a socket, not a file"},
+        {dir.Path(), "is a folder, not a file"},
+        {dir.PathOf("gone.gutm"), "No such file"},
+        {link, ""},
+        {file, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileCheck::Problem(c.path), c.want) << c.path;
+        std::string problem = "unset";
+        std::FILE* in = FileCheck::OpenRegular(c.path, &problem);
+        if (c.want.empty()) {
+            ASSERT_NE(in, nullptr) << c.path;
+            char line[32] = "";
+            EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
+            EXPECT_STREQ(line, "BEGIN GUTM 1.1\n");
+            std::fclose(in);
+        } else {
+            EXPECT_EQ(in, nullptr) << c.path;
+            if (in) std::fclose(in);
+            EXPECT_EQ(problem, c.want) << c.path;
+        }
+        const int fd = FileCheck::OpenRegularFd(c.path);
+        EXPECT_EQ(fd >= 0, c.want.empty()) << c.path;
+        if (fd >= 0) {
+            // Reads block again as a file's do.
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            close(fd);
+        }
+    }
+    close(listener);
 }

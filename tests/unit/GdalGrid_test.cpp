@@ -416,3 +416,37 @@ TEST(GdalGrid, LargeGeoTiffsReadOnSeveralThreadsHoldEveryCellGdalWrote) {
         }
     }
 }
+
+// The terrain size limit at its edge: a grid of exactly 268,435,456 nodes
+// passes the size check (and is refused later, for the rows its file lacks),
+// one a column or a row past it is refused for its size, with its size,
+// before any reader allocates its cells.
+TEST(GdalGrid, TheSizeLimitHoldsAtItsEdge) {
+    struct Case {
+        int cols, rows;
+        bool overLimit;
+    } cases[] = {
+        {16384, 16384, false},
+        {16385, 16384, true},
+        {16384, 16385, true},
+        {16385, 16385, true},
+    };
+    const std::string limitWords = "cells, more than the 268435456 a terrain grid may have";
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.cols) + "x" + std::to_string(c.rows) + ".asc";
+        const std::string bytes = "ncols " + std::to_string(c.cols) + "\nnrows " + std::to_string(c.rows) +
+                                  "\nxllcorner 0\nyllcorner 0\ncellsize 1\n-5 -6\n";
+        NoScene scene;
+        GdalGrid grid;
+        const Loaded loaded = LoadBytes(grid, bytes, name.c_str());
+        EXPECT_EQ(loaded.status, 1) << name;
+        const std::string said = "is a grid of " + std::to_string(c.cols) + " x " + std::to_string(c.rows) + " " +
+                                 limitWords;
+        if (c.overLimit) {
+            EXPECT_NE(loaded.err.find(name + ": " + said), std::string::npos) << loaded.err;
+        } else {
+            EXPECT_EQ(loaded.err.find(limitWords), std::string::npos) << loaded.err;
+            EXPECT_EQ(loaded.err.find("too large"), std::string::npos) << loaded.err;
+        }
+    }
+}

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/NumberReaders.h"
 #include "core/Persistence.h"
 #include "TestFiles.h"
@@ -315,6 +316,35 @@ TEST_F(PersistenceTest, OpenInputFailures)
     testing::internal::CaptureStderr();
     EXPECT_EQ(p.OpenInput((folder + ".").c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: " + folder + ".\n");
+}
+
+// A name that leads to a device or a FIFO is not read: /dev/zero would
+// yield zero bytes without end while the header is looked for, a FIFO
+// would wait for a writer.  Each call returns at once, with the file
+// named and the reason reported.
+TEST_F(PersistenceTest, OpenForLoadRefusesWhatIsNoFile)
+{
+    const std::string zero = dir + "/zero.gutm", random = dir + "/random.point", fifo = dir + "/feed.tube";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/urandom", random.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {zero, "is a device, not a file"}, {random, "is a device, not a file"}, {fifo, "is a pipe, not a file"}};
+    for (const Case& c : cases) {
+        Persistence p;
+        p.SetFileType("GUTM", 1, 1);
+        Messages::Scope scope(c.path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(p.OpenForLoad(c.path.c_str()), 1) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Load error, can't open file: " + c.path + "\n");
+        const std::vector<Messages::Message> said = scope.Take();
+        ASSERT_EQ(said.size(), 2u) << c.path;
+        EXPECT_EQ(said[1].text, c.reason) << c.path;
+        EXPECT_EQ(said[1].file, c.path);
+    }
 }
 
 TEST(PersistenceFields, Readers)

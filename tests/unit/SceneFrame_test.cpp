@@ -124,3 +124,37 @@ TEST(SceneFrame, PositionSpeaksTheZonesOwnCoordinates) {
     ASSERT_EQ(UtmZoneTable[9]->Forward(-124.0, 49.0, &again, &againY), 0);
     EXPECT_DOUBLE_EQ(again, x9);
 }
+
+// The readout's hemisphere follows the place, not the frame: each kind of
+// frame (a northern spec, which holds the south at negative northings, and
+// a southern one, whose northings carry the false northing) shows a
+// northern place with its plain northing and a southern one with the
+// southern zone's.  The points lie 0.8 degrees either side of the equator.
+TEST(SceneFrame, PositionReadsTheHemisphereOfThePlace) {
+    ProjectionSpec::CreateStandardProjections();
+    ProjectionSpec south("SOUTH33B", true, false);
+    south.Set(PROJ_UTM, 15.0, -10.0, 0, 0);
+    struct Case {
+        const char* frame;
+        ProjectionSpec* spec;
+        double lat;
+        const char* hemisphere;
+        double shown;  // the northing the user's tools give
+    } cases[] = {
+        {"northern", UtmZoneTable[33], 0.8, "33N ", 0},
+        {"northern", UtmZoneTable[33], -0.8, "33S ", 10000000.0},
+        {"southern", &south, 0.8, "33N ", 0},
+        {"southern", &south, -0.8, "33S ", 10000000.0},
+    };
+    for (const Case& c : cases) {
+        double x = 0, y = 0;
+        ASSERT_EQ(UtmZoneTable[33]->Project(15.3, c.lat, &x, &y), 0);
+        const double frameY = c.spec == &south ? y + 10000000.0 : y;  // the frame's own northing
+        char easting[32], northing[32];
+        std::snprintf(easting, sizeof easting, "%.2f", x);
+        std::snprintf(northing, sizeof northing, "%.2f", y + c.shown);
+        const std::string want = std::string("UTM ") + c.hemisphere + easting + " E " + northing + " N, 2.00 m (" +
+                                 (c.lat > 0 ? "0.800000 N" : "0.800000 S") + ", 15.300000 E)";
+        EXPECT_EQ(SceneFrame::PositionText(c.spec, x, frameY, 2), want) << c.frame << " frame, lat " << c.lat;
+    }
+}
