@@ -84,6 +84,7 @@ void ZEB_QuadTree::Clear()
     marked = 0;
     SetLastCell(0);
     views.clear();
+    parents.Clear();
     arena.Clear();
     cells.Clear();
     blocks.Clear();
@@ -168,7 +169,26 @@ double ZEB_QuadTree::CellValue(const QuadNode* cell)
 // The same for a cell's own record.
 double ZEB_QuadTree::CellValue(const QuadCell* cell) { return AggregateValue(cell->Store(), *cell); }
 
-void ZEB_QuadTree::FreeNode(QuadNode* node) { arena.Free(Link(node)); }
+void ZEB_QuadTree::FreeNode(QuadNode* node)
+{
+    if (node->level == 2) parents.Erase(Link(node));
+    arena.Free(Link(node));
+}
+
+// The index's grid is that of the first level-2 node: every later one
+// lies on it, as the levels grow by whole squares.
+void ZEB_QuadTree::IndexParent(const QuadNode* node)
+{
+    const double h = halfSizes[1];
+    if (!parents.Started()) parents.Start(node->cx - h, node->cy - h, 2.0 * h, arena.Most());
+    parents.Insert(Link(node));
+}
+
+QuadNode* ZEB_QuadTree::IndexedParent(double x, double y) const
+{
+    QuadNode* node = Up(parents.Find(x, y));
+    return node && node->level == 2 && Contains(node, x, y) ? node : nullptr;
+}
 
 // The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.
 bool ZEB_QuadTree::Contains(const QuadNode* node, double x, double y) const
@@ -525,6 +545,7 @@ QuadNode* ZEB_QuadTree::MakeChild(QuadNode* node, int quadrant)
     child->parent = Link(node);
     node->children[quadrant] = Link(child);
     LinkNode(child, quadrant);
+    if (child->level == 2) IndexParent(child);
     return child;
 }
 
@@ -606,6 +627,7 @@ void ZEB_QuadTree::GrowFromCell(double x, double y)
     levelByNumber[2] = level;
     root = top;
     AddToRow(top);
+    IndexParent(top);
     if (wasLast) SetLastCell(moved);
     for (auto& entry : views) RefreshView(entry.first, entry.second.get());
 }
@@ -772,7 +794,11 @@ static bool Takeable(const ZEB_Data* record) { return record && record->Takeable
 inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, double& cy,
                                            const QuadNode*& parent) const
 {
-    if (!lastCell) return 0;
+    // A point two cells or more away from the last (soundings in no
+    // particular order) is in none of its neighbours: their links, most
+    // likely out of the cache, are not read for it.
+    const double w = 2.0 * halfSizes[0];
+    if (!lastCell || !(lastX0 - w <= x && x < lastX1 + w && lastY0 - w <= y && y < lastY1 + w)) return 0;
     // Only the neighbour on the side of the square the point lies beyond
     // can hold it; that side is told from the square's bounds, which are at
     // hand, rather than by trying each neighbour in turn, a guess the
@@ -825,11 +851,13 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
         AddToCell(lastCellRecord, record);
         return;
     } else {
-        // The descent starts at the lowest ancestor of the last cell that
-        // holds the point (the root, grown if need be): the nodes above it
-        // exist, so the path and the nodes made are those of a descent
-        // from the root, without its walk through a dozen levels.
-        QuadNode* node = lastCell ? CellParent(lastCell) : nullptr;
+        // The descent starts at the lowest node that holds the point and
+        // exists: the cell's parent when the index has it, else an ancestor
+        // of the last cell (the root, grown if need be).  The nodes above it
+        // exist, so the path and the nodes made are those of a descent from
+        // the root, without its walk through a dozen levels.
+        QuadNode* node = IndexedParent(x, y);
+        if (!node) node = lastCell ? CellParent(lastCell) : nullptr;
         while (node && !Contains(node, x, y)) node = Up(node->parent);
         if (!node) {
             if (!TopContains(x, y) && !GrowRoot(x, y, true)) return;

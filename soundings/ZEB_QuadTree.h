@@ -29,6 +29,7 @@
 #include "soundings/QuadCellArena.h"
 #include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
+#include "soundings/QuadNodeIndex.h"
 #include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
 
@@ -202,6 +203,12 @@ private:
     bool HasRoom(size_t nodes);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
+    // Enters a new level-2 node (placed and linked) in the index of parents.
+    void IndexParent(const QuadNode* node);
+    // The level-2 node whose square holds (x, y), found through the index;
+    // none when it has none (or the point lies on a border the index and
+    // the node's comparisons tell apart).
+    QuadNode* IndexedParent(double x, double y) const;
     void DropHandler(ZEB_DataHandler* handler);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
     QuadNode* Up(uint32_t link) const { return arena.At(link); }
@@ -284,6 +291,9 @@ private:
     size_t nodeBudget;     // most nodes of every level together
     size_t cellCount = 0;  // base cells
     QuadNodeArena arena;   // the nodes above the base level
+    // The parents of base cells by their place, for soundings that arrive
+    // far from the last one.
+    QuadNodeIndex parents{arena};
     QuadCellArena cells;   // the base cells, four to a block
     PointBlocks blocks;    // the median handlers and their points
     // The views of base cells handed out, by cell number.
