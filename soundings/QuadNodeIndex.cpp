@@ -15,6 +15,7 @@ void QuadNodeIndex::Start(double left, double bottom, double side, size_t mostNo
     x0 = left;
     y0 = bottom;
     size = side;
+    perSize = 1.0 / side;
     unsigned bits = 1;
     while (bits < 32 && (uint64_t(1) << bits) < mostNodes) ++bits;
     nodeBits = bits;
@@ -32,7 +33,7 @@ void QuadNodeIndex::Clear()
 
 bool QuadNodeIndex::Key(double x, double y, uint64_t& key) const
 {
-    const double i = std::floor((x - x0) / size), j = std::floor((y - y0) / size);
+    const double i = std::floor((x - x0) * perSize), j = std::floor((y - y0) * perSize);
     if (!(std::fabs(i) < MostSquares && std::fabs(j) < MostSquares)) return false;
     key = uint64_t(uint32_t(int32_t(i))) << 32 | uint32_t(int32_t(j));
     return true;
@@ -109,7 +110,7 @@ void QuadNodeIndex::Erase(uint32_t node)
     slots[i] = 0;
     --count;
     for (size_t gap = i, j = (i + 1) & mask; slots[j]; j = (j + 1) & mask) {
-        uint64_t other;
+        uint64_t other = 0;
         KeyOf(slots[j] & nodeMask, other);
         const size_t home = Home(Hash(other));
         const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
@@ -118,4 +119,26 @@ void QuadNodeIndex::Erase(uint32_t node)
         slots[j] = 0;
         gap = j;
     }
+}
+
+bool QuadNodeIndex::Foresee(double x, double y, uint64_t& hash) const
+{
+    uint64_t key;
+    if (!count || !Key(x, y, key)) return false;
+    hash = Hash(key);
+    __builtin_prefetch(&slots[Home(hash)]);
+    return true;
+}
+
+uint32_t QuadNodeIndex::Guess(uint64_t hash) const
+{
+    if (!count) return 0;
+    const uint32_t tag = Tag(hash);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Home(hash), probes = 0; probes < 4; i = (i + 1) & mask, ++probes) {
+        const uint32_t slot = slots[i];
+        if (!slot) return 0;
+        if ((slot & ~nodeMask) == tag) return slot & nodeMask;
+    }
+    return 0;
 }

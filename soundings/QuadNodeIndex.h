@@ -32,6 +32,12 @@ public:
     // square a point on a border falls in is told by arithmetic here and
     // by the node's own comparisons in the tree, so the caller checks.
     uint32_t Find(double x, double y) const;
+    // For a sounding yet to come: the hash of its square's key (false when
+    // it has none), whose slot is then asked of the memory; and later, the
+    // node that slot most likely names (no node is read to be sure), 0 for
+    // none.  Hints only: a wrong one costs a wasted read.
+    bool Foresee(double x, double y, uint64_t& hash) const;
+    uint32_t Guess(uint64_t hash) const;
     // Forgets every node and the grid.
     void Clear();
     size_t Count() const { return count; }
@@ -52,6 +58,7 @@ private:
 
     const QuadNodeArena& arena;
     double x0 = 0.0, y0 = 0.0, size = 0.0;
+    double perSize = 0.0;  // 1 / size: a product is cheaper than a quotient
     // A slot holds a node number in its low bits and, in the bits the
     // numbers leave free, a few bits of its key's hash, so that a probe
     // that meets another node's slot rarely reads that node.

@@ -54,6 +54,8 @@ ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes)
         entry = h;
         h *= 2.0;
     }
+    besideWidth = 2.0 * cellSize;
+    farWidth = FarCells * cellSize;
     static_assert(sizeof(QuadNode) <= 80, "a node record grew");
     std::fprintf(stderr, "Node size: %zu\n", sizeof(QuadNode));
 }
@@ -175,19 +177,75 @@ void ZEB_QuadTree::FreeNode(QuadNode* node)
     arena.Free(Link(node));
 }
 
-// The index's grid is that of the first level-2 node: every later one
-// lies on it, as the levels grow by whole squares.
+// Enters a new level-2 node once the index is in use.
 void ZEB_QuadTree::IndexParent(const QuadNode* node)
 {
-    const double h = halfSizes[1];
-    if (!parents.Started()) parents.Start(node->cx - h, node->cy - h, 2.0 * h, arena.Most());
-    parents.Insert(Link(node));
+    if (parents.Started()) parents.Insert(Link(node));
 }
 
-QuadNode* ZEB_QuadTree::IndexedParent(double x, double y) const
+// The index is made on the first point far from the last cell, from the
+// level-2 rows: a survey that comes in ping order never needs it, and
+// pays neither its memory nor its upkeep.  Its grid is that of any level-2
+// node, as every other lies on it (the levels grow by whole squares).
+QuadNode* ZEB_QuadTree::IndexedParent(double x, double y)
 {
-    QuadNode* node = Up(parents.Find(x, y));
+    if (!parents.Started()) {
+        const QuadLevel* level = levelByNumber[2];
+        if (!level || !level->rows) return nullptr;
+        const QuadNode* any = level->rows->first.node;
+        const double h = halfSizes[1];
+        parents.Start(any->cx - h, any->cy - h, 2.0 * h, arena.Most());
+        for (const QuadRow* row = level->rows; row; row = row->next)
+            for (const QuadNode* n = row->first.node; n; n = Up(n->nextInRow)) parents.Insert(Link(n));
+    }
+    // A point foreseen has its guess at hand (checked as a found one is).
+    uint32_t found = 0;
+    if (foreseenCalls > ForeseeAhead) {
+        const Foreseen& f = foreseen[(foreseenCalls - 1 - ForeseeAhead) % ForeseenRing];
+        if (f.call == foreseenCalls - 1 - ForeseeAhead && f.x == x && f.y == y) found = f.node;
+    }
+    QuadNode* node = Up(found);
+    if (!(node && node->level == 2 && Contains(node, x, y))) node = Up(parents.Find(x, y));
     return node && node->level == 2 && Contains(node, x, y) ? node : nullptr;
+}
+
+// Stages some calls apart, so that the memory one asks for has come by the
+// time the next reads it: the index slot, the node it names, that node's
+// cell record, the cell's handler, and the handler's points.
+void ZEB_QuadTree::ForeseeStages(size_t at, double x, double y, bool far)
+{
+    constexpr size_t NodeStage = Gap, CellStage = 2 * Gap, HandlerStage = 3 * Gap, PointStage = 4 * Gap;
+    static_assert(PointStage + Gap <= ForeseeAhead, "the last stage comes before the insertion");
+    Foreseen& next = foreseen[at % ForeseenRing];
+    next.x = x;
+    next.y = y;
+    next.call = at;
+    next.cell = nullptr;
+    next.node = 0;
+    next.indexed = far && parents.Foresee(x, y, next.hash);
+    if (next.indexed) lastIndexedCall = at + 1;
+    auto stage = [&](size_t back) -> Foreseen* {
+        if (at < back) return nullptr;
+        Foreseen& f = foreseen[(at - back) % ForeseenRing];
+        return f.indexed && f.call == at - back ? &f : nullptr;
+    };
+    if (Foreseen* f = stage(NodeStage)) {
+        f->node = parents.Guess(f->hash);
+        if (const QuadNode* node = Up(f->node)) {
+            __builtin_prefetch(node);
+            __builtin_prefetch(&node->children[0]);
+        }
+    }
+    if (Foreseen* f = stage(CellStage))
+        if (const QuadNode* node = Up(f->node); node && node->level == 2 && node->children[0]) {
+            const QuadCellBlock* block = cells.At(node->children[0]);
+            f->cell = &block->cells[Quadrant(node, f->x, f->y)];
+            __builtin_prefetch(f->cell);
+            __builtin_prefetch(&block->parent);  // the block's last line
+        }
+    if (const Foreseen* f = stage(HandlerStage); f && f->cell && f->cell->Handler())
+        __builtin_prefetch(f->cell->handler);
+    if (const Foreseen* f = stage(PointStage); f && f->cell && f->cell->Handler()) f->cell->handler->Prefetch();
 }
 
 // The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.
@@ -852,11 +910,12 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
         return;
     } else {
         // The descent starts at the lowest node that holds the point and
-        // exists: the cell's parent when the index has it, else an ancestor
-        // of the last cell (the root, grown if need be).  The nodes above it
+        // exists: its parent when the index has it (made on the first
+        // point far from the last cell); else an ancestor of the last cell
+        // (the root, grown if need be).  The nodes above it
         // exist, so the path and the nodes made are those of a descent from
         // the root, without its walk through a dozen levels.
-        QuadNode* node = IndexedParent(x, y);
+        QuadNode* node = parents.Started() || FarFromLast(x, y) ? IndexedParent(x, y) : nullptr;
         if (!node) node = lastCell ? CellParent(lastCell) : nullptr;
         while (node && !Contains(node, x, y)) node = Up(node->parent);
         if (!node) {

@@ -89,6 +89,30 @@ public:
         else
             InsertElsewhere(record, x, y);
     }
+    // Tells the tree that a point record at (x, y) will come some
+    // ForeseeAhead insertions from now: a caller that has a batch of
+    // soundings calls this for the one that far ahead before each Insert,
+    // and the records the insertion will read (the index slot, the cell's
+    // parent, its block) are asked of the memory a step at a time, so that
+    // soundings in no particular order wait for one another's misses
+    // together rather than in turn.  Changes nothing the tree answers.
+    void Foresee(double x, double y)
+    {
+        // Only soundings that find their cells through the index of parents
+        // wait for the memory (see IndexedParent); in ping order there is none.
+        if (!parents.Started()) return;
+        // A point beside the one foreseen before it (soundings along a
+        // swath) will find its cell beside the last one: nothing is asked
+        // for it, and while no point ahead waits, nothing else is done.
+        const bool beside = std::fabs(x - foreseenX) < besideWidth && std::fabs(y - foreseenY) < besideWidth;
+        foreseenX = x;
+        foreseenY = y;
+        const size_t at = foreseenCalls++;
+        if (!beside || at < lastIndexedCall + ForeseeAhead - Gap) ForeseeStages(at, x, y, !beside);
+    }
+    static constexpr size_t ForeseeAhead = 24;
+    static constexpr size_t Gap = 4;  // calls between stages
+
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when
     // the tree is left empty).  A box wider than MaxAreaCells base cells, or
@@ -208,7 +232,7 @@ private:
     // The level-2 node whose square holds (x, y), found through the index;
     // none when it has none (or the point lies on a border the index and
     // the node's comparisons tell apart).
-    QuadNode* IndexedParent(double x, double y) const;
+    QuadNode* IndexedParent(double x, double y);
     void DropHandler(ZEB_DataHandler* handler);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
     QuadNode* Up(uint32_t link) const { return arena.At(link); }
@@ -270,6 +294,36 @@ private:
     void RefreshView(uint32_t id, QuadNode* view) const;
     void RefreshViews();
     static uint32_t ViewedCell(const QuadNode* view) { return view->north; }
+
+    // Points foreseen, in a ring, each a stage further on at each call.
+    struct Foreseen {
+        double x = 0.0, y = 0.0;
+        size_t call = 0;  // the call that foresaw it
+        uint64_t hash = 0;
+        uint32_t node = 0;               // the index's guess at its cell's parent
+        const QuadCell* cell = nullptr;  // its cell record, once asked for
+        bool indexed = false;
+    };
+    // Longer than the distance ahead, so that a point's entry is still there
+    // when it is inserted.
+    static constexpr size_t ForeseenRing = 32;
+    static_assert(ForeseenRing > ForeseeAhead, "a foreseen point's entry outlives the wait");
+    Foreseen foreseen[ForeseenRing];
+    size_t foreseenCalls = 0;
+    size_t lastIndexedCall = 0;  // the call that last asked for an index slot (+1)
+    double foreseenX = HUGE_VAL, foreseenY = HUGE_VAL;  // the last point foreseen
+    double besideWidth;                                 // two cells
+    // The first point this many cells from the last cell makes the index.
+    // Nearer (the next ping of a swath), the climb from the last cell meets
+    // the point's path within a few levels, nodes the cache most likely
+    // still has: a survey in ping order never makes the index.
+    static constexpr double FarCells = 64.0;
+    double farWidth;  // FarCells cells
+    bool FarFromLast(double x, double y) const
+    {
+        return !(lastX0 - farWidth <= x && x < lastX1 + farWidth && lastY0 - farWidth <= y && y < lastY1 + farWidth);
+    }
+    void ForeseeStages(size_t at, double x, double y, bool far);
 
     QuadNode* root = nullptr;  // a node of level 2 or above, or none
     uint32_t rootCell = 0;     // the lone base cell of a tree of one level

@@ -826,7 +826,8 @@ std::map<std::pair<long, long>, CellHolds> BaseCells(ZEB_QuadTree& tree, double 
 
 // Soundings in any order grid into the same cells with the same aggregates:
 // a survey's lines in ping order, then the same soundings shuffled (the
-// first kept first, as it places the grid), and in reverse.  Shuffled, most
+// first kept first, as it places the grid), and in reverse; shuffled again
+// with the tree told of the soundings to come, or of the wrong ones.  Shuffled, most
 // soundings land far from the last cell and find their cell's parent
 // through the index of parents, made as the tree grows every way.
 TEST(SoundingQuadTree, AnyOrderGridsTheSameCells)
@@ -858,14 +859,22 @@ TEST(SoundingQuadTree, AnyOrderGridsTheSameCells)
     }
     std::vector<Sounding> shuffled = survey;
     std::shuffle(shuffled.begin() + 1, shuffled.end(), random);
+    std::vector<Sounding> reshuffled = shuffled;
+    std::shuffle(reshuffled.begin() + 1, reshuffled.end(), random);
     std::vector<Sounding> reversed(survey.rbegin(), survey.rend());
     std::swap(reversed.front(), *std::find_if(reversed.begin(), reversed.end(), [&](const Sounding& s) {
         return s.x == survey[0].x && s.y == survey[0].y;
     }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto grid = [&](const std::vector<Sounding>& soundings, ZEB_QuadTree& tree) {
-            for (const Sounding& s : soundings) {
+        // ahead: what the tree is told will come, as a batch's gridder tells
+        // it (none: nothing).
+        auto grid = [&](const std::vector<Sounding>& soundings, ZEB_QuadTree& tree,
+                        const std::vector<Sounding>* ahead = nullptr) {
+            for (size_t i = 0; i < soundings.size(); ++i) {
+                const Sounding& s = soundings[i];
+                if (ahead && i + ZEB_QuadTree::ForeseeAhead < ahead->size())
+                    tree.Foresee((*ahead)[i + ZEB_QuadTree::ForeseeAhead].x, (*ahead)[i + ZEB_QuadTree::ForeseeAhead].y);
                 if (c.kind == 0) Point(tree, s.x, s.y, s.z);
                 else if (c.kind == 1) Mean(tree, s.x, s.y, s.z);
                 else {
@@ -874,15 +883,21 @@ TEST(SoundingQuadTree, AnyOrderGridsTheSameCells)
                 }
             }
         };
-        ZEB_QuadTree inOrder(1.0), anyOrder(1.0), backward(1.0);
+        ZEB_QuadTree inOrder(1.0), anyOrder(1.0), backward(1.0), foreseen(1.0), misled(1.0);
         grid(survey, inOrder);
         grid(shuffled, anyOrder);
         grid(reversed, backward);
+        grid(shuffled, foreseen, &shuffled);
+        // Told of the wrong soundings (the same ones in another order), the
+        // tree must still put each where it belongs.
+        grid(shuffled, misled, &reshuffled);
         const double x0 = survey[0].x, y0 = survey[0].y;
         const auto expected = BaseCells(inOrder, x0, y0);
         ASSERT_GT(expected.size(), 5000u);
         EXPECT_TRUE(BaseCells(anyOrder, x0, y0) == expected);
         EXPECT_TRUE(BaseCells(backward, x0, y0) == expected);
+        EXPECT_TRUE(BaseCells(foreseen, x0, y0) == expected);
+        EXPECT_TRUE(BaseCells(misled, x0, y0) == expected);
         EXPECT_EQ(anyOrder.LevelNodes(1), inOrder.LevelNodes(1));
         // Each sounding went to the cell that holds it in ping order.
         for (size_t i = 0; i < shuffled.size(); i += 7) {
@@ -893,5 +908,6 @@ TEST(SoundingQuadTree, AnyOrderGridsTheSameCells)
             ASSERT_NEAR(a->cy, b->cy, 1e-9);
         }
         CheckTree(anyOrder);
+        CheckTree(misled);
     }
 }
