@@ -47,14 +47,13 @@ ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes)
     : nodeBudget(std::min(std::max(mostNodes, QuadNodeArena::ChunkRecords), size_t(UINT32_MAX)) /
                      QuadNodeArena::ChunkRecords * QuadNodeArena::ChunkRecords -
                  1),
-      arena(mostNodes), cells(mostNodes / 2 + QuadCellArena::ChunkBlocks)
+      arena(mostNodes), cells(mostNodes / 2 + QuadCellArena::ChunkBlocks), foresight(2.0 * cellSize)
 {
     double h = cellSize / 2.0;
     for (double& entry : halfSizes) {
         entry = h;
         h *= 2.0;
     }
-    besideWidth = 2.0 * cellSize;
     farWidth = FarCells * cellSize;
     static_assert(sizeof(QuadNode) <= 80, "a node record grew");
     std::fprintf(stderr, "Node size: %zu\n", sizeof(QuadNode));
@@ -199,11 +198,8 @@ QuadNode* ZEB_QuadTree::IndexedParent(double x, double y)
             for (const QuadNode* n = row->first.node; n; n = Up(n->nextInRow)) parents.Insert(Link(n));
     }
     // A point foreseen has its guess at hand (checked as a found one is).
-    uint32_t found = 0;
-    if (foreseenCalls > ForeseeAhead) {
-        const Foreseen& f = foreseen[(foreseenCalls - 1 - ForeseeAhead) % ForeseenRing];
-        if (f.call == foreseenCalls - 1 - ForeseeAhead && f.x == x && f.y == y) found = f.node;
-    }
+    const QuadForesight::Point* now = foresight.Now(x, y);
+    const uint32_t found = now ? now->node : 0;
     QuadNode* node = Up(found);
     if (!(node && node->level == 2 && Contains(node, x, y))) node = Up(parents.Find(x, y));
     return node && node->level == 2 && Contains(node, x, y) ? node : nullptr;
@@ -212,40 +208,32 @@ QuadNode* ZEB_QuadTree::IndexedParent(double x, double y)
 // Stages some calls apart, so that the memory one asks for has come by the
 // time the next reads it: the index slot, the node it names, that node's
 // cell record, the cell's handler, and the handler's points.
-void ZEB_QuadTree::ForeseeStages(size_t at, double x, double y, bool far)
+void ZEB_QuadTree::ForeseeStages(size_t at, double x, double y, bool away)
 {
+    constexpr size_t Gap = QuadForesight::Gap;
     constexpr size_t NodeStage = Gap, CellStage = 2 * Gap, HandlerStage = 3 * Gap, PointStage = 4 * Gap;
     static_assert(PointStage + Gap <= ForeseeAhead, "the last stage comes before the insertion");
-    Foreseen& next = foreseen[at % ForeseenRing];
-    next.x = x;
-    next.y = y;
-    next.call = at;
-    next.cell = nullptr;
-    next.node = 0;
-    next.indexed = far && parents.Foresee(x, y, next.hash);
-    if (next.indexed) lastIndexedCall = at + 1;
-    auto stage = [&](size_t back) -> Foreseen* {
-        if (at < back) return nullptr;
-        Foreseen& f = foreseen[(at - back) % ForeseenRing];
-        return f.indexed && f.call == at - back ? &f : nullptr;
-    };
-    if (Foreseen* f = stage(NodeStage)) {
+    QuadForesight::Point& next = foresight.Start(at, x, y);
+    next.indexed = away && parents.Foresee(x, y, next.hash);
+    if (next.indexed) foresight.Indexed(at);
+    auto stage = [&](size_t back) { return foresight.Back(at, back); };
+    if (QuadForesight::Point* f = stage(NodeStage)) {
         f->node = parents.Guess(f->hash);
         if (const QuadNode* node = Up(f->node)) {
             __builtin_prefetch(node);
             __builtin_prefetch(&node->children[0]);
         }
     }
-    if (Foreseen* f = stage(CellStage))
+    if (QuadForesight::Point* f = stage(CellStage))
         if (const QuadNode* node = Up(f->node); node && node->level == 2 && node->children[0]) {
             const QuadCellBlock* block = cells.At(node->children[0]);
             f->cell = &block->cells[Quadrant(node, f->x, f->y)];
             __builtin_prefetch(f->cell);
             __builtin_prefetch(&block->parent);  // the block's last line
         }
-    if (const Foreseen* f = stage(HandlerStage); f && f->cell && f->cell->Handler())
+    if (const QuadForesight::Point* f = stage(HandlerStage); f && f->cell && f->cell->Handler())
         __builtin_prefetch(f->cell->handler);
-    if (const Foreseen* f = stage(PointStage); f && f->cell && f->cell->Handler()) f->cell->handler->Prefetch();
+    if (const QuadForesight::Point* f = stage(PointStage); f && f->cell && f->cell->Handler()) f->cell->handler->Prefetch();
 }
 
 // The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.

@@ -27,6 +27,7 @@
 #include "soundings/PointBlocks.h"
 #include "soundings/QuadCell.h"
 #include "soundings/QuadCellArena.h"
+#include "soundings/QuadForesight.h"
 #include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
 #include "soundings/QuadNodeIndex.h"
@@ -101,17 +102,11 @@ public:
         // Only soundings that find their cells through the index of parents
         // wait for the memory (see IndexedParent); in ping order there is none.
         if (!parents.Started()) return;
-        // A point beside the one foreseen before it (soundings along a
-        // swath) will find its cell beside the last one: nothing is asked
-        // for it, and while no point ahead waits, nothing else is done.
-        const bool beside = std::fabs(x - foreseenX) < besideWidth && std::fabs(y - foreseenY) < besideWidth;
-        foreseenX = x;
-        foreseenY = y;
-        const size_t at = foreseenCalls++;
-        if (!beside || at < lastIndexedCall + ForeseeAhead - Gap) ForeseeStages(at, x, y, !beside);
+        size_t at;
+        bool away;
+        if (foresight.Count(x, y, at, away)) ForeseeStages(at, x, y, away);
     }
-    static constexpr size_t ForeseeAhead = 24;
-    static constexpr size_t Gap = 4;  // calls between stages
+    static constexpr size_t ForeseeAhead = QuadForesight::Ahead;
 
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when
@@ -295,24 +290,6 @@ private:
     void RefreshViews();
     static uint32_t ViewedCell(const QuadNode* view) { return view->north; }
 
-    // Points foreseen, in a ring, each a stage further on at each call.
-    struct Foreseen {
-        double x = 0.0, y = 0.0;
-        size_t call = 0;  // the call that foresaw it
-        uint64_t hash = 0;
-        uint32_t node = 0;               // the index's guess at its cell's parent
-        const QuadCell* cell = nullptr;  // its cell record, once asked for
-        bool indexed = false;
-    };
-    // Longer than the distance ahead, so that a point's entry is still there
-    // when it is inserted.
-    static constexpr size_t ForeseenRing = 32;
-    static_assert(ForeseenRing > ForeseeAhead, "a foreseen point's entry outlives the wait");
-    Foreseen foreseen[ForeseenRing];
-    size_t foreseenCalls = 0;
-    size_t lastIndexedCall = 0;  // the call that last asked for an index slot (+1)
-    double foreseenX = HUGE_VAL, foreseenY = HUGE_VAL;  // the last point foreseen
-    double besideWidth;                                 // two cells
     // The first point this many cells from the last cell makes the index.
     // Nearer (the next ping of a swath), the climb from the last cell meets
     // the point's path within a few levels, nodes the cache most likely
@@ -323,7 +300,8 @@ private:
     {
         return !(lastX0 - farWidth <= x && x < lastX1 + farWidth && lastY0 - farWidth <= y && y < lastY1 + farWidth);
     }
-    void ForeseeStages(size_t at, double x, double y, bool far);
+    // Takes each sounding told of a stage further (see Foresee).
+    void ForeseeStages(size_t at, double x, double y, bool away);
 
     QuadNode* root = nullptr;  // a node of level 2 or above, or none
     uint32_t rootCell = 0;     // the lone base cell of a tree of one level
@@ -349,6 +327,7 @@ private:
     // far from the last one.
     QuadNodeIndex parents{arena};
     QuadCellArena cells;   // the base cells, four to a block
+    QuadForesight foresight;  // the soundings told of (Foresee)
     PointBlocks blocks;    // the median handlers and their points
     // The views of base cells handed out, by cell number.
     mutable std::unordered_map<uint32_t, std::unique_ptr<QuadNode>> views;
