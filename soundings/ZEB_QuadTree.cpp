@@ -932,6 +932,15 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
                 cell = MakeCell(node, quadrant);
                 if (!cell) return;  // not after the check above; else the record is ignored
             }
+            // The parent is at hand: its cell's centre follows without
+            // reading the block's link to it, a line of its own.
+            if (cell != originCell) {
+                const double h = halfSizes[0];
+                SetLastCell(cell, node->cx + QuadrantSign[quadrant][0] * h, node->cy + QuadrantSign[quadrant][1] * h,
+                            node);
+                AddToCell(lastCellRecord, record);
+                return;
+            }
         }
     }
     SetLastCell(cell);
