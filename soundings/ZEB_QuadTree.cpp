@@ -205,6 +205,27 @@ QuadNode* ZEB_QuadTree::IndexedParent(double x, double y)
     return node && node->level == 2 && Contains(node, x, y) ? node : nullptr;
 }
 
+// The node of the row of a level-2 node that comes right before it, when
+// the index finds it within a few squares west: in no particular order,
+// rows fill from everywhere at once, and the walk along a row from its
+// start, a miss at every node, took a third of the gridding of 16 million
+// soundings.  None when it is farther (the caller walks), or when its
+// centre was worked out along another path to other last bits (a row of
+// its own, as AddToRow keeps them).
+QuadNode* ZEB_QuadTree::NearestWestParent(const QuadNode* node) const
+{
+    constexpr int MostSquares = 8;
+    const double size = halfSizes[2];
+    for (int k = 1; k <= MostSquares; ++k) {
+        QuadNode* west = Up(parents.Find(node->cx - k * size, node->cy));
+        if (!west) continue;
+        if (west->level != 2 || west->cy != node->cy || !(west->cx < node->cx)) return nullptr;
+        const QuadNode* after = Up(west->nextInRow);
+        return !after || after->cx > node->cx ? west : nullptr;
+    }
+    return nullptr;
+}
+
 // Stages some calls apart, so that the memory one asks for has come by the
 // time the next reads it: the index slot, the node it names, that node's
 // cell record, the cell's handler, and the handler's points.
@@ -770,6 +791,8 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
     } else if (east && east->cy == node->cy && east->cx > node->cx && east->prevInRow &&
                Up(east->prevInRow)->cx < node->cx) {
         before = Up(east->prevInRow);
+    } else if (node->level == 2 && parents.Started()) {
+        before = NearestWestParent(node);
     }
     QuadRow* row = nullptr;
     if (!before) {

@@ -243,6 +243,7 @@ private:
     QuadNode* Adjacent(const QuadNode* node, int quadrant, int direction) const;
     void LinkNode(QuadNode* node, int quadrant);
     void AddToRow(QuadNode* node);
+    QuadNode* NearestWestParent(const QuadNode* node) const;
     void UnlinkFromRow(QuadNode* node);
     QuadRow* NewRow(QuadLevel* level, double cy);
     void DropRow(QuadLevel* level, QuadRow* row, double cy);
