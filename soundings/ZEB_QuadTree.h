@@ -9,6 +9,12 @@
 // 32 bytes a cell; the levels above keep a node record (QuadNode,
 // QuadNodeArena) of 80.
 //
+// A sounding outside the last cell is looked for among its neighbours, then,
+// once soundings have come far from one another, through an index of the
+// level-2 nodes by their place (QuadNodeIndex), else by a climb from the
+// last cell; a batch's gridder may tell the tree of the soundings to come
+// (Foresee) so that their memory is on its way before they are inserted.
+//
 // Values and normals are brought up to date lazily: an insertion marks the
 // path from its cell to the root, and the next drawing (or UpdateValues)
 // recomputes each marked node once, bottom-up.  The result is the same as
@@ -94,9 +100,10 @@ public:
     // ForeseeAhead insertions from now: a caller that has a batch of
     // soundings calls this for the one that far ahead before each Insert,
     // and the records the insertion will read (the index slot, the cell's
-    // parent, its block) are asked of the memory a step at a time, so that
-    // soundings in no particular order wait for one another's misses
-    // together rather than in turn.  Changes nothing the tree answers.
+    // parent, its record, its handler and the handler's points) are asked
+    // of the memory a step at a time, so that soundings in no particular
+    // order wait for one another's misses together rather than in turn.
+    // Changes nothing the tree answers.
     void Foresee(double x, double y)
     {
         // Only soundings that find their cells through the index of parents
