@@ -22,6 +22,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick
   libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
+  gmt
   locales
 )
 

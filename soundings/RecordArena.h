@@ -76,6 +76,8 @@ public:
     }
 
     Record* At(uint32_t index) const { return index ? base + index : nullptr; }
+    // Numbers given out stay below this.
+    size_t Most() const { return most; }
     // Records in use.
     size_t Count() const { return used - 1 - freeCount; }
     // Bytes of the range backed by memory.

@@ -96,8 +96,13 @@ void XYZStream::SendPoints(const float (*points)[3], size_t n)
     float p[3] = {0.0f, 0.0f, 0.0f};
     if (state)
         if (const float* at = state->GetPosition(PoseCurrentPosition)) p[0] = at[0], p[1] = at[1], p[2] = at[2];
+    ZEB_QuadTree* tree = initialized ? TheTree() : nullptr;
     for (size_t i = 0; i < n; ++i) {
         const float q[3] = {points[i][0] + p[0], points[i][1] + p[1], points[i][2] + p[2]};
+        // A batch in no particular order waits for the tree's memory a
+        // sounding at a time unless the tree is told what comes.
+        if (const size_t ahead = i + ZEB_QuadTree::ForeseeAhead; tree && ahead < n)
+            tree->Foresee(points[ahead][0] + p[0], points[ahead][1] + p[1]);
         if (initialized) Take(q[0], q[1], q[2], false);
         if (ring) {
             ring->Push(q);

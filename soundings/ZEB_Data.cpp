@@ -145,6 +145,17 @@ void XYZPointHandler::Add(const ZEB_Data* record)
     empty = 0;
 }
 
+// Add reads the block from its end back to where the new height goes, and
+// writes one entry past it: the last lines of the block are asked for.
+void XYZPointHandler::Prefetch() const
+{
+    if (!block) return;
+    const char* end = reinterpret_cast<const char*>(Entries() + count);
+    __builtin_prefetch(end);
+    __builtin_prefetch(end - 64);
+    __builtin_prefetch(block);
+}
+
 double XYZPointHandler::GetValue() const { return count ? Entries()[count / 2].z : 0.0; }
 
 XYZPointHandler::Point XYZPointHandler::Decode(uint32_t i) const

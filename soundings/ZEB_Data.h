@@ -103,6 +103,9 @@ public:
     virtual double GetValue() const = 0;
     // Takes one record (of the class that created this handler).
     virtual void Add(const ZEB_Data* record) = 0;
+    // Asks the memory for what the next Add will read, a hint for a tree
+    // that knows the cell's next sounding is some way off; changes nothing.
+    virtual void Prefetch() const {}
     // Debug displays: the cell's points linked to the centre of the box, and
     // the points alone.
     virtual void DrawLinks(double x0, double x1, double y0, double y1) const;
@@ -146,6 +149,7 @@ public:
     // Throws std::bad_alloc when the storage cannot grow (the cell is kept
     // as it was).
     void Add(const ZEB_Data* record) override;
+    void Prefetch() const override;
     void DrawLinks(double x0, double x1, double y0, double y1) const override;
     void DrawPoints() const override;
     void Dump(FILE* f) const override;

@@ -47,13 +47,14 @@ ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes)
     : nodeBudget(std::min(std::max(mostNodes, QuadNodeArena::ChunkRecords), size_t(UINT32_MAX)) /
                      QuadNodeArena::ChunkRecords * QuadNodeArena::ChunkRecords -
                  1),
-      arena(mostNodes), cells(mostNodes / 2 + QuadCellArena::ChunkBlocks)
+      arena(mostNodes), cells(mostNodes / 2 + QuadCellArena::ChunkBlocks), foresight(2.0 * cellSize)
 {
     double h = cellSize / 2.0;
     for (double& entry : halfSizes) {
         entry = h;
         h *= 2.0;
     }
+    farWidth = FarCells * cellSize;
     static_assert(sizeof(QuadNode) <= 80, "a node record grew");
     std::fprintf(stderr, "Node size: %zu\n", sizeof(QuadNode));
 }
@@ -84,6 +85,7 @@ void ZEB_QuadTree::Clear()
     marked = 0;
     SetLastCell(0);
     views.clear();
+    parents.Clear();
     arena.Clear();
     cells.Clear();
     blocks.Clear();
@@ -168,7 +170,92 @@ double ZEB_QuadTree::CellValue(const QuadNode* cell)
 // The same for a cell's own record.
 double ZEB_QuadTree::CellValue(const QuadCell* cell) { return AggregateValue(cell->Store(), *cell); }
 
-void ZEB_QuadTree::FreeNode(QuadNode* node) { arena.Free(Link(node)); }
+void ZEB_QuadTree::FreeNode(QuadNode* node)
+{
+    if (node->level == 2) parents.Erase(Link(node));
+    arena.Free(Link(node));
+}
+
+// Enters a new level-2 node once the index is in use.
+void ZEB_QuadTree::IndexParent(const QuadNode* node)
+{
+    if (parents.Started()) parents.Insert(Link(node));
+}
+
+// The index is made on the first point far from the last cell, from the
+// level-2 rows: a survey that comes in ping order never needs it, and
+// pays neither its memory nor its upkeep.  Its grid is that of any level-2
+// node, as every other lies on it (the levels grow by whole squares).
+QuadNode* ZEB_QuadTree::IndexedParent(double x, double y)
+{
+    if (!parents.Started()) {
+        const QuadLevel* level = levelByNumber[2];
+        if (!level || !level->rows) return nullptr;
+        const QuadNode* any = level->rows->first.node;
+        const double h = halfSizes[1];
+        parents.Start(any->cx - h, any->cy - h, 2.0 * h, arena.Most());
+        for (const QuadRow* row = level->rows; row; row = row->next)
+            for (const QuadNode* n = row->first.node; n; n = Up(n->nextInRow)) parents.Insert(Link(n));
+    }
+    // A point foreseen has its guess at hand (checked as a found one is).
+    const QuadForesight::Point* now = foresight.Now(x, y);
+    const uint32_t found = now ? now->node : 0;
+    QuadNode* node = Up(found);
+    if (!(node && node->level == 2 && Contains(node, x, y))) node = Up(parents.Find(x, y));
+    return node && node->level == 2 && Contains(node, x, y) ? node : nullptr;
+}
+
+// The node of the row of a level-2 node that comes right before it, when
+// the index finds it within a few squares west: in no particular order,
+// rows fill from everywhere at once, and the walk along a row from its
+// start, a miss at every node, took a third of the gridding of 16 million
+// soundings.  None when it is farther (the caller walks), or when its
+// centre was worked out along another path to other last bits (a row of
+// its own, as AddToRow keeps them).
+QuadNode* ZEB_QuadTree::NearestWestParent(const QuadNode* node) const
+{
+    constexpr int MostSquares = 8;
+    const double size = halfSizes[2];
+    for (int k = 1; k <= MostSquares; ++k) {
+        QuadNode* west = Up(parents.Find(node->cx - k * size, node->cy));
+        if (!west) continue;
+        if (west->level != 2 || west->cy != node->cy || !(west->cx < node->cx)) return nullptr;
+        const QuadNode* after = Up(west->nextInRow);
+        return !after || after->cx > node->cx ? west : nullptr;
+    }
+    return nullptr;
+}
+
+// Stages some calls apart, so that the memory one asks for has come by the
+// time the next reads it: the index slot, the node it names, that node's
+// cell record, the cell's handler, and the handler's points.
+void ZEB_QuadTree::ForeseeStages(size_t at, double x, double y, bool away)
+{
+    constexpr size_t Gap = QuadForesight::Gap;
+    constexpr size_t NodeStage = Gap, CellStage = 2 * Gap, HandlerStage = 3 * Gap, PointStage = 4 * Gap;
+    static_assert(PointStage + Gap <= ForeseeAhead, "the last stage comes before the insertion");
+    QuadForesight::Point& next = foresight.Start(at, x, y);
+    next.indexed = away && parents.Foresee(x, y, next.hash);
+    if (next.indexed) foresight.Indexed(at);
+    auto stage = [&](size_t back) { return foresight.Back(at, back); };
+    if (QuadForesight::Point* f = stage(NodeStage)) {
+        f->node = parents.Guess(f->hash);
+        if (const QuadNode* node = Up(f->node)) {
+            __builtin_prefetch(node);
+            __builtin_prefetch(&node->children[0]);
+        }
+    }
+    if (QuadForesight::Point* f = stage(CellStage))
+        if (const QuadNode* node = Up(f->node); node && node->level == 2 && node->children[0]) {
+            const QuadCellBlock* block = cells.At(node->children[0]);
+            f->cell = &block->cells[Quadrant(node, f->x, f->y)];
+            __builtin_prefetch(f->cell);
+            __builtin_prefetch(&block->parent);  // the block's last line
+        }
+    if (const QuadForesight::Point* f = stage(HandlerStage); f && f->cell && f->cell->Handler())
+        __builtin_prefetch(f->cell->handler);
+    if (const QuadForesight::Point* f = stage(PointStage); f && f->cell && f->cell->Handler()) f->cell->handler->Prefetch();
+}
 
 // The half-open square cx - h <= x < cx + h, cy - h <= y < cy + h.
 bool ZEB_QuadTree::Contains(const QuadNode* node, double x, double y) const
@@ -525,6 +612,7 @@ QuadNode* ZEB_QuadTree::MakeChild(QuadNode* node, int quadrant)
     child->parent = Link(node);
     node->children[quadrant] = Link(child);
     LinkNode(child, quadrant);
+    if (child->level == 2) IndexParent(child);
     return child;
 }
 
@@ -606,6 +694,7 @@ void ZEB_QuadTree::GrowFromCell(double x, double y)
     levelByNumber[2] = level;
     root = top;
     AddToRow(top);
+    IndexParent(top);
     if (wasLast) SetLastCell(moved);
     for (auto& entry : views) RefreshView(entry.first, entry.second.get());
 }
@@ -702,6 +791,8 @@ void ZEB_QuadTree::AddToRow(QuadNode* node)
     } else if (east && east->cy == node->cy && east->cx > node->cx && east->prevInRow &&
                Up(east->prevInRow)->cx < node->cx) {
         before = Up(east->prevInRow);
+    } else if (node->level == 2 && parents.Started()) {
+        before = NearestWestParent(node);
     }
     QuadRow* row = nullptr;
     if (!before) {
@@ -772,7 +863,11 @@ static bool Takeable(const ZEB_Data* record) { return record && record->Takeable
 inline uint32_t ZEB_QuadTree::NearLastCell(double x, double y, double& cx, double& cy,
                                            const QuadNode*& parent) const
 {
-    if (!lastCell) return 0;
+    // A point two cells or more away from the last (soundings in no
+    // particular order) is in none of its neighbours: their links, most
+    // likely out of the cache, are not read for it.
+    const double w = 2.0 * halfSizes[0];
+    if (!lastCell || !(lastX0 - w <= x && x < lastX1 + w && lastY0 - w <= y && y < lastY1 + w)) return 0;
     // Only the neighbour on the side of the square the point lies beyond
     // can hold it; that side is told from the square's bounds, which are at
     // hand, rather than by trying each neighbour in turn, a guess the
@@ -825,11 +920,14 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
         AddToCell(lastCellRecord, record);
         return;
     } else {
-        // The descent starts at the lowest ancestor of the last cell that
-        // holds the point (the root, grown if need be): the nodes above it
-        // exist, so the path and the nodes made are those of a descent
-        // from the root, without its walk through a dozen levels.
-        QuadNode* node = lastCell ? CellParent(lastCell) : nullptr;
+        // The descent starts at the lowest node that holds the point and
+        // exists: its parent when the index has it (made on the first
+        // point far from the last cell); else an ancestor of the last cell
+        // (the root, grown if need be).  The nodes above it
+        // exist, so the path and the nodes made are those of a descent from
+        // the root, without its walk through a dozen levels.
+        QuadNode* node = parents.Started() || FarFromLast(x, y) ? IndexedParent(x, y) : nullptr;
+        if (!node) node = lastCell ? CellParent(lastCell) : nullptr;
         while (node && !Contains(node, x, y)) node = Up(node->parent);
         if (!node) {
             if (!TopContains(x, y) && !GrowRoot(x, y, true)) return;
@@ -856,6 +954,15 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
                 if (!checked && !HasRoom(1)) return;
                 cell = MakeCell(node, quadrant);
                 if (!cell) return;  // not after the check above; else the record is ignored
+            }
+            // The parent is at hand: its cell's centre follows without
+            // reading the block's link to it, a line of its own.
+            if (cell != originCell) {
+                const double h = halfSizes[0];
+                SetLastCell(cell, node->cx + QuadrantSign[quadrant][0] * h, node->cy + QuadrantSign[quadrant][1] * h,
+                            node);
+                AddToCell(lastCellRecord, record);
+                return;
             }
         }
     }

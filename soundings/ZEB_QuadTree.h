@@ -9,6 +9,12 @@
 // 32 bytes a cell; the levels above keep a node record (QuadNode,
 // QuadNodeArena) of 80.
 //
+// A sounding outside the last cell is looked for among its neighbours, then,
+// once soundings have come far from one another, through an index of the
+// level-2 nodes by their place (QuadNodeIndex), else by a climb from the
+// last cell; a batch's gridder may tell the tree of the soundings to come
+// (Foresee) so that their memory is on its way before they are inserted.
+//
 // Values and normals are brought up to date lazily: an insertion marks the
 // path from its cell to the root, and the next drawing (or UpdateValues)
 // recomputes each marked node once, bottom-up.  The result is the same as
@@ -27,8 +33,10 @@
 #include "soundings/PointBlocks.h"
 #include "soundings/QuadCell.h"
 #include "soundings/QuadCellArena.h"
+#include "soundings/QuadForesight.h"
 #include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
+#include "soundings/QuadNodeIndex.h"
 #include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
 
@@ -88,6 +96,25 @@ public:
         else
             InsertElsewhere(record, x, y);
     }
+    // Tells the tree that a point record at (x, y) will come some
+    // ForeseeAhead insertions from now: a caller that has a batch of
+    // soundings calls this for the one that far ahead before each Insert,
+    // and the records the insertion will read (the index slot, the cell's
+    // parent, its record, its handler and the handler's points) are asked
+    // of the memory a step at a time, so that soundings in no particular
+    // order wait for one another's misses together rather than in turn.
+    // Changes nothing the tree answers.
+    void Foresee(double x, double y)
+    {
+        // Only soundings that find their cells through the index of parents
+        // wait for the memory (see IndexedParent); in ping order there is none.
+        if (!parents.Started()) return;
+        size_t at;
+        bool away;
+        if (foresight.Count(x, y, at, away)) ForeseeStages(at, x, y, away);
+    }
+    static constexpr size_t ForeseeAhead = QuadForesight::Ahead;
+
     // Adds a record to every base cell that the box overlaps, removes the
     // cells whose aggregator took nothing, and returns the root (none when
     // the tree is left empty).  A box wider than MaxAreaCells base cells, or
@@ -202,6 +229,12 @@ private:
     bool HasRoom(size_t nodes);
     QuadNode* NewNode(uint8_t level);
     void FreeNode(QuadNode* node);
+    // Enters a new level-2 node (placed and linked) in the index of parents.
+    void IndexParent(const QuadNode* node);
+    // The level-2 node whose square holds (x, y), found through the index;
+    // none when it has none (or the point lies on a border the index and
+    // the node's comparisons tell apart).
+    QuadNode* IndexedParent(double x, double y);
     void DropHandler(ZEB_DataHandler* handler);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
     QuadNode* Up(uint32_t link) const { return arena.At(link); }
@@ -217,6 +250,7 @@ private:
     QuadNode* Adjacent(const QuadNode* node, int quadrant, int direction) const;
     void LinkNode(QuadNode* node, int quadrant);
     void AddToRow(QuadNode* node);
+    QuadNode* NearestWestParent(const QuadNode* node) const;
     void UnlinkFromRow(QuadNode* node);
     QuadRow* NewRow(QuadLevel* level, double cy);
     void DropRow(QuadLevel* level, QuadRow* row, double cy);
@@ -264,6 +298,19 @@ private:
     void RefreshViews();
     static uint32_t ViewedCell(const QuadNode* view) { return view->north; }
 
+    // The first point this many cells from the last cell makes the index.
+    // Nearer (the next ping of a swath), the climb from the last cell meets
+    // the point's path within a few levels, nodes the cache most likely
+    // still has: a survey in ping order never makes the index.
+    static constexpr double FarCells = 64.0;
+    double farWidth;  // FarCells cells
+    bool FarFromLast(double x, double y) const
+    {
+        return !(lastX0 - farWidth <= x && x < lastX1 + farWidth && lastY0 - farWidth <= y && y < lastY1 + farWidth);
+    }
+    // Takes each sounding told of a stage further (see Foresee).
+    void ForeseeStages(size_t at, double x, double y, bool away);
+
     QuadNode* root = nullptr;  // a node of level 2 or above, or none
     uint32_t rootCell = 0;     // the lone base cell of a tree of one level
     uint32_t originCell = 0;   // the tree's first cell, while it lives
@@ -284,7 +331,11 @@ private:
     size_t nodeBudget;     // most nodes of every level together
     size_t cellCount = 0;  // base cells
     QuadNodeArena arena;   // the nodes above the base level
+    // The parents of base cells by their place, for soundings that arrive
+    // far from the last one.
+    QuadNodeIndex parents{arena};
     QuadCellArena cells;   // the base cells, four to a block
+    QuadForesight foresight;  // the soundings told of (Foresee)
     PointBlocks blocks;    // the median handlers and their points
     // The views of base cells handed out, by cell number.
     mutable std::unordered_map<uint32_t, std::unique_ptr<QuadNode>> views;

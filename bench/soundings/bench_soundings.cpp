@@ -9,7 +9,7 @@
 // settles on and the time of one full refinement to the base level.
 //
 // Usage: bench_soundings [--cell SIZE] [--gmt PATH] [--tmp DIR]
-//                        [--no-frames | --frames-only] [MILLIONS ...]
+//                        [--no-frames | --frames-only | --orders-only] [MILLIONS ...]
 //
 // Gridding is measured as whole processes on both sides, each started with
 // posix_spawn while this driver holds no soundings, through measure_run, a
@@ -97,6 +97,17 @@ std::vector<Sounding> MakeSurvey(size_t n, Bounds& bounds)
     return out;
 }
 
+// Puts the soundings in random order (Fisher-Yates with the generator
+// above, so every run grids the same order).
+void Shuffle(std::vector<Sounding>& data)
+{
+    Random random(777);
+    for (size_t i = data.size(); i > 1; --i) {
+        const size_t j = std::min(i - 1, static_cast<size_t>(random.Uniform() * double(i)));
+        std::swap(data[i - 1], data[j]);
+    }
+}
+
 // A gridding run, tree or GMT: whole-process seconds and peak memory.
 struct GmtRun {
     double seconds = 0;
@@ -166,7 +177,7 @@ struct Options {
     double cell = 2.0;
     std::string gmt = "gmt", tmp = "/dev/shm";
     std::vector<double> millions;
-    bool frames = true, gridding = true;
+    bool frames = true, gridding = true, orders = true;
 };
 
 // Reads the command line; false after a message for an unusable one.
@@ -177,7 +188,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (!std::strcmp(argv[i], "--gmt") && i + 1 < argc) o.gmt = argv[++i];
         else if (!std::strcmp(argv[i], "--tmp") && i + 1 < argc) o.tmp = argv[++i];
         else if (!std::strcmp(argv[i], "--no-frames")) o.frames = false;
-        else if (!std::strcmp(argv[i], "--frames-only")) o.gridding = false;
+        else if (!std::strcmp(argv[i], "--frames-only")) o.gridding = o.orders = false;
+        else if (!std::strcmp(argv[i], "--orders-only")) o.gridding = o.frames = false;
         else o.millions.push_back(std::atof(argv[i]));
     }
     if (o.millions.empty()) o.millions = {1, 4, 16};
@@ -271,6 +283,82 @@ void GridSize(const Options& o, const std::string& self, const std::string& work
     memoryTable += row;
 }
 
+// The median of some figures (0 for none).
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+constexpr int OrderPairs = 5;  // interleaved runs of each side, the median counts
+
+// Grids one size in ping order and shuffled with "s" and "sa", beside
+// blockmedian and blockmean on the shuffled file, each figure the median of
+// OrderPairs runs taken in turn; appends a row to the table.
+void GridOrders(const Options& o, const std::string& self, const std::string& work, double m, std::string& table)
+{
+    const std::string ping = work + "/ping.bin", shuffled = work + "/shuffled.bin";
+    char millions[64];
+    std::snprintf(millions, sizeof millions, "%.17g", m);
+    Bounds bounds;
+    size_t n = 0;
+    const SpawnedRun made = SpawnedRun::Run({self, "--make", ping, millions}, work);
+    const SpawnedRun madeShuffled = SpawnedRun::Run({self, "--make", shuffled, millions, "shuffled"}, work);
+    if (!made.ok || !madeShuffled.ok ||
+        std::sscanf(madeShuffled.output.c_str(), "%zu %lf %lf %lf %lf", &n, &bounds.x0, &bounds.y0, &bounds.x1,
+                    &bounds.y1) != 5) {
+        std::fprintf(stderr, "bench_soundings: cannot write %s\n", shuffled.c_str());
+        return;
+    }
+    // seconds and peak MiB of: s ping, s shuffled, blockmedian, sa ping, sa shuffled, blockmean
+    std::vector<double> seconds[6], peak[6];
+    bool ok = true;
+    auto take = [&](int i, const GmtRun& r) {
+        ok = ok && r.ok;
+        seconds[i].push_back(r.seconds);
+        peak[i].push_back(r.peakMiB);
+    };
+    for (int run = 0; run < OrderPairs; ++run) {
+        take(0, RunTree(self, "s", ping, o.cell, work));
+        take(1, RunTree(self, "s", shuffled, o.cell, work));
+        take(2, RunGmt(o.gmt, "blockmedian", shuffled, bounds, o.cell, work));
+        take(3, RunTree(self, "sa", ping, o.cell, work));
+        take(4, RunTree(self, "sa", shuffled, o.cell, work));
+        take(5, RunGmt(o.gmt, "blockmean", shuffled, bounds, o.cell, work));
+    }
+    std::remove(ping.c_str());
+    std::remove(shuffled.c_str());
+    char row[768];
+    if (!ok) {
+        std::snprintf(row, sizeof row, "| %gM | failed | | | | | | | | | | | | | | | |\n", m);
+    } else {
+        double t[6], mem[6];
+        for (int i = 0; i < 6; ++i) t[i] = Median(seconds[i]), mem[i] = Median(peak[i]);
+        std::snprintf(row, sizeof row,
+                      "| %gM | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | "
+                      "%.0f | %.0f | %.0f |\n",
+                      m, t[0], t[1], t[1] / t[0], t[2], t[2] / t[1], t[3], t[4], t[4] / t[3], t[5], t[5] / t[4],
+                      mem[0], mem[1], mem[2], mem[3], mem[4], mem[5]);
+    }
+    std::fprintf(stderr, "%s", row);
+    table += row;
+}
+
+void PrintOrderTable(const std::string& table)
+{
+    std::printf("\nSoundings in random order: the same survey shuffled (one fixed order), gridded by \"s\" and "
+                "\"sa\" beside the same gridder on the file in ping order and GMT's blockmedian and blockmean on "
+                "the shuffled file.  Seconds from the spawn to the exit and whole-process peak memory (MiB), each "
+                "the median of %d runs of every side taken in turn.\n\n",
+                OrderPairs);
+    std::printf("| soundings | s ping | s random | random / ping | blockmedian | blockmedian / s random | sa ping | "
+                "sa random | random / ping | blockmean | blockmean / sa random | s ping MiB | s random MiB | "
+                "blockmedian MiB | sa ping MiB | sa random MiB | blockmean MiB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n%s", table.c_str());
+}
+
 constexpr int FrameWidth = 1280, FrameHeight = 1024;
 constexpr double FrameBudgetMs = 30.0;
 
@@ -312,12 +400,14 @@ void PrintFrameTable(const std::string& frameTable, const std::string& renderer)
 
 int main(int argc, char** argv)
 {
-    // The child: --make FILE MILLIONS writes the survey.
-    if (argc == 4 && !std::strcmp(argv[1], "--make")) {
+    // The child: --make FILE MILLIONS [shuffled] writes the survey, in ping
+    // order or shuffled.
+    if ((argc == 4 || (argc == 5 && !std::strcmp(argv[4], "shuffled"))) && !std::strcmp(argv[1], "--make")) {
         Bounds bounds;
         const double m = std::atof(argv[3]);
         if (!(m > 0 && m <= 256)) return 2;
-        const std::vector<Sounding> data = MakeSurvey(static_cast<size_t>(m * 1e6), bounds);
+        std::vector<Sounding> data = MakeSurvey(static_cast<size_t>(m * 1e6), bounds);
+        if (argc == 5) Shuffle(data);
         if (!WriteBinary(argv[2], data)) return 1;
         std::printf("%zu %.17g %.17g %.17g %.17g\n", data.size(), bounds.x0, bounds.y0, bounds.x1, bounds.y1);
         return 0;
@@ -350,6 +440,11 @@ int main(int argc, char** argv)
         std::printf("\nPeak memory of each whole process (MiB):\n\n");
         std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | sa / blockmean | s / blockmedian |\n");
         std::printf("|---|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
+    }
+    if (o.orders) {
+        std::string orderTable;
+        for (double m : o.millions) GridOrders(o, self, work, m, orderTable);
+        PrintOrderTable(orderTable);
     }
     for (double m : o.millions) {
         if (!o.frames) break;

@@ -53,8 +53,12 @@ int GridFile(const std::string& handler, const std::string& file, double cell)
         size_t released = 0;  // bytes from the start let go
         for (size_t first = 0; first < count; first += slice) {
             const size_t end = std::min(count, first + slice);
-            for (size_t i = first; i < end; ++i)
+            for (size_t i = first; i < end; ++i) {
+                // As the streams grid a batch: the sounding some way ahead is foreseen.
+                if (const size_t ahead = i + ZEB_QuadTree::ForeseeAhead; ahead < count)
+                    tree->Foresee(float(values[3 * ahead]), float(values[3 * ahead + 1]));
                 insert(float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2]));
+            }
             const size_t done = (end * 3 * sizeof(double)) / page * page;
             madvise(static_cast<char*>(mapped) + released, done - released, MADV_DONTNEED);
             released = done;

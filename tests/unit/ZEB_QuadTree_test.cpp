@@ -786,3 +786,128 @@ TEST(SoundingQuadTree, CellFarAlongItsRowFindsItsPlace)
     EXPECT_EQ(xs, (std::vector<double>{3.5, 4.5, 120.5, 200.5, 350.5, 397.5, 399.5}));
     CheckTree(tree);
 }
+
+namespace {
+// What a base cell holds, as the user reads it back: its value (bit for
+// bit), its aggregate and how many soundings it took.
+struct CellHolds {
+    uint64_t valueBits;
+    int store;
+    long count;
+    bool operator==(const CellHolds& o) const
+    {
+        return valueBits == o.valueBits && store == o.store && count == o.count;
+    }
+};
+
+// The base cells by their column and row from the first cell, whose centre
+// is (x0, y0): centres worked out along different paths of growth may differ
+// in their last bits.
+std::map<std::pair<long, long>, CellHolds> BaseCells(ZEB_QuadTree& tree, double x0, double y0)
+{
+    std::map<std::pair<long, long>, CellHolds> out;
+    tree.UpdateValues(1);
+    if (!tree.Level(1)) return out;
+    for (QuadRow* row = tree.Level(1)->rows; row; row = row->next)
+        for (QuadNode* n = row->first; n; n = tree.NextInRow(n)) {
+            CellHolds h{};
+            std::memcpy(&h.valueBits, &n->value, sizeof n->value);
+            h.store = n->store;
+            h.count = n->store == QuadNode::MeanStore ? n->mean.count
+                      : n->Handler()                  ? long(static_cast<XYZPointHandler*>(n->Handler())->Count())
+                                                      : -1;
+            const double size = tree.CellSize();
+            EXPECT_TRUE(out.emplace(std::make_pair(std::lround((n->cx - x0) / size), std::lround((n->cy - y0) / size)), h)
+                            .second);
+        }
+    return out;
+}
+}  // namespace
+
+// Soundings in any order grid into the same cells with the same aggregates:
+// a survey's lines in ping order, then the same soundings shuffled (the
+// first kept first, as it places the grid), and in reverse; shuffled again
+// with the tree told of the soundings to come, or of the wrong ones.  Shuffled, most
+// soundings land far from the last cell and find their cell's parent
+// through the index of parents, made as the tree grows every way.
+TEST(SoundingQuadTree, AnyOrderGridsTheSameCells)
+{
+    struct Case {
+        const char* name;
+        int kind;  // 0 median, 1 mean, 2 shallowest
+    };
+    const Case cases[] = {{"s", 0}, {"sa", 1}, {"min", 2}};
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> waver(-0.2, 0.2);
+    struct Sounding {
+        double x, y;
+        float z;
+    };
+    std::vector<Sounding> survey;
+    // Lawnmower lines of 64 beams, 0.25 m apart, along x both ways, that
+    // start in the middle of the field so that the tree grows west, east,
+    // north and south.
+    for (int line = 0; line < 8; ++line) {
+        const double yc = (line % 2 ? 1 : -1) * (8.0 * (line / 2) + 4.0);
+        for (int ping = 0; ping < 400; ++ping) {
+            const double along = (line % 2 ? ping : -ping) * 0.25;
+            for (int beam = 0; beam < 64; ++beam) {
+                const double x = along + waver(random), y = yc + (beam - 32) * 0.25 + waver(random);
+                survey.push_back({x, y, static_cast<float>(-30 + 5 * std::sin(x / 7) + waver(random))});
+            }
+        }
+    }
+    std::vector<Sounding> shuffled = survey;
+    std::shuffle(shuffled.begin() + 1, shuffled.end(), random);
+    std::vector<Sounding> reshuffled = shuffled;
+    std::shuffle(reshuffled.begin() + 1, reshuffled.end(), random);
+    std::vector<Sounding> reversed(survey.rbegin(), survey.rend());
+    std::swap(reversed.front(), *std::find_if(reversed.begin(), reversed.end(), [&](const Sounding& s) {
+        return s.x == survey[0].x && s.y == survey[0].y;
+    }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // ahead: what the tree is told will come, as a batch's gridder tells
+        // it (none: nothing).
+        auto grid = [&](const std::vector<Sounding>& soundings, ZEB_QuadTree& tree,
+                        const std::vector<Sounding>* ahead = nullptr) {
+            for (size_t i = 0; i < soundings.size(); ++i) {
+                const Sounding& s = soundings[i];
+                if (ahead && i + ZEB_QuadTree::ForeseeAhead < ahead->size())
+                    tree.Foresee((*ahead)[i + ZEB_QuadTree::ForeseeAhead].x, (*ahead)[i + ZEB_QuadTree::ForeseeAhead].y);
+                if (c.kind == 0) Point(tree, s.x, s.y, s.z);
+                else if (c.kind == 1) Mean(tree, s.x, s.y, s.z);
+                else {
+                    XYZPointMin record(static_cast<float>(s.x), static_cast<float>(s.y), s.z);
+                    tree.Insert(&record, s.x, s.y);
+                }
+            }
+        };
+        ZEB_QuadTree inOrder(1.0), anyOrder(1.0), backward(1.0), foreseen(1.0), misled(1.0);
+        grid(survey, inOrder);
+        grid(shuffled, anyOrder);
+        grid(reversed, backward);
+        grid(shuffled, foreseen, &shuffled);
+        // Told of the wrong soundings (the same ones in another order), the
+        // tree must still put each where it belongs.
+        grid(shuffled, misled, &reshuffled);
+        const double x0 = survey[0].x, y0 = survey[0].y;
+        const auto expected = BaseCells(inOrder, x0, y0);
+        ASSERT_GT(expected.size(), 5000u);
+        EXPECT_TRUE(BaseCells(anyOrder, x0, y0) == expected);
+        EXPECT_TRUE(BaseCells(backward, x0, y0) == expected);
+        EXPECT_TRUE(BaseCells(foreseen, x0, y0) == expected);
+        EXPECT_TRUE(BaseCells(misled, x0, y0) == expected);
+        EXPECT_EQ(anyOrder.LevelNodes(1), inOrder.LevelNodes(1));
+        // Each sounding went to the cell that holds it in ping order.
+        for (size_t i = 0; i < shuffled.size(); i += 7) {
+            const QuadNode* a = anyOrder.FindBaseCell(shuffled[i].x, shuffled[i].y);
+            const QuadNode* b = inOrder.FindBaseCell(shuffled[i].x, shuffled[i].y);
+            ASSERT_TRUE(a && b);
+            ASSERT_NEAR(a->cx, b->cx, 1e-9);
+            ASSERT_NEAR(a->cy, b->cy, 1e-9);
+        }
+        CheckTree(anyOrder);
+        CheckTree(misled);
+    }
+}
