@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "core/FileExtension.h"
 #include "core/DrawStateGuard.h"
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
@@ -244,7 +245,7 @@ void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
 Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours) {
     // What the readers report without naming a file is about this one.
     Messages::Scope context(file ? file : "");
-    const char* dot = file ? std::strrchr(file, '.') : nullptr;
+    const char* dot = FileExtension::DotIn(file);
     if (!dot) {
         std::fprintf(stderr, "No object loaded!\n");
         Messages::Refuse(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");

@@ -1,5 +1,6 @@
 // Reading and applying world files.
 #include "textures/WorldFile.h"
+#include "core/FileExtension.h"
 #include "core/Messages.h"
 #include "core/NumberReaders.h"
 
@@ -57,10 +58,6 @@ void WorldFile::Place(int width, int height, float& worldWidth, float& worldHeig
 }
 
 std::string WorldFile::Extension(const std::string& path, size_t& dot) {
-    dot = path.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        dot = std::string::npos;
-        return "";
-    }
-    return path.substr(dot + 1);
+    dot = FileExtension::DotOf(path);
+    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
 }
