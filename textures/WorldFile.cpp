@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 int WorldFile::Read(FILE* in, const char* name) {
     if (!name) name = "";
@@ -55,6 +56,26 @@ void WorldFile::Place(int width, int height, float& worldWidth, float& worldHeig
     originY = cornerY;
     if (pixelY < 0) originY -= worldHeight;
     if (pixelX < 0) originX -= worldWidth;
+}
+
+void WorldFile::CornerFromPixelCentre() {
+    cornerX = static_cast<float>(double(cornerX) - 0.5 * pixelX);
+    cornerY = static_cast<float>(double(cornerY) - 0.5 * pixelY);
+}
+
+bool WorldFile::IsWorldFileExtension(const std::string& extension) {
+    return extension == "tfw" || extension == "jgw" || extension == "wld" || extension == "tifw" ||
+           extension == "jpgw";
+}
+
+std::string WorldFile::PictureExtension(const std::string& base, const std::string& extension) {
+    if (extension == "tfw" || extension == "tifw") return "tif";
+    if (extension != "wld") return "jpg";
+    for (const char* picture : {"jpg", "jpeg", "tif", "tiff"}) {
+        struct stat info;
+        if (::stat((base + "." + picture).c_str(), &info) == 0 && S_ISREG(info.st_mode)) return picture;
+    }
+    return "jpg";
 }
 
 std::string WorldFile::Extension(const std::string& path, size_t& dot) {
