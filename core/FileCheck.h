@@ -15,6 +15,11 @@ namespace FileCheck {
 // is left to GDAL: "".
 std::string Problem(const std::string& path);
 
+// Whether path is one of GDAL's own names: a virtual file system
+// ("/vsi...") or a driver's prefix in capitals ("NETCDF:", "HDF5:"), which
+// GDAL opens and no file of that name need exist.
+bool IsGdalName(const std::string& path);
+
 // The refusal of a file that no reader takes: "not a picture, a grid or an
 // object file this viewer knows (it starts with "...")", its first bytes up
 // to the first line end shown as text (at most 24, a byte that is no

@@ -229,7 +229,7 @@ bool Object::GetWorldExtent(double out[6]) {
 // ---- reading ----
 
 int Object::Read() {
-    if (OpenForLoad(nullptr) != 0) return 1;
+    if (!OpensItsOwnFile() && OpenForLoad(nullptr) != 0) return 1;
     int r = Load(input);
     CloseInput();
 
