@@ -103,6 +103,21 @@ show pic_on_ground.zeb 600210 5100350 {
         show spic_on_south.zeb 400224 -879664 {
             check south-no-warning [expr {![string match *lands* $::status(spic_on_south.zeb)]}] \
                 $::status(spic_on_south.zeb)
+            # A ruler post planted on the southern grid is labelled, in the
+            # Objects list too, with the zone's own northing, as the status
+            # line's position gives it (the grid spans 9,120,000 to
+            # 9,120,560 N), not the scene's negative one.
+            set before [.side.objects size]
+            set cx [expr {[winfo width .glwindow] / 2}]
+            set cy [expr {[winfo height .glwindow] / 2}]
+            .glwindow keyboard 10 10 0 r 0 0
+            .glwindow mouse $cx $cy 0 1 0
+            .glwindow mouse $cx $cy 0 1 1
+            set entry [lindex [.side.objects get 0 end] end]
+            check ruler-planted [expr {[.side.objects size] == $before + 1}] [.side.objects get 0 end]
+            # (The list shows the name with its dots as underscores.)
+            set northing [string trim [string map {( {} ) {} _ .} [lindex [split $entry ,] 1]]]
+            check ruler-northing [expr {[string is double -strict $northing] && $northing > 9120000 && $northing < 9120560}] $entry
             # In a northern scene the same picture lands nowhere, and the
             # window says so.
             clearAll
@@ -115,5 +130,5 @@ show pic_on_ground.zeb 600210 5100350 {
 }
 TCL
 expect_rc 0
-expect_checks 17
+expect_checks 19
 finish
