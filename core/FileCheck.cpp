@@ -47,9 +47,11 @@ std::string Beginning(const std::string& path) {
     return "\"" + shown + (i == static_cast<long>(sizeof bytes) ? "...\"" : "\"");
 }
 
+}  // namespace
+
 // Whether path is one of GDAL's own names: a virtual file system
 // ("/vsi...") or a driver's prefix in capitals ("NETCDF:", "HDF5:").
-bool GdalName(const std::string& path) {
+bool FileCheck::IsGdalName(const std::string& path) {
     if (path.compare(0, 4, "/vsi") == 0) return true;
     const size_t colon = path.find(':');
     if (colon == std::string::npos || colon < 2) return false;
@@ -60,10 +62,8 @@ bool GdalName(const std::string& path) {
     return true;
 }
 
-}  // namespace
-
 std::string FileCheck::Problem(const std::string& path) {
-    if (GdalName(path)) return "";
+    if (IsGdalName(path)) return "";
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR) return "No such file";

@@ -30,6 +30,11 @@ std::FILE* OpenRegular(const std::string& path, std::string* problem = nullptr);
 // no regular file that can be read.
 int OpenRegularFd(const std::string& path, std::string* problem = nullptr);
 
+// Whether path is one of GDAL's own names: a virtual file system
+// ("/vsi...") or a driver's prefix in capitals ("NETCDF:", "HDF5:"), which
+// GDAL opens and no file of that name need exist.
+bool IsGdalName(const std::string& path);
+
 // The refusal of a file that no reader takes: "not a picture, a grid or an
 // object file this viewer knows (it starts with "...")", its first bytes up
 // to the first line end shown as text (at most 24, a byte that is no

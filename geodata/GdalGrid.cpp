@@ -2,6 +2,8 @@
 #include "geodata/GdalGrid.h"
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,8 @@ bool GdalGrid::GridAligned(const double gt[6]) {
     return gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && dy > 0.0 && std::fabs(dx - dy) <= 1e-6 * dx;
 }
 
+bool GdalGrid::OpensItsOwnFile() const { return FileCheck::IsGdalName(GetFullPath()); }
+
 int GdalGrid::Load(FILE* stream) {
     (void)stream;  // GDAL opens the file itself
     std::printf("Loading %s ... \n", Name().c_str());
@@ -70,9 +74,13 @@ int GdalGrid::LoadSource(const RasterSource& source) {
         if (GdalRaster::NoDriverKnows(reason)) return Refuse(FileCheck::UnknownKind(source.path));
         return Refuse("cannot be read through GDAL: " + reason);
     }
-    if (!survey.subdataset.empty())
-        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), survey.subdataset.c_str());
     Plan plan;
+    // Which of several variables is read is said in the window too: the
+    // user chooses another by its GDAL name (NETCDF:"file.nc":variable).
+    if (!survey.subdataset.empty()) {
+        std::printf("%s holds several rasters; reading %s\n", Name().c_str(), survey.subdataset.c_str());
+        plan.notes.push_back({Name(), "holds several rasters; reading " + survey.subdataset});
+    }
     int band = 1;
     if (CheckSize(survey, band, plan.notes) != 0) return 1;
     if (!survey.hasGeoTransform)
@@ -92,11 +100,40 @@ int GdalGrid::LoadSource(const RasterSource& source) {
     // The raster is closed once its cells are read: GDAL's cache of its
     // blocks goes back to the system before the normals take their memory.
     HeapRetention::ReleaseFreed();
+    ToMetres(survey.heightUnit, read, plan.notes);
     if (TakeProjected(read, plan.northingShift) != 0) return 1;
     SceneAdopts(plan.sceneTakes);
     FrameNotes::Show(plan.notes);
     FinishGrid();
     return 0;
+}
+
+double GdalGrid::MetresPerUnit(const std::string& unit) {
+    std::string u;
+    for (char c : unit)
+        if (c != ' ' && c != '_' && c != '-' && c != '.')
+            u += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (u == "ussurveyfoot" || u == "ussurveyfeet" || u == "usft" || u == "ftus" || u == "surveyfoot" ||
+        u == "usfoot" || u == "usfeet")
+        return 1200.0 / 3937.0;
+    if (u == "ft" || u == "foot" || u == "feet" || u == "internationalfoot" || u == "intlfoot" || u == "ftintl")
+        return 0.3048;
+    return 1.0;
+}
+
+void GdalGrid::ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const {
+    const double factor = MetresPerUnit(unit);
+    if (factor == 1.0) return;
+    // No-data cells become NaN first (both are holes): the scaled no-data
+    // value would not compare equal to the scaled cells.
+    const float noData = static_cast<float>(cells.noData);
+    for (float& v : cells.values) {
+        if (cells.hasNoData && v == noData)
+            v = std::numeric_limits<float>::quiet_NaN();
+        else
+            v = static_cast<float>(double(v) * factor);
+    }
+    notes.push_back({Name(), "heights in feet (\"" + unit + "\") are converted to metres"});
 }
 
 bool GdalGrid::CornersLookGeographic(const RasterSurvey& survey) {
@@ -119,7 +156,7 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
     double centreLon = survey.centreLon;
     bool hasCentre = survey.hasCentre;
     if (reference == GdalRaster::Reference::None) {
-        if (!CornersLookGeographic(survey)) {
+        if (!survey.lonLatAxes && !CornersLookGeographic(survey)) {
             // Metres of no named projection: placed as they stand.
             if (!aligned) return Refuse("has oblong or rotated cells and no spatial reference to warp them by");
             std::fprintf(stderr, "%s: has no spatial reference; its coordinates are taken as metres as they stand\n",

@@ -44,6 +44,8 @@ public:
     // Opens the object's file through GDAL and fills the grid; 0, or 1 after
     // a message naming the file and GDAL's reason.
     int Load(FILE* stream) override;
+    // A GDAL name (NETCDF:"file.nc":variable, /vsizip/...) is GDAL's to open.
+    bool OpensItsOwnFile() const override;
     const ObjectTypeRecord* GetTypeRecord() override;
     // The built-in colours spread over the grid's own heights, lowest to
     // highest, as the table's texture coordinate sees them (local height plus
@@ -92,6 +94,13 @@ public:
     // Whether a grid without a coordinate system has longitudes and
     // latitudes for corners (and cells of a fraction of a degree).
     static bool CornersLookGeographic(const RasterSurvey& survey);
+    // Metres in one unit of heights named unit (a band's unit type): 0.3048
+    // for feet ("ft", "foot"), 1200 / 3937 for US survey feet ("US survey
+    // foot", "us-ft"), 1 for metres and for any unit it does not know.
+    static double MetresPerUnit(const std::string& unit);
+    // Converts cells given in feet to metres (their no-data cells made NaN
+    // holes) and adds a note saying so; leaves cells of any other unit.
+    void ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const;
 
 private:
     // The steps of LoadSource, each 0, or 1 after a message.

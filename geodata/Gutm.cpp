@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -246,6 +247,24 @@ void Gutm::RestartDraw() {
 
 // ---- information and commands ----
 
+namespace {
+
+// The cell size as a user computes node places from it: every digit the
+// stored value holds (the shortest text that reads back as it), and at
+// least two decimals, as a round size has always been shown ("10.00").
+std::string CellSizeText(float size) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", size);
+    if (std::strtof(text, nullptr) == size) return text;
+    for (int digits = 3; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, size);
+        if (std::strtof(text, nullptr) == size) break;
+    }
+    return text;
+}
+
+}  // namespace
+
 void Gutm::Explain(const uint32_t* hits, int hitCount) {
     (void)hits;
     (void)hitCount;
@@ -257,7 +276,7 @@ void Gutm::Explain(const uint32_t* hits, int hitCount) {
     scene->AppendObjectInfo(line, false);
     std::snprintf(line, sizeof line, "Row x Col:  %i x %i\n", grid.rows, grid.cols);
     scene->AppendObjectInfo(line, false);
-    std::snprintf(line, sizeof line, "Resolution: %.2f m\n", grid.cellSize);
+    std::snprintf(line, sizeof line, "Resolution: %s m\n", CellSizeText(grid.cellSize).c_str());
     scene->AppendObjectInfo(line, false);
     std::snprintf(line, sizeof line, "Area:\t%.2f sq.km\n", grid.AreaSqKm());
     scene->AppendObjectInfo(line, false);

@@ -60,6 +60,8 @@ public:
         Number(prefix + "zone", f.utmZone);
         Number(prefix + "south", f.utmSouth);
         Text(prefix + "referencename", f.referenceName);
+        Text(prefix + "unit", f.heightUnit);
+        Number(prefix + "lonlat", f.lonLatAxes);
         if (f.hasGeoTransform) Doubles(prefix + "gt", f.gt, 6);
         if (f.hasCentre) {
             Real(prefix + "lon", f.centreLon);
@@ -208,7 +210,8 @@ public:
             !Flag(prefix + "picture", f.picture, reason) || !Text(prefix + "driver", f.driver, reason) ||
             !Text(prefix + "subdataset", f.subdataset, reason) || !Whole(prefix + "reference", 0, 3, reference, reason) ||
             !Whole(prefix + "zone", 0, 60, f.utmZone, reason) || !Flag(prefix + "south", f.utmSouth, reason) ||
-            !Text(prefix + "referencename", f.referenceName, reason))
+            !Text(prefix + "referencename", f.referenceName, reason) || !Text(prefix + "unit", f.heightUnit, reason) ||
+            !Flag(prefix + "lonlat", f.lonLatAxes, reason))
             return false;
         f.reference = static_cast<RasterReference>(reference);
         f.hasGeoTransform = Has(prefix + "gt0");

@@ -50,6 +50,8 @@ struct RasterSurvey {
     std::string referenceName;
     bool hasCentre = false;  // the centre's WGS 84 longitude and latitude
     double centreLon = 0, centreLat = 0;
+    std::string heightUnit;   // the first band's unit ("m", "ft", ...), "" when it names none
+    bool lonLatAxes = false;  // its axes are named longitude and latitude (NetCDF's attributes)
 };
 // One band's cells in a frame: GDAL's geotransform of the cells read, the
 // values top row first (NaN where a warp found no source), the band's own

@@ -128,7 +128,9 @@ void CompositeObject::SetGeoRefOrigin(const double origin[3]) {
 
 void CompositeObject::ReadOperands() {
     namesRead.clear();
-    while (int(namesRead.size()) < operandCapacity) {
+    // The table's size counts operands found: a name that finds no posable
+    // keeps its line (it is written back) but leaves its place to the next.
+    while (int(operands.size()) < operandCapacity) {
         char** fields = ReadLine(false, false);
         if (!fields) {
             Messages::WarnPrinted("Warning: missing operands\n");

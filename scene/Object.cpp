@@ -1,6 +1,7 @@
 // The object base class: keyword loop, naming, placement, projection choice,
 // saving, picking and the shared text commands.  The texture operations are
 // in ObjectTexture.cpp.
+#include "core/FileExtension.h"
 #include "core/TclWords.h"
 #include "scene/Object.h"
 
@@ -228,7 +229,7 @@ bool Object::GetWorldExtent(double out[6]) {
 // ---- reading ----
 
 int Object::Read() {
-    if (OpenForLoad(nullptr) != 0) return 1;
+    if (!OpensItsOwnFile() && OpenForLoad(nullptr) != 0) return 1;
     int r = Load(input);
     CloseInput();
 
@@ -281,7 +282,7 @@ int Object::Write(FILE* stream) {
 std::string Object::GetExtension() {
     const char* file = GetFileName();
     if (file) {
-        const char* dot = std::strrchr(file, '.');
+        const char* dot = FileExtension::DotIn(file);
         if (dot) return dot + 1;
     }
     const ObjectTypeRecord* r = GetTypeRecord();

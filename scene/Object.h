@@ -41,6 +41,9 @@ public:
     // Opens the file set by SetFilePath, reads it with Load and names the
     // object in the naming tree (also when reading failed).  0 or 1.
     virtual int Read();
+    // Whether Load opens the named file itself (a name only GDAL knows,
+    // such as NETCDF:"file.nc":variable), so that Read opens nothing.
+    virtual bool OpensItsOwnFile() const { return false; }
     // The shared keyword loop; classes that read their own data call it
     // first.  0 or 1.
     virtual int Load(FILE* stream);

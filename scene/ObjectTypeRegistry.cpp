@@ -109,6 +109,8 @@ const ObjectTypeRecord* ObjectTypeRegistry::FindForFile(const std::string& path,
     return own;
 }
 
+const ObjectTypeRecord* ObjectTypeRegistry::FallbackRecord() { return FindByClass(TheRegistry().fallback); }
+
 const ObjectTypeRecord* ObjectTypeRegistry::FindByType(const std::string& typeName) {
     for (const ObjectTypeRecord* r : TheRegistry().records)
         if (typeName == (r->typeName ? r->typeName : "")) return r;

@@ -56,6 +56,8 @@ public:
     // Names the class that reads what no reader of a file's extension takes
     // (its file test says which files it can take).
     static bool SetFallback(const char* className);
+    // The record of the fallback class, or null when none is set.
+    static const ObjectTypeRecord* FallbackRecord();
     // The record that reads the file at path with this extension: the
     // first of the extension's records whose class has no file test or
     // whose test accepts the file; otherwise the fallback class when its test accepts

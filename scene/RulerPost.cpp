@@ -12,6 +12,7 @@
 #include "core/NumberReaders.h"
 #include "scene/SampleObject.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneFrame.h"
 
 RulerPost::RulerPost() : Object(true, ObjectPickMask) {}
 
@@ -37,8 +38,13 @@ const ObjectTypeRecord* RulerPost::GetTypeRecord() {
 }
 
 std::string RulerPost::LabelOf(double x, double y, double z) {
+    // The northing as the status line gives it (the zone's own in the
+    // south), so that the two can be compared.
+    Scene3D* scene = Scene3D::Instance();
+    ProjectionSpec* frame = scene ? scene->GetProjection() : nullptr;
+    const double northing = frame ? SceneFrame::ShownNorthing(frame, x, y) : y;
     char text[128];
-    std::snprintf(text, sizeof text, " (%8.2f, %8.2f, %8.2f)", x, y, z);
+    std::snprintf(text, sizeof text, " (%8.2f, %8.2f, %8.2f)", x, northing, z);
     return text;
 }
 

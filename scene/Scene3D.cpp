@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "core/FileExtension.h"
 #include "core/DrawStateGuard.h"
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
@@ -244,8 +245,11 @@ void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
 Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours) {
     // What the readers report without naming a file is about this one.
     Messages::Scope context(file ? file : "");
-    const char* dot = file ? std::strrchr(file, '.') : nullptr;
-    if (!dot) {
+    const char* dot = FileExtension::DotIn(file);
+    // A subdataset's GDAL name (NETCDF:"survey.nc":depth) has no extension
+    // of its own: the fallback reader, GDAL's, reads it.
+    const bool gdalDataset = file && FileCheck::IsGdalName(file) && std::strncmp(file, "/vsi", 4) != 0;
+    if (!dot && !gdalDataset) {
         std::fprintf(stderr, "No object loaded!\n");
         Messages::Refuse(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
         return nullptr;
@@ -258,7 +262,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         Messages::Refuse(file, problem);
         return nullptr;
     }
-    std::string extension = dot + 1;
+    std::string extension = gdalDataset || !dot ? "" : dot + 1;
     if (extension == "zeb") {
         LoadScene(file, interp);
         return nullptr;
@@ -289,7 +293,8 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
 
     // What the file holds decides where two readers share an extension,
     // and files of extensions no reader knows go to the fallback reader.
-    const ObjectTypeRecord* record = ObjectTypeRegistry::FindForFile(file, extension);
+    const ObjectTypeRecord* record =
+        gdalDataset ? ObjectTypeRegistry::FallbackRecord() : ObjectTypeRegistry::FindForFile(file, extension);
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");

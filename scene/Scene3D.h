@@ -80,6 +80,11 @@ public:
     TextureMap** CurrentTextureSlot() { return &currentTexture; }
     void SetCurrentTexture(int id);
     void RefreshTextureUsers(TextureMap* texture);
+    // Says in the window, naming the picture, when a picture placed in the
+    // world drapes no object it is given to: its place overlaps none of
+    // them (a wrong world file, or one of another coordinate system).
+    // object null: every object it drapes.
+    void SayIfDrapeLandsNowhere(TextureMap* texture, Object* object);
     int SaveTexture(const char* path, const char* idText);
     void CreateDefaultClut(Tcl_Interp* interp);
 

@@ -4,6 +4,7 @@
 #include "core/NumberReaders.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -13,12 +14,14 @@
 #include "core/InputMediator.h"
 #include "core/Messages.h"
 #include "core/TclHost.h"
+#include "core/UtmFrame.h"
 #include "scene/FrameNotes.h"
 #include "scene/Object.h"
 #include "pose/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
 #include "pose/UtmZoneTable.h"
 #include "textures/Clut.h"
+#include "textures/ImageMap.h"
 #include "textures/TextureMap.h"
 
 const char* const Scene3D::BuiltInTableRow = "(built-in colour table)";
@@ -100,6 +103,52 @@ void Scene3D::SetCurrentTexture(int id) {
     if (!t) return;
     currentTexture = t;
     RefreshTextureUsers(t);
+    SayIfDrapeLandsNowhere(t, nullptr);
+}
+
+namespace {
+
+// Whether the picture's place meets an object's box (y, x and z ranges of
+// GetWorldExtent, each pair in either order), both relative to the scene
+// origin.
+bool Overlaps(const ImageMap& picture, const double origin[3], const double box[6]) {
+    const double west = picture.GetOriginX() - origin[0], south = picture.GetOriginY() - origin[1];
+    const double east = west + picture.GetWorldWidth(), north = south + picture.GetWorldHeight();
+    return std::min(box[2], box[3]) <= east && west <= std::max(box[2], box[3]) &&
+           std::min(box[0], box[1]) <= north && south <= std::max(box[0], box[1]);
+}
+
+}  // namespace
+
+void Scene3D::SayIfDrapeLandsNowhere(TextureMap* texture, Object* object) {
+    ImageMap* picture = dynamic_cast<ImageMap*>(texture);
+    if (!picture || picture->GetRepeat() || !(picture->GetWorldWidth() > 0) || !(picture->GetWorldHeight() > 0))
+        return;
+    std::vector<std::array<double, 6>> boxes;
+    for (Node* p = head; p; p = p->next) {
+        Object* o = p->object;
+        if (!o || o->IsMarkedForDeletion() || (object && o != object) || o->GetTexture() != texture) continue;
+        std::array<double, 6> box;
+        if (o->GetWorldExtent(box.data())) boxes.push_back(box);
+    }
+    auto meets = [&] {
+        for (const auto& box : boxes)
+            if (Overlaps(*picture, origin, box.data())) return true;
+        return false;
+    };
+    if (boxes.empty() || meets()) return;
+    // A world file without a .prj that came before the scene knew its
+    // hemisphere gives a southern zone's own northings: in a scene held at
+    // negative northings it is read there.
+    const int zone = SceneFrame::UtmZoneOf(projection);
+    if (picture->FromBareWorldFile() && zone > 0 && origin[1] < 0 && picture->GetOriginY() > 0) {
+        picture->MoveNorth(UtmFrame::NorthingShift(-zone, zone));
+        if (meets()) return;
+        picture->MoveNorth(-UtmFrame::NorthingShift(-zone, zone));
+    }
+    Messages::Warn(texture->GetFileName() ? texture->GetFileName() : "",
+                   "the picture lands on no grid: where its world file places it lies outside the terrain it "
+                   "drapes (are its coordinates of another zone, hemisphere or system?)");
 }
 
 void Scene3D::RefreshTextureUsers(TextureMap* texture) {

@@ -56,6 +56,7 @@ public:
     void* FindTexture(const std::string& name) override { return scene.FindTexture(name.c_str()); }
     void SetOwnTexture(void* object, void* texture) override {
         static_cast<Object*>(object)->SetOwnTexture(static_cast<TextureMap*>(texture));
+        scene.SayIfDrapeLandsNowhere(static_cast<TextureMap*>(texture), static_cast<Object*>(object));
     }
     void NoTextureNamed(void* object) override {
         static_cast<Object*>(object)->SetOwnTexture(nullptr);

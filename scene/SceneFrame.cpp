@@ -73,6 +73,21 @@ bool SceneFrame::ShiftIntoZone(const ProjectionSpec* spec, int zone, bool south,
     return true;
 }
 
+double SceneFrame::ShownNorthing(ProjectionSpec* spec, double x, double y, bool* south) {
+    if (south) *south = false;
+    const int zone = UtmZoneOf(spec);
+    if (!zone) return y;
+    ProjectionSpec* before = ActiveProjection;
+    double lon = 0, lat = 0;
+    const bool located = spec->Unproject(x, y, &lon, &lat) == 0 && std::isfinite(lon) && std::isfinite(lat);
+    if (before && before != spec) before->Activate(true);
+    const bool frameSouth = zone < 0;
+    const bool inSouth = located ? lat < 0 : (frameSouth ? y < UtmSouthFalseNorthing : y < 0);
+    if (south) *south = inSouth;
+    return y + (inSouth && !frameSouth ? UtmSouthFalseNorthing : 0.0) -
+           (!inSouth && frameSouth ? UtmSouthFalseNorthing : 0.0);
+}
+
 std::string SceneFrame::PositionText(ProjectionSpec* spec, double x, double y, double z) {
     const std::string height = Number("%.2f", z) + " m";
     if (!spec) return Number("%.2f", x) + ", " + Number("%.2f", y) + ", " + Number("%.2f", z);

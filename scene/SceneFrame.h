@@ -38,6 +38,13 @@ bool ShiftIntoZone(const ProjectionSpec* spec, int zone, bool south, double& nor
 // 124.000000 W)", the northing the zone's own in its hemisphere (10,000 km
 // false northing in the south); in another frame its eastings and
 // northings with latitude and longitude.
+// The northing of the scene point x, y (projected, the origin added) as the
+// status line gives it: in a UTM frame the zone's own in the point's
+// hemisphere (a northern spec holds the south at negative northings, shown
+// with the 10,000 km false northing); y itself in any other frame.  south,
+// when given, says whether the point is in the southern hemisphere.
+double ShownNorthing(ProjectionSpec* spec, double x, double y, bool* south = nullptr);
+
 std::string PositionText(ProjectionSpec* spec, double x, double y, double z);
 
 }  // namespace SceneFrame

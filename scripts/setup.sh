@@ -21,7 +21,7 @@ PACKAGES=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick
-  libtiff-tools libjpeg-turbo-progs netpbm ffmpeg
+  libtiff-tools libjpeg-turbo-progs netpbm ffmpeg netcdf-bin
   gmt
   locales
 )

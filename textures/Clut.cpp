@@ -495,6 +495,14 @@ Clut* Clut::NewFitted(double low, double high) {
     if (high < low) std::swap(low, high);
     if (high - low < 1e-3) high = low + 1.0;
     Clut* clut = new (std::nothrow) Clut();
-    if (clut) clut->SpreadValues(low, high);
+    if (!clut) return nullptr;
+    clut->SpreadValues(low, high);
+    // A table's first colour is that of values at or below its first
+    // value: outside the table.  Here that value is the object's own
+    // deepest, which belongs to the lowest band, so it takes that band's
+    // colour (else a sea at the grid's minimum shows the table's first
+    // colour while a sea one metre higher shows the band's).
+    ClutEntry* first = clut->entries;
+    if (first && first->next) std::memcpy(first->rgba, first->next->rgba, sizeof first->rgba);
     return clut;
 }

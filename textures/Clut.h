@@ -112,7 +112,8 @@ public:
     // A new table of the built-in colours spread evenly from low to high
     // (for an object coloured over its own range), not yet built, so no
     // OpenGL context is needed; null when memory runs out.  A span of no
-    // width is widened to one unit.
+    // width is widened to one unit.  Its first entry takes the second's
+    // colour: low itself is drawn in the lowest band's colour.
     static Clut* NewFitted(double low, double high);
 
     // Fills the texel buffer (allocating width texels when there is none)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <cmath>
 #include <limits>
@@ -124,25 +125,38 @@ bool GdalRaster::Open(const std::string& path, std::string* reason, bool interna
     return false;
 }
 
+bool GdalRaster::TakeSubdataset(void* part, const std::string& name) {
+    GDALClose(Handle(dataset));
+    dataset = part;
+    subdataset = name;
+    return true;
+}
+
 bool GdalRaster::OpenFirstSingleBandSubdataset(const char* const* options) {
     // GDAL lists them as SUBDATASET_<n>_NAME=<name>, n from 1; a file names
     // only so many before this gives up.
+    // Without one of a single band, the first of several bands (time
+    // steps, say) is taken, and the reader says which band.
     char** list = GDALGetMetadata(Handle(dataset), "SUBDATASETS");
     const int maxTried = 64;
+    GDALDatasetH several = nullptr;
+    std::string severalName;
     for (int n = 1; list && n <= maxTried; ++n) {
         const char* name = CSLFetchNameValue(list, ("SUBDATASET_" + std::to_string(n) + "_NAME").c_str());
         if (!name) break;
         GDALDatasetH part = GDALOpenEx(name, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, options, nullptr);
         if (part && GDALGetRasterCount(part) == 1) {
-            const std::string chosen = name;
-            GDALClose(Handle(dataset));
-            dataset = part;
-            subdataset = chosen;
-            return true;
+            if (several) GDALClose(several);
+            return TakeSubdataset(part, name);
         }
-        if (part) GDALClose(part);
+        if (part && !several && GDALGetRasterCount(part) > 1) {
+            several = part;
+            severalName = name;
+        } else if (part) {
+            GDALClose(part);
+        }
     }
-    return false;
+    return several && TakeSubdataset(several, severalName);
 }
 
 bool GdalRaster::OpenMemory(const uint8_t* data, size_t size, const std::string& name,
@@ -175,6 +189,31 @@ int GdalRaster::BandCount() const { return dataset ? GDALGetRasterCount(Handle(d
 bool GdalRaster::BandIsByte(int band) const {
     if (band < 1 || band > BandCount()) return false;
     return GDALGetRasterDataType(GDALGetRasterBand(Handle(dataset), band)) == GDT_Byte;
+}
+
+std::string GdalRaster::BandUnit(int band) const {
+    if (band < 1 || band > BandCount()) return "";
+    const char* unit = GDALGetRasterUnitType(GDALGetRasterBand(Handle(dataset), band));
+    return unit ? unit : "";
+}
+
+bool GdalRaster::AxesNamedLonLat() const {
+    if (!dataset) return false;
+    bool east = false, north = false;
+    // NetCDF attributes come as "variable#attribute=value".
+    for (char** item = GDALGetMetadata(Handle(dataset), nullptr); item && *item; ++item) {
+        std::string line = *item;
+        const size_t hash = line.find('#'), equals = line.find('=');
+        if (hash == std::string::npos || equals == std::string::npos || equals < hash) continue;
+        const std::string attribute = line.substr(hash + 1, equals - hash - 1);
+        std::string value = line.substr(equals + 1);
+        for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (attribute == "standard_name" || attribute == "units" || attribute == "long_name") {
+            if (value == "longitude" || value == "degrees_east" || value == "degree_east") east = true;
+            if (value == "latitude" || value == "degrees_north" || value == "degree_north") north = true;
+        }
+    }
+    return east && north;
 }
 
 std::string GdalRaster::DriverName() const {
@@ -707,6 +746,8 @@ void Describe(const GdalRaster& raster, RasterSurvey& survey) {
     survey.utmZone = raster.UtmZone(&survey.utmSouth);
     survey.referenceName = raster.ReferenceName();
     survey.hasCentre = raster.CentreLonLat(survey.centreLon, survey.centreLat);
+    survey.heightUnit = raster.BandUnit(1);
+    survey.lonLatAxes = raster.AxesNamedLonLat();
 }
 
 }  // namespace

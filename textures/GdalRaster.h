@@ -89,6 +89,14 @@ public:
     // The coordinate system's own name ("WGS 84 / UTM zone 10N", "NAD83 /
     // BC Albers", ...); "" without one.
     std::string ReferenceName() const;
+    // The unit band's values are in, as the file names it ("m", "ft",
+    // "US survey foot"); "" when it names none.
+    std::string BandUnit(int band) const;
+    // Whether the file names its axes longitude and latitude (a NetCDF's
+    // coordinate variables: standard_name longitude and latitude, or units
+    // degrees_east and degrees_north), as climate tools write them without
+    // a coordinate system.
+    bool AxesNamedLonLat() const;
 
     // This raster warped into the frame given (bilinear, square cells of
     // GDAL's choice), as a virtual raster whose cells are warped when read;
@@ -173,8 +181,12 @@ private:
     // file opened as a whole.
     bool ReadsInParallel() const;
     // In a container with no bands of its own: opens instead the first
-    // subdataset that has one band; false when none has.
+    // subdataset that has one band, else the first that has several;
+    // false when none has a band.
     bool OpenFirstSingleBandSubdataset(const char* const* options);
+    // Closes the container and keeps part (a GDAL dataset) as the raster,
+    // named name; true.
+    bool TakeSubdataset(void* part, const std::string& name);
     void* dataset = nullptr;  // GDALDatasetH
     std::string subdataset;   // the subdataset opened, if any
     std::string memoryName;   // the /vsimem/ file to remove on Close

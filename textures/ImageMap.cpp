@@ -121,11 +121,17 @@ int ImageMap::ReadWorldFile(std::string& path, WorldFile& world) {
         TakeOwnGeoreference(path, world);
         return 0;
     }
-    if (extension != "tfw" && extension != "jgw") return 0;
-    path.replace(dot + 1, std::string::npos, extension == "tfw" ? "tif" : "jpg");
+    if (!WorldFile::IsWorldFileExtension(extension)) return 0;
+    path.replace(dot + 1, std::string::npos, WorldFile::PictureExtension(path.substr(0, dot), extension));
     if (OpenForLoad(nullptr)) return 1;
     const int result = world.Read(input, GetFileName());
     CloseInput();
+    // With a .prj beside it the world file is a GIS tool's: its last two
+    // numbers name the centre of the upper-left pixel, as every GIS reads
+    // them.  Without one it keeps this viewer's own reading (the outer
+    // corner), which the scenes written so far rely on.
+    std::string prj;
+    if (result == 0 && ReadSmallText(path.substr(0, dot) + ".prj", prj)) world.CornerFromPixelCentre();
     return result;
 }
 
@@ -155,11 +161,12 @@ int ImageMap::Load() {
     if (world.repeat) repeat = 1;
     broughtZone = 0;
     reprojectedFrom.clear();
+    bareWorldFile = false;
     Destroy();
     std::fprintf(stderr, "Loading %s\n", imagePath.c_str());
     // A GeoTIFF or a picture with a world file may know its coordinate
     // system; a picture given directly otherwise stays where it is put.
-    const bool fromWorldFile = extension == "tfw" || extension == "jgw";
+    const bool fromWorldFile = WorldFile::IsWorldFileExtension(extension);
     bool warped = false;
     if ((fromWorldFile || extension == "tif") && IntoFrame(world, fromWorldFile, warped) != 0) return 1;
     // A picture the decoder reads comes as Build takes it; the decoder
@@ -208,7 +215,12 @@ int ImageMap::IntoFrame(WorldFile& world, bool fromWorldFile, bool& warped) {
     if (fromWorldFile) {
         size_t dot;
         WorldFile::Extension(imagePath, dot);
-        if (!ReadSmallText(imagePath.substr(0, dot) + ".prj", prj)) return 0;
+        if (!ReadSmallText(imagePath.substr(0, dot) + ".prj", prj)) {
+            // No coordinate system named: the scene's own (in its hemisphere,
+            // which the scene places once the picture drapes an object).
+            bareWorldFile = true;
+            return 0;
+        }
     }
     RasterSurvey survey;
     if (!RasterFiles::SurveyPicture(source, fromWorldFile ? placement : nullptr, prj, survey) ||

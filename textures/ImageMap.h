@@ -79,6 +79,11 @@ public:
     int GetMipLevels() const { return mipLevels; }
     float GetOriginX() const { return originX; }
     float GetOriginY() const { return originY; }
+    // Placed by a world file with no .prj beside it: in the scene's own
+    // coordinates, whatever hemisphere those are.
+    bool FromBareWorldFile() const { return bareWorldFile; }
+    // Moves the picture's place north by metres (negative: south).
+    void MoveNorth(double metres) { originY = static_cast<float>(double(originY) + metres); }
     const std::string& GetImagePath() const { return imagePath; }
 
 private:
@@ -122,6 +127,7 @@ private:
     Zb_Raster raster;
     float originX = 0;
     float originY = 0;
+    bool bareWorldFile = false;
     std::string imagePath;
     DrapeFrame drape;
     // A JPEG or TIFF read by the decoder comes from it row band by row band

@@ -26,6 +26,9 @@
     ROW("lat", LatTexture, AnyFile)            \
     ROW("tfw", ImageMap, AnyFile)              \
     ROW("jgw", ImageMap, AnyFile)              \
+    ROW("wld", ImageMap, AnyFile)              \
+    ROW("tifw", ImageMap, AnyFile)             \
+    ROW("jpgw", ImageMap, AnyFile)             \
     ROW("jpg", ImageMap, AnyFile)              \
     ROW("tif", ImageMap, NotWideSamples)       \
     ROW("mgw", MovieMap, AnyFile)              \

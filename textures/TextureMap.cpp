@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include "core/FileExtension.h"
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
 #include "textures/RasterFiles.h"
@@ -42,8 +43,8 @@ const ExtensionRow Extensions[] = {KV_TEXTURE_KINDS(KV_TEXTURE_FACTORY)};
 // The row of name's extension, or null.
 const ExtensionRow* RowFor(const char* name) {
     if (!name) return nullptr;
-    const char* dot = std::strrchr(name, '.');
-    if (!dot || dot == name) return nullptr;
+    const char* dot = FileExtension::DotIn(name);
+    if (!dot) return nullptr;
     const char* extension = dot + 1;
     for (const ExtensionRow& row : Extensions)
         if (!std::strcmp(extension, row.extension)) return &row;

@@ -1,10 +1,12 @@
 // Reading and applying world files.
 #include "textures/WorldFile.h"
+#include "core/FileExtension.h"
 #include "core/Messages.h"
 #include "core/NumberReaders.h"
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 int WorldFile::Read(FILE* in, const char* name) {
     if (!name) name = "";
@@ -56,11 +58,27 @@ void WorldFile::Place(int width, int height, float& worldWidth, float& worldHeig
     if (pixelX < 0) originX -= worldWidth;
 }
 
-std::string WorldFile::Extension(const std::string& path, size_t& dot) {
-    dot = path.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        dot = std::string::npos;
-        return "";
+void WorldFile::CornerFromPixelCentre() {
+    cornerX = static_cast<float>(double(cornerX) - 0.5 * pixelX);
+    cornerY = static_cast<float>(double(cornerY) - 0.5 * pixelY);
+}
+
+bool WorldFile::IsWorldFileExtension(const std::string& extension) {
+    return extension == "tfw" || extension == "jgw" || extension == "wld" || extension == "tifw" ||
+           extension == "jpgw";
+}
+
+std::string WorldFile::PictureExtension(const std::string& base, const std::string& extension) {
+    if (extension == "tfw" || extension == "tifw") return "tif";
+    if (extension != "wld") return "jpg";
+    for (const char* picture : {"jpg", "jpeg", "tif", "tiff"}) {
+        struct stat info;
+        if (::stat((base + "." + picture).c_str(), &info) == 0 && S_ISREG(info.st_mode)) return picture;
     }
-    return path.substr(dot + 1);
+    return "jpg";
+}
+
+std::string WorldFile::Extension(const std::string& path, size_t& dot) {
+    dot = FileExtension::DotOf(path);
+    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
 }

@@ -28,6 +28,21 @@ struct WorldFile {
     void Place(int width, int height, float& worldWidth, float& worldHeight, float& originX,
                float& originY) const;
 
+    // Moves the corner from the centre of the upper-left pixel (as GIS
+    // tools write it) to that pixel's outer corner, half a pixel back in x
+    // and in y.
+    void CornerFromPixelCentre();
+
+    // Whether extension names a picture's world file: "tfw", "jgw", or a
+    // name GIS tools also give one ("wld", GDAL's for a JPEG; "tifw",
+    // "jpgw").
+    static bool IsWorldFileExtension(const std::string& extension);
+
+    // The extension of the picture beside the world file base.extension:
+    // "tif" for "tfw" and "tifw", "jpg" for "jgw" and "jpgw"; for "wld" the
+    // first of jpg, jpeg, tif, tiff whose file exists (jpg when none does).
+    static std::string PictureExtension(const std::string& base, const std::string& extension);
+
     // The extension of path (the text after its last '.') with dot set to
     // the '.''s index; "" with dot npos when there is no '.' or it is the
     // first character.

@@ -481,7 +481,7 @@ proc setWorkspacePitch {ident pitch} {
 proc updateStatus {ident} {
     if {$ident ne "main"} return
     set text ""
-    foreach {key label} {location Position heading Heading pitch Pitch} {
+    foreach {key label} {location {View at} heading Heading pitch Pitch} {
         if {[info exists ::workspace($ident,$key)]} {
             append text "$label: $::workspace($ident,$key)   "
         }

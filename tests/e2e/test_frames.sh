@@ -281,7 +281,7 @@ check south-northing-shift [expr {abs($fy + 10000000 - $ny) < 0.01}] "$fy $ny"
 kv posable set Window.main xyzphs [expr {$fx - [kv getOrigin x]}] [expr {$fy - [kv getOrigin y]}] 5000 90 0 1
 update
 set text [.viewstatus cget -text]
-set pattern "Position: UTM 56S [format %.2f $fx] E [format %.2f $ny] N, *(33.700000 S, 151.300000 E)*"
+set pattern "View at: UTM 56S [format %.2f $fx] E [format %.2f $ny] N, *(33.700000 S, 151.300000 E)*"
 check south-readout [string match $pattern $text] "$text (wanted $pattern)"
 exit 0
 TCL

@@ -457,9 +457,14 @@ TEST(Clut, FittedTableSpreadsTheBuiltInColours) {
         EXPECT_EQ(clut->GetMin(), c.min) << c.low;
         EXPECT_EQ(clut->GetMax(), c.max) << c.low;
         ASSERT_EQ(clut->EntryCount(), builtIn.EntryCount());
-        // Each entry keeps its colour, at the same share of the range.
-        for (int i = 0; i < builtIn.EntryCount(); ++i)
+        // Each entry keeps its colour, at the same share of the range; the
+        // lowest value itself takes the lowest band's (the first entry's
+        // own colour would show only there, as if outside the table).
+        for (int i = 1; i < builtIn.EntryCount(); ++i)
             EXPECT_EQ(std::memcmp(clut->EntryColour(i), builtIn.EntryColour(i), 4), 0) << i;
+        EXPECT_EQ(std::memcmp(clut->EntryColour(0), builtIn.EntryColour(1), 4), 0);
+        const float justAbove = c.min + 0.01f * (c.max - c.min);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(clut->Lookup(c.min, k), clut->Lookup(justAbove, k)) << k;
         const float mid = c.min + 0.45f * (c.max - c.min);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(clut->Lookup(mid, k), builtIn.Lookup(450, k)) << k;
         // Made without a context: built at its first binding.

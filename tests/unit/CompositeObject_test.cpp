@@ -230,8 +230,11 @@ TEST(CompositeObject, OperandListsAndCounts) {
         int operands;
         const char* message;
     } cases[] = {
-        // A name that finds nothing still takes its place in the count.
-        {"N_RECORDS 3\nLOCAL_ORIGIN 0 0 0\nfileA\nnowhere\nfileB\n", 0, 2, "Warning: could not find posable nowhere\n"},
+        // A name that finds nothing takes no place in the count: the file
+        // ends before the third operand, and one after it is still read.
+        {"N_RECORDS 3\nLOCAL_ORIGIN 0 0 0\nfileA\nnowhere\nfileB\n", 0, 2,
+         "Warning: could not find posable nowhere\nWarning: missing operands\n"},
+        {"N_RECORDS 2\nLOCAL_ORIGIN 0 0 0\nfileA\nnowhere\nfileB\n", 0, 2, "Warning: could not find posable nowhere\n"},
         {"N_RECORDS 3\nLOCAL_ORIGIN 0 0 0\nfileA\nfileB\n", 0, 2, "Warning: missing operands\n"},
         {"N_RECORDS 1\nLOCAL_ORIGIN 0 0 0\nfileA\nfileB\n", 0, 1,
          "Warning: N_RECORDS 1 is smaller than the operands listed; the rest are not read\n"},

@@ -25,6 +25,8 @@ DecodeReply CellsReply() {
     f.bands = 1;
     f.driver = "GTiff";
     f.referenceName = "WGS 84 / UTM zone 33S";
+    f.heightUnit = "US survey foot";
+    f.lonLatAxes = true;
     f.hasGeoTransform = true;
     const double gt[6] = {500000.5, 10, 0, 6000000.25, 0, -10};
     for (int i = 0; i < 6; ++i) f.gt[i] = reply.gt[i] = gt[i];
@@ -71,6 +73,8 @@ TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
     EXPECT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.survey.survey.driver, "GTiff");
     EXPECT_EQ(parsed.survey.survey.referenceName, "WGS 84 / UTM zone 33S");
+    EXPECT_EQ(parsed.survey.survey.heightUnit, "US survey foot");
+    EXPECT_TRUE(parsed.survey.survey.lonLatAxes);
     EXPECT_EQ(parsed.survey.survey.utmZone, 33);
     EXPECT_TRUE(parsed.survey.survey.utmSouth);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(parsed.gt[i], reply.gt[i]);

@@ -187,6 +187,25 @@ TEST_F(GutmFixture, ListsItsCommandsBeforeTheObjectOnes) {
     EXPECT_EQ("fuse restore highres getat hide show info reload delete wireframe list", Result());
 }
 
+// Node places are computed from the shown cell size: it keeps every digit
+// the grid holds (9.99 for 9.99368 would move the 1000th node by 3.7 m).
+TEST_F(GutmFixture, ExplainGivesTheCellSizeInFull) {
+    const struct {
+        const char* cell;
+        const char* shown;
+    } cases[] = {{"10", "10.00"}, {"9.99368", "9.99368"}, {"0.5", "0.50"}, {"28.125", "28.125"}};
+    for (const auto& c : cases) {
+        std::string text = kSmall;
+        text.replace(text.find("CELLSIZE 10"), 11, std::string("CELLSIZE ") + c.cell);
+        Object* o = scene->LoadObject(Write("cell.gutm", text).c_str(), interp, nullptr);
+        ASSERT_NE(nullptr, o) << c.cell;
+        Tcl_Eval(interp, "set ::info {}");
+        ASSERT_EQ(TCL_OK, Say(o, {"info"}));
+        const std::string info = Tcl_GetVar(interp, "::info", TCL_GLOBAL_ONLY);
+        EXPECT_NE(std::string::npos, info.find(std::string("Resolution: ") + c.shown + " m\n")) << info;
+    }
+}
+
 TEST_F(GutmFixture, ExplainInsertsGridLinesAfterTheGeoRef) {
     Object* o = scene->LoadObject(Write("small.gutm", kSmall).c_str(), interp, nullptr);
     ASSERT_NE(nullptr, dynamic_cast<Gutm*>(o));

@@ -2,6 +2,7 @@
 // placing and deleting objects through the scene with a logging
 // user-interface script, and the object-type registry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -391,6 +392,16 @@ TEST_F(ScriptFixture, LoadObjectRefusesUnknownExtensions) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(scene->LoadObject(file.c_str(), interp, nullptr), nullptr) << c.name;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object loaded!\n") << c.name;
+    }
+    // A dot in a folder's name gives a file inside no extension: a grid GDAL
+    // reads, named without one, is refused as it is in a plain folder.
+    ASSERT_EQ(0, mkdir(dir.PathOf("survey.d").c_str(), 0700));
+    const std::string grid = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2\n3 4\n";
+    for (const std::string name : {"survey.d/noext", "noext"}) {
+        const std::string file = dir.Write(name, grid);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(scene->LoadObject(file.c_str(), interp, nullptr), nullptr) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object loaded!\n") << name;
     }
     // A file that is not there is called missing, whatever its kind (a name
     // ending in '.' would select Hugin, the first record of an empty type).
