@@ -363,7 +363,15 @@ int FullDetail(const std::string& dir, const std::vector<int>& sizes, int everyU
 }  // namespace
 
 int main(int argc, char** argv) {
-    // gutm_bench --full-detail DIR [sizes...]: the full-detail series only.
+    // gutm_bench [--smoke] [--full-detail] DIR [sizes...]: --full-detail the
+    // full-detail series only; --smoke settles on a small grid, not 10 M
+    // nodes (with small sizes, the smallest case: a run that only shows the
+    // benchmark still works).
+    const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
+    if (smoke) {
+        --argc;
+        ++argv;
+    }
     const bool fullDetail = argc > 1 && std::string(argv[1]) == "--full-detail";
     if (fullDetail) {
         --argc;
@@ -446,7 +454,7 @@ int main(int argc, char** argv) {
 
     // The settle time after a view jump on a grid of 10 M nodes.
     {
-        const int n = 3163;
+        const int n = smoke ? 129 : 3163;
         std::string gutm = dir + "/settle" + std::to_string(n) + ".gutm";
         std::string asc = dir + "/settle" + std::to_string(n) + ".asc";
         WriteGrids(n, gutm, asc);
