@@ -27,9 +27,10 @@ std::string ThisProgram() {
     return error ? std::string() : self.string();
 }
 
-// Starts starter with args in dir, its own standard output discarded, and
-// waits for it; true when it exited with status 0.
-bool RunStarter(const std::vector<std::string>& args, const std::string& dir) {
+// Starts starter with args in dir, its own standard output discarded (and
+// its standard input the file input, unless that is empty), and waits for
+// it; true when it exited with status 0.
+bool RunStarter(const std::vector<std::string>& args, const std::string& dir, const std::string& input) {
     std::vector<char*> words;
     for (const std::string& a : args) words.push_back(const_cast<char*>(a.c_str()));
     words.push_back(nullptr);
@@ -39,6 +40,7 @@ bool RunStarter(const std::vector<std::string>& args, const std::string& dir) {
     // their own where they run (GMT its gmt.history).
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     pid_t pid = 0;
     const int started = posix_spawn(&pid, words[0], &actions, nullptr, words.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -63,7 +65,7 @@ SpawnedRun SpawnedRun::Run(const std::vector<std::string>& argv, const std::stri
 }
 
 SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<std::string>& argv,
-                                  const std::string& dir, bool keepOutput) {
+                                  const std::string& dir, bool keepOutput, const std::string& input) {
     SpawnedRun run;
     if (argv.empty()) return run;
     std::string program = argv[0];
@@ -73,7 +75,7 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
     std::vector<std::string> args{starter, reportPath, outPath, program};
     args.insert(args.end(), argv.begin() + 1, argv.end());
     std::remove(reportPath.c_str());
-    const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir);
+    const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir, input);
     double seconds = -1;
     long peakKiB = -1;
     int status = -1;
