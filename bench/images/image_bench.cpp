@@ -5,9 +5,11 @@
 // DIR holds what run.sh made with ImageMagick and ffmpeg: big.jpg and
 // big.tif (8192 x 8192) and movie.mpg (MPEG-1, 640 x 480, 30 frames a
 // second).  It measures:
-//   - the viewer opening each picture as a user does (korvel3d -f FILE, a
-//     whole process through measure_run: start, the picture read by
-//     kv-decode and loaded as a texture, the first frame, exit) in turn with
+//   - the viewer showing each picture as a user does (korvel3d -f on a
+//     texture screen of the picture, a whole process through measure_run:
+//     start, the picture read by kv-decode and loaded as a texture with its
+//     mipmaps, the first frame drawn, exit; a picture given alone with -f
+//     is only listed, not decoded, until something shows it) in turn with
 //     the fastest tool that decodes it, a whole process too (djpeg for the
 //     JPEG, tifftopnm for the TIFF, output discarded), five pairs, and the
 //     viewer opening nothing beside them; medians and ranges;
@@ -122,6 +124,17 @@ int DrapeMemory(const char* path, bool throughDecoder) {
 // Seconds of one whole-process run (negative when it failed).
 double Seconds(const SpawnedRun& run) { return run.ok ? run.seconds : -1.0; }
 
+// A texture screen of the picture at path, one unit a pixel at the origin,
+// written beside it; its path.
+std::string ScreenOf(const std::string& path) {
+    const std::string screen = path + ".screen";
+    if (FILE* f = std::fopen(screen.c_str(), "w")) {
+        std::fprintf(f, "BEGIN SCREEN 1.0\nPOSITION 0 0 0\nPIXEL_SIZE 1\nLOCAL_ORIGIN 0 0 0\n%s\n", path.c_str());
+        std::fclose(f);
+    }
+    return screen;
+}
+
 // A lit 256 x 256 grid of quads, standing in for the scene behind a screen.
 void DrawScene() {
     glEnable(GL_LIGHTING);
@@ -235,19 +248,21 @@ int main(int argc, char** argv) {
     }
 
     // The viewer and the peer, each a whole process, in turn.
-    std::printf("| file | viewer -f FILE to the first frame | peer | peer's decode | viewer / peer | the empty viewer "
-                "| as a texture in this process (texture side) |\n");
+    std::printf("| file | viewer showing it (whole process) | peer | peer's decode (whole process) | viewer / peer | "
+                "the empty viewer | as a texture in this process (texture side) |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const char* name : {"big.jpg", "big.tif"}) {
         const std::string path = dir + "/" + name;
         const bool jpeg = std::string(name) == "big.jpg";
         const std::vector<std::string> peer =
             jpeg ? std::vector<std::string>{"djpeg", path} : std::vector<std::string>{"tifftopnm", path};
+        const std::string screen = ScreenOf(path);
         const Pairs pairs = Pairs::Run(
-            Rounds, [&] { return Seconds(RunViewer({"-f", path}, dir)); },
+            Rounds, [&] { return Seconds(RunViewer({"-f", screen}, dir)); },
             [&] { return Seconds(SpawnedRun::Run(peer, dir, false)); });
         std::vector<double> empty;
         for (int i = 0; i < Rounds; ++i) empty.push_back(Seconds(RunViewer({}, dir)));
+        std::remove(screen.c_str());
         int side = 0;
         const std::vector<double> texture = LoadTexture(path, side);
         if (!pairs.ok) {

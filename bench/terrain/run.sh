@@ -52,7 +52,7 @@ results=$(kv_bench_results "$here")
     "$build/bench/resample_bench" ${smoke:+--smoke} "$work/resample" ${KV_BENCH_SINGLE:+single}
     echo '```'
     echo
-    echo "Full detail after a view jump, 2048^2 to 16384^2 (grids in memory), beside gdaldem hillshade:"
+    echo "Full detail after a view jump, 2048^2 to 16384^2 (grids in memory; no peer: see README.md):"
     echo
     echo '```'
     "$build/bench/gutm_bench" ${smoke:+--smoke} --full-detail "$work" ${KV_FULL_SIZES:-2048 4096 8192 16384}
