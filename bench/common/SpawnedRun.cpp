@@ -126,6 +126,39 @@ SpawnedRun SpawnedRun::Best(int n, const std::vector<std::string>& argv, const s
     return best;
 }
 
+namespace {
+
+// The field of /proc/PID/status in KiB; 0 when it cannot be read.
+long StatusKiB(const std::string& pid, const char* field) {
+    FILE* f = std::fopen(("/proc/" + pid + "/status").c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    long value = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
+    std::fclose(f);
+    return value;
+}
+
+// Adds the field of every child of pid (each of its threads' children) and
+// of their children, to a depth of 8.
+long ChildrenKiB(const std::string& pid, const char* field, int depth) {
+    if (depth > 8) return 0;
+    long sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        std::string child;
+        while (children >> child) sum += StatusKiB(child, field) + ChildrenKiB(child, field, depth + 1);
+    }
+    return sum;
+}
+
+}  // namespace
+
+long DescendantsStatusKiB(const char* field) { return ChildrenKiB(std::to_string(getpid()), field, 0); }
+
 long OwnStatusKiB(const char* field) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;

@@ -44,5 +44,9 @@ struct SpawnedRun {
 // A field of this process's /proc/self/status in KiB (VmRSS, VmHWM); 0
 // when it cannot be read.
 long OwnStatusKiB(const char* field);
+// The same field summed over every process this one started that is still
+// running and their own children (the helpers waiting ahead of need); 0
+// when there are none.
+long DescendantsStatusKiB(const char* field);
 
 #endif

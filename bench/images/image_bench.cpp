@@ -115,9 +115,12 @@ int DrapeMemory(const char* path, bool throughDecoder) {
     for (int level = 0; level <= map.GetMipLevels(); ++level)
         store += double(std::max(1, map.GetTextureWidth() >> level)) * std::max(1, map.GetTextureHeight() >> level) * 4;
     const long decoderPeak = std::max(0L, measured.LargestPeakKiB());
+    // The decoders started ahead of need, waiting: their memory is the
+    // viewer's too.
+    const long waiting = DescendantsStatusKiB("VmHWM");
     // The decoders still waiting end before their folder goes.
     DecoderClient::Instance().Stop();
-    std::printf("%ld %ld %ld %.0f %.3f %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak);
+    std::printf("%ld %ld %ld %.0f %.3f %ld %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak, waiting);
     return 0;
 }
 
@@ -278,24 +281,25 @@ int main(int argc, char** argv) {
     // the decoder process, as the viewer reads JPEG and TIFF pictures, and
     // by the reader in the process (tests, and files without a decoder).
     std::printf("\n| file | read by | GL store (every level) | added at the peak | peak / store | added after the load "
-                "| after / store | load | decoder's peak |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "| after / store | load | decoder's peak | decoders waiting ahead (their peaks) | peak with them / store |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"big.jpg", "big.tif"}) {
         for (const char* mode : {"--drape-decoder", "--drape"}) {
             const bool decoder = std::string(mode) == "--drape-decoder";
             const char* by = decoder ? "kv-decode (the viewer's way)" : "this process";
             const SpawnedRun run = SpawnedRun::Run({"/proc/self/exe", mode, dir + "/" + name}, dir);
-            long before = 0, peak = 0, after = 0, decoderPeak = 0;
+            long before = 0, peak = 0, after = 0, decoderPeak = 0, waiting = 0;
             double store = 0, seconds = 0;
-            if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf %lf %ld", &before, &peak, &after, &store,
-                                       &seconds, &decoderPeak) != 6 || store <= 0) {
-                std::printf("| %s | %s | failed | | | | | | |\n", name, by);
+            if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf %lf %ld %ld", &before, &peak, &after,
+                                       &store, &seconds, &decoderPeak, &waiting) != 7 || store <= 0) {
+                std::printf("| %s | %s | failed | | | | | | | | |\n", name, by);
                 continue;
             }
-            std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f | %.2f s | %s |\n", name, by,
-                        store / 1024.0, (peak - before) / 1024.0, (peak - before) / store, (after - before) / 1024.0,
-                        (after - before) / store, seconds,
-                        decoder ? (std::to_string(decoderPeak / 1024) + " MiB").c_str() : "-");
+            std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f | %.2f s | %s | %.0f MiB | %.2f |\n",
+                        name, by, store / 1024.0, (peak - before) / 1024.0, (peak - before) / store,
+                        (after - before) / 1024.0, (after - before) / store, seconds,
+                        decoder ? (std::to_string(decoderPeak / 1024) + " MiB").c_str() : "-", waiting / 1024.0,
+                        (peak - before + waiting) / store);
             std::fflush(stdout);
         }
     }

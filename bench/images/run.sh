@@ -52,7 +52,22 @@ results=$(kv_bench_results "$here")
     echo
     echo "One run of bench/images/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
     echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmark printed them.  The machine"
-    echo "was shared: other developers' builds and tests ran during the run (load average below)."
+    echo "was shared: other developers' builds and tests ran during the run (load average below); the"
+    echo "pairs taken in turn are what keeps the ratios fair."
+    echo
+    echo "How each figure was measured:"
+    echo
+    echo "- viewer showing it: korvel3d -f on a texture screen of the picture (start, the picture read by"
+    echo "  kv-decode and made a texture with every mipmap level, the first frame drawn, exit), a whole"
+    echo "  process started through measure_run; peer: djpeg (JPEG) or tifftopnm (TIFF) decoding the same"
+    echo "  file, output discarded, a whole process through measure_run too.  Five pairs, viewer then peer;"
+    echo "  the figures are medians with their range, the ratio taken pair by pair.  The viewer does more"
+    echo "  than decode (the texture and its mipmaps, on Mesa's software renderer): the empty viewer (five"
+    echo "  runs of korvel3d with no file) shows what its start and exit take."
+    echo "- as a texture in this process: the texture load (decode, fit, every level uploaded) in the"
+    echo "  benchmark's own 800 x 600 GLUT window, median and range of five."
+    echo "- memory: one child process for each picture and reader (see README.md)."
+    echo "- movie: one play of the whole movie."
     echo
     echo '```'
     "$build/bench/image_bench" "$work"

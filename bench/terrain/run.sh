@@ -43,7 +43,20 @@ results=$(kv_bench_results "$here")
     echo
     echo "One run of bench/terrain/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
     echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them.  The machine"
-    echo "was shared: other developers' builds and tests ran during the run (load averages below)."
+    echo "was shared: other developers' builds and tests ran during the run (load averages below); the"
+    echo "runs taken in turn are what keeps the ratios fair."
+    echo
+    echo "How each figure was measured:"
+    echo
+    echo "- viewer -f FILE: korvel3d opening the grid as a user does, to its first frame and exit, a whole"
+    echo "  process started through measure_run; gdal_translate -of ENVI on the same heights (the ASCII grid"
+    echo "  and a float32 GeoTIFF made from it; the GeoTIFF grids of the last table), a whole process through"
+    echo "  measure_run too.  Five rounds taken in turn (viewer, then each gdal_translate); medians with their"
+    echo "  range, each ratio taken within a round."
+    echo "- GUTM load in this process, frames, view jump, resampling, full detail: in the benchmark's own"
+    echo "  process and 800 x 600 GLUT window (medians as said beside each)."
+    echo "- loader (last table): the benchmark's own child reading the GeoTIFF as the viewer does and"
+    echo "  drawing a first frame, for the memory a node and where the time goes; median of three."
     echo
     echo '```'
     "$build/bench/gutm_bench" ${smoke:+--smoke} "$work" "$@"
