@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     const int rounds = smoke ? 1 : 15;
     const useconds_t pause = smoke ? 50000 : 500000;
     unsigned sum = 0;
-    std::printf("| file | in this process | through kv-decode | ratio | first through kv-decode |\n|---|---|---|---|---|\n");
+    std::printf("| file | in this process | through kv-decode | ratio (range) | first through kv-decode |\n|---|---|---|---|---|\n");
     struct File {
         const char* name;
         double (*open)(const std::string&, unsigned&);
@@ -131,8 +131,9 @@ int main(int argc, char** argv) {
             ratios.push_back(there.back() / here.back());
         }
         DecoderClient::Instance().Stop();
-        std::printf("| %s | %.3f s | %.3f s | %.3f | %.3f s |\n", f.name, Median(here), Median(there), Median(ratios),
-                    first);
+        std::printf("| %s | %.3f s | %.3f s | %.3f (%.3f-%.3f) | %.3f s |\n", f.name, Median(here), Median(there),
+                    Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), first);
     }
     std::fprintf(stderr, "(checksum %u)\n", sum);
     return 0;

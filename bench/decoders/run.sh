@@ -51,7 +51,8 @@ results=$(kv_bench_results "$here")
     echo
     echo "One run of bench/decoders/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on a machine of"
     echo "$(grep -c ^processor /proc/cpuinfo) cores shared with other work; the figures as the benchmark printed"
-    echo "them (medians of 15 rounds, each round one open in this process and one through kv-decode)."
+    echo "them (medians of 15 rounds, each round one open in this process and one through kv-decode;"
+    echo "the ratio is taken round by round, its range in brackets)."
     echo
     echo '```'
     echo "load average at the start: $(cat /proc/loadavg)"
