@@ -100,8 +100,10 @@ int Open(const char* path, bool inProcess) {
     DrawFirstFrame(*grid);
     const double frame = Now();
     const GutmGrid& g = grid->Grid();
-    std::printf("%ld %ld %.3f %.3f %lld\n", empty, OwnStatusKiB("VmHWM"), loaded - t0, frame - t0,
-                (long long)g.rows * g.cols);
+    // The decoders started ahead of need and waiting: the viewer's memory
+    // counts them too.
+    std::printf("%ld %ld %.3f %.3f %lld %ld\n", empty, OwnStatusKiB("VmHWM"), loaded - t0, frame - t0,
+                (long long)g.rows * g.cols, DescendantsStatusKiB("VmHWM"));
     return 0;
 }
 
@@ -137,7 +139,7 @@ bool WriteGeoTiff(int n, const std::string& dir, const std::string& tif) {
 // What one viewer child reported.
 struct Child {
     SpawnedRun run;
-    long empty = 0, peak = 0;  // KiB
+    long empty = 0, peak = 0, waiting = 0;  // KiB; waiting: the decoders started ahead
     double load = 0, frame = 0;
     long long nodes = 0;
     double AboveMiB() const { return (peak - empty) / 1024.0; }
@@ -151,7 +153,8 @@ Child RunChild(const std::string& tif, const std::string& dir, bool inProcess = 
     for (int i = 0; i < 3; ++i) {
         Child c;
         c.run = SpawnedRun::Run({"/proc/self/exe", inProcess ? "--open-here" : "--open", tif}, dir);
-        std::sscanf(c.run.output.c_str(), "%ld %ld %lf %lf %lld", &c.empty, &c.peak, &c.load, &c.frame, &c.nodes);
+        std::sscanf(c.run.output.c_str(), "%ld %ld %lf %lf %lld %ld", &c.empty, &c.peak, &c.load, &c.frame, &c.nodes,
+                    &c.waiting);
         runs.push_back(c);
     }
     std::sort(runs.begin(), runs.end(), [](const Child& a, const Child& b) { return a.frame < b.frame; });
@@ -241,14 +244,14 @@ int main(int argc, char** argv) {
     std::printf("\n| nodes | file | viewer -f FILE to the first frame (whole process) | gdal_translate -of ENVI "
                 "(whole process) | viewer / gdal_translate | viewer peak | loader: open to first frame | loader: "
                 "above its empty window | bytes a node | bytes a node, GDAL's cache bounded | GDAL in the loader's "
-                "process, open to first frame |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "process, open to first frame | decoders waiting ahead (their peaks) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const Child& v = r.viewer;
-        std::printf("| %d^2 | %.0f MiB | %s | %s | %s | %.0f MiB | %.2f s | %.0f MiB | %.1f | %.1f | %.2f s |\n", r.n,
-                    r.fileMiB, MedianRange(r.whole.a, 2, "s").c_str(), MedianRange(r.whole.b, 2, "s").c_str(),
+        std::printf("| %d^2 | %.0f MiB | %s | %s | %s | %.0f MiB | %.2f s | %.0f MiB | %.1f | %.1f | %.2f s | %.0f MiB |\n",
+                    r.n, r.fileMiB, MedianRange(r.whole.a, 2, "s").c_str(), MedianRange(r.whole.b, 2, "s").c_str(),
                     MedianRange(r.whole.ratio, 2, "").c_str(), Median(r.viewerPeakMiB), v.frame, v.AboveMiB(),
-                    v.BytesPerNode(), r.bounded.BytesPerNode(), r.here.frame);
+                    v.BytesPerNode(), r.bounded.BytesPerNode(), r.here.frame, v.waiting / 1024.0);
     }
     return 0;
 }
