@@ -2,8 +2,9 @@
 # Installs what is missing, builds the viewer, and opens it.  Without
 # arguments it opens the bundled demo scene; arguments (for example -f FILE)
 # are passed on.  A leading -j N (or JOBS=N in the environment) bounds the
-# build's jobs.  Only the viewer is built, and only when a source of it is
-# newer than the viewer already built.
+# build's jobs.  Without an X display it stops at once, saying so, and a
+# viewer that cannot open exits non-zero.  Only the viewer is built, and
+# only when a source of it is newer than the viewer already built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 . "$root/scripts/lib.sh"
@@ -13,6 +14,13 @@ case "${1:-}" in
   -j) export JOBS=${2:?-j needs a number of jobs}; shift 2 ;;
   -j[0-9]*) export JOBS=${1#-j}; shift ;;
 esac
+# The viewer opens windows: without a display to open them on, say so now,
+# not after a build of a minute.
+if ! why=$(kv_display_answers); then
+  kv_say "the viewer needs an X display and $why: set DISPLAY to a running X server" \
+    "(for example DISPLAY=:0), or run it under a virtual one: xvfb-run -a $0${*:+ $*}"
+  exit 1
+fi
 viewer="$root/build/korvel3d"
 stale() {
   [ -x "$viewer" ] || return 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under an Xvfb display
 # of its own: first the normal build (its units a second time in one
-# process, shuffled, on a clock that reads a minute from boot), then the
+# process, shuffled, on a clock that reads a minute from boot; then every
+# benchmark built and run once at its smallest case, bench/smoke.sh), then the
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (and the
 # running viewer of that build under random commands, fuzz/viewer_fuzz.py),
 # and last a smoke run of every fuzz target (fuzz/run.sh).  Exits non-zero when any test fails.  A leading -j N (or
@@ -78,6 +79,12 @@ echo "== unit tests in one process, shuffled (seed $seed), on a clock a minute f
 (cd "$root/build/tests/test-cwd" &&
   kv_fresh_clock ../kv_unit --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) || status=1
 untouched "$root/build/tests/test-cwd" "The tests" || status=1
+if [ "${KV_SKIP_BENCH:-0}" != 1 ]; then
+  # Every benchmark built and run once at its smallest case: one that stops
+  # building or running fails here, not when its figures are wanted.
+  echo "== the benchmarks, each built and run once at its smallest case =="
+  JOBS=$jobs "$root/bench/smoke.sh" "$root/build" || status=1
+fi
 
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="

@@ -164,3 +164,35 @@ kv_fresh_clock() {
     return 1
   fi
 }
+
+# kv_display_answers: succeeds when an X server answers at $DISPLAY; else
+# prints, on standard output, why not (no DISPLAY, or nothing listening
+# there).  Needs nothing the set-up installs: xdpyinfo when it is there,
+# else the server's socket (a local display) or its TCP port (host:N, as
+# ssh's forwarding sets).
+kv_display_answers() {
+  local d=${DISPLAY:-} host number
+  if [ -z "$d" ]; then
+    echo "DISPLAY is not set"
+    return 1
+  fi
+  if command -v xdpyinfo >/dev/null; then
+    xdpyinfo >/dev/null 2>&1 && return 0
+    echo "no X server answers at DISPLAY=$d"
+    return 1
+  fi
+  host=${d%:*}
+  number=${d##*:}
+  number=${number%%.*}
+  if ! [[ $number =~ ^[0-9]+$ ]]; then
+    echo "DISPLAY=$d names no display number"
+    return 1
+  fi
+  case "$host" in
+    "" | unix) [ -S "/tmp/.X11-unix/X$number" ] && return 0 ;;
+    /*) [ -S "$host:$number" ] && return 0 ;;
+    *) timeout 3 bash -c ": >/dev/tcp/$host/$((6000 + number))" 2>/dev/null && return 0 ;;
+  esac
+  echo "no X server answers at DISPLAY=$d"
+  return 1
+}

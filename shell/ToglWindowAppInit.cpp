@@ -49,16 +49,36 @@ char* RedrawOnStereoChange(ClientData, Tcl_Interp*, const char*, const char*, in
 
 }  // namespace
 
+// A viewer whose set-up failed (no display, no Togl) would otherwise go on
+// as a plain Tcl shell and end with status 0, as if it had opened: Tk's
+// own message goes to the error stream and the process ends with status 1.
+// Returns only when the step succeeded.
+static void EndUnlessStarted(Tcl_Interp* interp, int result) {
+    if (result == TCL_OK) return;
+    Tcl_Channel err = Tcl_GetStdChannel(TCL_STDERR);
+    if (err) {
+        Tcl_WriteChars(err, "application-specific initialization failed: ", -1);
+        Tcl_WriteObj(err, Tcl_GetObjResult(interp));
+        Tcl_WriteChars(err, "\n", 1);
+        Tcl_Flush(err);
+    }
+    Tcl_Exit(1);
+}
+
 int ToglWindow::AppInit(Tcl_Interp* interp) {
-    if (Tcl_Init(interp) != TCL_OK) return TCL_ERROR;
-    if (Tk_Init(interp) != TCL_OK) return TCL_ERROR;
-    if (ToglAdapter::Init(interp) != TCL_OK) return TCL_ERROR;
-    if (!KvCommand::Instance || KvCommand::Instance->PackageInit(interp) != 0) return TCL_ERROR;
+    EndUnlessStarted(interp, Tcl_Init(interp));
+    EndUnlessStarted(interp, Tk_Init(interp));
+    EndUnlessStarted(interp, ToglAdapter::Init(interp));
+    if (!KvCommand::Instance) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("the kv command has no viewer behind it", -1));
+        EndUnlessStarted(interp, TCL_ERROR);
+    }
+    EndUnlessStarted(interp, KvCommand::Instance->PackageInit(interp) == 0 ? TCL_OK : TCL_ERROR);
 
     ToglAdapter::Callbacks callbacks{&ToglWindow::OnToglCreate, &ToglWindow::OnToglDestroy,
                                      &ToglWindow::OnToglDisplay, &ToglWindow::OnToglReshape,
                                      &ToglWindow::DispatchSubcommand};
-    if (ToglAdapter::RegisterCallbacks(interp, callbacks) != TCL_OK) return TCL_ERROR;
+    EndUnlessStarted(interp, ToglAdapter::RegisterCallbacks(interp, callbacks));
     for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
     InstallLongWorkInput();
 

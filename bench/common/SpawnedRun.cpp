@@ -27,9 +27,10 @@ std::string ThisProgram() {
     return error ? std::string() : self.string();
 }
 
-// Starts starter with args in dir, its own standard output discarded, and
-// waits for it; true when it exited with status 0.
-bool RunStarter(const std::vector<std::string>& args, const std::string& dir) {
+// Starts starter with args in dir, its own standard output discarded (and
+// its standard input the file input, unless that is empty), and waits for
+// it; true when it exited with status 0.
+bool RunStarter(const std::vector<std::string>& args, const std::string& dir, const std::string& input) {
     std::vector<char*> words;
     for (const std::string& a : args) words.push_back(const_cast<char*>(a.c_str()));
     words.push_back(nullptr);
@@ -39,6 +40,7 @@ bool RunStarter(const std::vector<std::string>& args, const std::string& dir) {
     // their own where they run (GMT its gmt.history).
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     pid_t pid = 0;
     const int started = posix_spawn(&pid, words[0], &actions, nullptr, words.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -63,7 +65,7 @@ SpawnedRun SpawnedRun::Run(const std::vector<std::string>& argv, const std::stri
 }
 
 SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<std::string>& argv,
-                                  const std::string& dir, bool keepOutput) {
+                                  const std::string& dir, bool keepOutput, const std::string& input) {
     SpawnedRun run;
     if (argv.empty()) return run;
     std::string program = argv[0];
@@ -73,7 +75,7 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
     std::vector<std::string> args{starter, reportPath, outPath, program};
     args.insert(args.end(), argv.begin() + 1, argv.end());
     std::remove(reportPath.c_str());
-    const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir);
+    const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir, input);
     double seconds = -1;
     long peakKiB = -1;
     int status = -1;
@@ -123,6 +125,39 @@ SpawnedRun SpawnedRun::Best(int n, const std::vector<std::string>& argv, const s
     }
     return best;
 }
+
+namespace {
+
+// The field of /proc/PID/status in KiB; 0 when it cannot be read.
+long StatusKiB(const std::string& pid, const char* field) {
+    FILE* f = std::fopen(("/proc/" + pid + "/status").c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    long value = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
+    std::fclose(f);
+    return value;
+}
+
+// Adds the field of every child of pid (each of its threads' children) and
+// of their children, to a depth of 8.
+long ChildrenKiB(const std::string& pid, const char* field, int depth) {
+    if (depth > 8) return 0;
+    long sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        std::string child;
+        while (children >> child) sum += StatusKiB(child, field) + ChildrenKiB(child, field, depth + 1);
+    }
+    return sum;
+}
+
+}  // namespace
+
+long DescendantsStatusKiB(const char* field) { return ChildrenKiB(std::to_string(getpid()), field, 0); }
 
 long OwnStatusKiB(const char* field) {
     FILE* f = std::fopen("/proc/self/status", "r");

@@ -22,10 +22,12 @@ struct SpawnedRun {
     // output into output (through a file in dir) unless keepOutput is false.
     static SpawnedRun Run(const std::vector<std::string>& argv, const std::string& dir, bool keepOutput = true);
     // The same through the starter program at starter (measure_run's
-    // arguments and report); false, with a message, when it cannot start,
-    // the child cannot start or fails, or the report cannot be read.
+    // arguments and report), the child's standard input the file input
+    // when one is named (else this program's); false, with a message, when
+    // it cannot start, the child cannot start or fails, or the report
+    // cannot be read.
     static SpawnedRun RunThrough(const std::string& starter, const std::vector<std::string>& argv,
-                                 const std::string& dir, bool keepOutput = true);
+                                 const std::string& dir, bool keepOutput = true, const std::string& input = "");
     // The best (shortest) of n runs, with the peak memory of that run.
     static SpawnedRun Best(int n, const std::vector<std::string>& argv, const std::string& dir);
     // measure_run beside this program's executable ("" when it cannot be told).
@@ -42,5 +44,9 @@ struct SpawnedRun {
 // A field of this process's /proc/self/status in KiB (VmRSS, VmHWM); 0
 // when it cannot be read.
 long OwnStatusKiB(const char* field);
+// The same field summed over every process this one started that is still
+// running and their own children (the helpers waiting ahead of need); 0
+// when there are none.
+long DescendantsStatusKiB(const char* field);
 
 #endif

@@ -1,7 +1,9 @@
 // Decoder process benchmark (run by hand, see run.sh).
 //
-//   decoder_bench DIR KV-DECODE
+//   decoder_bench [--smoke] DIR KV-DECODE
 //
+// (--smoke: one round, short pauses: a run that only shows the benchmark
+// still works.)
 // DIR holds what run.sh made: grid.tif (a 4096 x 4096 GeoTIFF of float
 // heights in UTM), grid.flt (the same as an ESRI .hdr labelled grid) and
 // big.jpg (an 8192 x 8192 JPEG).  Each file is opened
@@ -92,14 +94,20 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
+    if (smoke) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: decoder_bench DIR KV-DECODE\n");
+        std::fprintf(stderr, "usage: decoder_bench [--smoke] DIR KV-DECODE\n");
         return 2;
     }
     const std::string dir = argv[1], decoder = argv[2];
-    const int rounds = 15;
+    const int rounds = smoke ? 1 : 15;
+    const useconds_t pause = smoke ? 50000 : 500000;
     unsigned sum = 0;
-    std::printf("| file | in this process | through kv-decode | ratio | first through kv-decode |\n|---|---|---|---|---|\n");
+    std::printf("| file | in this process | through kv-decode | ratio (range) | first through kv-decode |\n|---|---|---|---|---|\n");
     struct File {
         const char* name;
         double (*open)(const std::string&, unsigned&);
@@ -114,17 +122,18 @@ int main(int argc, char** argv) {
             // stopped (their processes' ends) and started ahead are done
             // with by then, as between a user's files.
             DecoderClient::Instance().Stop();
-            usleep(500000);
+            usleep(pause);
             here.push_back(f.open(path, sum));
             DecoderClient::Instance().Use(decoder, HelperLimits());
-            usleep(500000);
+            usleep(pause);
             there.push_back(f.open(path, sum));
             if (r == 0) first = there.back();
             ratios.push_back(there.back() / here.back());
         }
         DecoderClient::Instance().Stop();
-        std::printf("| %s | %.3f s | %.3f s | %.3f | %.3f s |\n", f.name, Median(here), Median(there), Median(ratios),
-                    first);
+        std::printf("| %s | %.3f s | %.3f s | %.3f (%.3f-%.3f) | %.3f s |\n", f.name, Median(here), Median(there),
+                    Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), first);
     }
     std::fprintf(stderr, "(checksum %u)\n", sum);
     return 0;

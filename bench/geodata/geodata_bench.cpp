@@ -21,7 +21,9 @@
 namespace {
 
 constexpr int Width = 1024, Height = 768;
-constexpr int Records = 1000000;
+// A million records; --smoke (the smallest case, a run that only shows
+// the benchmark still works) ten thousand.
+int Records = 1000000;
 constexpr int Lines = 100;
 
 double Now() {
@@ -141,6 +143,12 @@ void Progressive(Object& o, long long maxSteps, long long& steps, double& stepMs
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // geodata_bench [--smoke] [DIR]
+    if (argc > 1 && std::string(argv[1]) == "--smoke") {
+        Records = 10000;
+        --argc;
+        ++argv;
+    }
     const std::string dir = argc > 1 ? argv[1] : "/tmp/kv_geodata_bench";
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
     int gargc = 1;

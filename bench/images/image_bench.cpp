@@ -4,11 +4,18 @@
 //
 // DIR holds what run.sh made with ImageMagick and ffmpeg: big.jpg and
 // big.tif (8192 x 8192) and movie.mpg (MPEG-1, 640 x 480, 30 frames a
-// second).  It measures, in an 800 x 600 GLUT window:
-//   - decoding each image through the program's reader (Zb_Raster), and
-//     loading it as a texture (ImageMap: decode, fit to the largest texture
-//     OpenGL takes, level 0 and mipmaps uploaded), best of two;
-//   - ImageMagick's convert decoding the same file to RGBA bytes, best of two;
+// second).  It measures:
+//   - the viewer showing each picture as a user does (korvel3d -f on a
+//     texture screen of the picture, a whole process through measure_run:
+//     start, the picture read by kv-decode and loaded as a texture with its
+//     mipmaps, the first frame drawn, exit; a picture given alone with -f
+//     is only listed, not decoded, until something shows it) in turn with
+//     the fastest tool that decodes it, a whole process too (djpeg for the
+//     JPEG, tifftopnm for the TIFF, output discarded), five pairs, and the
+//     viewer opening nothing beside them; medians and ranges;
+//   - in an 800 x 600 GLUT window of this process, loading each picture as
+//     a texture (ImageMap: decode, fit to the largest texture OpenGL takes,
+//     level 0 and mipmaps uploaded), median of five;
 //   - a movie texture playing for its whole length while every pass of the
 //     loop uploads the new frame (UpdateFrame, as the idle pass does) and
 //     draws the textured quad with a 256 x 256 lit grid behind it: the frames
@@ -26,13 +33,14 @@
 #include <string>
 
 #include "../common/MeasuredHelper.h"
+#include "../common/Pairs.h"
 #include "../common/SpawnedRun.h"
+#include "../common/ViewerRun.h"
 #include "core/HeapRetention.h"
 #include "helpers/HelperProcess.h"
 #include "helpers/DecoderClient.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieMap.h"
-#include "textures/Zb_Raster.h"
 
 namespace {
 
@@ -41,26 +49,14 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Seconds of the faster of two decodes through the program's reader.
-double DecodeRaster(const std::string& path) {
-    double best = 1e30;
-    for (int i = 0; i < 2; ++i) {
-        Zb_Raster raster;
-        const double t0 = Now();
-        if (raster.LoadFromFile(path.c_str(), 0) != 0) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
-            std::exit(1);
-        }
-        best = std::fmin(best, Now() - t0);
-    }
-    return best;
-}
+// Pairs of runs of each side.
+constexpr int Rounds = 5;
 
-// Seconds of the faster of two loads as a texture, ending with the upload;
+// Seconds of each of Rounds loads as a texture, ending with the upload;
 // side := the texture's width.
-double LoadTexture(const std::string& path, int& side) {
-    double best = 1e30;
-    for (int i = 0; i < 2; ++i) {
+std::vector<double> LoadTexture(const std::string& path, int& side) {
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
         ImageMap map;
         map.SetFilePath(path.c_str());
         const double t0 = Now();
@@ -71,9 +67,9 @@ double LoadTexture(const std::string& path, int& side) {
         map.Build();
         glFinish();
         side = map.GetTextureWidth();
-        best = std::fmin(best, Now() - t0);
+        times.push_back(Now() - t0);
     }
-    return best;
+    return times;
 }
 
 // The child of --drape: memory of one picture loaded as a texture, in KiB:
@@ -119,25 +115,27 @@ int DrapeMemory(const char* path, bool throughDecoder) {
     for (int level = 0; level <= map.GetMipLevels(); ++level)
         store += double(std::max(1, map.GetTextureWidth() >> level)) * std::max(1, map.GetTextureHeight() >> level) * 4;
     const long decoderPeak = std::max(0L, measured.LargestPeakKiB());
+    // The decoders started ahead of need, waiting: their memory is the
+    // viewer's too.
+    const long waiting = DescendantsStatusKiB("VmHWM");
     // The decoders still waiting end before their folder goes.
     DecoderClient::Instance().Stop();
-    std::printf("%ld %ld %ld %.0f %.3f %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak);
+    std::printf("%ld %ld %ld %.0f %.3f %ld %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak, waiting);
     return 0;
 }
 
-// Seconds of the faster of two runs of ImageMagick decoding to RGBA bytes.
-double ImageMagick(const std::string& path) {
-    const std::string command = "convert '" + path + "' -depth 8 rgba:/dev/null";
-    double best = 1e30;
-    for (int i = 0; i < 2; ++i) {
-        const double t0 = Now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "convert failed on %s\n", path.c_str());
-            std::exit(1);
-        }
-        best = std::fmin(best, Now() - t0);
+// Seconds of one whole-process run (negative when it failed).
+double Seconds(const SpawnedRun& run) { return run.ok ? run.seconds : -1.0; }
+
+// A texture screen of the picture at path, one unit a pixel at the origin,
+// written beside it; its path.
+std::string ScreenOf(const std::string& path) {
+    const std::string screen = path + ".screen";
+    if (FILE* f = std::fopen(screen.c_str(), "w")) {
+        std::fprintf(f, "BEGIN SCREEN 1.0\nPOSITION 0 0 0\nPIXEL_SIZE 1\nLOCAL_ORIGIN 0 0 0\n%s\n", path.c_str());
+        std::fclose(f);
     }
-    return best;
+    return screen;
 }
 
 // A lit 256 x 256 grid of quads, standing in for the scene behind a screen.
@@ -209,10 +207,12 @@ void PlayMovie(const std::string& path) {
     }
     const double seconds = Now() - t0;
     const int shown = movie.CurrentFrame() > lastFrame ? movie.CurrentFrame() : lastFrame;
-    std::printf("movie %s: %.2f s, %d passes (%.1f ms a pass)\n", path.c_str(), seconds, passes,
+    std::printf("\nmovie %s: %.2f s, %d passes (%.1f ms a pass)\n\n", path.c_str(), seconds, passes,
                 passes ? 1000.0 * passTime / passes : 0.0);
-    std::printf("  decoder: %d frames, %.1f a second, %.2f of 30\n", shown, shown / seconds, shown / seconds / 30.0);
-    std::printf("  reached the texture: %d frames, %.1f a second, %.2f of 30\n", reached, reached / seconds,
+    std::printf("| movie 640 x 480, 30 fps | frames | frames a second | ratio to the movie's rate |\n");
+    std::printf("|---|---|---|---|\n");
+    std::printf("| decoded | %d | %.1f | %.2f |\n", shown, shown / seconds, shown / seconds / 30.0);
+    std::printf("| reached the texture while drawn | %d | %.1f | %.2f |\n", reached, reached / seconds,
                 reached / seconds / 30.0);
 }
 
@@ -250,40 +250,56 @@ int main(int argc, char** argv) {
         std::fclose(load);
     }
 
-    std::printf("| file | reader decode | as texture (texture side) | ImageMagick | ImageMagick / reader | ImageMagick / texture |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    // The viewer and the peer, each a whole process, in turn.
+    std::printf("| file | viewer showing it (whole process) | peer | peer's decode (whole process) | viewer / peer | "
+                "the empty viewer | as a texture in this process (texture side) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (const char* name : {"big.jpg", "big.tif"}) {
         const std::string path = dir + "/" + name;
-        const double decode = DecodeRaster(path);
+        const bool jpeg = std::string(name) == "big.jpg";
+        const std::vector<std::string> peer =
+            jpeg ? std::vector<std::string>{"djpeg", path} : std::vector<std::string>{"tifftopnm", path};
+        const std::string screen = ScreenOf(path);
+        const Pairs pairs = Pairs::Run(
+            Rounds, [&] { return Seconds(RunViewer({"-f", screen}, dir)); },
+            [&] { return Seconds(SpawnedRun::Run(peer, dir, false)); });
+        std::vector<double> empty;
+        for (int i = 0; i < Rounds; ++i) empty.push_back(Seconds(RunViewer({}, dir)));
+        std::remove(screen.c_str());
         int side = 0;
-        const double texture = LoadTexture(path, side);
-        const double magick = ImageMagick(path);
-        std::printf("| %s | %.2f s | %.2f s (%d) | %.2f s | %.2f | %.2f |\n", name, decode, texture, side, magick,
-                    magick / decode, magick / texture);
+        const std::vector<double> texture = LoadTexture(path, side);
+        if (!pairs.ok) {
+            std::printf("| %s | failed | %s | | | | |\n", name, peer[0].c_str());
+            continue;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) |\n", name, MedianRange(pairs.a, 2, "s").c_str(),
+                    peer[0].c_str(), MedianRange(pairs.b, 2, "s").c_str(), MedianRange(pairs.ratio, 2, "").c_str(),
+                    MedianRange(empty, 2, "s").c_str(), MedianRange(texture, 2, "s").c_str(), side);
         std::fflush(stdout);
     }
     // Memory of each picture as a drape, in a process of its own: read by
     // the decoder process, as the viewer reads JPEG and TIFF pictures, and
     // by the reader in the process (tests, and files without a decoder).
     std::printf("\n| file | read by | GL store (every level) | added at the peak | peak / store | added after the load "
-                "| after / store | load | decoder's peak |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "| after / store | load | decoder's peak | decoders waiting ahead (their peaks) | peak with them / store |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"big.jpg", "big.tif"}) {
         for (const char* mode : {"--drape-decoder", "--drape"}) {
             const bool decoder = std::string(mode) == "--drape-decoder";
             const char* by = decoder ? "kv-decode (the viewer's way)" : "this process";
             const SpawnedRun run = SpawnedRun::Run({"/proc/self/exe", mode, dir + "/" + name}, dir);
-            long before = 0, peak = 0, after = 0, decoderPeak = 0;
+            long before = 0, peak = 0, after = 0, decoderPeak = 0, waiting = 0;
             double store = 0, seconds = 0;
-            if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf %lf %ld", &before, &peak, &after, &store,
-                                       &seconds, &decoderPeak) != 6 || store <= 0) {
-                std::printf("| %s | %s | failed | | | | | | |\n", name, by);
+            if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf %lf %ld %ld", &before, &peak, &after,
+                                       &store, &seconds, &decoderPeak, &waiting) != 7 || store <= 0) {
+                std::printf("| %s | %s | failed | | | | | | | | |\n", name, by);
                 continue;
             }
-            std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f | %.2f s | %s |\n", name, by,
-                        store / 1024.0, (peak - before) / 1024.0, (peak - before) / store, (after - before) / 1024.0,
-                        (after - before) / store, seconds,
-                        decoder ? (std::to_string(decoderPeak / 1024) + " MiB").c_str() : "-");
+            std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f | %.0f MiB | %.2f | %.2f s | %s | %.0f MiB | %.2f |\n",
+                        name, by, store / 1024.0, (peak - before) / 1024.0, (peak - before) / store,
+                        (after - before) / 1024.0, (after - before) / store, seconds,
+                        decoder ? (std::to_string(decoderPeak / 1024) + " MiB").c_str() : "-", waiting / 1024.0,
+                        (peak - before + waiting) / store);
             std::fflush(stdout);
         }
     }

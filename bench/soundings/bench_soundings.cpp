@@ -1,6 +1,8 @@
 // Sounding benchmark: inserts 1, 4 and 16 million soundings into the sounding
 // quadtree with each aggregator ("s", "sa", "min", "swa") and grids the same
-// soundings with GMT's blockmean and blockmedian at the same cell size.
+// soundings with GMT's blockmean and blockmedian at the same cell size; each
+// size in ping order (as a survey arrives) and in random order (as merged or
+// sorted data may: the tree's last-cell shortcut then seldom hits).
 // Prints a Markdown report on standard output.
 //
 // Then draws the same soundings, in one sounding stream and spread over 8,
@@ -9,7 +11,7 @@
 // settles on and the time of one full refinement to the base level.
 //
 // Usage: bench_soundings [--cell SIZE] [--gmt PATH] [--tmp DIR]
-//                        [--no-frames | --frames-only | --orders-only] [MILLIONS ...]
+//                        [--no-frames | --frames-only] [MILLIONS ...]
 //
 // Gridding is measured as whole processes on both sides, each started with
 // posix_spawn while this driver holds no soundings, through measure_run, a
@@ -67,6 +69,16 @@ struct Random {
     }
 };
 
+// The soundings in a random order of their own (Fisher-Yates, fixed seed).
+void Shuffle(std::vector<Sounding>& data)
+{
+    Random random(54321);
+    for (size_t i = data.size(); i > 1; --i) {
+        const size_t j = static_cast<size_t>(random.Uniform() * double(i)) % i;
+        std::swap(data[i - 1], data[j]);
+    }
+}
+
 std::vector<Sounding> MakeSurvey(size_t n, Bounds& bounds)
 {
     const int beams = 128;
@@ -95,17 +107,6 @@ std::vector<Sounding> MakeSurvey(size_t n, Bounds& bounds)
         }
     }
     return out;
-}
-
-// Puts the soundings in random order (Fisher-Yates with the generator
-// above, so every run grids the same order).
-void Shuffle(std::vector<Sounding>& data)
-{
-    Random random(777);
-    for (size_t i = data.size(); i > 1; --i) {
-        const size_t j = std::min(i - 1, static_cast<size_t>(random.Uniform() * double(i)));
-        std::swap(data[i - 1], data[j]);
-    }
 }
 
 // A gridding run, tree or GMT: whole-process seconds and peak memory.
@@ -177,7 +178,7 @@ struct Options {
     double cell = 2.0;
     std::string gmt = "gmt", tmp = "/dev/shm";
     std::vector<double> millions;
-    bool frames = true, gridding = true, orders = true;
+    bool frames = true, gridding = true;
 };
 
 // Reads the command line; false after a message for an unusable one.
@@ -188,8 +189,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (!std::strcmp(argv[i], "--gmt") && i + 1 < argc) o.gmt = argv[++i];
         else if (!std::strcmp(argv[i], "--tmp") && i + 1 < argc) o.tmp = argv[++i];
         else if (!std::strcmp(argv[i], "--no-frames")) o.frames = false;
-        else if (!std::strcmp(argv[i], "--frames-only")) o.gridding = o.orders = false;
-        else if (!std::strcmp(argv[i], "--orders-only")) o.gridding = o.frames = false;
+        else if (!std::strcmp(argv[i], "--frames-only")) o.gridding = false;
         else o.millions.push_back(std::atof(argv[i]));
     }
     if (o.millions.empty()) o.millions = {1, 4, 16};
@@ -205,44 +205,78 @@ bool ParseOptions(int argc, char** argv, Options& o)
     return true;
 }
 
-constexpr int Runs = 5;  // of each gridding, the fastest counts
+// Runs of each gridder, in turn: the figures are their median and the
+// ratios' median and range over the pairs.
+constexpr int Runs = 5;
 
 void PrintGriddingHeader(const Options& o)
 {
     std::printf("Cell size %g m; survey soundings at 4 per square metre (%g per cell); "
                 "node record %zu bytes above the base level, base cell %zu bytes (blocks of four, %zu bytes).\n\n",
                 o.cell, 4 * o.cell * o.cell, sizeof(QuadNode), sizeof(QuadCell), sizeof(QuadCellBlock));
-    std::printf("Rates are soundings per second (ns per sounding in brackets), each the fastest of %d runs "
-                "taken in turn.  Both sides are whole processes started with posix_spawn from a driver that "
+    std::printf("Rates are soundings per second (ns per sounding in brackets), each the median of %d runs "
+                "taken in turn (a run: every gridder once, one after another), and each ratio the median of the %d "
+                "pairs of the same run, with their range in brackets.  \"random\" rows grid the same soundings in a "
+                "random order.  Both sides are whole processes started with posix_spawn from a driver that "
                 "holds no soundings, each through measure_run, a small program that starts it in turn (a child's peak "
                 "memory counts that of the process it was started from), reading the same binary file of doubles in %s and timed from the spawn "
                 "to the exit: grid_soundings, the benchmark's gridding program, which links only the tree and its records, gridding the file into the tree (every insertion "
                 "and the final update of values and normals), and GMT's module (output discarded).  Memory "
                 "is each process's whole peak resident set.\n\n",
-                Runs, o.tmp.c_str());
+                Runs, Runs, o.tmp.c_str());
     std::printf("| soundings | s (median) | sa (mean) | min | swa (radius %g) | blockmean | blockmedian | "
                 "sa / blockmean | s / blockmedian |\n",
                 o.cell);
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
 }
 
-// The better of two runs: the faster that succeeded.
-template <class Run>
-Run Faster(const Run& a, const Run& b)
+// The median of v (0 for none).
+double MedianOf(std::vector<double> v)
 {
-    if (!a.ok) return b;
-    if (!b.ok) return a;
-    return b.seconds < a.seconds ? b : a;
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Every run of one gridder: seconds and peaks; ok when every run succeeded.
+struct Series {
+    std::vector<double> seconds, peaks;
+    bool ok = true;
+    void Add(const GmtRun& r)
+    {
+        ok = ok && r.ok;
+        seconds.push_back(r.seconds);
+        peaks.push_back(r.peakMiB);
+    }
+    double Seconds() const { return MedianOf(seconds); }
+    double Peak() const { return MedianOf(peaks); }
+};
+
+// "MEDIAN (MIN-MAX)" of the ratios top[i] / bottom[i], pair by pair.
+std::string RatioText(const Series& top, const Series& bottom)
+{
+    if (!top.ok || !bottom.ok || top.seconds.empty()) return "failed";
+    std::vector<double> r;
+    for (size_t i = 0; i < top.seconds.size() && i < bottom.seconds.size(); ++i)
+        r.push_back(bottom.seconds[i] > 0 ? top.seconds[i] / bottom.seconds[i] : 0.0);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", MedianOf(r), *std::min_element(r.begin(), r.end()),
+                  *std::max_element(r.begin(), r.end()));
+    return text;
 }
 
 // Grids one size with every handler and with GMT, from a file the --make
-// child writes; prints the rate row and appends the memory row.
-void GridSize(const Options& o, const std::string& self, const std::string& work, double m, std::string& memoryTable)
+// child writes (in ping order, or in a random order when shuffled); prints
+// the rate row and appends the memory row.
+void GridSize(const Options& o, const std::string& self, const std::string& work, double m, bool shuffled,
+              std::string& memoryTable)
 {
     const std::string file = work + "/soundings.bin";
     char millions[64];
     std::snprintf(millions, sizeof millions, "%.17g", m);
-    const SpawnedRun made = SpawnedRun::Run({self, "--make", file, millions}, work);
+    std::vector<std::string> make{self, "--make", file, millions};
+    if (shuffled) make.push_back("random");
+    const SpawnedRun made = SpawnedRun::Run(make, work);
     Bounds bounds;
     size_t n = 0;
     if (!made.ok || std::sscanf(made.output.c_str(), "%zu %lf %lf %lf %lf", &n, &bounds.x0, &bounds.y0, &bounds.x1,
@@ -251,14 +285,14 @@ void GridSize(const Options& o, const std::string& self, const std::string& work
         return;
     }
     const char* names[4] = {"s", "sa", "min", "swa"};
-    // The machine is shared: each figure is the fastest of Runs runs, taken
-    // in turn, tree and GMT alike, so that a burst of other work weighs on
-    // neither side alone.
-    GmtRun tree[4], mean, median;
+    // The machine is shared: the runs are taken in turn, tree and GMT
+    // alike, so that a burst of other work weighs on both sides, and each
+    // ratio is taken within a run.
+    Series tree[4], mean, median;
     for (int run = 0; run < Runs; ++run) {
-        for (int h = 0; h < 4; ++h) tree[h] = Faster(tree[h], RunTree(self, names[h], file, o.cell, work));
-        mean = Faster(mean, RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
-        median = Faster(median, RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
+        for (int h = 0; h < 4; ++h) tree[h].Add(RunTree(self, names[h], file, o.cell, work));
+        mean.Add(RunGmt(o.gmt, "blockmean", file, bounds, o.cell, work));
+        median.Add(RunGmt(o.gmt, "blockmedian", file, bounds, o.cell, work));
     }
     std::remove(file.c_str());
     auto rate = [n](double seconds) { return seconds > 0 ? n / seconds : 0.0; };
@@ -268,95 +302,19 @@ void GridSize(const Options& o, const std::string& self, const std::string& work
         else std::snprintf(text, sizeof text, "%.2fM (%.0f ns)", rate(seconds) / 1e6, seconds / n * 1e9);
         return std::string(text);
     };
-    std::printf("| %gM | %s | %s | %s | %s | %s | %s | %.2f | %.2f |\n", m,
-                cellText(tree[0].ok, tree[0].seconds).c_str(), cellText(tree[1].ok, tree[1].seconds).c_str(),
-                cellText(tree[2].ok, tree[2].seconds).c_str(), cellText(tree[3].ok, tree[3].seconds).c_str(),
-                cellText(mean.ok, mean.seconds).c_str(), cellText(median.ok, median.seconds).c_str(),
-                mean.ok && tree[1].ok ? mean.seconds / tree[1].seconds : 0.0,
-                median.ok && tree[0].ok ? median.seconds / tree[0].seconds : 0.0);
+    const char* order = shuffled ? " random" : "";
+    std::printf("| %gM%s | %s | %s | %s | %s | %s | %s | %s | %s |\n", m, order,
+                cellText(tree[0].ok, tree[0].Seconds()).c_str(), cellText(tree[1].ok, tree[1].Seconds()).c_str(),
+                cellText(tree[2].ok, tree[2].Seconds()).c_str(), cellText(tree[3].ok, tree[3].Seconds()).c_str(),
+                cellText(mean.ok, mean.Seconds()).c_str(), cellText(median.ok, median.Seconds()).c_str(),
+                RatioText(mean, tree[1]).c_str(), RatioText(median, tree[0]).c_str());
     std::fflush(stdout);
     char row[512];
-    std::snprintf(row, sizeof row, "| %gM | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.2f | %.2f |\n", m,
-                  tree[0].peakMiB, tree[1].peakMiB, tree[2].peakMiB, tree[3].peakMiB, mean.peakMiB, median.peakMiB,
-                  mean.peakMiB > 0 ? tree[1].peakMiB / mean.peakMiB : 0.0,
-                  median.peakMiB > 0 ? tree[0].peakMiB / median.peakMiB : 0.0);
+    std::snprintf(row, sizeof row, "| %gM%s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.2f | %.2f |\n", m, order,
+                  tree[0].Peak(), tree[1].Peak(), tree[2].Peak(), tree[3].Peak(), mean.Peak(), median.Peak(),
+                  mean.Peak() > 0 ? tree[1].Peak() / mean.Peak() : 0.0,
+                  median.Peak() > 0 ? tree[0].Peak() / median.Peak() : 0.0);
     memoryTable += row;
-}
-
-// The median of some figures (0 for none).
-double Median(std::vector<double> v)
-{
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-constexpr int OrderPairs = 5;  // interleaved runs of each side, the median counts
-
-// Grids one size in ping order and shuffled with "s" and "sa", beside
-// blockmedian and blockmean on the shuffled file, each figure the median of
-// OrderPairs runs taken in turn; appends a row to the table.
-void GridOrders(const Options& o, const std::string& self, const std::string& work, double m, std::string& table)
-{
-    const std::string ping = work + "/ping.bin", shuffled = work + "/shuffled.bin";
-    char millions[64];
-    std::snprintf(millions, sizeof millions, "%.17g", m);
-    Bounds bounds;
-    size_t n = 0;
-    const SpawnedRun made = SpawnedRun::Run({self, "--make", ping, millions}, work);
-    const SpawnedRun madeShuffled = SpawnedRun::Run({self, "--make", shuffled, millions, "shuffled"}, work);
-    if (!made.ok || !madeShuffled.ok ||
-        std::sscanf(madeShuffled.output.c_str(), "%zu %lf %lf %lf %lf", &n, &bounds.x0, &bounds.y0, &bounds.x1,
-                    &bounds.y1) != 5) {
-        std::fprintf(stderr, "bench_soundings: cannot write %s\n", shuffled.c_str());
-        return;
-    }
-    // seconds and peak MiB of: s ping, s shuffled, blockmedian, sa ping, sa shuffled, blockmean
-    std::vector<double> seconds[6], peak[6];
-    bool ok = true;
-    auto take = [&](int i, const GmtRun& r) {
-        ok = ok && r.ok;
-        seconds[i].push_back(r.seconds);
-        peak[i].push_back(r.peakMiB);
-    };
-    for (int run = 0; run < OrderPairs; ++run) {
-        take(0, RunTree(self, "s", ping, o.cell, work));
-        take(1, RunTree(self, "s", shuffled, o.cell, work));
-        take(2, RunGmt(o.gmt, "blockmedian", shuffled, bounds, o.cell, work));
-        take(3, RunTree(self, "sa", ping, o.cell, work));
-        take(4, RunTree(self, "sa", shuffled, o.cell, work));
-        take(5, RunGmt(o.gmt, "blockmean", shuffled, bounds, o.cell, work));
-    }
-    std::remove(ping.c_str());
-    std::remove(shuffled.c_str());
-    char row[768];
-    if (!ok) {
-        std::snprintf(row, sizeof row, "| %gM | failed | | | | | | | | | | | | | | | |\n", m);
-    } else {
-        double t[6], mem[6];
-        for (int i = 0; i < 6; ++i) t[i] = Median(seconds[i]), mem[i] = Median(peak[i]);
-        std::snprintf(row, sizeof row,
-                      "| %gM | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | "
-                      "%.0f | %.0f | %.0f |\n",
-                      m, t[0], t[1], t[1] / t[0], t[2], t[2] / t[1], t[3], t[4], t[4] / t[3], t[5], t[5] / t[4],
-                      mem[0], mem[1], mem[2], mem[3], mem[4], mem[5]);
-    }
-    std::fprintf(stderr, "%s", row);
-    table += row;
-}
-
-void PrintOrderTable(const std::string& table)
-{
-    std::printf("\nSoundings in random order: the same survey shuffled (one fixed order), gridded by \"s\" and "
-                "\"sa\" beside the same gridder on the file in ping order and GMT's blockmedian and blockmean on "
-                "the shuffled file.  Seconds from the spawn to the exit and whole-process peak memory (MiB), each "
-                "the median of %d runs of every side taken in turn.\n\n",
-                OrderPairs);
-    std::printf("| soundings | s ping | s random | random / ping | blockmedian | blockmedian / s random | sa ping | "
-                "sa random | random / ping | blockmean | blockmean / sa random | s ping MiB | s random MiB | "
-                "blockmedian MiB | sa ping MiB | sa random MiB | blockmean MiB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n%s", table.c_str());
 }
 
 constexpr int FrameWidth = 1280, FrameHeight = 1024;
@@ -400,9 +358,9 @@ void PrintFrameTable(const std::string& frameTable, const std::string& renderer)
 
 int main(int argc, char** argv)
 {
-    // The child: --make FILE MILLIONS [shuffled] writes the survey, in ping
-    // order or shuffled.
-    if ((argc == 4 || (argc == 5 && !std::strcmp(argv[4], "shuffled"))) && !std::strcmp(argv[1], "--make")) {
+    // The child: --make FILE MILLIONS [random] writes the survey (in a
+    // random order).
+    if ((argc == 4 || (argc == 5 && !std::strcmp(argv[4], "random"))) && !std::strcmp(argv[1], "--make")) {
         Bounds bounds;
         const double m = std::atof(argv[3]);
         if (!(m > 0 && m <= 256)) return 2;
@@ -436,15 +394,11 @@ int main(int argc, char** argv)
     // Gridding first, while this driver holds no soundings.
     if (o.gridding) {
         PrintGriddingHeader(o);
-        for (double m : o.millions) GridSize(o, self, work, m, memoryTable);
+        for (double m : o.millions)
+            for (bool shuffled : {false, true}) GridSize(o, self, work, m, shuffled, memoryTable);
         std::printf("\nPeak memory of each whole process (MiB):\n\n");
         std::printf("| soundings | s | sa | min | swa | blockmean | blockmedian | sa / blockmean | s / blockmedian |\n");
         std::printf("|---|---|---|---|---|---|---|---|---|\n%s", memoryTable.c_str());
-    }
-    if (o.orders) {
-        std::string orderTable;
-        for (double m : o.millions) GridOrders(o, self, work, m, orderTable);
-        PrintOrderTable(orderTable);
     }
     for (double m : o.millions) {
         if (!o.frames) break;

@@ -1,5 +1,6 @@
 #!/bin/bash
 # Swath streaming benchmark, run by hand:  bash bench/streaming/run.sh [swaths]
+# (--smoke instead: 100 swaths; CI runs it through bench/smoke.sh)
 # Builds the viewer and a CORBA client (tests/e2e/sounding_client.cpp), opens
 # the demo scene under its own Xvfb display (unless DISPLAY is set), and
 # replays a multibeam survey of 400-sounding swaths into a swath stream
@@ -10,17 +11,24 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${KV_BENCH_BUILD:-$root/build-bench}
-swaths=${1:-20000}
 work=$(mktemp -d)
 . "$root/scripts/lib.sh"
-trap 'kill ${viewer:-} 2>/dev/null; kv_stop_xvfb; rm -rf "$work"' EXIT
+. "$root/bench/common/lib.sh"
+kv_bench_smoke_args "$@"
+if [ -n "$smoke" ]; then swaths=100; else swaths=${1:-20000}; fi
+trap 'kill ${viewer:-} 2>/dev/null || true; kv_stop_xvfb; rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvel3d kvsend -j8 >/dev/null
-client="$build/sounding_client"
+kv_bench_build "$build" korvel3d kvsend
+client="$work/sounding_client"
 g++ -std=c++17 -O2 -w -I"$build/idl" "$root/tests/e2e/sounding_client.cpp" "$build/idl/TERN_LABSK.cc" \
   $(pkg-config --cflags --libs omniORB4) -o "$client"
-[ -f "$root/data/seafloor.gutm" ] || (cd "$root/data" && /usr/bin/python3 make_seafloor.py >/dev/null)
+# The demo scene draws beside the stream; a smoke run streams into an empty
+# scene and writes nothing into the tree.
+scene=()
+if [ -z "$smoke" ]; then
+  [ -f "$root/data/seafloor.gutm" ] || (cd "$root/data" && /usr/bin/python3 make_seafloor.py >/dev/null)
+  scene=(-f "$root/data/demo.zeb")
+fi
 
 [ -n "${DISPLAY:-}" ] || kv_start_xvfb "$work" || exit 1
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
@@ -32,7 +40,7 @@ set iorFilename [list $work/viewer.ior]
 set sceneIorFilename [list $work/scene.ior]
 CONF
 mkfifo "$work/stdin"
-(cd "$work" && KORVEL3D="$work/conf" exec "$build/korvel3d" -f "$root/data/demo.zeb" <"$work/stdin" >"$work/out" 2>"$work/err") &
+(cd "$work" && KORVEL3D="$work/conf" exec "$build/korvel3d" "${scene[@]}" <"$work/stdin" >"$work/out" 2>"$work/err") &
 viewer=$!
 exec 3>"$work/stdin"
 for _ in $(seq 300); do [ -s "$work/scene.ior" ] && [ -s "$work/viewer.ior" ] && break; sleep 0.1; done

@@ -1,13 +1,17 @@
 // Terrain through GDAL, as whole processes (run by hand, see run.sh): writes
 // float32 UTM GeoTIFFs of n x n nodes (gdal_translate makes them from raw
-// heights), then for each starts, with posix_spawn from this small driver,
-//   - this same program with --open FILE, which opens the window, notes its
-//     resident memory (the empty viewer), loads the GeoTIFF as the viewer
-//     does (GdalGrid: read, value scan, heights, normals) and draws the
-//     first frame, then reports its peak memory;
+// heights), then for each starts, through measure_run from this small
+// driver,
+//   - the viewer as a user starts it, korvel3d -f FILE, to its first frame
+//     and exit (ViewerRun), in turn with
 //   - gdal_translate -of ENVI on the same file, GDAL's own read and write of
-//     the heights;
-// and times both from the spawn to the exit, best of two, in the same run.
+//     the heights,
+// five pairs, the medians and the ratio's median and range over the pairs
+// (the headline); and then this same program with --open FILE, which opens
+// a window, notes its resident memory (an empty viewer), loads the GeoTIFF
+// as the viewer does (GdalGrid: read, value scan, heights, normals) and
+// draws the first frame, then reports its peak memory: what the terrain
+// costs a node, and where the time of a load goes, median of three.
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -19,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/Pairs.h"
 #include "../common/SpawnedRun.h"
+#include "../common/ViewerRun.h"
 #include "core/DrawContext.h"
 #include "core/HeapRetention.h"
 #include "helpers/HelperProcess.h"
@@ -94,8 +100,10 @@ int Open(const char* path, bool inProcess) {
     DrawFirstFrame(*grid);
     const double frame = Now();
     const GutmGrid& g = grid->Grid();
-    std::printf("%ld %ld %.3f %.3f %lld\n", empty, OwnStatusKiB("VmHWM"), loaded - t0, frame - t0,
-                (long long)g.rows * g.cols);
+    // The decoders started ahead of need and waiting: the viewer's memory
+    // counts them too.
+    std::printf("%ld %ld %.3f %.3f %lld %ld\n", empty, OwnStatusKiB("VmHWM"), loaded - t0, frame - t0,
+                (long long)g.rows * g.cols, DescendantsStatusKiB("VmHWM"));
     return 0;
 }
 
@@ -131,24 +139,33 @@ bool WriteGeoTiff(int n, const std::string& dir, const std::string& tif) {
 // What one viewer child reported.
 struct Child {
     SpawnedRun run;
-    long empty = 0, peak = 0;  // KiB
+    long empty = 0, peak = 0, waiting = 0;  // KiB; waiting: the decoders started ahead
     double load = 0, frame = 0;
     long long nodes = 0;
     double AboveMiB() const { return (peak - empty) / 1024.0; }
     double BytesPerNode() const { return nodes ? (peak - empty) * 1024.0 / nodes : 0.0; }
 };
 
-Child RunViewer(const std::string& tif, const std::string& dir, bool inProcess = false) {
-    Child c;
-    c.run = SpawnedRun::Best(2, {"/proc/self/exe", inProcess ? "--open-here" : "--open", tif}, dir);
-    std::sscanf(c.run.output.c_str(), "%ld %ld %lf %lf %lld", &c.empty, &c.peak, &c.load, &c.frame, &c.nodes);
-    return c;
+// The median (by its load and first frame) of three runs of this program's
+// loader child.
+Child RunChild(const std::string& tif, const std::string& dir, bool inProcess = false) {
+    std::vector<Child> runs;
+    for (int i = 0; i < 3; ++i) {
+        Child c;
+        c.run = SpawnedRun::Run({"/proc/self/exe", inProcess ? "--open-here" : "--open", tif}, dir);
+        std::sscanf(c.run.output.c_str(), "%ld %ld %lf %lf %lld %ld", &c.empty, &c.peak, &c.load, &c.frame, &c.nodes,
+                    &c.waiting);
+        runs.push_back(c);
+    }
+    std::sort(runs.begin(), runs.end(), [](const Child& a, const Child& b) { return a.frame < b.frame; });
+    return runs[1];
 }
 
 struct Row {
     int n = 0;
     double fileMiB = 0;
-    SpawnedRun gdal;
+    Pairs whole;              // the viewer (a) and gdal_translate (b)
+    std::vector<double> viewerPeakMiB;
     Child viewer, bounded, here;
 };
 
@@ -190,40 +207,51 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
         const std::string out = dir + "/gdal_out.bin";
-        row.gdal = SpawnedRun::Best(2, {"gdal_translate", "-q", "-of", "ENVI", tif, out}, dir);
+        row.whole = Pairs::Run(
+            5,
+            [&] {
+                const SpawnedRun v = RunViewer({"-f", tif}, dir);
+                row.viewerPeakMiB.push_back(v.peakMiB);
+                return v.ok ? v.seconds : -1.0;
+            },
+            [&] {
+                const SpawnedRun g = SpawnedRun::Run({"gdal_translate", "-q", "-of", "ENVI", tif, out}, dir, false);
+                return g.ok ? g.seconds : -1.0;
+            });
         std::remove(out.c_str());
         std::remove((dir + "/gdal_out.hdr").c_str());
         std::remove((out + ".aux.xml").c_str());
-        row.viewer = RunViewer(tif, dir);
-        // GDAL in the viewer's own process: what the decoder process costs.
-        row.here = RunViewer(tif, dir, true);
+        row.viewer = RunChild(tif, dir);
+        // GDAL in the loader's own process: what the decoder process costs.
+        row.here = RunChild(tif, dir, true);
         // The same with GDAL's block cache bounded to 1 MB: what the terrain
         // itself holds once the reader reads blocks straight into the heights.
         setenv("GDAL_CACHEMAX", "1", 1);
-        row.bounded = RunViewer(tif, dir);
+        row.bounded = RunChild(tif, dir);
         unsetenv("GDAL_CACHEMAX");
         std::remove(tif.c_str());
         const Child& v = row.viewer;
-        std::printf("%5d^2  file %.0f MiB  viewer: open to first frame %.2f s (loaded %.2f s; whole process %.2f s), "
-                    "peak %.0f MiB, %.0f MiB above the empty viewer (%.1f bytes a node); with GDAL's cache bounded "
-                    "%.1f bytes a node, %.2f s; GDAL in the viewer's process %.2f s (loaded %.2f s)  gdal_translate -of ENVI: "
-                    "%.2f s, peak %.0f MiB\n",
-                    n, row.fileMiB, v.frame, v.load, v.run.seconds, v.peak / 1024.0, v.AboveMiB(), v.BytesPerNode(),
-                    row.bounded.BytesPerNode(), row.bounded.frame, row.here.frame, row.here.load, row.gdal.seconds,
-                    row.gdal.peakMiB);
+        std::printf("%5d^2  file %.0f MiB  viewer -f FILE (whole process) %s, peak %.0f MiB  gdal_translate -of ENVI "
+                    "(whole process) %s  viewer / gdal_translate %s  loader: open to first frame %.2f s (loaded "
+                    "%.2f s), %.0f MiB above its empty window (%.1f bytes a node); with GDAL's cache bounded %.1f "
+                    "bytes a node; GDAL in the loader's process %.2f s\n",
+                    n, row.fileMiB, MedianRange(row.whole.a, 2, "s").c_str(), Median(row.viewerPeakMiB),
+                    MedianRange(row.whole.b, 2, "s").c_str(), MedianRange(row.whole.ratio, 2, "").c_str(), v.frame,
+                    v.load, v.AboveMiB(), v.BytesPerNode(), row.bounded.BytesPerNode(), row.here.frame);
         std::fflush(stdout);
         rows.push_back(row);
     }
-    std::printf("\n| nodes | file | viewer, open to first frame | gdal_translate -of ENVI (whole process) | ratio | "
-                "viewer, whole process | viewer peak | above the empty viewer | bytes a node | bytes a node, GDAL's "
-                "cache bounded | gdal_translate peak | GDAL in the viewer's process, open to first frame | its ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| nodes | file | viewer -f FILE to the first frame (whole process) | gdal_translate -of ENVI "
+                "(whole process) | viewer / gdal_translate | viewer peak | loader: open to first frame | loader: "
+                "above its empty window | bytes a node | bytes a node, GDAL's cache bounded | GDAL in the loader's "
+                "process, open to first frame | decoders waiting ahead (their peaks) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const Child& v = r.viewer;
-        std::printf("| %d^2 | %.0f MiB | %.2f s | %.2f s | %.2f | %.2f s | %.0f MiB | %.0f MiB | %.1f | %.1f | %.0f MiB | %.2f s | %.2f |\n",
-                    r.n, r.fileMiB, v.frame, r.gdal.seconds, r.gdal.seconds > 0 ? v.frame / r.gdal.seconds : 0.0,
-                    v.run.seconds, v.peak / 1024.0, v.AboveMiB(), v.BytesPerNode(), r.bounded.BytesPerNode(),
-                    r.gdal.peakMiB, r.here.frame, r.gdal.seconds > 0 ? r.here.frame / r.gdal.seconds : 0.0);
+        std::printf("| %d^2 | %.0f MiB | %s | %s | %s | %.0f MiB | %.2f s | %.0f MiB | %.1f | %.1f | %.2f s | %.0f MiB |\n",
+                    r.n, r.fileMiB, MedianRange(r.whole.a, 2, "s").c_str(), MedianRange(r.whole.b, 2, "s").c_str(),
+                    MedianRange(r.whole.ratio, 2, "").c_str(), Median(r.viewerPeakMiB), v.frame, v.AboveMiB(),
+                    v.BytesPerNode(), r.bounded.BytesPerNode(), r.here.frame, v.waiting / 1024.0);
     }
     return 0;
 }

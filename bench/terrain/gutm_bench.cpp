@@ -1,9 +1,15 @@
 // GUTM terrain benchmark (run by hand, see run.sh): writes GUTM grids of
-// 512^2, 2048^2 and 4096^2 nodes and the same heights as ESRI ASCII grids,
-// then measures
-//   - the load time of the GUTM through the program's reader (Gutm::Read:
-//     header, node block, normals),
-//   - the time GDAL's gdal_translate takes to read the ASCII grid,
+// 512^2, 2048^2 and 4096^2 nodes and the same heights as ESRI ASCII grids
+// and as float32 GeoTIFFs (gdal_translate from the ASCII grid), then
+// measures
+//   - the viewer opening the GUTM as a user does (korvel3d -f FILE to the
+//     first frame, a whole process through measure_run) in turn with
+//     gdal_translate -of ENVI reading the ASCII grid and the GeoTIFF, whole
+//     processes too: five rounds of the three, medians, and each ratio's
+//     median and range over the rounds;
+//   - the load time of the GUTM through the program's reader in this
+//     process (Gutm::Read: header, node block, normals), median of five,
+//     for what the whole process adds;
 //   - the interactive frame time of the level-of-detail drawing at one fixed
 //     view, in an 800 x 600 GLUT window (Mesa's software renderer under Xvfb).
 // All grids cover the same 40.96 km square, so the view sees the same terrain.
@@ -18,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/Pairs.h"
+#include "../common/SpawnedRun.h"
+#include "../common/ViewerRun.h"
 #include "core/HeapRetention.h"
 #include "core/ParallelFor.h"
 #include "core/ProgressiveTick.h"
@@ -77,9 +86,11 @@ void WriteGrids(int n, const std::string& gutm, const std::string& asc) {
     std::fclose(a);
 }
 
-double LoadGutm(const std::string& path, Gutm*& out) {
-    double best = 1e30;
-    for (int i = 0; i < 2; ++i) {
+// Seconds of each of five loads in this process; out := the last grid.
+std::vector<double> LoadGutm(const std::string& path, Gutm*& out) {
+    std::vector<double> times;
+    const int loads = 5;
+    for (int i = 0; i < loads; ++i) {
         Gutm* g = new Gutm();
         g->SetFilePath(path.c_str());
         FILE* saved = stdout;
@@ -93,32 +104,42 @@ double LoadGutm(const std::string& path, Gutm*& out) {
             std::fprintf(stderr, "loading %s failed\n", path.c_str());
             std::exit(1);
         }
-        best = std::min(best, t);
-        if (i == 1) {
+        times.push_back(t);
+        if (i == loads - 1) {
             out = g;
         } else {
             delete g;
         }
     }
-    return best;
+    return times;
 }
 
-double RunGdal(const std::string& asc, const std::string& outDir) {
-    double best = 1e30;
-    for (int i = 0; i < 2; ++i) {
-        std::string cmd = "gdal_translate -q -of ENVI '" + asc + "' '" + outDir + "/gdal_out.bin'";
-        double t0 = Now();
-        int r = std::system(cmd.c_str());
-        double t = Now() - t0;
-        if (r != 0) {
-            std::fprintf(stderr, "%s failed\n", cmd.c_str());
-            return -1;
-        }
-        best = std::min(best, t);
+// The viewer and gdal_translate on the same heights, whole processes in
+// turn: the viewer opening the GUTM, GDAL reading the ASCII grid and the
+// GeoTIFF (each written as ENVI in outDir).
+struct WholeRuns {
+    std::vector<double> viewer, asc, tif, byAsc, byTif;
+    bool ok = true;
+};
+
+WholeRuns RunWhole(const std::string& gutm, const std::string& asc, const std::string& tif,
+                   const std::string& outDir) {
+    WholeRuns w;
+    const std::string out = outDir + "/gdal_out.bin";
+    for (int i = 0; i < 5 && w.ok; ++i) {
+        const SpawnedRun v = RunViewer({"-f", gutm}, outDir);
+        const SpawnedRun a = SpawnedRun::Run({"gdal_translate", "-q", "-of", "ENVI", asc, out}, outDir, false);
+        const SpawnedRun t = SpawnedRun::Run({"gdal_translate", "-q", "-of", "ENVI", tif, out}, outDir, false);
+        w.ok = v.ok && a.ok && t.ok && a.seconds > 0 && t.seconds > 0;
+        if (!w.ok) break;
+        w.viewer.push_back(v.seconds);
+        w.asc.push_back(a.seconds);
+        w.tif.push_back(t.seconds);
+        w.byAsc.push_back(v.seconds / a.seconds);
+        w.byTif.push_back(v.seconds / t.seconds);
     }
-    std::string rm = "rm -f '" + outDir + "/gdal_out.bin' '" + outDir + "/gdal_out.hdr' '" + outDir + "/gdal_out.bin.aux.xml'";
-    if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "%s failed\n", rm.c_str());
-    return best;
+    for (const char* end : {".bin", ".hdr", ".bin.aux.xml"}) std::remove((outDir + "/gdal_out" + end).c_str());
+    return w;
 }
 
 // The fixed view: from above the southern edge, looking north and 35
@@ -284,47 +305,17 @@ Gutm* MakeGrid(int n) {
     return g;
 }
 
-// The same heights as a float32 ENVI raster for gdaldem (north row first).
-void WriteEnvi(const GutmGrid& g, const std::string& base) {
-    FILE* bin = std::fopen((base + ".bin").c_str(), "wb");
-    FILE* hdr = std::fopen((base + ".hdr").c_str(), "w");
-    if (!bin || !hdr) std::exit(1);
-    for (int r = g.rows - 1; r >= 0; --r)
-        if (std::fwrite(g.Row(r), sizeof(float), size_t(g.cols), bin) != size_t(g.cols)) std::exit(1);
-    std::fprintf(hdr, "ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
-                      "data type = 4\ninterleave = bsq\nbyte order = 0\n"
-                      "map info = {UTM, 1, 1, 500000, %f, %f, %f, 19, North, WGS-84}\n",
-                 g.cols, g.rows, 4000000.0 + Extent, double(g.cellSize), double(g.cellSize));
-    std::fclose(bin);
-    std::fclose(hdr);
-}
-
-// Seconds gdaldem hillshade takes over the same heights, best of two.
-double RunHillshade(const std::string& base) {
-    double best = 1e30;
-    for (int i = 0; i < 2; ++i) {
-        const std::string cmd = "gdaldem hillshade -q '" + base + ".bin' '" + base + "_shade.tif'";
-        const double t0 = Now();
-        if (std::system(cmd.c_str()) != 0) return -1;
-        best = std::min(best, Now() - t0);
-    }
-    std::remove((base + "_shade.tif").c_str());
-    return best;
-}
-
 // Full detail after a view jump at each size, at the pixel step and (up to
-// everyUpTo nodes a side) at every node, with gdaldem hillshade on the
-// same heights in the same run.
-int FullDetail(const std::string& dir, const std::vector<int>& sizes, int everyUpTo) {
-    struct Row { int n; Settle pixel, every; double shade; };
+// everyUpTo nodes a side) at every node.  No peer is timed beside it: no
+// tool a user would pick draws a grid progressively to the window's
+// detail (gdaldem hillshade, timed here before, computes every node and
+// writes a file, other work than a grid already in memory drawn).
+int FullDetail(const std::vector<int>& sizes, int everyUpTo) {
+    struct Row { int n; Settle pixel, every; };
     std::vector<Row> rows;
     for (int n : sizes) {
         Gutm* g = MakeGrid(n);
-        const std::string base = dir + "/full" + std::to_string(n);
-        WriteEnvi(g->Grid(), base);
-        Row row{n, {}, {}, RunHillshade(base)};
-        std::remove((base + ".bin").c_str());
-        std::remove((base + ".hdr").c_str());
+        Row row{n, {}, {}};
         std::vector<double> times;
         for (int i = 0; i < 3; ++i) {
             row.pixel = MeasureSettle(g, 0.5f);
@@ -341,18 +332,17 @@ int FullDetail(const std::string& dir, const std::vector<int>& sizes, int everyU
                     times[0], times[2], row.pixel.ticks, (long long)row.pixel.vertices);
         if (n <= everyUpTo)
             std::printf("  every node %.2f s %lld vertices", row.every.seconds, (long long)row.every.vertices);
-        std::printf("  gdaldem hillshade %.2f s\n", row.shade);
+        std::printf("\n");
         std::fflush(stdout);
         rows.push_back(row);
         delete g;
     }
-    std::printf("\n| nodes | full detail | vertices | every node (before) | gdaldem hillshade | full / hillshade |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("\n| nodes | full detail | vertices | every node (before) |\n");
+    std::printf("|---|---|---|---|\n");
     for (const Row& r : rows) {
         char every[64] = "not run";
         if (r.n <= everyUpTo) std::snprintf(every, sizeof every, "%.2f s", r.every.seconds);
-        std::printf("| %d^2 | %.2f s | %lld | %s | %.2f s | %.1f |\n", r.n, r.pixel.seconds,
-                    (long long)r.pixel.vertices, every, r.shade, r.shade > 0 ? r.pixel.seconds / r.shade : 0.0);
+        std::printf("| %d^2 | %.2f s | %lld | %s |\n", r.n, r.pixel.seconds, (long long)r.pixel.vertices, every);
     }
     if (rows.size() >= 2)
         std::printf("\nfull detail %d^2 / %d^2: %.2f\n", rows.back().n, rows.front().n,
@@ -363,7 +353,15 @@ int FullDetail(const std::string& dir, const std::vector<int>& sizes, int everyU
 }  // namespace
 
 int main(int argc, char** argv) {
-    // gutm_bench --full-detail DIR [sizes...]: the full-detail series only.
+    // gutm_bench [--smoke] [--full-detail] DIR [sizes...]: --full-detail the
+    // full-detail series only; --smoke settles on a small grid, not 10 M
+    // nodes (with small sizes, the smallest case: a run that only shows the
+    // benchmark still works).
+    const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
+    if (smoke) {
+        --argc;
+        ++argv;
+    }
     const bool fullDetail = argc > 1 && std::string(argv[1]) == "--full-detail";
     if (fullDetail) {
         --argc;
@@ -396,7 +394,7 @@ int main(int argc, char** argv) {
     if (fullDetail) {
         std::vector<int> full = {2048, 4096, 8192, 16384};
         if (argc > 2) full = sizes;
-        return FullDetail(dir, full, 4096);
+        return FullDetail(full, 4096);
     }
 
     // What a frame costs with nothing in it: clear, finish, swap.
@@ -404,49 +402,60 @@ int main(int argc, char** argv) {
     std::printf("empty frame: %.1f ms\n", empty.median);
     struct Row {
         int n;
-        double mb, load, gdal;
+        double mb;
+        std::vector<double> load;
+        WholeRuns whole;
         FrameStats start, coarse, fine;
     };
     std::vector<Row> rows;
     for (int n : sizes) {
         std::string gutm = dir + "/grid" + std::to_string(n) + ".gutm";
         std::string asc = dir + "/grid" + std::to_string(n) + ".asc";
+        std::string tif = dir + "/grid" + std::to_string(n) + ".tif";
         WriteGrids(n, gutm, asc);
-        // Warm the page cache for both files alike.
-        if (std::system(("cat '" + gutm + "' '" + asc + "' > /dev/null").c_str()) != 0) return 1;
+        if (std::system(("gdal_translate -q -ot Float32 '" + asc + "' '" + tif + "'").c_str()) != 0) return 1;
+        // Warm the page cache for every file alike.
+        if (std::system(("cat '" + gutm + "' '" + asc + "' '" + tif + "' > /dev/null").c_str()) != 0) return 1;
         FILE* f = std::fopen(gutm.c_str(), "r");
         std::fseek(f, 0, SEEK_END);
         double mb = std::ftell(f) / 1e6;
         std::fclose(f);
+        const WholeRuns whole = RunWhole(gutm, asc, tif, dir);
         Gutm* g = nullptr;
-        double load = LoadGutm(gutm, g);
-        double gdal = RunGdal(asc, dir);
+        const std::vector<double> load = LoadGutm(gutm, g);
         FrameStats start = MeasureFrames(g, 1.0f, 40);
         FrameStats coarse = MeasureFrames(g, 0.5f, 40);
         FrameStats fine = MeasureFrames(g, 0.001f, 20);
-        rows.push_back({n, mb, load, gdal, start, coarse, fine});
-        std::printf("%5d^2  %7.1f MB  load %.3f s  gdal %.3f s  ratio %.2f  frame(f=1) %.1f ms %lld vertices  "
-                    "frame(f=0.5) %.1f ms %lld vertices  frame(f=0.001) %.1f ms %lld vertices\n",
-                    n, mb, load, gdal, gdal > 0 ? gdal / load : 0.0, start.median, (long long)start.vertices,
+        rows.push_back({n, mb, load, whole, start, coarse, fine});
+        std::printf("%5d^2  %7.1f MB  viewer %s  gdal_translate AAIGrid %s  GeoTIFF %s  load here %.3f s  "
+                    "frame(f=1) %.1f ms %lld vertices  frame(f=0.5) %.1f ms %lld vertices  frame(f=0.001) %.1f ms "
+                    "%lld vertices\n",
+                    n, mb, MedianRange(whole.viewer, 3, "s").c_str(), MedianRange(whole.asc, 3, "s").c_str(),
+                    MedianRange(whole.tif, 3, "s").c_str(), Median(load), start.median, (long long)start.vertices,
                     coarse.median, (long long)coarse.vertices, fine.median, (long long)fine.vertices);
         std::fflush(stdout);
         delete g;
         std::remove(gutm.c_str());
         std::remove(asc.c_str());
+        std::remove(tif.c_str());
     }
-    std::printf("\n| nodes | file | GUTM load | GDAL read (gdal_translate) | GDAL / GUTM | frame, factor 1 (vertices) | "
-                "frame, factor 0.5 (vertices) | frame, factor 0.001 (vertices) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| nodes | file | viewer -f GUTM (whole process) | gdal_translate AAIGrid (whole process) | "
+                "gdal_translate GeoTIFF (whole process) | viewer / AAIGrid | viewer / GeoTIFF | GUTM load in this "
+                "process | frame, factor 1 (vertices) | frame, factor 0.5 (vertices) | frame, factor 0.001 (vertices) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %d^2 | %.0f MB | %.2f s | %.2f s | %.1f x | %.1f ms (%lld) | %.1f ms (%lld) | %.1f ms (%lld) |\n", r.n,
-                    r.mb, r.load, r.gdal, r.gdal > 0 ? r.gdal / r.load : 0.0, r.start.median,
+        std::printf("| %d^2 | %.0f MB | %s | %s | %s | %s | %s | %.2f s | %.1f ms (%lld) | %.1f ms (%lld) | %.1f ms "
+                    "(%lld) |\n",
+                    r.n, r.mb, MedianRange(r.whole.viewer, 2, "s").c_str(), MedianRange(r.whole.asc, 2, "s").c_str(),
+                    MedianRange(r.whole.tif, 2, "s").c_str(), MedianRange(r.whole.byAsc, 2, "").c_str(),
+                    MedianRange(r.whole.byTif, 2, "").c_str(), Median(r.load), r.start.median,
                     (long long)r.start.vertices, r.coarse.median, (long long)r.coarse.vertices, r.fine.median,
                     (long long)r.fine.vertices);
     std::printf("\nempty frame (clear, finish, swap): %.1f ms\n", empty.median);
 
     // The settle time after a view jump on a grid of 10 M nodes.
     {
-        const int n = 3163;
+        const int n = smoke ? 129 : 3163;
         std::string gutm = dir + "/settle" + std::to_string(n) + ".gutm";
         std::string asc = dir + "/settle" + std::to_string(n) + ".asc";
         WriteGrids(n, gutm, asc);

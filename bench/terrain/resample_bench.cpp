@@ -27,7 +27,9 @@ namespace {
 const int Cols = 5, Rows = 4;
 const double West = -69.2, South = 30.0, Cell = 0.1;
 const char* const Zone = "UTM.ZONE19";
-const double OutCell = 3.0;
+// Output cell in metres: 3 m makes 12860 x 11087 nodes; --smoke (the
+// smallest case, a run that only shows the benchmark still works) 300 m.
+double OutCell = 3.0;
 
 double Now() {
     using namespace std::chrono;
@@ -187,6 +189,12 @@ double RunGdalwarp(const std::string& asc, const std::string& dir, bool multi, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    // resample_bench [--smoke] [DIR [single]]
+    if (argc > 1 && std::string(argv[1]) == "--smoke") {
+        OutCell = 300.0;
+        --argc;
+        ++argv;
+    }
     std::string dir = argc > 1 ? argv[1] : "/tmp/kv_resample_bench";
     const bool single = argc > 2 && std::string(argv[2]) == "single";
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;

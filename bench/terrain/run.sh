@@ -1,5 +1,7 @@
 #!/bin/bash
 # GUTM terrain and resampling benchmarks, run by hand:  bash bench/terrain/run.sh [work dir] [sizes...]
+# (--smoke instead: the smallest case of each, once, reported in a folder
+# that is removed after; CI runs it through bench/smoke.sh)
 # Builds gutm_bench (a CMake target behind KV_BENCHMARKS), installs GDAL's
 # command-line tools (Debian's gdal-bin) when they are missing (as root or
 # through sudo), and runs the benchmark under its own Xvfb display when none
@@ -8,16 +10,26 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${KV_BENCH_BUILD:-$root/build-bench}
-work=${1:-/tmp/kv_terrain_bench}
-shift || true
 . "$root/scripts/lib.sh"
+. "$root/bench/common/lib.sh"
+kv_bench_smoke_args "$@"
 xvfbdir=$(mktemp -d)
+if [ -n "$smoke" ]; then
+    # The smallest case of each part, in a folder of its own.
+    shift
+    work=$xvfbdir/work
+    mkdir -p "$work"
+    set -- 64
+    KV_FULL_SIZES=128 KV_GDAL_SIZES=256
+else
+    work=${1:-/tmp/kv_terrain_bench}
+    shift || true
+fi
 trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 
 kv_install_packages gdal-bin || exit 1
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target gutm_bench resample_bench gdal_grid_bench kv-decode -j"${JOBS:-4}" > /dev/null
+kv_bench_build "$build" gutm_bench resample_bench gdal_grid_bench kv-decode
 
 # The viewer reads GDAL's files in the decoder process, kv-decode, built
 # beside it.
@@ -25,25 +37,38 @@ export KV_HELPER_DIR=${KV_HELPER_DIR:-$build}
 [ -n "${DISPLAY:-}" ] || kv_start_xvfb "$xvfbdir" || exit 1
 # Every figure of one run goes to RESULTS.md beside this script (and to the
 # terminal), so that what is quoted has its source.
-results="$here/RESULTS.md"
+results=$(kv_bench_results "$here")
 {
     echo "# Terrain benchmark results"
     echo
     echo "One run of bench/terrain/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on $(nproc) cores of a"
     echo "machine of $(grep -c ^processor /proc/cpuinfo); the figures as the benchmarks printed them.  The machine"
-    echo "was shared: other developers' builds and tests ran during the run (load averages below)."
+    echo "was shared: other developers' builds and tests ran during the run (load averages below); the"
+    echo "runs taken in turn are what keeps the ratios fair."
+    echo
+    echo "How each figure was measured:"
+    echo
+    echo "- viewer -f FILE: korvel3d opening the grid as a user does, to its first frame and exit, a whole"
+    echo "  process started through measure_run; gdal_translate -of ENVI on the same heights (the ASCII grid"
+    echo "  and a float32 GeoTIFF made from it; the GeoTIFF grids of the last table), a whole process through"
+    echo "  measure_run too.  Five rounds taken in turn (viewer, then each gdal_translate); medians with their"
+    echo "  range, each ratio taken within a round."
+    echo "- GUTM load in this process, frames, view jump, resampling, full detail: in the benchmark's own"
+    echo "  process and 800 x 600 GLUT window (medians as said beside each)."
+    echo "- loader (last table): the benchmark's own child reading the GeoTIFF as the viewer does and"
+    echo "  drawing a first frame, for the memory a node and where the time goes; median of three."
     echo
     echo '```'
-    "$build/bench/gutm_bench" "$work" "$@"
+    "$build/bench/gutm_bench" ${smoke:+--smoke} "$work" "$@"
     # Conversion-grid resampling beside gdalwarp -multi on the same grid;
     # KV_BENCH_SINGLE=1 times one thread of each too.
-    "$build/bench/resample_bench" "$work/resample" ${KV_BENCH_SINGLE:+single}
+    "$build/bench/resample_bench" ${smoke:+--smoke} "$work/resample" ${KV_BENCH_SINGLE:+single}
     echo '```'
     echo
-    echo "Full detail after a view jump, 2048^2 to 16384^2 (grids in memory), beside gdaldem hillshade:"
+    echo "Full detail after a view jump, 2048^2 to 16384^2 (grids in memory; no peer: see README.md):"
     echo
     echo '```'
-    "$build/bench/gutm_bench" --full-detail "$work" ${KV_FULL_SIZES:-2048 4096 8192 16384}
+    "$build/bench/gutm_bench" ${smoke:+--smoke} --full-detail "$work" ${KV_FULL_SIZES:-2048 4096 8192 16384}
     echo '```'
     echo
     echo "GeoTIFF grids opened as whole processes beside gdal_translate -of ENVI:"

@@ -71,6 +71,76 @@ if [ -n "$problems" ]; then
   failures=$((failures + 1))
 fi
 
+# The benchmarks' figures on every page that quotes them (README.md and the
+# pages under docs/) are their results files': each row of each benchmark
+# table, figure by figure, in the row of the same name in the RESULTS.md
+# named before it (bench_tables.py).
+for page in "$KV_ROOT/README.md" "$KV_ROOT"/docs/*.md; do
+  [ -e "$page" ] || continue
+  checks=$((checks + 1))
+  if ! bench=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/bench_tables.py" "$page" "$KV_ROOT"); then
+    echo "FAIL: the benchmark figures of ${page#"$KV_ROOT"/} are not their results files':"
+    echo "$bench" | sed 's/^/  /'
+    failures=$((failures + 1))
+  fi
+done
+
+# The check itself finds a figure that is not its results file's: a page
+# and a results file of its own, each kind of figure right and then wrong.
+mkdir -p "$KV_TMP/tables/bench/x"
+cat >"$KV_TMP/tables/bench/x/RESULTS.md" <<'RESULTS'
+On 4 cores.
+```
+| nodes | load | vertices | ratio | peak |
+|---|---|---|---|---|
+| 512^2 | 0.012 s | 4772232 | 6.32 x | 21 |
+| 2048^2 | 0.061 s | 1443434 | 8.83 x | 65 |
+
+| nodes | frame | full |
+|---|---|---|
+| 512^2 | 5.3 | 44 (257 passes) |
+```
+RESULTS
+# table_page ROW ROW: the check's findings on a page of one table of the
+# two rows, under a paragraph naming the results file above.
+table_page() {
+  printf '%s\n' "# Figures" "" "From \`bench/x/RESULTS.md\`, a shared 4-core machine:" "" \
+    "| nodes | load | vertices | ratio, frame / full |" "|---|---|---|---|" "$1" "$2" >"$KV_TMP/tables/page.md"
+  /usr/bin/python3 "$KV_ROOT/tests/e2e/bench_tables.py" "$KV_TMP/tables/page.md" "$KV_TMP/tables"
+}
+good1='| 512² | 0.01 s | 4.8 M | 6.3 ×, 5.3 ms / 44 ms, 257 passes |'
+good2='| 2048² | 0.06 s | 1443434 | 8.83 x |'
+while IFS='#' read -r what row1 row2; do
+  checks=$((checks + 1))
+  found=$(table_page "$row1" "$row2")
+  rc=$?
+  if [ "$what" = right ]; then
+    if [ $rc -ne 0 ] || [ -n "$found" ]; then
+      echo "FAIL: the table check refused the results file's own figures [$row1 / $row2]: $found"
+      failures=$((failures + 1))
+    fi
+  elif [ $rc -ne 1 ] || ! grep -qF -- "$what" <<<"$found"; then
+    echo "FAIL: the table check let through [$row1 / $row2] (expected [$what], got [$found])"
+    failures=$((failures + 1))
+  fi
+done <<ROWS
+right#$good1#$good2
+row 512^2: 0.02 s#${good1/0.01 s/0.02 s}#$good2
+row 512^2: 4.7 M#${good1/4.8 M/4.7 M}#$good2
+row 512^2: 6.4 x#${good1/6.3/6.4}#$good2
+row 512^2: 6.3 x, 5.3 ms / 45 ms#${good1/44 ms/45 ms}#$good2
+row 2048^2: 1443435#$good1#${good2/1443434/1443435}
+row 4096^2 is not in#$good1#${good2/2048²/4096²}
+ROWS
+table_page "$good1" "$good2" >/dev/null
+sed -i 's/4-core machine/5-core machine/' "$KV_TMP/tables/page.md"
+checks=$((checks + 1))
+found=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/bench_tables.py" "$KV_TMP/tables/page.md" "$KV_TMP/tables")
+if ! grep -qF "5-core machine is not the results file's" <<<"$found"; then
+  echo "FAIL: the table check let through another machine: [$found]"
+  failures=$((failures + 1))
+fi
+
 # A photograph for the collection example, which names the demo's own.
 mkdir -p "$ex/photos"
 convert -size 64x48 gradient:red-blue "$ex/photos/photo_0.ppm"
