@@ -92,6 +92,9 @@ public:
     // kind 32 locks the window's view to the object, kind 512 selects.
     bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
     void DrawForPick(const DrawContext& context) override;
+    // Takes the current model-view matrix into context as the scene's,
+    // applies the object's pose, and takes the result as the object's own.
+    void EnterOwnFrame(DrawContext& context);
     // Persistence: renames the object and its naming node ('.' becomes '_').
     int SetName(const char* name) override;
 

@@ -157,8 +157,10 @@ public:
     Scene3D& operator=(const Scene3D&) = delete;
 
 private:
-    // Every visible object not marked for deletion, in its own transform.
-    void DrawPass(const std::function<void(Object*)>& draw);
+    // Every visible object not marked for deletion, each in a step of its
+    // own from the context's baseline, in its own transform, and handed the
+    // context with the matrices it draws in.
+    void DrawPass(const DrawContext& context, const std::function<void(Object*, const DrawContext&)>& draw);
     // The frame tick: the governor measures the frame, marked objects go
     // when no progressive step ran, and the governor paces a frame that
     // drew objects interactively.

@@ -55,7 +55,7 @@ public:
     void Build();
     // Frees the OpenGL texture.
     void Unbuild();
-    // Draws the quad as displayMode says, and the pyramid lines.
+    // Draws the quad as displayMode says, and the pyramid lines, unlit.
     void Draw();
 
     void SetState(PosableStateBase* s) { state = s; }
@@ -108,7 +108,8 @@ public:
     int Count() const { return static_cast<int>(all.size()); }
     // Texture at index, or null.
     Texture* At(int index) const;
-    // Draws count textures from start (a negative count: to the end).
+    // Draws count textures from start (a negative count: to the end);
+    // leaves texturing on and lighting off, for the pass to put back.
     void DrawAll(int start, int count);
     // Notes texture as held; past MaxLoaded the oldest returns to its
     // placeholder.

@@ -120,7 +120,10 @@ void Window3D::EndPickTransform() {
 void Window3D::DrawAnchor(Window3D* host) { viewManager->DrawAnchorIn(host); }
 
 void Window3D::DrawSubWindowAnchors() {
-    for (SubWindow* sub : subWindows) sub->DrawAnchor(this);
+    for (SubWindow* sub : subWindows) {
+        DrawStep step(&baseline);
+        sub->DrawAnchor(this);
+    }
 }
 
 void Window3D::MarkAnchorForPick() { viewManager->MarkAnchorForPick(); }
@@ -173,6 +176,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.view.widthPixels = width;
     c.pass += 1;
     c.labels = &labelLayouts[eye >= 0 && eye <= 2 ? eye : 2];
+    c.baseline = &baseline;
     return c;
 }
 
@@ -239,14 +243,10 @@ void Window3D::Run(int argc, char** argv) {
 
     MakeCurrent(togl);
     glViewport(0, 0, width, height);
-    glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 0);
-    glMatrixMode(GL_PROJECTION);
-    glEnable(GL_NORMALIZE);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
+    baseline.Apply();
     light->Setup();
+    glMatrixMode(GL_PROJECTION);
     viewManager->SetupProjectionForCurrentBuffer(true);
 }
 
@@ -336,11 +336,12 @@ void Window3D::EndView() {
 // Repaints the background of a front buffer where nothing nearer was drawn,
 // then the sub-windows' anchors.
 void Window3D::DrawOverlay(unsigned buffer) {
-    glDisable(GL_LIGHTING);
     BeginView(buffer, false);
     bool front = buffer == GL_FRONT || buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT;
     // BeginView cached the matrices that Unproject reads.
     if (front) {
+        DrawStep step(&baseline);
+        glDisable(GL_LIGHTING);
         const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)},
                                       {0, double(height)}};
         double world[4][3];
@@ -350,21 +351,16 @@ void Window3D::DrawOverlay(unsigned buffer) {
             ok = viewManager->Unproject(p, world[i]);
         }
         if (ok) {
-            GLint depthFunc = GL_LESS;
-            glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glColor4f(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 1.0f);
             glBegin(GL_QUADS);
             for (const auto& w : world) glVertex3dv(w);
             glEnd();
-            glDepthFunc(depthFunc);
-            glDepthMask(GL_TRUE);
         }
     }
     DrawSubWindowAnchors();
     EndView();
-    glEnable(GL_LIGHTING);
     glFlush();
 }
 

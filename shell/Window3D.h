@@ -8,6 +8,7 @@
 
 #include <list>
 
+#include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
 #include "core/LabelLayout.h"
 #include "core/PickHost.h"
@@ -62,6 +63,8 @@ public:
     WindowPoseState* GetViewState() const { return viewState; }
     ZEB_Light* GetLight() const { return light; }
     Zb_Widgets* GetWidgets() const { return widgets; }
+    // The state every object and overlay drawn in this window starts from.
+    const DrawBaseline& Baseline() const { return baseline; }
     bool IsDirty() const { return dirty; }
     // A full redraw at the next idle tick.
     void RequestRedraw() { dirty = true; }
@@ -150,6 +153,8 @@ protected:
     int EyeOfBuffer(unsigned buffer);
 
     ViewManager* viewManager = nullptr;
+    // The state every object and overlay of this window starts from.
+    const DrawBaseline baseline = DrawBaseline::Window();
     DrawContext drawContext;
     // Each eye's labels of the frame being drawn: emptied at each full
     // redraw, shared by the progressive steps after it.
