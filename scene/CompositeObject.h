@@ -55,9 +55,6 @@ public:
     void Explain(const uint32_t* hits, int hitCount) override;
 
     int OperandCount() const { return int(operands.size()); }
-    PosableStateBase* Operand(int i) const { return operands.at(size_t(i)); }
-    int OperandCapacity() const { return operandCapacity; }
-    PoseMask ForwardMask() const { return forwardMask; }
     PoseMask ReverseMask() const { return reverseMask; }
 
 protected:

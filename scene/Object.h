@@ -110,7 +110,6 @@ public:
     int GetProgress() const { return progress; }
     ProjectionSpec* GetProjection() const { return projection; }
     void SetProjection(ProjectionSpec* spec);
-    bool ReversedXY() const { return reversedXY; }
     bool ProjectsData() const { return projectData; }
 
     // Copies old's id and deletes old (the scene's reload).

@@ -120,7 +120,6 @@ public:
     // The high-resolution slot, held by one window (named by its host).
     bool AcquireHighRes(TclHost* window);
     bool ReleaseHighRes(TclHost* window);
-    TclHost* HighResHolder() const { return highResHolder; }
 
     int SetProjection(ProjectionSpec* spec, bool force);
     ProjectionSpec* GetProjection() const { return projection; }
@@ -133,8 +132,6 @@ public:
     bool FramingBounds(Object* only, double out[6]);
     // The governor of the frame tick and of the interactivity factor.
     FrameGovernor& Governor() { return governor; }
-    bool DrewLowRes() const { return drewLowRes != 0; }
-    bool ProgressiveRan() const { return progressiveRan != 0; }
 
     // Links highResMutexHolder, drewLowRes, interactivityHint and
     // currentProjection (through linker's LinkVar when given) and adds the
@@ -151,7 +148,6 @@ public:
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
 
     Node* Head() const { return head; }
-    Node* RestartNode() const { return restartNode; }
 
     Scene3D(const Scene3D&) = delete;
     Scene3D& operator=(const Scene3D&) = delete;

@@ -67,7 +67,6 @@ public:
     const float* Corners() const { return corners; }
     double Heading() const { return heading; }
     int Type() const { return type; }
-    GLuint TextureName() const { return textureName; }
     int Width() const { return width; }
     int Height() const { return height; }
 
@@ -161,8 +160,6 @@ public:
 
     TextureList* Textures() const { return textures.get(); }
     const double* Anchor() const { return anchor; }
-    int PlacementMode() const { return placementMode; }
-    float FrameDistance() const { return frameDistance; }
     float FrameWidth() const { return frameWidth; }
     float FrameHeight() const { return frameHeight; }
 

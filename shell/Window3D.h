@@ -54,21 +54,16 @@ public:
     void RemoveSubWindow(SubWindow* window);
     void AdjustShownCount(bool shown) { shownSubWindowCount += shown ? 1 : -1; }
     bool HasHiddenSubWindows() const { return !subWindows.empty() && shownSubWindowCount < listedSubWindowCount; }
-    const std::list<SubWindow*>& SubWindows() const { return subWindows; }
-    SubWindow* Overview() const { return overview; }
 
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
     ViewManager* GetView() const { return viewManager; }
     WindowPoseState* GetViewState() const { return viewState; }
     ZEB_Light* GetLight() const { return light; }
-    Zb_Widgets* GetWidgets() const { return widgets; }
     // The state every object and overlay drawn in this window starts from.
     const DrawBaseline& Baseline() const { return baseline; }
-    bool IsDirty() const { return dirty; }
     // A full redraw at the next idle tick.
     void RequestRedraw() { dirty = true; }
-    bool ProgressiveDone() const { return progressiveDone; }
 
     // Sets the view to show the whole scene (only: that object) from the
     // south and above; asHome makes that the home view too.  False, with

@@ -31,10 +31,6 @@ public:
     void Restore(ToglWindow* only);
     static int DominantEye();
 
-    // The images, bottom row first, two bytes a row (for tests).
-    const uint8_t* WhiteImage() const { return whiteImage; }
-    const uint8_t* BlackImage() const { return blackImage; }
-
 private:
     // The cursor's drawing as an overlay of its window, in the window's
     // pixels, unlit and without depth test, into FrontBuffer(): made, it
