@@ -77,10 +77,6 @@ public:
     static Window3D* FromToglWindow(ToglWindow* window);
     // Whether this display gives quad-buffer stereo; asked once per window.
     bool StereoAvailable();
-    // The buffers a full redraw draws, in order (both eyes, dominant last).
-    static int FullRedrawBuffers(int stereo, int dominantEye, unsigned buffers[2]);
-    // The buffers and eyes of a progressive step, in order.
-    static int ProgressiveBuffers(int stereo, int dominantEye, unsigned buffers[2], int eyes[2]);
 
     // ViewHost.
     ViewManager* GetViewManager() override { return viewManager; }
@@ -115,8 +111,6 @@ protected:
     void EndView();
     void DrawOverlays(unsigned buffer);
     void DrawOverlay(unsigned buffer);
-    // Shows a full redraw by copying the back buffer into the front one.
-    void PresentBackBuffer();
     // The stereo flag in effect: stereo is drawn only where the display has it.
     int EffectiveStereo();
     // The window's sub-commands; objv[0] is the widget path, objv[1] the word.
@@ -143,9 +137,6 @@ protected:
     // Tells the widget adapter every word of WindowCommands; once a process.
     static void RegisterWindowCommands();
     void ReportViewChange(PoseMask mask);
-
-    // The eye a full redraw draws into buffer.
-    int EyeOfBuffer(unsigned buffer);
 
     ViewManager* viewManager = nullptr;
     // The state every object and overlay of this window starts from.
