@@ -17,11 +17,11 @@
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
-#include "scene/SceneFrame.h"
 #include "shell/EyeBuffers.h"
 #include "shell/FrontBufferCopy.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
+#include "shell/ViewChangeReport.h"
 #include "shell/ViewNudger.h"
 #include "shell/WindowAnchor.h"
 #include "shell/ZEB_Cursor.h"
@@ -419,22 +419,7 @@ void Window3D::IdleDisplay() {
 void Window3D::ReportViewChange(PoseMask mask) {
     std::string ident = ToglAdapter::Ident(togl);
     if (!scene || ident.empty()) return;
-    const double* origin = scene->GetOrigin();
-    if (mask & PosePosition) {
-        const float* p = viewState->GetPosition(PoseCurrentPosition);
-        // In the frame's own terms: zone, hemisphere, the zone's northing,
-        // latitude and longitude.
-        EvalTclWords({"setWorkspaceLocation", ident,
-                      SceneFrame::PositionText(scene->GetProjection(), p[0] + origin[0], p[1] + origin[1],
-                                               p[2] + origin[2])});
-    }
-    const float* angles = viewState->GetAngles(PoseCurrentOrientation);
-    if (mask & PoseHeading) {
-        double heading = angles[1];
-        if (heading < 0) heading += 360.0;
-        EvalTclWords({"setWorkspaceHeading", ident, FormatNumbers("%.2f", heading)});
-    }
-    if (mask & PosePitch) EvalTclWords({"setWorkspacePitch", ident, FormatNumbers("%.2f", angles[0])});
+    ViewChangeReport::Tell(ident, *scene, *viewState, mask);
     if (mask & PoseScale) viewManager->InvalidateFocus();
 }
 
