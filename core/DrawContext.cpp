@@ -4,6 +4,20 @@
 #include <GL/gl.h>
 #include <GL/freeglut.h>
 
+void DrawContext::TakeSceneMatrix() { glGetDoublev(GL_MODELVIEW_MATRIX, sceneMatrix); }
+
+void DrawContext::TakeObjectMatrix() { glGetDoublev(GL_MODELVIEW_MATRIX, objectMatrix); }
+
+void DrawContext::EnterScene() const {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(sceneMatrix);
+}
+
+void DrawContext::EnterObject() const {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(objectMatrix);
+}
+
 // freeglut ends the process on a bitmap call before glutInit, and on a
 // second glutInit too: whoever needs GLUT first starts it, once.
 void StartGlut() {

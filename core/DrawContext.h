@@ -5,6 +5,7 @@
 #ifndef KV_CORE_DRAWCONTEXT_H
 #define KV_CORE_DRAWCONTEXT_H
 
+class DrawBaseline;
 class LabelLayout;
 class TclHost;
 
@@ -50,8 +51,26 @@ public:
     // apart (LabelLayout.h); null when they need not (a pick, a test).
     LabelLayout* labels = nullptr;
 
+    // The state the window declares for every object and overlay; null
+    // for a pass without a window (the state is then left as found).
+    const DrawBaseline* baseline = nullptr;
+    // The model-view matrices an object draws in, filled by the pass for
+    // each object: the scene's (world coordinates, before the object's pose)
+    // and the object's own (its pose applied).  Identity until filled.
+    double sceneMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double objectMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
     // True when this pass should advance a progressive refinement.
     bool AdvancesProgress() const { return eye == dominantEye || eye == 2; }
+    // Takes the current model-view matrix as the scene's (TakeSceneMatrix)
+    // or the object's (TakeObjectMatrix).
+    void TakeSceneMatrix();
+    void TakeObjectMatrix();
+    // Makes the model-view matrix current and loads the scene's matrix
+    // (for what an object draws in world coordinates: a trail, a surface)
+    // or the object's own.
+    void EnterScene() const;
+    void EnterObject() const;
 };
 
 // Starts GLUT (for its bitmap fonts) unless it runs already; the display

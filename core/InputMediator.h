@@ -37,7 +37,6 @@ public:
     // Returns the number of nodes before the terminal node.
     int Count() const;
     Node* Head() const { return head; }
-    bool HasFront() const { return front != nullptr; }
 
 protected:
     // Handles InteractorDestroyed sent to RootMediator; returns true when the

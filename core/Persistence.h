@@ -55,10 +55,6 @@ public:
     // Replaces the display name by a copy (null clears it); 0.
     virtual int SetName(const char* name);
 
-    const char* GetFileType() const { return fileType; }
-    int GetVersion() const { return version; }
-    int GetRevision() const { return revision; }
-    const char* const* GetKeywords() const { return keywords; }
     int GetKeywordCount() const { return keywordCount; }
 
     // OpenInput(path), then ReadHeader().  0 or 1.

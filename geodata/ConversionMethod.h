@@ -76,11 +76,6 @@ public:
     // by default); a larger output is refused with a message.  The fuzz
     // targets lower it so that inputs asking for vast outputs end quickly.
     void SetOutputLimit(long long nodes) { outputLimit = nodes > 0 ? nodes : 1; }
-    long long GetOutputLimit() const { return outputLimit; }
-
-    int GetColumns() const { return columns; }
-    int GetRows() const { return rows; }
-    float GetSpacing() const { return spacing; }
 
     // The projected extent of the grid's coordinates: the box around the
     // projected points of its four edges.  False when the projection refuses

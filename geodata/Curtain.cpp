@@ -479,12 +479,13 @@ void Curtain::DrawPanel(CurtainPanel& panel, int step) {
         glVertex3f(b2[0], b2[1], top);
     }
     glEnd();
+    // The next panel may have no texture.
     if (textured) glDisable(GL_TEXTURE_2D);
 }
 
-// The drawing state both passes share around the panels.
+// The drawing state both passes share around the panels (the pass puts the
+// window's back after).
 void Curtain::DrawPanels(int step) {
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
     glEnable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glShadeModel(GL_FLAT);
@@ -493,8 +494,6 @@ void Curtain::DrawPanels(int step) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, useLighting ? GL_MODULATE : GL_REPLACE);
     for (CurtainPanel& p : panels) DrawPanel(p, step);
-    glDisable(GL_ALPHA_TEST);
-    glPopAttrib();
 }
 
 void Curtain::DrawInteractive(float factor, const DrawContext& context) {

@@ -78,13 +78,8 @@ public:
     const float* Position(int k) const { return &positions[3 * k]; }
     int PanelCount() const { return static_cast<int>(panels.size()); }
     const CurtainPanel& Panel(int p) const { return panels[p]; }
-    int GetColourMode() const { return colourMode; }
-    double GetZStep() const { return zStep; }
     double GetPathLength() const { return pathLength; }
     double GetMeanInterval() const { return meanInterval; }
-    double GetDepthExtent() const { return depthExtent; }
-    int MinSamples() const { return minSamples; }
-    int MaxSamples() const { return maxSamples; }
     const uint8_t* TableColour(int index) const { return &colourTable[4 * index]; }
 
 private:

@@ -61,8 +61,6 @@ public:
     bool SetRecordPosition(int record, const float p[3], PoseMask* mask, int channel) override;
 
     const Polyline& Line(int r) const { return records[size_t(r)]; }
-    int LineMode() const { return lineMode; }
-    int TubeMode() const { return tubeMode; }
     int Facets() const { return facets; }
     // The point stride and facet step of the interactive pass.
     int Stride(float detail) const;

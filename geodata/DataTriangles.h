@@ -54,9 +54,6 @@ public:
     virtual void Rebuild();
 
     const Surface& Record(int r) const { return records[size_t(r)]; }
-    int FillMode() const { return fillMode; }
-    int NormalsMode() const { return normalsMode; }
-    int FanMode() const { return fanMode; }
 
 private:
     // The sub-commands of the set itself; -1 for words of Object.

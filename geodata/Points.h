@@ -53,7 +53,6 @@ public:
     const float* Position(int i) const { return &positions[3 * i]; }
     int ColourIndex(int i) const { return hasColour ? colourIndex[i] : kDefaultColour; }
     float Size(int i) const { return hasSize ? sizes[i] : 1.0f; }
-    bool HasText() const { return hasText; }
     const std::string& Text(int i) const { return texts[i]; }
     int ProgressIndex() const { return progressIndex; }
     const float* GlyphVertex(int i) const { return glyphVertices[i]; }

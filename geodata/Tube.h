@@ -52,7 +52,6 @@ public:
     const float* SegmentColour(int i) const;
     // The ring radius of record i.
     float Radius(int i) const;
-    bool Splined() const { return spline; }
     int ProgressRow() const { return progressRow; }
 
 private:

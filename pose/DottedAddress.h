@@ -24,7 +24,6 @@ public:
 
     // Own name, or null for a node made without one.
     const char* GetName() const { return hasName ? name.c_str() : nullptr; }
-    bool NameIsStatic() const { return nameIsStatic; }
 
     // Dot-joined path from the root ("" for the root, ".Posable" for a
     // child of it); null when the node has no name.  Cached; owned by the node.

@@ -34,7 +34,6 @@ public:
     PoseMask GetEffectMask() const { return effectMask; }
     // The surface object as it stands now, or null (none set, or gone).
     PosableStateUser* Surface() const;
-    float GetClearance() const { return clearance; }
 
 private:
     // Speed and turn from the joystick's state block in event.

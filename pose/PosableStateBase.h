@@ -80,8 +80,6 @@ public:
     int GetRelationshipRow() const { return relationshipRow; }
     PosableStateUser* GetOwner() const { return owner; }
     // For owners that create their state before they can pass themselves.
-    void SetOwner(PosableStateUser* newOwner) { owner = newOwner; }
-    bool IsDeferring() const { return deferring; }
     PoseMask PendingMask() const { return pendingMask; }
 
     // The remote operations (TERN_LAB::PosableState); the servant forwards

@@ -57,7 +57,6 @@ public:
     ViewManager* GetViewManager() const { return viewManager; }
     PoseMask HomeSetMask() const { return homeSetMask; }
     PoseMask MinimumEnabledMask() const { return minimumEnabledMask; }
-    PoseMask MaximumEnabledMask() const { return maximumEnabledMask; }
 
     // Source of the global height exaggeration used by Apply (the view
     // manager installs ViewManager::GetHeightExaggeration; 1 until then;

@@ -233,7 +233,6 @@ void AveragingOverview::SearchSide(Side& side, int axis, bool smaller) {
 
 void AveragingOverview::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
-    (void)context;
     glColor3f(1, 1, 1);
-    DrawWireCube(OwnPosition(), radius, true);
+    DrawWireCube(context, OwnPosition(), radius);
 }

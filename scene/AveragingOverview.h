@@ -25,7 +25,6 @@ public:
 
     bool Mean() const { return mean; }
     float Radius() const { return radius; }
-    float BoxMinimum(int axis) const { return minimum[axis].value; }
     float BoxMaximum(int axis) const { return maximum[axis].value; }
     const PosableStateBase* MinimumHolder(int axis) const { return minimum[axis].holder; }
     const PosableStateBase* MaximumHolder(int axis) const { return maximum[axis].holder; }

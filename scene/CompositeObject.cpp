@@ -201,10 +201,8 @@ bool CompositeObject::DrawProgressive(int eye, const DrawContext& context) {
     return true;
 }
 
-void CompositeObject::DrawWireCube(const float c[3], float h, bool lightingBack) {
-    // In scene coordinates: the own pose is taken off for the drawing and
-    // put back after, so the caller's pop stays balanced.
-    glPopMatrix();
+void CompositeObject::DrawWireCube(const DrawContext& context, const float c[3], float h) {
+    context.EnterScene();
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const float x0 = c[0] - h, x1 = c[0] + h, y0 = c[1] - h, y1 = c[1] + h, z0 = c[2] - h, z1 = c[2] + h;
@@ -220,9 +218,6 @@ void CompositeObject::DrawWireCube(const float c[3], float h, bool lightingBack)
     for (const auto& face : faces)
         for (const auto& v : face) glVertex3fv(v);
     glEnd();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (lightingBack) glEnable(GL_LIGHTING);
-    glPushMatrix();
 }
 
 void CompositeObject::Explain(const uint32_t* hits, int hitCount) {

@@ -55,9 +55,6 @@ public:
     void Explain(const uint32_t* hits, int hitCount) override;
 
     int OperandCount() const { return int(operands.size()); }
-    PosableStateBase* Operand(int i) const { return operands.at(size_t(i)); }
-    int OperandCapacity() const { return operandCapacity; }
-    PoseMask ForwardMask() const { return forwardMask; }
     PoseMask ReverseMask() const { return reverseMask; }
 
 protected:
@@ -68,8 +65,9 @@ protected:
     // The full computation of the own pose from the operands; after a load
     // added them and after the scene placed the composite.
     virtual void DerivePose() {}
-    // A wire cube of half-size halfSize about centre, in scene coordinates.
-    void DrawWireCube(const float centre[3], float halfSize, bool lightingBack);
+    // A wire cube of half-size halfSize about centre, in scene coordinates
+    // (context's), unlit.
+    void DrawWireCube(const DrawContext& context, const float centre[3], float halfSize);
     // The own state's current position, or the origin without one.
     const float* OwnPosition() const;
 

@@ -647,14 +647,21 @@ bool Object::Picked(int kind, InteractionEvent* event, const uint32_t* hits, int
     }
 }
 
+void Object::EnterOwnFrame(DrawContext& context) {
+    context.TakeSceneMatrix();
+    if (PosableStateBase* s = GetPosableState()) s->Apply();
+    context.TakeObjectMatrix();
+}
+
 void Object::DrawForPick(const DrawContext& context) {
     if (visible && !deletionMark) {
         int savedProgress = progress;
         glPushMatrix();
         glPushName(0);
         pickDrawing = true;
-        if (state) state->Apply();
-        DrawInteractive(0.5f, context);
+        DrawContext own = context;
+        EnterOwnFrame(own);
+        DrawInteractive(0.5f, own);
         pickDrawing = false;
         progress = savedProgress;
         glPopName();

@@ -95,6 +95,9 @@ public:
     // kind 32 locks the window's view to the object, kind 512 selects.
     bool Picked(int kind, InteractionEvent* event, const uint32_t* hits, int hitIndex) override;
     void DrawForPick(const DrawContext& context) override;
+    // Takes the current model-view matrix into context as the scene's,
+    // applies the object's pose, and takes the result as the object's own.
+    void EnterOwnFrame(DrawContext& context);
     // Persistence: renames the object and its naming node ('.' becomes '_').
     int SetName(const char* name) override;
 
@@ -110,7 +113,6 @@ public:
     int GetProgress() const { return progress; }
     ProjectionSpec* GetProjection() const { return projection; }
     void SetProjection(ProjectionSpec* spec);
-    bool ReversedXY() const { return reversedXY; }
     bool ProjectsData() const { return projectData; }
 
     // Copies old's id and deletes old (the scene's reload).

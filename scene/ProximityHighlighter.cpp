@@ -233,9 +233,8 @@ void ProximityHighlighter::Post(uint32_t code) {
 
 void ProximityHighlighter::DrawInteractive(float factor, const DrawContext& context) {
     (void)factor;
-    (void)context;
     if (proximityState == Outside) return;
     glColor3f(float(proximityState - 1), 1.0f, 1.0f);
     glLineWidth(float(proximityState));
-    DrawWireCube(OwnPosition(), radius, true);
+    DrawWireCube(context, OwnPosition(), radius);
 }

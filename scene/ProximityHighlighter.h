@@ -27,14 +27,12 @@ public:
     void OnStateChanged(PosableStateBase* changed, PoseMask mask) override;
     void DrawInteractive(float factor, const DrawContext& context) override;
 
-    float Threshold() const { return threshold; }
     bool Tracking() const { return (reverseMask & 0x1500) != 0; }
     int ProximityState() const { return proximityState; }
     float Radius() const { return radius; }
     // The closest pair's operand indices (-1 when there is none) and distance.
     int ClosestFirst() const { return closestFirst; }
     int ClosestSecond() const { return closestSecond; }
-    float ClosestDistance() const { return closestDistance; }
 
 protected:
     int WriteKindKeywords(FILE* out) override;

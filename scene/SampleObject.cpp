@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/DrawContext.h"
 #include "core/Messages.h"
 #include "core/TclHost.h"
 #include "core/Vec3.h"
@@ -110,13 +111,9 @@ void SampleObject::DrawInteractive(float factor, const DrawContext& context) {
     glBegin(GL_LINES);
     for (const float* v : kArrow) glVertex3fv(v);
     glEnd();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_LINE_SMOOTH);
-    // The trail is in scene coordinates: step out of the object's transform
-    // that the pass pushed, and back in so the caller's pop stays balanced.
-    glPopMatrix();
+    // The trail is in scene coordinates.
+    context.EnterScene();
     trail.Draw(context);
-    glPushMatrix();
 }
 
 bool SampleObject::GetExtent(double out[6]) {

@@ -10,8 +10,9 @@
 #include <memory>
 #include <new>
 
+#include "core/DrawBaseline.h"
+#include "core/DrawContext.h"
 #include "core/FileExtension.h"
-#include "core/DrawStateGuard.h"
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
 #include "core/Messages.h"
@@ -444,17 +445,18 @@ void Scene3D::UpdateAll() {
     UpdateTextures();
 }
 
-void Scene3D::DrawPass(const std::function<void(Object*)>& draw) {
+void Scene3D::DrawPass(const DrawContext& context, const std::function<void(Object*, const DrawContext&)>& draw) {
+    DrawContext own = context;
     for (passCursor = head; passCursor;) {
         Node* node = passCursor;
         Object* o = node->object;
         if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
-            // Whatever the object changes ends with its drawing, its pose's
-            // matrix too.
-            DrawStateGuard saved;
-            if (PosableStateBase* s = o->GetPosableState()) s->Apply();
+            // Each object starts from the window's baseline, and whatever it
+            // changes ends with its drawing, its pose's matrix too.
+            DrawStep step(context.baseline);
+            o->EnterOwnFrame(own);
             if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            draw(o);
+            draw(o, own);
         }
         // A draw that removed the node moved the cursor on, or ended the pass.
         passCursor = (passCursor == node) ? node->next : nullptr;
@@ -474,7 +476,7 @@ void Scene3D::DrawObjects(const DrawContext& context) {
         return;
     }
     const float factor = governor.ClampedFactor();
-    DrawPass([&](Object* o) { o->DrawInteractive(factor, context); });
+    DrawPass(context, [&](Object* o, const DrawContext& own) { o->DrawInteractive(factor, own); });
     drewLowRes = 1;
 }
 
@@ -485,8 +487,8 @@ bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) {
         return true;
     }
     bool done = true;
-    DrawPass([&](Object* o) {
-        bool finished = o->DrawProgressive(eye, context);
+    DrawPass(context, [&](Object* o, const DrawContext& own) {
+        bool finished = o->DrawProgressive(eye, own);
         done = done && finished;
     });
     progressiveRan = 1;

@@ -125,7 +125,6 @@ public:
     // The high-resolution slot, held by one window (named by its host).
     bool AcquireHighRes(TclHost* window);
     bool ReleaseHighRes(TclHost* window);
-    TclHost* HighResHolder() const { return highResHolder; }
 
     int SetProjection(ProjectionSpec* spec, bool force);
     ProjectionSpec* GetProjection() const { return projection; }
@@ -138,8 +137,6 @@ public:
     bool FramingBounds(Object* only, double out[6]);
     // The governor of the frame tick and of the interactivity factor.
     FrameGovernor& Governor() { return governor; }
-    bool DrewLowRes() const { return drewLowRes != 0; }
-    bool ProgressiveRan() const { return progressiveRan != 0; }
 
     // Links highResMutexHolder, drewLowRes, interactivityHint and
     // currentProjection (through linker's LinkVar when given) and adds the
@@ -156,14 +153,15 @@ public:
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
 
     Node* Head() const { return head; }
-    Node* RestartNode() const { return restartNode; }
 
     Scene3D(const Scene3D&) = delete;
     Scene3D& operator=(const Scene3D&) = delete;
 
 private:
-    // Every visible object not marked for deletion, in its own transform.
-    void DrawPass(const std::function<void(Object*)>& draw);
+    // Every visible object not marked for deletion, each in a step of its
+    // own from the context's baseline, in its own transform, and handed the
+    // context with the matrices it draws in.
+    void DrawPass(const DrawContext& context, const std::function<void(Object*, const DrawContext&)>& draw);
     // The frame tick: the governor measures the frame, marked objects go
     // when no progressive step ran, and the governor paces a frame that
     // drew objects interactively.

@@ -21,8 +21,6 @@ public:
     // extension; every other such file stays a Hugin's.
     static bool HoldsShip(const std::string& path);
 
-    const float* PreviousPosition() const { return previous; }
-
 protected:
     void DrawBody(float detail) override;
     // The box of 10 by 80 by 10.

@@ -197,7 +197,6 @@ void Texture::Draw() {
         glEnd();
         glEnable(GL_TEXTURE_2D);
     }
-    glEnable(GL_LIGHTING);
     glPopMatrix();
 }
 
@@ -237,7 +236,6 @@ void Texture::DrawForPick(const DrawContext& context) {
     EnterFrame();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     FilledQuad();
-    glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
 
@@ -262,7 +260,6 @@ void TextureList::DrawAll(int start, int count) {
     glEnable(GL_TEXTURE_2D);
     const int end = count < 0 ? Count() : std::min(Count(), start + count);
     for (int i = std::max(start, 0); i < end; ++i) all[static_cast<size_t>(i)]->Draw();
-    glDisable(GL_TEXTURE_2D);
 }
 
 void TextureList::AddLoaded(Texture* texture) {

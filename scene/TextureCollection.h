@@ -55,7 +55,7 @@ public:
     void Build();
     // Frees the OpenGL texture.
     void Unbuild();
-    // Draws the quad as displayMode says, and the pyramid lines.
+    // Draws the quad as displayMode says, and the pyramid lines, unlit.
     void Draw();
 
     void SetState(PosableStateBase* s) { state = s; }
@@ -67,7 +67,6 @@ public:
     const float* Corners() const { return corners; }
     double Heading() const { return heading; }
     int Type() const { return type; }
-    GLuint TextureName() const { return textureName; }
     int Width() const { return width; }
     int Height() const { return height; }
 
@@ -108,7 +107,8 @@ public:
     int Count() const { return static_cast<int>(all.size()); }
     // Texture at index, or null.
     Texture* At(int index) const;
-    // Draws count textures from start (a negative count: to the end).
+    // Draws count textures from start (a negative count: to the end);
+    // leaves texturing on and lighting off, for the pass to put back.
     void DrawAll(int start, int count);
     // Notes texture as held; past MaxLoaded the oldest returns to its
     // placeholder.
@@ -160,8 +160,6 @@ public:
 
     TextureList* Textures() const { return textures.get(); }
     const double* Anchor() const { return anchor; }
-    int PlacementMode() const { return placementMode; }
-    float FrameDistance() const { return frameDistance; }
     float FrameWidth() const { return frameWidth; }
     float FrameHeight() const { return frameHeight; }
 

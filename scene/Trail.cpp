@@ -139,10 +139,13 @@ const float* Trail::RingColour(int i) const
     return &colours[static_cast<size_t>(Wrap(i)) * 3];
 }
 
-// One quad strip per segment, closed by repeating point 0 of both rings.
+// One quad strip per segment, closed by repeating point 0 of both rings,
+// lit and flat; lines unsmoothed, for a wireframe's sake.
 void Trail::Draw(const DrawContext& context)
 {
     (void)context;
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LINE_SMOOTH);
     glShadeModel(GL_FLAT);
     int segments = SegmentCount();
     for (int i = 0; i < segments; ++i) {
@@ -159,5 +162,4 @@ void Trail::Draw(const DrawContext& context)
         }
         glEnd();
     }
-    glShadeModel(GL_SMOOTH);
 }

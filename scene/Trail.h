@@ -20,7 +20,7 @@ public:
     // Adds a ring for position; answers 1 when the ring index wrapped round,
     // else 0.  A position equal to the last shortens the trail by one ring.
     int Add(const float position[3]);
-    // Draws min(visible, count) - 2 segments, newest first (flat shading).
+    // Draws min(visible, count) - 2 segments, newest first (lit, flat shading).
     void Draw(const DrawContext& context);
     // visible := n; a negative n takes the current count.
     void SetVisibleLength(int n);

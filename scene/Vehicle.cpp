@@ -26,14 +26,10 @@ Vehicle::~Vehicle() = default;
 void Vehicle::DrawInteractive(float factor, const DrawContext& context) {
     progress = 0;
     DrawBody(IsPickDrawing() ? 0.0f : factor);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_LINE_SMOOTH);
     if (!HasTrail()) return;
-    // The trail is in scene coordinates: step out of the object's transform
-    // that the pass pushed, and back in so the caller's pop stays balanced.
-    glPopMatrix();
+    // The trail is in scene coordinates.
+    context.EnterScene();
     trail.Draw(context);
-    glPushMatrix();
 }
 
 bool Vehicle::DrawProgressive(int eye, const DrawContext& context) {

@@ -33,7 +33,6 @@ public:
     bool GetExtent(double out[6]) override;
 
     Trail& GetTrail() { return trail; }
-    const std::string& StateName() const { return stateName; }
 
 protected:
     // Draws the class's body in the object's frame.

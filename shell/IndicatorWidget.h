@@ -16,7 +16,6 @@ public:
     void SetPickNames(uint16_t a, uint16_t b);
     void Highlight() { highlighted = true; }
     void Unhighlight() { highlighted = false; }
-    bool Highlighted() const { return highlighted; }
     // Draws the indicator with GL names {a, b, part}: 2 the handle, 3 the
     // ring and cone.  For a pick the ring takes presses in a band wider than
     // it is drawn (RingHitMargin beyond it every way).

@@ -12,10 +12,6 @@ public:
     // Draws the solid as triangle strips at the origin.
     void Draw() const;
 
-    // The outer vertices (lower k = 2k, upper k = 2k + 1), for tests.
-    const float* OuterVertex(int index) const { return outer[index]; }
-    const float* InnerUpper(int k) const { return innerUpper[k]; }
-
 private:
     float outer[6][3];
     float outerNormal[6][3];

@@ -18,7 +18,6 @@ public:
 
     void SetVisible(bool on);
     bool IsVisible() const { return flags & 1; }
-    bool IsDragged() const { return flags & 2; }
     // Draws the handle in the overlay's frame; a normal draw keeps the
     // projection that the drag projects the centre with.
     void Draw(Window3D* window, bool picking = false);

@@ -28,7 +28,6 @@ public:
     // Removes a leading "-f FILE" from the arguments and remembers the file.
     void ParseFileOption(int& argc, char**& argv);
     void CreateObjectMenus();
-    const char* PendingFile() const { return pendingFile; }
     // Loads a file as the user opens one (-f, File > Load): into an empty
     // scene it comes up framed, as the home view too, unless what it loaded
     // set the view itself (a scene file's scripts).  Any kind of file; what
@@ -36,8 +35,6 @@ public:
     // framed as it comes, until the user moves the view or another load
     // adds an object.
     void OpenFile(const char* file);
-    CorbaLink* GetLink() const { return link; }
-    Tool3DPallette& Palette() { return palette; }
 
     static MainWindow* Instance;
 

@@ -268,7 +268,10 @@ void SubWindow::DrawAnchor(Window3D* host) {
 
 void SubWindow::DrawSubWindowAnchors() {
     Window3D::DrawSubWindowAnchors();
-    if (isOverview && !positionLock && parent) parent->DrawAnchor(this);
+    if (isOverview && !positionLock && parent) {
+        DrawStep step(&baseline);
+        parent->DrawAnchor(this);
+    }
 }
 
 void SubWindow::PrepareForPick(void* kind) {

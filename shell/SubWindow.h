@@ -41,10 +41,8 @@ public:
     // script refused and nothing changed.
     int SetShown(bool show);
     bool IsShown() const { return shown; }
-    bool IsOverview() const { return isOverview; }
     int PlacedWidth() const { return placedWidth; }
     int PlacedHeight() const { return placedHeight; }
-    bool PositionLocked() const { return positionLock; }
     const std::string& Name() const { return name; }
     bool LightingLocked();
 

@@ -29,7 +29,6 @@ public:
     virtual int Activate();
 
     int Key() const { return key; }
-    bool IsActive() const { return active; }
     // Why the last Activate answered -1 ("" when it did not say).
     const std::string& Refusal() const { return refusal; }
     void ClearRefusal() { refusal.clear(); }

@@ -169,9 +169,6 @@ public:
     PosableStateLock* GetObjectLock() const { return lockToObject; }
     WindowLock* GetParentLock() const { return lockToParent; }
     ViewHost* GetWindow() const { return window; }
-    DrawBuffer CurrentBuffer() const { return currentBuffer; }
-    DrawBuffer EyeBuffer() const { return eyeBuffer; }
-    bool MatricesValid() const { return matricesValid; }
 
     // The pure arithmetic of Frustum: the volume of an eye at (ex, ey, ez)
     // for a widget of width x height; stereoSideBySide halves the aspect.

@@ -17,9 +17,11 @@
 #include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
-#include "scene/SceneFrame.h"
+#include "shell/EyeBuffers.h"
+#include "shell/FrontBufferCopy.h"
 #include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
+#include "shell/ViewChangeReport.h"
 #include "shell/ViewNudger.h"
 #include "shell/WindowAnchor.h"
 #include "shell/ZEB_Cursor.h"
@@ -120,7 +122,10 @@ void Window3D::EndPickTransform() {
 void Window3D::DrawAnchor(Window3D* host) { viewManager->DrawAnchorIn(host); }
 
 void Window3D::DrawSubWindowAnchors() {
-    for (SubWindow* sub : subWindows) sub->DrawAnchor(this);
+    for (SubWindow* sub : subWindows) {
+        DrawStep step(&baseline);
+        sub->DrawAnchor(this);
+    }
 }
 
 void Window3D::MarkAnchorForPick() { viewManager->MarkAnchorForPick(); }
@@ -173,6 +178,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.view.widthPixels = width;
     c.pass += 1;
     c.labels = &labelLayouts[eye >= 0 && eye <= 2 ? eye : 2];
+    c.baseline = &baseline;
     return c;
 }
 
@@ -181,12 +187,6 @@ const DrawContext& Window3D::PickContext() {
     // A pick draws no labels to the screen: they take no place.
     drawContext.labels = nullptr;
     return drawContext;
-}
-
-int Window3D::EyeOfBuffer(unsigned buffer) {
-    if (buffer == GL_BACK_RIGHT || buffer == GL_FRONT_RIGHT) return 1;
-    if (buffer == GL_BACK_LEFT || buffer == GL_FRONT_LEFT) return 0;
-    return 2;
 }
 
 void Window3D::PrepareForPick(void* kindWord) {
@@ -239,14 +239,10 @@ void Window3D::Run(int argc, char** argv) {
 
     MakeCurrent(togl);
     glViewport(0, 0, width, height);
-    glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 0);
-    glMatrixMode(GL_PROJECTION);
-    glEnable(GL_NORMALIZE);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
+    baseline.Apply();
     light->Setup();
+    glMatrixMode(GL_PROJECTION);
     viewManager->SetupProjectionForCurrentBuffer(true);
 }
 
@@ -266,53 +262,13 @@ int Window3D::EffectiveStereo() {
     return 0;
 }
 
-int Window3D::FullRedrawBuffers(int stereo, int dominantEye, unsigned buffers[2]) {
-    if (!stereo) {
-        buffers[0] = GL_BACK;
-        return 1;
-    }
-    // The dominant eye is drawn last.
-    buffers[0] = dominantEye == 0 ? GL_BACK_RIGHT : GL_BACK_LEFT;
-    buffers[1] = dominantEye == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT;
-    return 2;
-}
-
-int Window3D::ProgressiveBuffers(int stereo, int dominantEye, unsigned buffers[2], int eyes[2]) {
-    if (!stereo) {
-        buffers[0] = GL_FRONT;
-        eyes[0] = 2;
-        return 1;
-    }
-    if (dominantEye == 0) {
-        buffers[0] = GL_FRONT_RIGHT;
-        eyes[0] = 1;
-        buffers[1] = GL_FRONT_LEFT;
-        eyes[1] = 0;
-    } else {
-        buffers[0] = GL_FRONT_LEFT;
-        eyes[0] = 0;
-        buffers[1] = GL_FRONT_RIGHT;
-        eyes[1] = 1;
-    }
-    return 2;
-}
-
 void Window3D::Reshape() {
     ToglWindow::Reshape();
     viewManager->InvalidateGeometry();
 }
 
-// The buffer drawn into: an eye's own buffer with quad-buffer stereo, else
-// the plain front or back buffer (side by side, the eye picks the viewport).
-static unsigned PhysicalBuffer(unsigned buffer, bool quadBuffer) {
-    if (quadBuffer) return buffer;
-    if (buffer == GL_BACK_LEFT || buffer == GL_BACK_RIGHT) return GL_BACK;
-    if (buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT) return GL_FRONT;
-    return buffer;
-}
-
 void Window3D::BeginView(unsigned buffer, bool clearDepth) {
-    const unsigned physical = PhysicalBuffer(buffer, StereoAvailable());
+    const unsigned physical = EyeBuffers::Physical(buffer, StereoAvailable());
     glDrawBuffer(physical);
     glReadBuffer(physical);
     if (clearDepth) glClear(GL_DEPTH_BUFFER_BIT);
@@ -336,11 +292,12 @@ void Window3D::EndView() {
 // Repaints the background of a front buffer where nothing nearer was drawn,
 // then the sub-windows' anchors.
 void Window3D::DrawOverlay(unsigned buffer) {
-    glDisable(GL_LIGHTING);
     BeginView(buffer, false);
-    bool front = buffer == GL_FRONT || buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT;
+    const bool front = EyeBuffers::IsFront(buffer);
     // BeginView cached the matrices that Unproject reads.
     if (front) {
+        DrawStep step(&baseline);
+        glDisable(GL_LIGHTING);
         const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)},
                                       {0, double(height)}};
         double world[4][3];
@@ -350,21 +307,16 @@ void Window3D::DrawOverlay(unsigned buffer) {
             ok = viewManager->Unproject(p, world[i]);
         }
         if (ok) {
-            GLint depthFunc = GL_LESS;
-            glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glColor4f(BackgroundColour[0], BackgroundColour[1], BackgroundColour[2], 1.0f);
             glBegin(GL_QUADS);
             for (const auto& w : world) glVertex3dv(w);
             glEnd();
-            glDepthFunc(depthFunc);
-            glDepthMask(GL_TRUE);
         }
     }
     DrawSubWindowAnchors();
     EndView();
-    glEnable(GL_LIGHTING);
     glFlush();
 }
 
@@ -396,54 +348,19 @@ void Window3D::Display() {
     for (LabelLayout& labels : labelLayouts) labels.Clear();
 
     unsigned buffers[2];
-    int count = FullRedrawBuffers(EffectiveStereo(), DominantEye, buffers);
+    int count = EyeBuffers::FullRedraw(EffectiveStereo(), DominantEye, buffers);
     for (int i = 0; i < count; ++i) {
         BeginView(buffers[i], i > 0);
         light->Apply();
-        if (scene) scene->DrawObjects(BuildDrawContext(EyeOfBuffer(buffers[i])));
+        if (scene) scene->DrawObjects(BuildDrawContext(EyeBuffers::EyeOf(buffers[i])));
         EndView();
         if (scene && scene->Widgets().Shown() && widgets) widgets->Draw();
         DrawOverlays(buffers[i]);
     }
     frameState = FrameJustDrawn;
-    PresentBackBuffer();
+    FrontBufferCopy::Copy(width, height, EffectiveStereo() && StereoAvailable());
     glDrawBuffer(GL_BACK);
     if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
-}
-
-// Progressive steps, the cursor and the light's handle draw into the front
-// buffer on top of what it holds.  After a swap that is not the frame just
-// drawn: Mesa keeps a front buffer of its own, still holding the frame of
-// before the last move, and the next front drawing would bring that back
-// onto the screen.  A copy leaves the new frame in both buffers.
-void Window3D::PresentBackBuffer() {
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
-    for (GLenum cap : {GL_DEPTH_TEST, GL_BLEND, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_FOG, GL_LIGHTING,
-                       GL_TEXTURE_1D, GL_TEXTURE_2D, GL_DITHER, GL_COLOR_LOGIC_OP})
-        glDisable(cap);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPixelZoom(1.0f, 1.0f);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRasterPos2f(-1.0f, -1.0f);  // the lower left corner
-    const bool quadBuffer = EffectiveStereo() && StereoAvailable();
-    const GLenum pairs[2][2] = {{GL_BACK_LEFT, GL_FRONT_LEFT}, {GL_BACK_RIGHT, GL_FRONT_RIGHT}};
-    for (int i = 0; i < (quadBuffer ? 2 : 1); ++i) {
-        glReadBuffer(quadBuffer ? pairs[i][0] : GL_BACK);
-        glDrawBuffer(quadBuffer ? pairs[i][1] : GL_FRONT);
-        glCopyPixels(0, 0, width, height, GL_COLOR);
-    }
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
-    glFlush();
 }
 
 void Window3D::IdleDisplay() {
@@ -476,7 +393,7 @@ void Window3D::IdleDisplay() {
     if (OneEyedFlag == 1) ZEB_Cursor::Instance().Restore(this);
     unsigned buffers[2];
     int eyes[2];
-    int count = ProgressiveBuffers(EffectiveStereo(), DominantEye, buffers, eyes);
+    int count = EyeBuffers::Progressive(EffectiveStereo(), DominantEye, buffers, eyes);
     const bool allDone = ProgressiveTick::Run([&]() {
         bool done = true;
         for (int i = 0; i < count; ++i) {
@@ -502,22 +419,7 @@ void Window3D::IdleDisplay() {
 void Window3D::ReportViewChange(PoseMask mask) {
     std::string ident = ToglAdapter::Ident(togl);
     if (!scene || ident.empty()) return;
-    const double* origin = scene->GetOrigin();
-    if (mask & PosePosition) {
-        const float* p = viewState->GetPosition(PoseCurrentPosition);
-        // In the frame's own terms: zone, hemisphere, the zone's northing,
-        // latitude and longitude.
-        EvalTclWords({"setWorkspaceLocation", ident,
-                      SceneFrame::PositionText(scene->GetProjection(), p[0] + origin[0], p[1] + origin[1],
-                                               p[2] + origin[2])});
-    }
-    const float* angles = viewState->GetAngles(PoseCurrentOrientation);
-    if (mask & PoseHeading) {
-        double heading = angles[1];
-        if (heading < 0) heading += 360.0;
-        EvalTclWords({"setWorkspaceHeading", ident, FormatNumbers("%.2f", heading)});
-    }
-    if (mask & PosePitch) EvalTclWords({"setWorkspacePitch", ident, FormatNumbers("%.2f", angles[0])});
+    ViewChangeReport::Tell(ident, *scene, *viewState, mask);
     if (mask & PoseScale) viewManager->InvalidateFocus();
 }
 

@@ -8,6 +8,7 @@
 
 #include <list>
 
+#include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
 #include "core/LabelLayout.h"
 #include "core/PickHost.h"
@@ -53,19 +54,16 @@ public:
     void RemoveSubWindow(SubWindow* window);
     void AdjustShownCount(bool shown) { shownSubWindowCount += shown ? 1 : -1; }
     bool HasHiddenSubWindows() const { return !subWindows.empty() && shownSubWindowCount < listedSubWindowCount; }
-    const std::list<SubWindow*>& SubWindows() const { return subWindows; }
-    SubWindow* Overview() const { return overview; }
 
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
     ViewManager* GetView() const { return viewManager; }
     WindowPoseState* GetViewState() const { return viewState; }
     ZEB_Light* GetLight() const { return light; }
-    Zb_Widgets* GetWidgets() const { return widgets; }
-    bool IsDirty() const { return dirty; }
+    // The state every object and overlay drawn in this window starts from.
+    const DrawBaseline& Baseline() const { return baseline; }
     // A full redraw at the next idle tick.
     void RequestRedraw() { dirty = true; }
-    bool ProgressiveDone() const { return progressiveDone; }
 
     // Sets the view to show the whole scene (only: that object) from the
     // south and above; asHome makes that the home view too.  False, with
@@ -79,10 +77,6 @@ public:
     static Window3D* FromToglWindow(ToglWindow* window);
     // Whether this display gives quad-buffer stereo; asked once per window.
     bool StereoAvailable();
-    // The buffers a full redraw draws, in order (both eyes, dominant last).
-    static int FullRedrawBuffers(int stereo, int dominantEye, unsigned buffers[2]);
-    // The buffers and eyes of a progressive step, in order.
-    static int ProgressiveBuffers(int stereo, int dominantEye, unsigned buffers[2], int eyes[2]);
 
     // ViewHost.
     ViewManager* GetViewManager() override { return viewManager; }
@@ -117,8 +111,6 @@ protected:
     void EndView();
     void DrawOverlays(unsigned buffer);
     void DrawOverlay(unsigned buffer);
-    // Shows a full redraw by copying the back buffer into the front one.
-    void PresentBackBuffer();
     // The stereo flag in effect: stereo is drawn only where the display has it.
     int EffectiveStereo();
     // The window's sub-commands; objv[0] is the widget path, objv[1] the word.
@@ -146,10 +138,9 @@ protected:
     static void RegisterWindowCommands();
     void ReportViewChange(PoseMask mask);
 
-    // The eye a full redraw draws into buffer.
-    int EyeOfBuffer(unsigned buffer);
-
     ViewManager* viewManager = nullptr;
+    // The state every object and overlay of this window starts from.
+    const DrawBaseline baseline = DrawBaseline::Window();
     DrawContext drawContext;
     // Each eye's labels of the frame being drawn: emptied at each full
     // redraw, shared by the progressive steps after it.

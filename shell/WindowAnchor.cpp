@@ -104,6 +104,7 @@ void WindowAnchor::DrawIn(ViewHost* host) {
     const bool tethers = sub && ComputeTetherEnds(H, t1, t2);
     glReadBuffer(readBuffer);
 
+    glDisable(GL_LIGHTING);
     if (zoomedIn && proxyShown && !minimized) DrawEyeBox();
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -127,9 +128,6 @@ void WindowAnchor::DrawIn(ViewHost* host) {
     DrawMarker(H);
     glColor4f(1, 1, 1, proxyStrength);
     if (zoomedIn && proxyShown && !minimized) DrawProxyFins();
-    glDepthMask(GL_TRUE);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glLineWidth(1.0f);
 }
 
 void WindowAnchor::ComputeFrustumGrid(double lift) {
@@ -227,7 +225,6 @@ void WindowAnchor::DrawEyeBox() {
         glEnd();
     }
     glPopMatrix();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColor4f(1, 1, 0.5f, 1);
     glBegin(GL_LINES);  // the drop line to height 0
     glVertex3dv(eyePoint);

@@ -46,9 +46,6 @@ public:
     float FlagpoleStrength(double value);
 
     bool IsEnabled() const { return enabled; }
-    bool IsMinimized() const { return minimized; }
-    bool IsArmed() const { return dragHost != nullptr; }
-    bool IsDragging() const { return dragging; }
 
     // The lift of the frustum grid's depth above the view position for a
     // scale ratio (anchored over host) above 1.

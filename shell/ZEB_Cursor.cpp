@@ -69,8 +69,8 @@ void ZEB_Cursor::Draw(ToglWindow* only) {
     if ((only && only != window) || !window) return;
     drawnX = x;
     drawnY = y;
-    BeginOverlay();
-    SaveUnder();
+    Overlay overlay(*this);
+    ReadUnder();
     // The colour before the raster position: the position takes it.
     for (const uint8_t* image : {whiteImage, blackImage}) {
         if (image == whiteImage)
@@ -81,55 +81,38 @@ void ZEB_Cursor::Draw(ToglWindow* only) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glBitmap(16, 24, 0, 24, 0, 0, image);
     }
-    EndOverlay();
 }
 
-void ZEB_Cursor::SaveUnder() {
-    BeginOverlay();
+void ZEB_Cursor::ReadUnder() {
     glReadBuffer(FrontBuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(drawnX, SavedBottom(), 16, 24, GL_RGBA, GL_UNSIGNED_BYTE, saved);
-    EndOverlay();
 }
 
 void ZEB_Cursor::Restore(ToglWindow* only) {
     if ((only && only != window) || !window) return;
-    BeginOverlay();
+    Overlay overlay(*this);
     glRasterPos2i(drawnX, SavedBottom());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDrawPixels(16, 24, GL_RGBA, GL_UNSIGNED_BYTE, saved);
-    EndOverlay();
 }
 
-void ZEB_Cursor::BeginOverlay() {
-    if (overlayDepth++ > 0) return;
-    glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
-    glGetIntegerv(GL_DRAW_BUFFER, &savedDrawBuffer);
-    // Put back as found, not forced on.
-    savedLighting = glIsEnabled(GL_LIGHTING);
-    savedDepthTest = glIsEnabled(GL_DEPTH_TEST);
+// The window's baseline when it is a 3-D window; the buffers, the matrices
+// and everything else go back with the step.
+ZEB_Cursor::Overlay::Overlay(const ZEB_Cursor& cursor) : step(BaselineOf(cursor.window)) {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
+    gluOrtho2D(0, cursor.width, 0, cursor.height);
     glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
     glLoadIdentity();
-    glDrawBuffer(FrontBuffer());
+    glDrawBuffer(cursor.FrontBuffer());
 }
 
-void ZEB_Cursor::EndOverlay() {
-    if (--overlayDepth > 0) return;
-    glFlush();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    if (savedLighting) glEnable(GL_LIGHTING);
-    if (savedDepthTest) glEnable(GL_DEPTH_TEST);
-    glReadBuffer(savedReadBuffer);
-    glDrawBuffer(savedDrawBuffer);
+ZEB_Cursor::Overlay::~Overlay() { glFlush(); }
+
+const DrawBaseline* ZEB_Cursor::Overlay::BaselineOf(ToglWindow* window) {
+    Window3D* w = Window3D::FromToglWindow(window);
+    return w ? &w->Baseline() : nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/DrawBaseline.h"
 #include "core/Interactor.h"
 
 class ToglWindow;
@@ -30,14 +31,24 @@ public:
     void Restore(ToglWindow* only);
     static int DominantEye();
 
-    // The images, bottom row first, two bytes a row (for tests).
-    const uint8_t* WhiteImage() const { return whiteImage; }
-    const uint8_t* BlackImage() const { return blackImage; }
-
 private:
-    void SaveUnder();
-    void BeginOverlay();
-    void EndOverlay();
+    // The cursor's drawing as an overlay of its window, in the window's
+    // pixels, unlit and without depth test, into FrontBuffer(): made, it
+    // starts a step from the window's baseline; gone, it flushes and puts
+    // the state back.
+    class Overlay {
+    public:
+        explicit Overlay(const ZEB_Cursor& cursor);
+        ~Overlay();
+        Overlay(const Overlay&) = delete;
+        Overlay& operator=(const Overlay&) = delete;
+
+    private:
+        static const DrawBaseline* BaselineOf(ToglWindow* window);
+        DrawStep step;
+    };
+    // Keeps the pixels the arrow will cover; inside an overlay.
+    void ReadUnder();
     // The row of the saved block's bottom edge (clamped to the window).
     int SavedBottom() const;
     // The front buffer of the dominant eye where quad-buffer stereo is
@@ -53,9 +64,6 @@ private:
     uint8_t whiteImage[48];
     uint8_t saved[16 * 24 * 4] = {};
     int* enableFlag = nullptr;
-    int savedReadBuffer = 0, savedDrawBuffer = 0;
-    bool savedLighting = false, savedDepthTest = false;
-    int overlayDepth = 0;
 };
 
 #endif

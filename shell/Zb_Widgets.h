@@ -47,11 +47,8 @@ public:
     // The "Widget Options" menu and the linked switches.
     static void AddMenuOptions(ToglWindow* window, Scene3D* scene);
 
-    IndicatorWidget* Indicator() const { return indicator; }
     LightDirector* Light() const { return lightDirector; }
     int State() const { return state; }
-    int PickedPart() const { return pickedPart; }
-    bool Spinning() const { return spinning != 0; }
 
     // The switches, shared by every window.
     static int Compass;   // widgetCompass, 1

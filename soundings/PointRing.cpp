@@ -34,5 +34,4 @@ void PointRing::Draw() const
         glVertex3f(p[0], p[1], p[2] + 5.0f);
     }
     glEnd();
-    glEnable(GL_LIGHTING);
 }

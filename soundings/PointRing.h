@@ -12,7 +12,8 @@ public:
     // Stores p as the newest point.  The first point goes to slot 1; slot 0 is
     // first written when the ring wraps.
     void Push(const float p[3]);
-    // Draws a line from each point written so far to the point 5 above it.
+    // Draws a line from each point written so far to the point 5 above it,
+    // unlit (lighting stays off after).
     void Draw() const;
 
     int Capacity() const { return capacity; }

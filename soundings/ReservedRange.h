@@ -41,7 +41,6 @@ public:
     // The start of the range, at a multiple of CommitBytes; none before
     // Reserve.
     char* Base() const { return base; }
-    size_t ReservedBytes() const { return reserved; }
     size_t CommittedBytes() const { return committed; }
     // Whether p points into the reserved range.
     bool Owns(const void* p) const

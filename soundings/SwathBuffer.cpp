@@ -54,5 +54,4 @@ void SwathBuffer::Draw() const
         glVertex3f(b[0] + offset[0], b[1] + offset[1], b[2] + offset[2]);
         glEnd();
     }
-    glEnable(GL_LIGHTING);
 }

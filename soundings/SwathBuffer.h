@@ -23,7 +23,8 @@ public:
     // slot; the first swath lands in slot 1.  A negative count counts as 0.
     void AddSwath(const float (*soundings)[3], int count, float easting, float northing, float roll,
                   float pitch, float heading, float heave);
-    // The soundings of every record written, plus the newest fan's outline.
+    // The soundings of every record written, plus the newest fan's outline,
+    // unlit (lighting stays off after).
     void Draw() const;
 
     int Capacity() const { return static_cast<int>(records.size()); }

@@ -1,5 +1,6 @@
 // SwathStream: remote swaths, the swath file feed, the vessel and drawing.
 #include "soundings/SwathStream.h"
+#include "core/DrawContext.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -236,6 +237,7 @@ void SwathStream::Update()
 
 void SwathStream::DrawDevice()
 {
+    glEnable(GL_LIGHTING);
     glEnable(GL_LINE_SMOOTH);
     glColor3f(0.8f, 0.8f, 1.0f);
     glPushMatrix();
@@ -282,18 +284,17 @@ void SwathStream::DrawDevice()
     }
     glEnd();
     glPopMatrix();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_LINE_SMOOTH);
 }
 
 // The vessel in the stream's frame; the surface and the ring in scene
-// coordinates, outside the transform the pass pushed (and back in after).
+// coordinates.
 void SwathStream::DrawInteractive(float factor, const DrawContext& context)
 {
-    (void)context;
     DrawDevice();
     ZEB_QuadTree* tree = Streams().tree;
-    glPopMatrix();
+    // The vessel's smoothed lines are not the surface's.
+    glDisable(GL_LINE_SMOOTH);
+    context.EnterScene();
     if (tree && isFirst) {
         glColor3f(1.0f, 1.0f, 1.0f);
         BindTexture(true);
@@ -301,29 +302,23 @@ void SwathStream::DrawInteractive(float factor, const DrawContext& context)
         UnbindTexture();
     }
     if (buffer) buffer->Draw();
-    glPushMatrix();
 }
 
 bool SwathStream::DrawProgressive(int eye, const DrawContext& context)
 {
     (void)eye;
-    (void)context;
     ZEB_QuadTree* tree = Streams().tree;
-    glPopMatrix();
+    context.EnterScene();
     if (tree && isFirst) {
         glColor3f(1.0f, 1.0f, 1.0f);
         BindTexture(true);
         const bool done = tree->DrawNextRow() != 0;
         UnbindTexture();
-        if (!done) {
-            glPushMatrix();
-            return false;
-        }
+        if (!done) return false;
     }
     if (buffer) buffer->Draw();
     // Back into the stream's own frame for the vessel.
-    glPushMatrix();
-    if (state) state->Apply();
+    context.EnterObject();
     DrawDevice();
     return true;
 }

@@ -1,5 +1,6 @@
 // XYZStream: remote batches, the file feed, drawing and Tell words.
 #include "soundings/XYZStream.h"
+#include "core/DrawContext.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -184,20 +185,18 @@ void XYZStream::Update()
     WindowEventMediator().PostEvent(EventCode::PosableChanged());
 }
 
-// The surface is in scene coordinates: step out of the stream's own
-// transform, which the pass pushed, and back in so its pop stays balanced.
+// The surface is in scene coordinates, not the stream's own.
 void XYZStream::DrawInteractive(float factor, const DrawContext& context)
 {
     ZEB_QuadTree* tree = TheTree();
     if (!tree) return;
-    glPopMatrix();
+    context.EnterScene();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
     if (showQuad) tree->DrawOutlines();
     if (TheSurfaceDraw().Claim(context)) tree->DrawLevel(SharedSurfaceDraw::InteractiveLevel(*tree, 3, factor));
     UnbindTexture();
     if (ring) ring->Draw();
-    glPushMatrix();
 }
 
 bool XYZStream::DrawProgressive(int eye, const DrawContext& context)
@@ -205,14 +204,13 @@ bool XYZStream::DrawProgressive(int eye, const DrawContext& context)
     (void)eye;
     ZEB_QuadTree* tree = TheTree();
     if (!tree) return true;
-    glPopMatrix();
+    context.EnterScene();
     if (showQuad) tree->DrawOutlines();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
     const bool done = TheSurfaceDraw().DrawNextRow(*tree, context);
     UnbindTexture();
     if (done && ring) ring->Draw();
-    glPushMatrix();
     return done;
 }
 

@@ -77,7 +77,6 @@ public:
     const std::string& HandlerName() const { return handlerName; }
     const PointRing* Ring() const { return ring.get(); }
     double Radius() const { return radius; }
-    bool Paused() const { return paused != 0; }
     bool ShowQuad() const { return showQuad != 0; }
     bool FeedOpen() const { return feed.IsOpen(); }
 

@@ -1,5 +1,6 @@
 // xyz_LatLong: geographic sounding lines into the shared 7.5 m tree.
 #include "soundings/xyz_LatLong.h"
+#include "core/DrawContext.h"
 #include "core/Messages.h"
 
 #include <GL/gl.h>
@@ -101,21 +102,18 @@ bool xyz_LatLong::GetExtent(double out[6])
 void xyz_LatLong::DrawInteractive(float factor, const DrawContext& context)
 {
     (void)factor;
-    (void)context;
-    glPopMatrix();
+    context.EnterScene();
     ReadPoints();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
     TheTree()->DrawLevel(1);
     UnbindTexture();
-    glPushMatrix();
 }
 
 bool xyz_LatLong::DrawProgressive(int eye, const DrawContext& context)
 {
     (void)eye;
-    (void)context;
-    glPopMatrix();
+    context.EnterScene();
     ReadPoints();
     glColor3f(1.0f, 1.0f, 1.0f);
     BindTexture(true);
@@ -123,6 +121,5 @@ bool xyz_LatLong::DrawProgressive(int eye, const DrawContext& context)
     // nothing: the surface is drawn again, or it would vanish.
     TheTree()->DrawLevel(1);
     UnbindTexture();
-    glPushMatrix();
     return true;
 }
