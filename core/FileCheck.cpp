@@ -50,7 +50,20 @@ bool GdalName(const std::string& path) {
 
 }  // namespace
 
+bool FileCheck::NetworkName(const std::string& path) {
+    if (path.find("://") != std::string::npos) return true;
+    static const char* const local[] = {"zip/", "gzip/", "tar/", "mem/", "subfile/", "sparse/"};
+    for (size_t at = path.find("/vsi"); at != std::string::npos; at = path.find("/vsi", at + 1)) {
+        bool known = false;
+        for (const char* name : local)
+            known = known || path.compare(at + 4, std::strlen(name), name) == 0;
+        if (!known) return true;
+    }
+    return false;
+}
+
 std::string FileCheck::Problem(const std::string& path) {
+    if (NetworkName(path)) return "is on a network: only local files are read";
     if (GdalName(path)) return "";
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) {

@@ -12,8 +12,15 @@ namespace FileCheck {
 // "No such file", "not readable (...)", "is a folder, not a file", or ""
 // when path names something that may be opened for reading.  A name GDAL
 // reads without a file of its own ("/vsizip/...", "NETCDF:file:variable")
-// is left to GDAL: "".
+// is left to GDAL: "".  A name of a place on a network (NetworkName) is
+// refused: "is on a network: only local files are read".
 std::string Problem(const std::string& path);
+
+// Whether path names something GDAL would fetch over a network: a URL
+// ("http://...") or a virtual file system other than the local ones
+// (/vsizip/, /vsigzip/, /vsitar/, /vsimem/, /vsisubfile/, /vsisparse/),
+// at its start or inside it (/vsizip//vsicurl/...).
+bool NetworkName(const std::string& path);
 
 // The refusal of a file that no reader takes: "not a picture, a grid or an
 // object file this viewer knows (it starts with "...")", its first bytes up

@@ -65,6 +65,9 @@ constexpr int BadRequest = 71;   // the request could not be read
 // its allocator reserves terabytes of address space at start, which no
 // RLIMIT_AS can tell from use.
 constexpr int SanitizerReport = 72;
+// The kernel refused the confinement a child puts itself under before it
+// touches a file (helpers/child/Confinement.h): it reads nothing then.
+constexpr int Unconfined = 73;
 
 // In a child, first thing in main: from then on a failed allocation ends
 // the process with OutOfMemory, so that the viewer can say the file needed
@@ -86,6 +89,13 @@ void NoteFailedAllocation();
 // limit now allows them.  A sanitizer build's bound stays as it is.
 bool AllowMore(uint64_t bytes);
 }  // namespace HelperExit
+
+// The environment word through which a starter names itself to its child:
+// KV_HELPER_PARENT=<pid>, which the child checks against its parent once it
+// has asked to end with it (helpers/child/Confinement.h).
+namespace HelperEnvironment {
+constexpr char Parent[] = "KV_HELPER_PARENT";
+}
 
 // How a child ended.
 struct HelperEnding {

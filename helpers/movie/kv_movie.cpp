@@ -33,6 +33,7 @@
 #include <string>
 
 #include "helpers/HelperProcess.h"
+#include "helpers/child/Confinement.h"
 #include "core/NumberReaders.h"
 #include "core/WholeWrite.h"
 #include "helpers/MovieFrames.h"
@@ -342,9 +343,7 @@ int main(int argc, char** argv) {
         return HelperExit::BadRequest;
     }
     // A decoder hung inside SMPEG ends with the viewer all the same.
-    const pid_t viewer = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != viewer) return HelperExit::BadRequest;
+    if (!Confinement::EndWithParent()) return HelperExit::BadRequest;
     signal(SIGPIPE, SIG_IGN);
     const int framesFd = FdArgument(argv[1]);
     CheckMovie(ReadRequest());
