@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,16 +50,49 @@ bool GdalName(const std::string& path) {
     return true;
 }
 
+// The folder of path: "/" for a name at the top.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The longest leading part of path (cut at a '/') that exists: its folder
+// when it is a file, and the folder of the file a link of that name leads
+// to; itself when it is the whole path and a folder; none otherwise.
+std::vector<std::string> FoldersOfPrefix(std::string path) {
+    if (path.empty() || path[0] != '/') return {};
+    const std::string whole = path;
+    struct stat info;
+    while (!path.empty()) {
+        if (stat(path.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) return path == whole ? std::vector<std::string>{path} : std::vector<std::string>{};
+            std::vector<std::string> folders = {FolderOf(path)};
+            if (char* real = realpath(path.c_str(), nullptr)) {
+                if (FolderOf(real) != folders[0]) folders.push_back(FolderOf(real));
+                std::free(real);
+            }
+            return folders;
+        }
+        const size_t slash = path.rfind('/');
+        if (slash == 0 || slash == std::string::npos) break;
+        path.resize(slash);
+    }
+    return {};
+}
+
 }  // namespace
 
 bool FileCheck::NetworkName(const std::string& path) {
     if (path.find("://") != std::string::npos) return true;
-    static const char* const local[] = {"zip/", "gzip/", "tar/", "mem/", "subfile/", "sparse/"};
+    // GDAL's remote file systems (and the standard input, the decoder's
+    // request), wherever one stands: a chained or quoted name holds them
+    // inside.
+    static const char* const remote[] = {"curl", "s3", "gs", "az", "adls", "oss", "swift", "hdfs", "webhdfs", "stdin"};
     for (size_t at = path.find("/vsi"); at != std::string::npos; at = path.find("/vsi", at + 1)) {
-        bool known = false;
-        for (const char* name : local)
-            known = known || path.compare(at + 4, std::strlen(name), name) == 0;
-        if (!known) return true;
+        const size_t end = path.find_first_of("/_", at + 4);
+        const std::string name = path.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+        for (const char* r : remote)
+            if (name == r) return true;
     }
     return false;
 }
@@ -79,4 +114,33 @@ std::string FileCheck::UnknownKind(const std::string& path) {
     const std::string start = Beginning(path);
     return "not a picture, a grid or an object file this viewer knows (" +
            (start.empty() ? std::string("it is empty") : "it starts with " + start) + ")";
+}
+
+std::vector<std::string> FileCheck::FoldersOf(const std::string& name) {
+    std::string path = name;
+    // An archive's member: the archive is the file (archives may nest).
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* prefix : {"/vsizip/", "/vsigzip/", "/vsitar/"})
+            if (path.compare(0, std::strlen(prefix), prefix) == 0) {
+                path.erase(0, std::strlen(prefix) - 1);
+                while (path.compare(0, 2, "//") == 0) path.erase(0, 1);
+                stripped = true;
+            }
+    }
+    std::vector<std::string> folders = FoldersOfPrefix(path);
+    if (!folders.empty()) return folders;
+    // A driver's subdataset name: the quoted file, or a field between colons.
+    const size_t open = name.find('"');
+    if (open != std::string::npos) {
+        const size_t close = name.find('"', open + 1);
+        if (close != std::string::npos) return FoldersOfPrefix(name.substr(open + 1, close - open - 1));
+    }
+    for (size_t begin = name.find(':'); begin != std::string::npos && begin + 1 < name.size();) {
+        const size_t end = std::min(name.find(':', begin + 1), name.size());
+        folders = FoldersOfPrefix(name.substr(begin + 1, end - begin - 1));
+        if (!folders.empty()) return folders;
+        begin = end < name.size() ? end : std::string::npos;
+    }
+    return {};
 }

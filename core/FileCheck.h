@@ -6,6 +6,7 @@
 #define KV_CORE_FILECHECK_H
 
 #include <string>
+#include <vector>
 
 namespace FileCheck {
 
@@ -17,9 +18,9 @@ namespace FileCheck {
 std::string Problem(const std::string& path);
 
 // Whether path names something GDAL would fetch over a network: a URL
-// ("http://...") or a virtual file system other than the local ones
-// (/vsizip/, /vsigzip/, /vsitar/, /vsimem/, /vsisubfile/, /vsisparse/),
-// at its start or inside it (/vsizip//vsicurl/...).
+// ("http://...") or one of GDAL's remote file systems (/vsicurl/, /vsis3/,
+// /vsigs/, /vsiaz/, ... and their _streaming forms; /vsistdin/ too), at
+// its start or inside it (/vsizip//vsicurl/..., NETCDF:"/vsis3/...":z).
 bool NetworkName(const std::string& path);
 
 // The refusal of a file that no reader takes: "not a picture, a grid or an
@@ -27,6 +28,14 @@ bool NetworkName(const std::string& path);
 // to the first line end shown as text (at most 24, a byte that is no
 // printable character as \xNN), or "(it is empty)".
 std::string UnknownKind(const std::string& path);
+
+// The folders of the file a name given to a decoder reads, for its
+// confinement (the file's own, and that of the file a link of its name
+// leads to): of the name itself, of a quoted or colon-separated file inside a driver's
+// subdataset name (NETCDF:"/d/a.nc":z), or of the archive inside a /vsizip/,
+// /vsigzip/ or /vsitar/ name; empty when the name holds no absolute path of
+// something that exists.
+std::vector<std::string> FoldersOf(const std::string& name);
 
 }  // namespace FileCheck
 

@@ -182,36 +182,6 @@ mode_t ModeOf(int flags, va_list arguments) {
     return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
 }
 
-// The folder of path: "/" for a name at the top.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-// The longest leading part of path (cut at a '/') that exists: its folder
-// when it is a file, and the folder of the file a link of that name leads
-// to; itself when it is the whole path and a folder; none otherwise.
-std::vector<std::string> FoldersOfPrefix(std::string path) {
-    if (path.empty() || path[0] != '/') return {};
-    const std::string whole = path;
-    struct stat info;
-    while (!path.empty()) {
-        if (stat(path.c_str(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) return path == whole ? std::vector<std::string>{path} : std::vector<std::string>{};
-            std::vector<std::string> folders = {FolderOf(path)};
-            if (char* real = realpath(path.c_str(), nullptr)) {
-                if (FolderOf(real) != folders[0]) folders.push_back(FolderOf(real));
-                std::free(real);
-            }
-            return folders;
-        }
-        const size_t slash = path.rfind('/');
-        if (slash == 0 || slash == std::string::npos) break;
-        path.resize(slash);
-    }
-    return {};
-}
-
 }  // namespace
 
 // Every way the libraries open a file by name comes through the check; the
@@ -289,31 +259,6 @@ std::vector<std::string> Confinement::SystemFolders() {
         if (const char* value = std::getenv(variable))
             if (value[0] == '/') folders.push_back(value);
     return folders;
-}
-
-std::vector<std::string> Confinement::FoldersOfFile(const std::string& name) {
-    std::string path = name;
-    // An archive's member: the archive is the file.
-    for (const char* prefix : {"/vsizip/", "/vsigzip/", "/vsitar/"}) {
-        const size_t length = std::strlen(prefix);
-        while (path.compare(0, length, prefix) == 0) path.erase(0, length - 1);
-        while (path.compare(0, length + 1, std::string(prefix) + "/") == 0) path.erase(0, length);
-    }
-    std::vector<std::string> folders = FoldersOfPrefix(path);
-    if (!folders.empty()) return folders;
-    // A driver's subdataset name: the quoted file, or a field between colons.
-    const size_t open = name.find('"');
-    if (open != std::string::npos) {
-        const size_t close = name.find('"', open + 1);
-        if (close != std::string::npos) return FoldersOfPrefix(name.substr(open + 1, close - open - 1));
-    }
-    for (size_t begin = name.find(':'); begin != std::string::npos && begin + 1 < name.size();) {
-        const size_t end = std::min(name.find(':', begin + 1), name.size());
-        folders = FoldersOfPrefix(name.substr(begin + 1, end - begin - 1));
-        if (!folders.empty()) return folders;
-        begin = end < name.size() ? end : std::string::npos;
-    }
-    return {};
 }
 
 bool Confinement::Apply(const std::vector<std::string>& readable, std::string* report) {

@@ -32,16 +32,9 @@ bool EndWithParent();
 // C library reads of the process itself.
 std::vector<std::string> SystemFolders();
 
-// The folders of the file a name given to a decoder reads, for Apply (the
-// file's own, and that of the file a link of its name leads to): of the
-// name itself, of a quoted or colon-separated file inside a driver's
-// subdataset name (NETCDF:"/d/a.nc":z), or of the archive inside a /vsizip/,
-// /vsigzip/ or /vsitar/ name; empty when the name holds no absolute path of
-// something that exists.
-std::vector<std::string> FoldersOfFile(const std::string& name);
-
 // Confines this process for good: no-new-privileges, the seccomp filter,
-// Landlock read-only beneath readable (and SystemFolders), and regular
+// Landlock read-only beneath readable (and SystemFolders; for a
+// decoder, FileCheck::FoldersOf its file), and regular
 // files only.  True when all of it is in force; false with what is not in
 // report (also true, with report telling what the kernel lacks, when only
 // Landlock's newer parts are missing).

@@ -78,7 +78,7 @@ OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStr
 // stream) when the kernel refused it, and the decoder must not go on.
 bool Confine(const DecodeRequest& request) {
     std::string report;
-    const bool confined = Confinement::Apply(Confinement::FoldersOfFile(request.path), &report);
+    const bool confined = Confinement::Apply(FileCheck::FoldersOf(request.path), &report);
     if (!report.empty()) std::fprintf(stderr, "kv-decode: %s\n", report.c_str());
     return confined;
 }
