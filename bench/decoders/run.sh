@@ -17,7 +17,7 @@ mkdir -p "$work"
 kv_install_packages gdal-bin imagemagick netpbm libjpeg-turbo-progs || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
-cmake --build "$build" --target decoder_bench kv-decode -j"${JOBS:-4}" > /dev/null
+cmake --build "$build" --target decoder_bench kv-decode kv-decode-unconfined -j"${JOBS:-4}" > /dev/null
 
 if [ ! -s "$work/grid.tif" ]; then
     # Heights that vary from cell to cell (a plasma picture's grey levels),
@@ -49,7 +49,7 @@ results="$here/RESULTS.md"
     echo "load average at the start: $(cat /proc/loadavg)"
     # The table only: the grid reader's own progress lines go to standard
     # output too.
-    "$build/bench/decoder_bench" "$work" "$build/kv-decode" | grep '^|'
+    "$build/bench/decoder_bench" "$work" "$build/kv-decode" "$build/bench/kv-decode-unconfined" | grep -E '^(\||$)'
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"

@@ -77,6 +77,12 @@ OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStr
 // The confinement for request's file; false (with the reason on the error
 // stream) when the kernel refused it, and the decoder must not go on.
 bool Confine(const DecodeRequest& request) {
+#ifdef KV_DECODE_UNCONFINED
+    // The decoder benchmark's own build, to measure what the confinement
+    // costs a load.
+    (void)request;
+    return true;
+#endif
     std::string report;
     const bool confined = Confinement::Apply(FileCheck::FoldersOf(request.path), &report);
     if (!report.empty()) std::fprintf(stderr, "kv-decode: %s\n", report.c_str());

@@ -4,7 +4,8 @@
 # that lists a GDAL virtual raster whose source is a /vsicurl/ URL, the same
 # XML named .tif, and a GDAL TMS description named .tif; a
 # "kv loadobject /vsicurl/..." typed directly; a virtual raster whose source
-# is a FIFO.  Each is refused with the status line naming the file and why,
+# is a FIFO, and one whose source lies in another folder than its own (the
+# decoder reads only the folder of the file it is given).  Each is refused with the status line naming the file and why,
 # the server sees no request, and the viewer answers afterwards.  Then 60
 # pictures loaded as textures (not drawn) under a limit of 256 descriptors:
 # the decoders waiting on them stay few, and a grid loads after them.
@@ -49,6 +50,11 @@ XML
 printf 'textures\nobjects\ngrid.vrt a default\ndisguised.tif b default\ntiles.tif c default\nend\n' >"$data/colleague.zeb"
 mkfifo "$data/src.fifo"
 vrt src.fifo 1 >"$data/fifo.vrt"
+# A virtual raster whose source lies in another folder: the decoder may
+# read only the folder of the file it was given.
+mkdir -p "$data/elsewhere" "$data/here"
+cp "$data/www/remote.tif" "$data/elsewhere/src.tif"
+vrt "$data/elsewhere/src.tif" 0 >"$data/here/far.vrt"
 cp "$data/www/remote.tif" "$data/good.tif"
 convert -size 64x48 xc:orange "$data/pic.jpg"
 
@@ -67,6 +73,9 @@ check direct-refused [expr {[status] eq "Load failed: /vsicurl/$url/direct.tif: 
 .status configure -text {}
 catch {kv loadobject $data/fifo.vrt}
 check fifo-refused [expr {[status] eq "Load failed: $data/fifo.vrt: cannot be read: $data/src.fifo is not a regular file"}] [status]
+.status configure -text {}
+catch {kv loadobject $data/here/far.vrt}
+check far-source-refused [expr {[status] eq "Load failed: $data/here/far.vrt: cannot be read: $data/elsewhere/src.tif: Permission denied"}] [status]
 check nothing-added [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
 # The viewer answers, and reads a good file.
 kv loadobject $data/good.tif
@@ -75,7 +84,7 @@ puts DONE
 exit 0
 TCL
 expect_rc 0
-expect_checks 8
+expect_checks 9
 expect_line DONE
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
