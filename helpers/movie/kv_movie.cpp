@@ -13,7 +13,9 @@
 // viewer did, opens SMPEG on the checked view,
 // makes sure a first picture decodes, says "ready" and then plays, pauses,
 // stops and loops as told, copying each decoded frame into the shared
-// buffer and playing the sound through SDL_mixer.  It ends when told to
+// buffer and playing the sound through SDL_mixer.  Once the movie is open
+// it is confined (Confinement): no new file beyond the system's, no
+// network, no program.  It ends when told to
 // quit or when the viewer's end of the socket closes.
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
@@ -348,6 +350,11 @@ int main(int argc, char** argv) {
     const int framesFd = FdArgument(argv[1]);
     CheckMovie(ReadRequest());
     const int audio = OpenMovie(framesFd);
+    // Everything the movie needs is open now (its file, the sound device,
+    // the frame buffer): from here on it is confined as kv-decode is, with
+    // no folder of its own to read.
+    std::string report;
+    if (!Confinement::Apply({}, &report)) Refuse("decoder", "it could not be confined (" + report + ")");
     Say("ready " + std::to_string(movie.info.width) + " " + std::to_string(movie.info.height) + " " +
         std::to_string(audio));
     Serve();

@@ -6,7 +6,8 @@
 # "kv loadobject /vsicurl/..." typed directly; a virtual raster whose source
 # is a FIFO, and one whose source lies in another folder than its own (the
 # decoder reads only the folder of the file it is given).  Each is refused with the status line naming the file and why,
-# the server sees no request, and the viewer answers afterwards.  Then 60
+# the server sees no request, and the viewer answers afterwards; a movie's
+# decoder, once it plays, runs under its seccomp filter too.  Then 60
 # pictures loaded as textures (not drawn) under a limit of 256 descriptors:
 # the decoders waiting on them stay few, and a grid loads after them.
 . "$(dirname "$0")/lib.sh"
@@ -56,6 +57,7 @@ mkdir -p "$data/elsewhere" "$data/here"
 cp "$data/www/remote.tif" "$data/elsewhere/src.tif"
 vrt "$data/elsewhere/src.tif" 0 >"$data/here/far.vrt"
 cp "$data/www/remote.tif" "$data/good.tif"
+ffmpeg -loglevel error -f lavfi -i testsrc=size=64x48:rate=25 -t 2 -c:v mpeg1video -f mpeg1video "$data/good.m1v"
 convert -size 64x48 xc:orange "$data/pic.jpg"
 
 kv_tcl data="$data" url="$url" <<'TCL'
@@ -80,11 +82,24 @@ check nothing-added [expr {[.side.objects size] == 0}] [.side.objects get 0 end]
 # The viewer answers, and reads a good file.
 kv loadobject $data/good.tif
 check good-loaded [expr {[.side.objects size] == 1}] [.side.objects get 0 end]
+# A playing movie's decoder is confined too: its seccomp filter and
+# no-new-privileges, as the system shows them.
+kv loadobject $data/good.m1v
+set confined {}
+foreach p [glob -nocomplain /proc/\[0-9\]*] {
+    if {[catch {set f [open $p/status]; set st [read $f]; close $f}]} continue
+    if {[regexp {Name:\s+kv-movie} $st] && [regexp "PPid:\\s+[pid]\n" $st]} {
+        regexp {Seccomp:\s+(\d+)} $st -> seccomp
+        regexp {NoNewPrivs:\s+(\d+)} $st -> nnp
+        lappend confined "$seccomp $nnp"
+    }
+}
+check movie-decoder-confined [expr {$confined eq "{2 1}"}] $confined
 puts DONE
 exit 0
 TCL
 expect_rc 0
-expect_checks 9
+expect_checks 10
 expect_line DONE
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
