@@ -23,7 +23,7 @@ const uint64_t DecoderBytes = uint64_t(1) << 30;
 const size_t DiagnosticsShown = 4096;
 
 // The descriptor the decoder finds its frame buffer on.
-const int FramesFd = 3;
+const int FramesFd = HelperDescriptors::Shared;
 
 const char* const Role = "movie decoder";
 

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "helpers/HelperProcess.h"
+#include "helpers/HelperWiring.h"
 
 namespace {
 

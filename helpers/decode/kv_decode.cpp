@@ -121,7 +121,7 @@ int main() {
         return HelperExit::Unconfined;
     }
     Samples shared;
-    shared.memory.Adopt(3);
+    shared.memory.Adopt(HelperDescriptors::Shared);
     OwnedBytes samples;
     DecodeReply reply;
     {
