@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +49,36 @@ std::string Beginning(const std::string& path) {
     return "\"" + shown + (i == static_cast<long>(sizeof bytes) ? "...\"" : "\"");
 }
 
+// The folder of path: "/" for a name at the top.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The longest leading part of path (cut at a '/') that exists: its folder
+// when it is a file, and the folder of the file a link of that name leads
+// to; itself when it is the whole path and a folder; none otherwise.
+std::vector<std::string> FoldersOfPrefix(std::string path) {
+    if (path.empty() || path[0] != '/') return {};
+    const std::string whole = path;
+    struct stat info;
+    while (!path.empty()) {
+        if (stat(path.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) return path == whole ? std::vector<std::string>{path} : std::vector<std::string>{};
+            std::vector<std::string> folders = {FolderOf(path)};
+            if (char* real = realpath(path.c_str(), nullptr)) {
+                if (FolderOf(real) != folders[0]) folders.push_back(FolderOf(real));
+                std::free(real);
+            }
+            return folders;
+        }
+        const size_t slash = path.rfind('/');
+        if (slash == 0 || slash == std::string::npos) break;
+        path.resize(slash);
+    }
+    return {};
+}
+
 }  // namespace
 
 // Whether path is one of GDAL's own names: a virtual file system
@@ -62,7 +94,23 @@ bool FileCheck::IsGdalName(const std::string& path) {
     return true;
 }
 
+bool FileCheck::NetworkName(const std::string& path) {
+    if (path.find("://") != std::string::npos) return true;
+    // GDAL's remote file systems (and the standard input, the decoder's
+    // request), wherever one stands: a chained or quoted name holds them
+    // inside.
+    static const char* const remote[] = {"curl", "s3", "gs", "az", "adls", "oss", "swift", "hdfs", "webhdfs", "stdin"};
+    for (size_t at = path.find("/vsi"); at != std::string::npos; at = path.find("/vsi", at + 1)) {
+        const size_t end = path.find_first_of("/_", at + 4);
+        const std::string name = path.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+        for (const char* r : remote)
+            if (name == r) return true;
+    }
+    return false;
+}
+
 std::string FileCheck::Problem(const std::string& path) {
+    if (NetworkName(path)) return "is on a network: only local files are read";
     if (IsGdalName(path)) return "";
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) {
@@ -124,4 +172,33 @@ std::FILE* FileCheck::OpenRegular(const std::string& path, std::string* problem)
         errno = error;
     }
     return file;
+}
+
+std::vector<std::string> FileCheck::FoldersOf(const std::string& name) {
+    std::string path = name;
+    // An archive's member: the archive is the file (archives may nest).
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* prefix : {"/vsizip/", "/vsigzip/", "/vsitar/"})
+            if (path.compare(0, std::strlen(prefix), prefix) == 0) {
+                path.erase(0, std::strlen(prefix) - 1);
+                while (path.compare(0, 2, "//") == 0) path.erase(0, 1);
+                stripped = true;
+            }
+    }
+    std::vector<std::string> folders = FoldersOfPrefix(path);
+    if (!folders.empty()) return folders;
+    // A driver's subdataset name: the quoted file, or a field between colons.
+    const size_t open = name.find('"');
+    if (open != std::string::npos) {
+        const size_t close = name.find('"', open + 1);
+        if (close != std::string::npos) return FoldersOfPrefix(name.substr(open + 1, close - open - 1));
+    }
+    for (size_t begin = name.find(':'); begin != std::string::npos && begin + 1 < name.size();) {
+        const size_t end = std::min(name.find(':', begin + 1), name.size());
+        folders = FoldersOfPrefix(name.substr(begin + 1, end - begin - 1));
+        if (!folders.empty()) return folders;
+        begin = end < name.size() ? end : std::string::npos;
+    }
+    return {};
 }

@@ -114,6 +114,7 @@ DecoderClient& DecoderClient::Instance() {
 
 void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     executable = path;
+    missing.clear();
     limits = chosen;
     // Room for the largest file the raster image reader holds whole.
     limits.headroomBytes = std::max<uint64_t>(limits.headroomBytes, uint64_t(PictureLimits::MaxFileBytes));
@@ -122,8 +123,14 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     ahead.Keep(executable, limits, DecodersAhead, ReplaceAfter);
 }
 
+void DecoderClient::Require(const std::string& words) {
+    Stop();
+    missing = words;
+}
+
 void DecoderClient::Stop() {
     executable.clear();
+    missing.clear();
     recent.clear();
     ahead.Stop();
     leaving.clear();
@@ -178,8 +185,8 @@ void DecoderClient::Remember(Remembered entry) {
 
 bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words) {
     samples.reset();
-    if (!InUse()) {
-        words = "no decoder is in use";
+    if (executable.empty()) {
+        words = missing.empty() ? "no decoder is in use" : missing;
         return false;
     }
     // A FIFO or a socket would hold the decoder, and the viewer with it,
@@ -287,8 +294,8 @@ bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, con
 }
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Begin(const DecodeRequest& request, std::string& words) {
-    if (!InUse()) {
-        words = "no decoder is in use";
+    if (executable.empty()) {
+        words = missing.empty() ? "no decoder is in use" : missing;
         return nullptr;
     }
     const FileState file = StateOf(request.path);

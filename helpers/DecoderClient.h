@@ -4,9 +4,11 @@
 // under the limits, its reply parsed and checked, and its samples (in a
 // memfd) mapped and handed over without a copy.  A decoder that crashes,
 // reaches a limit or answers nonsense becomes words for the refusal ("the
-// decoder stopped on this file (SIGSEGV)").  Without Use (the decoder
-// itself, unit tests, fuzz targets) nothing goes through here and the
-// libraries run in the calling process.
+// decoder stopped on this file (SIGSEGV)").  A viewer without its decoder
+// says so (Require): every such file is then refused, never read in the
+// viewer's own process.  Only where neither was called (the decoder
+// itself, unit tests, fuzz targets) do the libraries run in the calling
+// process.
 //
 // Two decoders are started ahead and wait, their libraries ready, for the
 // next requests (each serves one request and ends; a grid's file test and
@@ -42,9 +44,13 @@ public:
     // Decodes through executable from now on, under limits; starts the
     // first decoder ahead.
     void Use(const std::string& executable, const HelperLimits& limits);
+    // No decoder can be had: every request is refused with words from now
+    // on (until Use).
+    void Require(const std::string& words);
     // Decodes in this process again (tests).
     void Stop();
-    bool InUse() const { return !executable.empty(); }
+    // Whether files go through here (to a decoder, or to a refusal).
+    bool InUse() const { return !executable.empty() || !missing.empty(); }
     const HelperLimits& Limits() const { return limits; }
 
     // Runs request in a decoder.  True with the parsed reply (and the
@@ -108,6 +114,7 @@ private:
     void RememberFailure(const std::string& key, const std::string& words);
 
     std::string executable;
+    std::string missing;  // Require's words
     HelperLimits limits;
     std::vector<Remembered> recent;  // most recent last
     DecoderSpawner ahead;  // decoders started before their requests

@@ -73,7 +73,7 @@ std::unique_ptr<DecoderSpawner::Decoder> DecoderSpawner::Start(const std::string
         words = "the decoder's shared memory cannot be made (" + why + ")";
         return nullptr;
     }
-    decoder->process.Inherit(decoder->memory.Fd(), 3);
+    decoder->process.Inherit(decoder->memory.Fd(), HelperDescriptors::Shared);
     if (!decoder->process.Start(executable, {}, limits, &environment)) {
         words = decoder->process.Ending().Describe(limits);
         return nullptr;

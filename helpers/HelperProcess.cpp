@@ -90,9 +90,10 @@ std::vector<std::string> ChildEnvironment(const HelperLimits& limits, const std:
             sanitizer = e.substr(13);
         else if (UnderAddressSanitizer && e.compare(0, 14, "UBSAN_OPTIONS=") == 0)
             undefined = e.substr(14);
-        else
+        else if (e.compare(0, sizeof HelperEnvironment::Parent, std::string(HelperEnvironment::Parent) + "=") != 0)
             words.push_back(e);
     }
+    words.push_back(std::string(HelperEnvironment::Parent) + "=" + std::to_string(getpid()));
     if (UnderAddressSanitizer) {
         if (!sanitizer.empty()) sanitizer += ":";
         sanitizer += "detect_leaks=0:allocator_may_return_null=1:exitcode=" + std::to_string(HelperExit::SanitizerReport);
@@ -182,6 +183,7 @@ std::string HelperEnding::Describe(const HelperLimits& limits, const std::string
         if (exitCode == HelperExit::Done || exitCode == HelperExit::Refused) return "";
         if (exitCode == HelperExit::BadRequest) return "the " + role + " did not understand its request";
         if (exitCode == HelperExit::SanitizerReport) return "the " + role + " stopped on this file (a sanitizer report)";
+        if (exitCode == HelperExit::Unconfined) return "the " + role + " could not be confined by this system";
         return "the " + role + " ended with exit code " + std::to_string(exitCode);
     case Kind::Signalled:
         return "the " + role + " stopped on this file (" + SignalName(signal) + ")";

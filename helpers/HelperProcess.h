@@ -13,13 +13,9 @@
 // a request is sent, so a child must read its work from standard input
 // before it touches any outside file.
 //
-// Results too large for a pipe travel in shared memory: SharedMemory is a
-// memfd the viewer creates and the child fills; after the child has ended
-// the viewer seals its size and maps it, and MappedBytes owns the mapping
-// (an object can adopt it; its release is a munmap).
-//
-// How a child ended is described in the user's words: "the decoder stopped
-// on this file (SIGSEGV)", "needed more than 2 GB", "took longer than 60 s".
+// Its limits are HelperLimits, its exit codes HelperExit's, how it ended a
+// HelperEnding (in the user's words), its descriptors and environment
+// HelperWiring's; results too large for a pipe travel in SharedMemory.
 #ifndef KV_HELPERS_HELPERPROCESS_H
 #define KV_HELPERS_HELPERPROCESS_H
 
@@ -31,146 +27,11 @@
 #include <utility>
 #include <vector>
 
-// The bounds a child runs under.  0 in a field means no bound of that kind.
-struct HelperLimits {
-    uint64_t memoryBytes = uint64_t(2) << 30;  // RLIMIT_AS
-    // How far the child may raise its own memory limit (RLIMIT_AS's hard
-    // limit above memoryBytes), for a file it must hold whole beside what
-    // it makes of it (HelperExit::AllowMore).
-    uint64_t headroomBytes = 0;
-    int cpuSeconds = 120;                       // RLIMIT_CPU
-    double wallSeconds = 60.0;                  // killed after this long
-    uint64_t fileBytes = uint64_t(4) << 30;     // RLIMIT_FSIZE: the largest file or memfd it may grow
-    size_t outputBytes = 256 * 1024;            // reply plus diagnostics kept; more kills it
-
-    // The defaults, changed by the environment: KV_HELPER_MEMORY_MB (256 or
-    // more: the limit is the child's whole address space, its libraries
-    // included), KV_HELPER_SECONDS (wall time; processor time twice that)
-    // and KV_HELPER_OUTPUT_KB, each a positive whole number in range; other
-    // values are ignored.
-    static HelperLimits FromEnvironment();
-    // "2 GB", "512 MB", "1.5 GB": a size for messages.
-    static std::string SizeText(uint64_t bytes);
-};
-
-// Exit codes a child uses to say what stopped it, beyond 0 for success and
-// 1 for a refusal it explains in its reply.
-namespace HelperExit {
-constexpr int Done = 0;
-constexpr int Refused = 1;
-constexpr int OutOfMemory = 70;  // an allocation failed (under the memory limit)
-constexpr int BadRequest = 71;   // the request could not be read
-// Sanitizer builds only: the sanitizer stopped the child (its report is in
-// the diagnostics).  There the memory bound is the sanitizer's RSS limit:
-// its allocator reserves terabytes of address space at start, which no
-// RLIMIT_AS can tell from use.
-constexpr int SanitizerReport = 72;
-
-// In a child, first thing in main: from then on a failed allocation ends
-// the process with OutOfMemory, so that the viewer can say the file needed
-// too much: a failed operator new at once, and a crash after malloc, calloc
-// or realloc answered null (a library that does not check what it got).
-// It lives in helpers/child/HelperAllocation.cpp, which defines those three
-// around glibc's own: only helper executables compile it in (CMake's
-// KV_HELPER_CHILD_SOURCES), never the viewer.
-void ExitOnFailedAllocation();
-// In a child that called ExitOnFailedAllocation: whether any allocation has
-// failed so far (a library that refused a file for want of memory instead
-// of crashing; the child then ends with OutOfMemory rather than reply).
-bool AllocationFailed();
-// Counts as a failed allocation what the child found out another way (the
-// system had no page for its shared memory).
-void NoteFailedAllocation();
-// In a child: raises its own memory limit by bytes, no further than the
-// hard limit its starter left (HelperLimits::headroomBytes); whether the
-// limit now allows them.  A sanitizer build's bound stays as it is.
-bool AllowMore(uint64_t bytes);
-}  // namespace HelperExit
-
-// How a child ended.
-struct HelperEnding {
-    enum class Kind {
-        NotStarted,    // posix_spawn or the set-up before it failed
-        Exited,        // ended by itself; see exitCode
-        Signalled,     // killed by a signal it did not ask for (a crash)
-        OutOfMemory,   // reached the memory limit
-        CpuTime,       // reached the processor time limit
-        FileSize,      // tried to grow a file beyond the file size limit
-        TimedOut,      // killed at the wall-time deadline
-        TooMuchOutput  // killed for writing more than the output bound
-    };
-    Kind kind = Kind::NotStarted;
-    int exitCode = -1;     // for Exited
-    int signal = 0;        // for Signalled
-    std::string detail;    // for NotStarted: why
-
-    bool Succeeded() const { return kind == Kind::Exited && exitCode == HelperExit::Done; }
-    // What happened, in words, for a refusal naming the file; role names the
-    // child ("decoder", "movie player").  Empty for a success and for an
-    // explained refusal (exit code 1), whose words come in the reply.
-    std::string Describe(const HelperLimits& limits, const std::string& role = "decoder") const;
-};
-
-// A mapping of shared memory, owned: unmapped when destroyed.
-class MappedBytes {
-public:
-    MappedBytes() = default;
-    MappedBytes(void* data, size_t size) : data(data), size(size) {}
-    ~MappedBytes() { Reset(); }
-    MappedBytes(MappedBytes&& other) noexcept { *this = std::move(other); }
-    MappedBytes& operator=(MappedBytes&& other) noexcept;
-    MappedBytes(const MappedBytes&) = delete;
-    MappedBytes& operator=(const MappedBytes&) = delete;
-
-    void* Data() const { return data; }
-    size_t Size() const { return size; }
-    bool Empty() const { return data == nullptr; }
-    // Unmaps now.
-    void Reset();
-    // Gives the mapping up to a new owner, who must call Unmap(data, size).
-    std::pair<void*, size_t> Release();
-    static void Unmap(void* data, size_t size);
-
-private:
-    void* data = nullptr;
-    size_t size = 0;
-};
-
-// A memfd: anonymous memory with a descriptor, to hand to a child.
-class SharedMemory {
-public:
-    SharedMemory() = default;
-    ~SharedMemory() { Close(); }
-    SharedMemory(SharedMemory&& other) noexcept : fd(other.fd) { other.fd = -1; }
-    SharedMemory& operator=(SharedMemory&& other) noexcept;
-    SharedMemory(const SharedMemory&) = delete;
-    SharedMemory& operator=(const SharedMemory&) = delete;
-
-    // Creates an empty one (the child sizes it); false with the reason.
-    bool Create(const char* name, std::string* reason = nullptr);
-    // Takes over a descriptor (in a child, one it inherited).
-    void Adopt(int descriptor);
-    void Close();
-    int Fd() const { return fd; }
-    bool IsOpen() const { return fd >= 0; }
-    // Its size now; -1 when it has none.
-    int64_t Size() const;
-    // Sets its size (the child does this before mapping to fill it).
-    bool Resize(uint64_t bytes, std::string* reason = nullptr);
-    // Forbids growing and shrinking from now on, so that a mapping cannot
-    // lose its pages; the viewer seals before it maps what a child filled.
-    bool SealSize();
-    // Maps bytes [0, size) read-write, shared; size must not exceed Size().
-    // Empty with the reason on failure.  populate: every page is mapped at
-    // once, on several cores (and allocated where the memory has none yet),
-    // instead of page by page as it is first touched, which costs less for
-    // what a child filled and the caller will touch whole; it fails where
-    // memory runs out, instead of a fault at the first touch.
-    MappedBytes Map(size_t size, std::string* reason = nullptr, bool populate = false) const;
-
-private:
-    int fd = -1;
-};
+#include "helpers/HelperEnding.h"
+#include "helpers/HelperExit.h"
+#include "helpers/HelperLimits.h"
+#include "helpers/HelperWiring.h"
+#include "helpers/SharedMemory.h"
 
 // One child process.
 class HelperProcess {

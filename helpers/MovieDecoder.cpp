@@ -23,7 +23,7 @@ const uint64_t DecoderBytes = uint64_t(1) << 30;
 const size_t DiagnosticsShown = 4096;
 
 // The descriptor the decoder finds its frame buffer on.
-const int FramesFd = 3;
+const int FramesFd = HelperDescriptors::Shared;
 
 const char* const Role = "movie decoder";
 
@@ -109,7 +109,7 @@ std::string MovieDecoder::Open(const std::string& path, SizeShown shown) {
             return sized ? ": no memory for the movie's frames (" + unmade + ")"
                          : " holds no pictures of a size this texture shows";
         }
-        if (!process->Send("frames\n")) {
+        if (!process->Send(std::string(MovieWords::Frames) + "\n")) {
             Finish("");
             return ": " + endWords;
         }
@@ -203,7 +203,7 @@ void MovieDecoder::Finish(const std::string& words) {
 
 void MovieDecoder::Close() {
     if (running) {
-        process->Send("quit\n");
+        process->Send(std::string(MovieWords::Quit) + "\n");
         Finish("");
     }
     process.reset();

@@ -41,21 +41,22 @@ MovieReply ParseMovieReply(const std::string& line) {
     if (line.size() > MovieLineLimit) return reply;
     size_t pos = 0;
     const std::string word = NextWord(line, pos);
-    if (word == "ok" && NextWord(line, pos).empty()) {
+    using namespace MovieWords;
+    if (word == Ok && NextWord(line, pos).empty()) {
         reply.kind = MovieReply::OK;
-    } else if (word == "size") {
+    } else if (word == Size) {
         if (WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.width) &&
             WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.height) && NextWord(line, pos).empty())
             reply.kind = MovieReply::SIZE;
-    } else if (word == "ready") {
+    } else if (word == Ready) {
         if (WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.width) &&
             WholeIn(NextWord(line, pos), 1, MovieFrames::MaxSide, reply.height) &&
             WholeIn(NextWord(line, pos), 0, 2, reply.audio) && NextWord(line, pos).empty())
             reply.kind = MovieReply::READY;
-    } else if (word == "refused") {
+    } else if (word == Refused) {
         reply.reason = NextWord(line, pos);
-        if (reply.reason == "nopicture" || reply.reason == "size" || reply.reason == "decoder" ||
-            reply.reason == "check") {
+        if (reply.reason == NoPicture || reply.reason == BadSize || reply.reason == DecoderFailed ||
+            reply.reason == CheckFailed) {
             while (pos < line.size() && line[pos] == ' ') ++pos;
             reply.text = PrintableMovieText(line.substr(pos));
             reply.kind = MovieReply::REFUSED;
@@ -94,12 +95,17 @@ bool MovieLineReader::Next(std::string& line) {
     return true;
 }
 
-std::string MovieRequest(const std::string& path) { return "open " + std::to_string(path.size()) + "\n" + path; }
+std::string MovieRequest(const std::string& path) {
+    return std::string(MovieWords::Version) + " " + MovieWords::Open + " " + std::to_string(path.size()) + "\n" + path;
+}
 
 size_t ParseMovieRequestLine(const std::string& line) {
-    size_t pos = 0;
+    const size_t versioned = std::strlen(MovieWords::Version);
+    if (line.compare(0, versioned, MovieWords::Version) != 0 || line.size() == versioned || line[versioned] != ' ')
+        return 0;
+    size_t pos = versioned;
     int length = 0;
-    if (NextWord(line, pos) != "open" || !WholeIn(NextWord(line, pos), 1, static_cast<int>(MoviePathLimit), length) ||
+    if (NextWord(line, pos) != MovieWords::Open || !WholeIn(NextWord(line, pos), 1, static_cast<int>(MoviePathLimit), length) ||
         !NextWord(line, pos).empty())
         return 0;
     return static_cast<size_t>(length);

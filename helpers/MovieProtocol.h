@@ -1,8 +1,9 @@
 // MovieProtocol: the words the viewer and a movie's decoder process say to
 // each other over their control socket, one line each.
 //
-// The viewer's first words are the request "open LENGTH", a line feed and
-// the movie's path in LENGTH bytes (any bytes but a zero).  Then it says "play", "pause" (stop where the movie is), "stop" (stop
+// The viewer's first words are the request "kv-movie 1 open LENGTH" (the
+// protocol's name and version, then the word), a line feed and the movie's
+// path in LENGTH bytes (any bytes but a zero).  Then it says "play", "pause" (stop where the movie is), "stop" (stop
 // and rewind), "loop 0|1", "sound 0|1" (whether this movie is heard) and
 // "quit"; the decoder answers each with "ok" once it has done it and set
 // its state in the frame buffer.  Once it has the request, the decoder
@@ -27,6 +28,32 @@
 #include <cstddef>
 #include <string>
 
+// Every word of the protocol, for both sides.
+namespace MovieWords {
+constexpr char Version[] = "kv-movie 1";  // the request's first words
+constexpr char Open[] = "open";
+// The viewer's.
+constexpr char Frames[] = "frames";
+constexpr char Play[] = "play";
+constexpr char Pause[] = "pause";
+constexpr char Stop[] = "stop";
+constexpr char LoopOn[] = "loop 1";
+constexpr char LoopOff[] = "loop 0";
+constexpr char SoundOn[] = "sound 1";
+constexpr char SoundOff[] = "sound 0";
+constexpr char Quit[] = "quit";
+// The decoder's.
+constexpr char Ok[] = "ok";
+constexpr char Size[] = "size";
+constexpr char Ready[] = "ready";
+constexpr char Refused[] = "refused";
+// The reasons of "refused".
+constexpr char NoPicture[] = "nopicture";
+constexpr char BadSize[] = "size";
+constexpr char DecoderFailed[] = "decoder";
+constexpr char CheckFailed[] = "check";
+}  // namespace MovieWords
+
 struct MovieReply {
     enum Kind { BAD, SIZE, READY, REFUSED, OK };
     Kind kind = BAD;
@@ -49,8 +76,8 @@ MovieReply ParseMovieReply(const std::string& line);
 
 // The request that names the movie.
 std::string MovieRequest(const std::string& path);
-// The length a request's first line gives ("open LENGTH"), 1..the limit;
-// 0 when the line is not a request.
+// The length a request's first line gives ("kv-movie 1 open LENGTH"),
+// 1..the limit; 0 when the line is not a request of this version.
 size_t ParseMovieRequestLine(const std::string& line);
 
 // Cuts lines out of the bytes read from the other side.

@@ -18,7 +18,7 @@ PACKAGES=(
   libomniorb4-dev omniidl omniorb omniorb-nameserver
   libtiff-dev libjpeg-dev libgctp-dev libgdal-dev gdal-bin
   libsdl1.2-dev libsmpeg-dev libsdl-mixer1.2-dev tcl-snack
-  libgtest-dev
+  libgtest-dev libseccomp-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick
   libtiff-tools libjpeg-turbo-progs netpbm ffmpeg netcdf-bin

@@ -40,12 +40,14 @@ static void CloseFollowingSubWindow(const std::string& ident) {
 }
 
 // Files that GDAL, libtiff and libjpeg read are decoded by kv-decode beside
-// this program, under the limits the environment may change.
+// this program, under the limits the environment may change; never here,
+// where a hostile file could reach everything the viewer can.
 static void UseDecoderProcess() {
     const std::string decoder = HelperProcess::FindExecutable("kv-decode");
     if (decoder.empty()) {
-        std::fprintf(stderr, "kv-decode is not beside this program: GDAL, TIFF and JPEG files are decoded in it, "
-                             "where a damaged file can end it\n");
+        std::fprintf(stderr, "kv-decode is not beside this program: GDAL, TIFF and JPEG files are read only in it, "
+                             "and are refused\n");
+        DecoderClient::Instance().Require("the decoder kv-decode is not beside this program");
         return;
     }
     DecoderClient::Instance().Use(decoder, HelperLimits::FromEnvironment());

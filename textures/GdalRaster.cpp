@@ -895,6 +895,17 @@ void GdalRaster::BoundBlockCache(int64_t bytes) {
     CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
 }
 
+void GdalRaster::LocalFilesOnly() {
+    // GDAL_SKIP is read when the drivers are registered.
+    CPLSetConfigOption("GDAL_SKIP",
+                       "WMS WMTS WCS HTTP DAAS OGCAPI EEDA EEDAI PLMOSAIC PLSCENES STACTA STACIT NGW WFS OAPIF CSW "
+                       "Elasticsearch Carto AmigoCloud");
+    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
+    CPLSetConfigOption("GDAL_HTTP_CONNECTTIMEOUT", "1");
+    CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
+    RegisterDrivers();
+}
+
 void GdalRaster::WarmUp() {
     QuietGdal quiet;
     const char* name = "/vsimem/korvel3d_warm_up.tif";

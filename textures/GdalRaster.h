@@ -159,6 +159,10 @@ public:
     // uncompressed GeoTIFFs past it (a decoder process reads each block
     // once).
     static void BoundBlockCache(int64_t bytes);
+    // Before any other call: the drivers that fetch over a network (WMS,
+    // WMTS, TMS, HTTP, the web services') are never registered, and a
+    // network name left (a VRT's /vsicurl/ source) gives up at once.
+    static void LocalFilesOnly();
     // Registers GDAL's drivers and has the GeoTIFF driver, libgeotiff and
     // PROJ's database ready (a small GeoTIFF in UTM, made in memory, placed
     // in degrees), so that a decoder process started ahead of its request

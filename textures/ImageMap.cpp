@@ -22,6 +22,7 @@
 #include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
 #include "helpers/PictureStream.h"
+#include "textures/WaitingPictures.h"
 #include "textures/RasterFiles.h"
 #include "textures/WorldFile.h"
 
@@ -112,7 +113,7 @@ ImageMap::ImageMap() {
     CreateDefault();
 }
 
-ImageMap::~ImageMap() = default;
+ImageMap::~ImageMap() { DropStream(); }
 
 int ImageMap::ReadWorldFile(std::string& path, WorldFile& world) {
     size_t dot;
@@ -180,6 +181,7 @@ int ImageMap::Load() {
         }
         imageWidth = stream->Width();
         imageHeight = stream->Height();
+        WaitingPictures::Instance().Add(this, [this] { SettleStream(); });
     } else if (!warped) {
         if (raster.LoadFromFile(imagePath.c_str(), 0) != 0 || !raster.GetWidth() || !raster.GetHeight() ||
             !raster.GetData()) {
@@ -576,7 +578,7 @@ bool ImageMap::UploadLevels(int border) {
     // A streamed picture's decoder says how its read ended.
     if (stream) {
         const bool read = stream->Finish() == 0;
-        stream.reset();
+        DropStream();
         if (!read) return false;
     }
     if (!whole) return false;
@@ -591,6 +593,29 @@ bool ImageMap::UploadLevels(int border) {
         UploadMipmaps(2, std::move(level2));
     }
     return true;
+}
+
+void ImageMap::DropStream() {
+    WaitingPictures::Instance().Remove(this);
+    stream.reset();
+}
+
+void ImageMap::SettleStream() {
+    if (!stream) return;
+    const size_t count = static_cast<size_t>(imageWidth) * imageHeight;
+    const uint8_t* rows = stream->RowsFrom(0);
+    std::unique_ptr<uint8_t[]> whole(rows ? new (std::nothrow) uint8_t[count * 4] : nullptr);
+    if (whole) {
+        std::memcpy(whole.get(), rows, count * 4);
+        LowerAlpha(whole.get(), count);
+    } else if (rows) {
+        OutOfMemory();
+    }
+    const bool read = stream->Finish() == 0;
+    DropStream();
+    if (!read || !whole) return;
+    texels = std::move(whole);
+    texelsFromRaster = false;
 }
 
 void ImageMap::UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top) {
@@ -664,7 +689,7 @@ void ImageMap::Build() {
             // texture has no texels.
             if (!streamed) OutOfMemory();
             FreeTexels();
-            stream.reset();
+            DropStream();
             uploaded = false;
         }
     }
@@ -722,7 +747,7 @@ void ImageMap::Destroy() {
         std::fprintf(stderr, "delete []image;\n");
     raster.Release();
     FreeTexels();
-    stream.reset();
+    DropStream();
     texelsFromRaster = false;
     fromFile = false;
     uploaded = false;

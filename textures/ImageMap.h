@@ -121,6 +121,12 @@ private:
     void UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top);
     // Whether there is a picture to upload: texels, or a stream.
     bool HasPicture() const { return texels || stream; }
+    // Takes all of a waiting stream's rows into texels now and ends its
+    // decoder (too many wait: WaitingPictures); a stream that fails leaves
+    // no picture, after its message.
+    void SettleStream();
+    // Ends the stream, if any, and its place among the waiting.
+    void DropStream();
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;

@@ -3,6 +3,8 @@
 // drape.
 #include "textures/MovieMap.h"
 #include "core/FileCheck.h"
+
+#include "helpers/MovieProtocol.h"
 #include "core/Messages.h"
 
 #include <GL/gl.h>
@@ -186,9 +188,9 @@ bool MovieMap::Tell(const char* word) {
 
 void MovieMap::TakeSound() {
     if (heardMovie == this) return;
-    if (heardMovie) heardMovie->Tell("sound 0");
+    if (heardMovie) heardMovie->Tell(MovieWords::SoundOff);
     heardMovie = this;
-    Tell("sound 1");
+    Tell(MovieWords::SoundOn);
 }
 
 void MovieMap::Play() {
@@ -200,18 +202,18 @@ void MovieMap::Play() {
         return;
     }
     if (Audio() == 1) TakeSound();
-    playing = Tell("play");
+    playing = Tell(MovieWords::Play);
 }
 
 void MovieMap::Stop() {
     if (!decoder) return;
-    if (decoder->Running()) Tell("stop");
+    if (decoder->Running()) Tell(MovieWords::Stop);
     playing = false;
 }
 
 void MovieMap::Pause() {
     if (!decoder) return;
-    if (decoder->Running()) Tell("pause");
+    if (decoder->Running()) Tell(MovieWords::Pause);
     playing = false;
 }
 
@@ -220,7 +222,7 @@ int MovieMap::Audio() const { return decoder ? decoder->GetAudio() : 0; }
 int MovieMap::CurrentFrame() { return decoder ? decoder->Frames().DecoderFrame() : 0; }
 
 void MovieMap::SetLoop(bool loop) {
-    if (decoder && decoder->Running()) Tell(loop ? "loop 1" : "loop 0");
+    if (decoder && decoder->Running()) Tell(loop ? MovieWords::LoopOn : MovieWords::LoopOff);
 }
 
 void MovieMap::Destroy() {

@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: decoder_bench [--smoke] DIR KV-DECODE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: decoder_bench [--smoke] DIR KV-DECODE [UNCONFINED-KV-DECODE]\n");
         return 2;
     }
-    const std::string dir = argv[1], decoder = argv[2];
+    const std::string dir = argv[1], decoder = argv[2], unconfined = argc == 4 ? argv[3] : "";
     const int rounds = smoke ? 1 : 15;
     const useconds_t pause = smoke ? 50000 : 500000;
     unsigned sum = 0;
@@ -134,6 +134,27 @@ int main(int argc, char** argv) {
         std::printf("| %s | %.3f s | %.3f s | %.3f (%.3f-%.3f) | %.3f s |\n", f.name, Median(here), Median(there),
                     Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()), first);
+    }
+    // What the confinement costs a load: the same decoder built without it,
+    // then the decoder as it is, in turn round by round.
+    if (!unconfined.empty()) {
+        std::printf("\n| file | kv-decode unconfined | kv-decode confined | ratio |\n|---|---|---|---|\n");
+        for (const File& f : files) {
+            const std::string name = f.name;
+            const std::string path = dir + "/" + name.substr(0, name.find(' '));
+            std::vector<double> open, confined, ratios;
+            for (int r = 0; r < rounds; ++r) {
+                DecoderClient::Instance().Use(unconfined, HelperLimits());
+                usleep(pause);
+                open.push_back(f.open(path, sum));
+                DecoderClient::Instance().Use(decoder, HelperLimits());
+                usleep(pause);
+                confined.push_back(f.open(path, sum));
+                ratios.push_back(confined.back() / open.back());
+            }
+            DecoderClient::Instance().Stop();
+            std::printf("| %s | %.3f s | %.3f s | %.3f |\n", f.name, Median(open), Median(confined), Median(ratios));
+        }
     }
     std::fprintf(stderr, "(checksum %u)\n", sum);
     return 0;

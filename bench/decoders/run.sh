@@ -25,7 +25,7 @@ mkdir -p "$work"
 
 kv_install_packages gdal-bin imagemagick netpbm libjpeg-turbo-progs || exit 1
 
-kv_bench_build "$build" decoder_bench kv-decode
+kv_bench_build "$build" decoder_bench kv-decode kv-decode-unconfined
 
 if [ ! -s "$work/grid.tif" ]; then
     # Heights that vary from cell to cell (a plasma picture's grey levels),
@@ -58,7 +58,7 @@ results=$(kv_bench_results "$here")
     echo "load average at the start: $(cat /proc/loadavg)"
     # The table only: the grid reader's own progress lines go to standard
     # output too.
-    "$build/bench/decoder_bench" ${smoke:+--smoke} "$work" "$build/kv-decode" | grep '^|'
+    "$build/bench/decoder_bench" ${smoke:+--smoke} "$work" "$build/kv-decode" "$build/bench/kv-decode-unconfined" | grep -E '^(\||$)'
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"

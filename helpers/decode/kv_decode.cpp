@@ -10,6 +10,11 @@
 // are made ready before the request is read, and a decoder whose viewer
 // went away before sending one ends quietly.
 //
+// Once the request is read, the process is confined (Confinement): it may
+// read the file's own folder and the system's libraries and data, and
+// nothing else; it reaches no network and starts no program.  It ends with
+// the viewer that started it.
+//
 // Exit codes: 0 with a reply, 1 with a reply that refuses, and those of
 // HelperExit (OutOfMemory when any allocation failed, BadRequest).
 #include <unistd.h>
@@ -20,6 +25,8 @@
 #include "helpers/HelperProcess.h"
 #include "core/Messages.h"
 #include "core/WholeWrite.h"
+#include "core/FileCheck.h"
+#include "helpers/child/Confinement.h"
 #include "helpers/child/PageFiller.h"
 #include "helpers/DecodeProtocol.h"
 #include "helpers/decode/DecodeWork.h"
@@ -67,10 +74,34 @@ OwnedBytes SharedSamples(size_t bytes, bool severalWriters, void* context) {
 // goes.
 OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStreamWriter::Memory(bytes, writer); }
 
+// The confinement for request's file; false (with the reason on the error
+// stream) when the kernel refused it, and the decoder must not go on.
+bool Confine(const DecodeRequest& request) {
+#ifdef KV_DECODE_UNCONFINED
+    // The decoder benchmark's own build, to measure what the confinement
+    // costs a load.
+    (void)request;
+    return true;
+#endif
+    std::string report;
+    const bool confined = Confinement::Apply(FileCheck::FoldersOf(request.path), &report);
+    if (!report.empty()) std::fprintf(stderr, "kv-decode: %s\n", report.c_str());
+    return confined;
+}
+
+// The refusal of a request whose file lies on a network, or that the
+// confinement would not let this process read safely; empty for any other.
+std::string Unsafe(const DecodeRequest& request) {
+    if (FileCheck::NetworkName(request.path)) return "it is on a network: only local files are read";
+    return "";
+}
+
 }  // namespace
 
 int main() {
+    if (!Confinement::EndWithParent()) return HelperExit::BadRequest;
     HelperExit::ExitOnFailedAllocation();
+    GdalRaster::LocalFilesOnly();
     GdalRaster::BoundBlockCache(BlockCacheBytes);
     GdalRaster::WarmUp();
     std::string text, reason;
@@ -85,15 +116,23 @@ int main() {
     // reader holds whole beside that (a picture's, whose pixels the reader's
     // own checks bound) is allowed on top.
     if (const uint64_t held = request.FileHeldWhole()) HelperExit::AllowMore(held);
+    if (!Confine(request)) {
+        std::fprintf(stderr, "kv-decode: the decoder cannot be confined\n");
+        return HelperExit::Unconfined;
+    }
     Samples shared;
-    shared.memory.Adopt(3);
+    shared.memory.Adopt(HelperDescriptors::Shared);
     OwnedBytes samples;
     DecodeReply reply;
     {
         // What the readers report to the message log goes back with the
         // reply, for the viewer's log.
         Messages::Scope scope(request.path);
-        if (request.stream) {
+        const std::string unsafe = Unsafe(request);
+        if (!unsafe.empty()) {
+            reply.ok = false;
+            reply.reason = unsafe;
+        } else if (request.stream) {
             // The rows go to the viewer as they are written, no faster than
             // it takes them.
             PictureStreamWriter writer(shared.memory.Fd());
@@ -102,6 +141,9 @@ int main() {
             reply = DecodeWork::Serve(request, SharedSamples, &shared, samples);
         }
         shared.filler.Finish();
+        // A source that is no regular file was refused as it was opened.
+        const std::string stream = Confinement::RefusedStream();
+        if (!reply.ok && !stream.empty()) reply.reason = stream + " is not a regular file";
         for (const Messages::Message& m : scope.Take())
             reply.reports.push_back({m.kind == Messages::Kind::Warning, m.file, m.text});
     }

@@ -13,7 +13,9 @@
 // viewer did, opens SMPEG on the checked view,
 // makes sure a first picture decodes, says "ready" and then plays, pauses,
 // stops and loops as told, copying each decoded frame into the shared
-// buffer and playing the sound through SDL_mixer.  It ends when told to
+// buffer and playing the sound through SDL_mixer.  Once the movie is open
+// it is confined (Confinement): no new file beyond the system's, no
+// network, no program.  It ends when told to
 // quit or when the viewer's end of the socket closes.
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
@@ -33,6 +35,7 @@
 #include <string>
 
 #include "helpers/HelperProcess.h"
+#include "helpers/child/Confinement.h"
 #include "core/NumberReaders.h"
 #include "core/WholeWrite.h"
 #include "helpers/MovieFrames.h"
@@ -74,7 +77,7 @@ void Say(const std::string& line) {
 }
 
 [[noreturn]] void Refuse(const std::string& reason, const std::string& text = "") {
-    Say("refused " + reason + (text.empty() ? "" : " " + PrintableMovieText(text)));
+    Say(std::string(MovieWords::Refused) + " " + reason + (text.empty() ? "" : " " + PrintableMovieText(text)));
     _exit(HelperExit::Refused);
 }
 
@@ -85,16 +88,16 @@ void OpenVideo(int width, int height) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
         !SDL_SetVideoMode(width, height, 32, SDL_SWSURFACE))
-        Refuse("decoder", std::string("no video mode for the decoder: ") + SDL_GetError());
+        Refuse(MovieWords::DecoderFailed, std::string("no video mode for the decoder: ") + SDL_GetError());
 }
 
 // A decoder on the checked view, or the refusal with SMPEG's own words.
 SMPEG* OpenDecoder() {
     SDL_RWops* reader = movie.source.NewReader();
-    if (!reader) Refuse("check", "cannot be read");
+    if (!reader) Refuse(MovieWords::CheckFailed, "cannot be read");
     SMPEG* decoder = SMPEG_new_rwops(reader, &movie.info, 0);
-    if (!decoder) Refuse("decoder", "the decoder cannot open it");
-    if (SMPEG_error(decoder)) Refuse("decoder", SMPEG_error(decoder));
+    if (!decoder) Refuse(MovieWords::DecoderFailed, "the decoder cannot open it");
+    if (SMPEG_error(decoder)) Refuse(MovieWords::DecoderFailed, SMPEG_error(decoder));
     return decoder;
 }
 
@@ -198,31 +201,31 @@ void PublishState() {
 
 // Does what one line of the viewer says; false on "quit".
 bool Obey(const std::string& line) {
-    if (line == "play") {
+    if (line == MovieWords::Play) {
         HookSound();
         SMPEG_play(movie.decoder);
         movie.told = true;
-    } else if (line == "pause") {
+    } else if (line == MovieWords::Pause) {
         SMPEG_stop(movie.decoder);
         movie.told = false;
-    } else if (line == "stop") {
+    } else if (line == MovieWords::Stop) {
         SMPEG_stop(movie.decoder);
         movie.told = false;
         SMPEG_rewind(movie.decoder);
         __atomic_store_n(&movie.frameCount, 0, __ATOMIC_RELAXED);
-    } else if (line == "loop 0" || line == "loop 1") {
-        SMPEG_loop(movie.decoder, line == "loop 1");
-    } else if (line == "sound 0" || line == "sound 1") {
-        movie.heard = line == "sound 1";
+    } else if (line == MovieWords::LoopOff || line == MovieWords::LoopOn) {
+        SMPEG_loop(movie.decoder, line == MovieWords::LoopOn);
+    } else if (line == MovieWords::SoundOff || line == MovieWords::SoundOn) {
+        movie.heard = line == MovieWords::SoundOn;
         if (!movie.heard) {
             UnhookSound();
             SMPEG_enableaudio(movie.decoder, 0);
         }
-    } else if (line == "quit") {
+    } else if (line == MovieWords::Quit) {
         return false;
     }
     PublishState();
-    Say("ok");
+    Say(MovieWords::Ok);
     return true;
 }
 
@@ -271,12 +274,13 @@ std::string ReadRequest() {
 void CheckMovie(const std::string& path) {
     const std::string problem = movie.source.Open(path);
     if (!problem.empty())
-        Refuse("check", problem.compare(0, path.size(), path) == 0 ? problem.substr(path.size()) : problem);
-    Say("size " + std::to_string(movie.source.GetWidth()) + " " + std::to_string(movie.source.GetHeight()));
+        Refuse(MovieWords::CheckFailed, problem.compare(0, path.size(), path) == 0 ? problem.substr(path.size()) : problem);
+    Say(std::string(MovieWords::Size) + " " + std::to_string(movie.source.GetWidth()) + " " +
+        std::to_string(movie.source.GetHeight()));
     std::string line;
     while (!input.Next(line))
         if (!ReadInput(-1)) _exit(0);
-    if (line != "frames") _exit(HelperExit::BadRequest);
+    if (line != MovieWords::Frames) _exit(HelperExit::BadRequest);
 }
 
 // Answers the viewer until it says quit or goes away; the decoder's state
@@ -302,16 +306,16 @@ int OpenMovie(int framesFd) {
     movie.decoder = OpenDecoder();
     if (!movie.info.has_video || movie.info.width != movie.source.GetWidth() ||
         movie.info.height != movie.source.GetHeight())
-        Refuse("size");
-    if (!MapFrames(framesFd)) Refuse("size");
+        Refuse(MovieWords::BadSize);
+    if (!MapFrames(framesFd)) Refuse(MovieWords::BadSize);
     close(framesFd);
     movie.lock = SDL_CreateMutex();
     movie.surface = SDL_CreateRGBSurface(SDL_SWSURFACE, movie.info.width, movie.info.height, 32, 0x000000FF,
                                          0x0000FF00, 0x00FF0000, 0xFF000000);
-    if (!movie.lock || !movie.surface) Refuse("decoder", "no memory for the frame surface");
+    if (!movie.lock || !movie.surface) Refuse(MovieWords::DecoderFailed, "no memory for the frame surface");
     const bool decodes = DecodesAFrame();
     SMPEG_delete(movie.decoder);
-    if (!decodes) Refuse("nopicture");
+    if (!decodes) Refuse(MovieWords::NoPicture);
     // The trial leaves the decoder played: a fresh one plays the movie.
     movie.decoder = OpenDecoder();
     SMPEG_setdisplay(movie.decoder, movie.surface, movie.lock, CopyFrame);
@@ -342,15 +346,19 @@ int main(int argc, char** argv) {
         return HelperExit::BadRequest;
     }
     // A decoder hung inside SMPEG ends with the viewer all the same.
-    const pid_t viewer = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != viewer) return HelperExit::BadRequest;
+    if (!Confinement::EndWithParent()) return HelperExit::BadRequest;
     signal(SIGPIPE, SIG_IGN);
     const int framesFd = FdArgument(argv[1]);
     CheckMovie(ReadRequest());
     const int audio = OpenMovie(framesFd);
-    Say("ready " + std::to_string(movie.info.width) + " " + std::to_string(movie.info.height) + " " +
-        std::to_string(audio));
+    // Everything the movie needs is open now (its file, the sound device,
+    // the frame buffer): from here on it is confined as kv-decode is, with
+    // no folder of its own to read.
+    std::string report;
+    if (!Confinement::Apply({}, &report))
+        Refuse(MovieWords::DecoderFailed, "it could not be confined (" + report + ")");
+    Say(std::string(MovieWords::Ready) + " " + std::to_string(movie.info.width) + " " +
+        std::to_string(movie.info.height) + " " + std::to_string(audio));
     Serve();
     CloseMovie();
     return 0;

@@ -3,8 +3,8 @@
 # JPEG readers, opened through -f and through "kv loadobject": a NetCDF-4
 # file that kills libhdf5 with SIGSEGV (tests/data/hostile/crash.nc), a
 # NetCDF of 2 KB for which GDAL asks gigabytes (big.nc), a GDAL virtual
-# raster whose source is a FIFO (the decoder waits on it until its time
-# limit), a GeoTIFF whose cells need more memory than the decoder is given,
+# raster whose source is a FIFO (refused as the decoder opens it, which
+# would otherwise wait on it until its time limit), a GeoTIFF whose cells need more memory than the decoder is given,
 # and a TIFF and a JPEG that claim pictures larger than the reader takes.
 # Each is refused, the window's status line naming the file and what
 # happened; the viewer lives on and draws a good grid loaded afterwards in
@@ -129,7 +129,7 @@ expect_no_out "bgerror"
 export KV_HELPER_SECONDS=2 KV_HELPER_MEMORY_MB=256
 kv_tcl data="$data" shots="$KV_TMP/shots" <<'TCL'
 source [file join $::env(KV_TCL_data) .. refusals.tcl]
-refused stuck.vrt [list "stuck.vrt: cannot be read: took longer than 2 s"]
+refused stuck.vrt [list "stuck.vrt: cannot be read: $::data/source.tif is not a regular file"]
 refused vast.tif [list "vast.tif: cannot be read: needed more than 256 MB"]
 drawsTheGoodGrid
 TCL

@@ -13,7 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <netinet/in.h>
+
 #include "helpers/HelperProcess.h"
+#include "helpers/child/Confinement.h"
 #include "helpers/child/PageFiller.h"
 
 namespace {
@@ -28,9 +36,63 @@ std::string ReadInput() {
 
 long Number(int argc, char** argv, int i) { return i < argc ? std::strtol(argv[i], nullptr, 10) : 0; }
 
+// "ok" or the error's name, for one thing a confined child tried.
+std::string Outcome(bool done) { return done ? "ok" : errno == EACCES ? "EACCES" : "errno " + std::to_string(errno); }
+
+// What a child confined to folder (applied unless asked "unconfined") may
+// still do, one "name=outcome" line each: read a file inside, read one
+// outside, create a file inside, open a FIFO inside, open a TCP socket,
+// connect a local one, start a program; and whether no-new-privileges is set.
+int TryConfined(const std::string& folder, const std::string& outside, bool apply) {
+    std::string report;
+    if (apply && !Confinement::Apply({folder}, &report)) {
+        std::printf("apply=%s\n", report.c_str());
+        return 2;
+    }
+    auto openable = [](const std::string& path, int flags) {
+        const int fd = open(path.c_str(), flags, 0644);
+        if (fd >= 0) close(fd);
+        return fd >= 0;
+    };
+    std::printf("inside=%s\n", Outcome(openable(folder + "/inside.txt", O_RDONLY)).c_str());
+    FILE* file = std::fopen(outside.c_str(), "r");
+    std::printf("outside=%s\n", Outcome(file != nullptr).c_str());
+    if (file) std::fclose(file);
+    std::printf("create=%s\n", Outcome(openable(folder + "/made.txt", O_WRONLY | O_CREAT)).c_str());
+    std::printf("fifo=%s\n", Outcome(openable(folder + "/stream.fifo", O_RDONLY)).c_str());
+    const int tcp = socket(AF_INET, SOCK_STREAM, 0);
+    std::printf("tcp=%s\n", Outcome(tcp >= 0).c_str());
+    if (tcp >= 0) close(tcp);
+    const int local = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/listening.sock", folder.c_str());
+    const bool connected = local >= 0 && connect(local, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    std::printf("connect=%s\n", Outcome(connected).c_str());
+    if (local >= 0) close(local);
+    char* program[] = {const_cast<char*>("/bin/true"), nullptr};
+    std::fflush(stdout);
+    execv(program[0], program);
+    std::printf("exec=%s\n", Outcome(false).c_str());
+    std::printf("nnp=%d\n", prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Bound to its starter as the real helpers are; "orphan" when the
+    // starter is not among its ancestors.
+    if (argc > 1 && std::strcmp(argv[1], "bound") == 0) {
+        if (!Confinement::EndWithParent()) {
+            std::printf("orphan\n");
+            return 3;
+        }
+        std::printf("bound %ld\n", long(getpid()));
+        std::fflush(stdout);
+        sleep(60);
+        return 0;
+    }
     HelperExit::ExitOnFailedAllocation();
     const std::string request = ReadInput();
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -40,6 +102,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "exit") return int(Number(argc, argv, 2));
+    if ((mode == "confined" || mode == "unconfined") && argc > 3) return TryConfined(argv[2], argv[3], mode == "confined");
     if (mode == "segv") raise(SIGSEGV);
     if (mode == "abort") abort();
     if (mode == "rss-abort") {  // the sanitizer's words on its RSS limit, then a library's abort

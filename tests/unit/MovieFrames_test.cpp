@@ -156,7 +156,13 @@ TEST(MovieProtocol, LinesAreCutAtTheirBoundAndRequestsCarryAnyName) {
     std::string path;
     ASSERT_TRUE(side.TakeBytes(name.size(), path));
     EXPECT_EQ(path, name);
-    for (const char* bad : {"open", "open 0", "open 4097", "open -3", "open 12 x", "close 12"})
+    EXPECT_EQ(request.compare(0, 16, "kv-movie 1 open "), 0) << request;
+    EXPECT_EQ(ParseMovieRequestLine("kv-movie 1 open 12"), 12u);
+    // Without the version, or of another, a request is none.
+    for (const char* bad : {"open", "open 0", "open 4097", "open -3", "open 12 x", "close 12", "open 12",
+                            "kv-movie 2 open 12", "kv-movie 1open 12", "kv-movie 1", "kv-movie 1 open",
+                            "kv-movie 1 open 0", "kv-movie 1 open 4097", "kv-movie 1 open -3", "kv-movie 1 open 12 x",
+                            "kv-movie 1 close 12", "kv-movie 10 open 12"})
         EXPECT_EQ(ParseMovieRequestLine(bad), 0u) << bad;
 }
 
