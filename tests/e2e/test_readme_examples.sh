@@ -252,13 +252,17 @@ proc example:ship.swaths {} {
     set heights [lmap {x y} {0 -20 0 0 0 20 10 -10 10 10} {kv tellObject ship_sws getat $x $y}]
     check ship-heights [expr {$heights eq {-3500.000000 -3502.500000 -3498.000000 -3501.000000 -3499.500000}}] $heights
 }
-# A sonar export keeps its file's name, and its origin is the SOL line's.
+# A sonar export is named as every file's object is (its dot an
+# underscore), reached by that name and by its id, and its origin is the SOL
+# line's.
 proc example:export.pts {} {
     loaded export.pts
     set rows [.side.objects get 0 end]
-    check export.pts-name [regexp {^[0-9]+ - export\.pts$} [lindex $rows end]] $rows
-    catch {kv tellObject export.pts list} answer
-    check export.pts-not-told [expr {$answer eq {Invalid object: export.pts}}] $answer
+    check export.pts-name [regexp {^[0-9]+ - export_pts$} [lindex $rows end]] $rows
+    set rc [catch {kv tellObject export_pts list} answer]
+    check export.pts-told [expr {$rc == 0}] $answer
+    set rc [catch {kv hideobject [lindex [lindex $rows end] 0]} answer]
+    check export.pts-by-id [expr {$rc == 0}] $answer
     set origin [list [kv getOrigin x] [kv getOrigin y]]
     check export.pts-origin [expr {$origin eq {500000.000000 7000000.000000}}] $origin
 }
