@@ -433,10 +433,12 @@ proc example:tiles.zeb {} {
     shows clut-deep-blue {b>0.2&&b>1.5*r} 0.002
     shows clut-sand-top $::sand 0.001
 }
-# Two textures of one name: both listed, and the hills take the first, the
-# colour table (dark blue low), not the grid (its dark red border).
+# Two textures of one name: both listed, the second warned of in the status
+# line, and the hills take the first, the colour table (dark blue low), not
+# the grid (its dark red border).
 proc example:twice.zeb {} {
-    framed twice.zeb
+    set shown [openAlone twice.zeb]
+    check twice-warned [expr {$shown eq {Warning: squares.grid: a texture named "ocean" is loaded already: object lines that name "ocean" take the first one}}] $shown
     set rows [.side.textures get 0 end]
     check twice-both-listed [expr {[lsearch -glob $rows {* - depths.clut}] >= 0
                                    && [lsearch -glob $rows {* - squares.grid}] >= 0}] $rows
