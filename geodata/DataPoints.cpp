@@ -344,6 +344,11 @@ int DataPoints::Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     return TellAndRedraw(TellRecords(argc, argv, interp), argc, argv, interp);
 }
 
+int DataPoints::ListCommands(Tcl_Interp* interp) {
+    Tcl_AppendResult(interp, "init position color size dropline ", (char*)nullptr);
+    return Object::ListCommands(interp);
+}
+
 // The set's own words; -1 for the others.  Each one changes what is drawn.
 int DataPoints::TellRecords(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) {
     if (argc < 1) return -1;

@@ -50,6 +50,8 @@ public:
     void TextureChanged(TextureMap* texture) override;
     // init, position, color, size; other words to Object.
     int Tell(int argc, Tcl_Obj* const argv[], Tcl_Interp* interp) override;
+    // The words Tell takes: the set's own, then every object's.
+    int ListCommands(Tcl_Interp* interp) override;
     // The normals of every record.
     virtual void Rebuild();
 

@@ -232,7 +232,11 @@ int Object::Read() {
     if (!OpensItsOwnFile() && OpenForLoad(nullptr) != 0) return 1;
     int r = Load(input);
     CloseInput();
+    NameAfterFile();
+    return r;
+}
 
+void Object::NameAfterFile() {
     std::string name = GetName() ? GetName() : "";
     for (char& c : name)
         if (c == '.') c = '_';
@@ -241,7 +245,6 @@ int Object::Read() {
         state->SetAddress(name.c_str(), true);
         if (DottedAddress* node = state->GetAddress()) ObjectGroup()->AddChild(node);
     }
-    return r;
 }
 
 int Object::Load(FILE* stream) {

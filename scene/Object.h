@@ -172,6 +172,9 @@ public:
                                                 ObjectFactory factory, const char* menuSpec);
 
 protected:
+    // Names the object in the naming tree after its file name, each '.'
+    // turned into '_', as Read does; for readers that replace Read.
+    void NameAfterFile();
     // Places the object at point - origin (current and home position), the
     // difference taken in double precision.
     void PlaceAt(const double point[3], const double origin[3]);

@@ -137,7 +137,16 @@ bool SceneFile::Load(const std::string& path, SceneFileTarget& loader) {
                 name.pop_back();
                 loader.SetCurrentTexture(texture);
             }
-            if (texture && !name.empty()) loader.RenameTexture(texture, name);
+            if (texture && !name.empty()) {
+                // Both load, but an object line naming the name takes the
+                // first: the user hears that the second one is not reached.
+                void* before = loader.FindTexture(name);
+                if (before && before != texture)
+                    Messages::Warn(prefix + w[0], "a texture named \"" + name +
+                                                      "\" is loaded already: object lines that name \"" + name +
+                                                      "\" take the first one");
+                loader.RenameTexture(texture, name);
+            }
         }
     }
     if (!sawObjects) {

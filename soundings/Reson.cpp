@@ -32,6 +32,8 @@ int Reson::Read()
         Messages::Refuse("", "Cannot open it");
         return 1;
     }
+    // Named as every file's object is, so scripts reach it by that name.
+    NameAfterFile();
     float e = 0.0f, n = 0.0f;
     // An export without an origin line holds nothing to read.
     if (exportFile.FindOrigin(e, n)) {

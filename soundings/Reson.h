@@ -19,7 +19,8 @@ public:
     static Object* Create();
 
     // Opens the export and reads up to its origin line ("SOL E: e N: n"),
-    // which becomes the GeoRef.  No keyword header, no naming.  0, or 1 after
+    // which becomes the GeoRef, and names the object after its file ('.'
+    // becomes '_').  No keyword header.  0, or 1 after
     // "\nCannot open <file>\n" on standard output.
     int Read() override;
     // Not used: 1.

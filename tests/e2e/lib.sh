@@ -172,6 +172,27 @@ expect_checks() {
   fi
 }
 
+# holds TEXT COMMAND...: counts a check that passes when COMMAND does, and
+# prints "FAIL: TEXT" when it does not.
+holds() {
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if ! "$@"; then
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_done N: the run's Tcl script came to its end as its last lines
+# say (puts DONE, exit 0): it exited 0, at least N of its checks ran and
+# all passed, and it printed DONE.
+expect_done() {
+  expect_rc 0
+  expect_checks "$1"
+  expect_line DONE
+}
+
 # screenshot FILE: the whole display as a PNG.
 screenshot() {
   xwd -root -silent | convert xwd:- "$1"

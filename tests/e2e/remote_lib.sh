@@ -42,6 +42,20 @@ stop_viewer() {
   KV_ERR=$(cat "$KV_TMP/err")
 }
 
+# release_holder PID: lets the process that held connections open go (the
+# file $STOP tells it to) and waits for it; the viewer then still answers a
+# call on $IOR, and stops cleanly.  Ends the test with its verdict.
+release_holder() {
+  touch "$STOP"
+  wait "$1"
+  send "$IOR" 'expr {6*7}'
+  expect_send 0 42
+
+  stop_viewer
+  expect_rc 0
+  finish
+}
+
 # send [KVSEND ARGS...]: one kvsend run; sets SEND_RC, SEND_OUT, SEND_ERR.
 send() {
   timeout 60 "$KVSEND" "$@" >"$KV_TMP/send.out" 2>"$KV_TMP/send.err"
@@ -69,16 +83,9 @@ expect_send_err() {
   fi
 }
 
-# check CONDITION-TEXT COMMAND...: counts a check that passes when COMMAND does.
-check() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if ! "$@"; then
-    echo "FAIL: $what"
-    failures=$((failures + 1))
-  fi
-}
+# check CONDITION-TEXT COMMAND...: counts a check that passes when COMMAND
+# does (lib.sh's holds, under the name the remote tests use).
+check() { holds "$@"; }
 
 # viewer_port: the TCP port in the published reference.
 viewer_port() {

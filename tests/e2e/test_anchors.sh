@@ -78,7 +78,5 @@ proc drag {} {
     }
 }
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 finish

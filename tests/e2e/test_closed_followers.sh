@@ -106,9 +106,7 @@ proc nextCase {} {
 nextCase
 vwait forever
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 expect_no_out "bgerror"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/
 finish

@@ -90,9 +90,7 @@ puts DONE
 exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_rc 0
-expect_checks 18
-expect_line DONE
+expect_done 18
 expect_no_out "bgerror"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/
 finish

@@ -57,9 +57,7 @@ puts DONE
 exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_rc 0
-expect_checks 6
-expect_line DONE
+expect_done 6
 expect_no_out "bgerror"
 expect_out "ERROR: CANNOT LOAD TEXTURE FILE!"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/

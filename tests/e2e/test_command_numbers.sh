@@ -93,9 +93,7 @@ waitFlag 1 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 76
-expect_line DONE
+expect_done 76
 expect_no_out "bgerror"
 kv_grep_check no "no sanitizer report" "$KV_ERR" F "runtime error"
 finish

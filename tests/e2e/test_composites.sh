@@ -75,9 +75,7 @@ puts DONE
 exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_rc 0
-expect_checks 13
-expect_line DONE
+expect_done 13
 expect_no_out "bgerror"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/
 finish

@@ -34,7 +34,5 @@ afterRefined 500 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 5
-expect_line DONE
+expect_done 5
 finish

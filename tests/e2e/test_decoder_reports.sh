@@ -30,8 +30,6 @@ foreach {name folder} [list [file join $data pics cut.jpg] $data cut.jpg $data/p
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 12
-expect_line DONE
+expect_done 12
 expect_no_out "bgerror"
 finish

@@ -81,9 +81,7 @@ foreach {x y} {5000 5000  12000 20000  16000 10000} {
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 4
-expect_line DONE
+expect_done 4
 expect_no_out "bgerror"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/
 finish

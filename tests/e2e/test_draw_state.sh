@@ -52,7 +52,5 @@ afterRefined 1000 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 finish

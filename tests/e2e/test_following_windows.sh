@@ -67,8 +67,6 @@ check own-stays [expr {[xViews] eq $own}] [xViews]
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 expect_no_out "bgerror"
 finish

@@ -35,8 +35,6 @@ check sample-farther [expr {$sample > 0.25 * $hugin && $sample < 0.9 * $hugin}] 
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 expect_no_out "bgerror"
 finish

@@ -57,8 +57,6 @@ vwait ::done
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 2
-expect_line DONE
+expect_done 2
 expect_no_out "bgerror"
 finish

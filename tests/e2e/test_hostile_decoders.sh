@@ -120,9 +120,7 @@ refused claims.jpg [list "Zb_Raster - Error: $data/claims.jpg asks for an image 
 refused source.tif [list "source.tif: is a pipe, not a file"]
 drawsTheGoodGrid
 TCL
-expect_rc 0
-expect_checks 20
-expect_line DONE
+expect_done 20
 expect_no_out "bgerror"
 
 # Run 2, limits of the environment's choosing.
@@ -134,8 +132,6 @@ refused vast.tif [list "vast.tif: cannot be read: needed more than 256 MB"]
 drawsTheGoodGrid
 TCL
 unset KV_HELPER_SECONDS KV_HELPER_MEMORY_MB
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 expect_no_out "bgerror"
 finish

@@ -106,7 +106,5 @@ afterRefined 500 {
     presses
 }
 TCL
-expect_rc 0
-expect_checks 12
-expect_line DONE
+expect_done 12
 finish

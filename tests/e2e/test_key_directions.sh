@@ -134,8 +134,6 @@ proc readHelp {} {
 }
 afterRefined 500 next
 TCL
-expect_rc 0
-expect_checks 33
-expect_line DONE
+expect_done 33
 expect_no_out "bgerror"
 finish

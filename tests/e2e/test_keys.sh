@@ -125,7 +125,5 @@ afterRefined 500 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 12
-expect_line DONE
+expect_done 12
 finish

@@ -55,7 +55,5 @@ afterRefined 500 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 finish

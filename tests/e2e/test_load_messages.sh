@@ -150,9 +150,7 @@ after 500 {
     }}
 }
 TCL
-expect_rc 0
-expect_checks 29
-expect_line DONE
+expect_done 29
 # The terminal reads as the window did, and keeps the chatter.
 for line in "Warning: $data/nan.sample: $warn_sample" "Warning: $data/huge.gdl: $warn_gdl" \
   "Warning: $data/zone99.gutm: $warn_zone" "Load failed: $data/gone.tif: No such file" \

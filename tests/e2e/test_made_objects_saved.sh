@@ -101,8 +101,6 @@ afterRefined 500 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 19
-expect_line DONE
+expect_done 19
 expect_no_out "bgerror"
 finish

@@ -53,8 +53,6 @@ vwait ::done
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 8
-expect_line DONE
+expect_done 8
 expect_no_out "bgerror"
 finish

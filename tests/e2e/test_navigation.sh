@@ -57,9 +57,7 @@ afterRefined 500 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 10
-expect_line DONE
+expect_done 10
 
 # 2. The glide: holding the button over the scene (the sample's cross at the
 #    centre) moves the view towards the point; over empty sky it does not.
@@ -88,9 +86,7 @@ afterRefined 1500 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 
 # 3. Keys: Up moves the view forward (north at heading 0), Shift+Right turns
 #    it right; the view is in continuous change while the key is held.
@@ -121,8 +117,6 @@ later 500 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 6
-expect_line DONE
+expect_done 6
 
 finish

@@ -11,17 +11,6 @@ data="$KV_TMP/data"
 mkdir -p "$data"
 ffmpeg -loglevel error -f lavfi -i testsrc=size=352x240:rate=25 -t 1 -c:v mpeg1video -f mpeg1video "$data/clip.m1v"
 
-# holds TEXT COMMAND...: counts a check that passes when COMMAND does.
-holds() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if ! "$@"; then
-    echo "FAIL: $what"
-    failures=$((failures + 1))
-  fi
-}
-
 # stand_in N: a helper folder whose kv-movie writes N lines of 64 bytes to
 # its error stream, then refuses the movie.
 stand_in() {

@@ -95,8 +95,6 @@ afterRefined 500 {
 }
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_rc 0
-expect_checks 7
-expect_line DONE
+expect_done 7
 expect_no_out "bgerror"
 finish

@@ -54,8 +54,6 @@ afterRefined 300 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 expect_no_out "bgerror"
 finish

@@ -60,8 +60,6 @@ afterRefined 300 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 8
-expect_line DONE
+expect_done 8
 expect_no_out "bgerror"
 finish

@@ -322,13 +322,17 @@ proc example:ship.swaths {} {
     set heights [lmap {x y} {0 -20 0 0 0 20 10 -10 10 10} {kv tellObject ship_sws getat $x $y}]
     check ship-heights [expr {$heights eq {-3500.000000 -3502.500000 -3498.000000 -3501.000000 -3499.500000}}] $heights
 }
-# A sonar export keeps its file's name, and its origin is the SOL line's.
+# A sonar export is named as every file's object is (its dot an
+# underscore), reached by that name and by its id, and its origin is the SOL
+# line's.
 proc example:export.pts {} {
     loaded export.pts
     set rows [.side.objects get 0 end]
-    check export.pts-name [regexp {^[0-9]+ - export\.pts$} [lindex $rows end]] $rows
-    catch {kv tellObject export.pts list} answer
-    check export.pts-not-told [expr {$answer eq {Invalid object: export.pts}}] $answer
+    check export.pts-name [regexp {^[0-9]+ - export_pts$} [lindex $rows end]] $rows
+    set rc [catch {kv tellObject export_pts list} answer]
+    check export.pts-told [expr {$rc == 0}] $answer
+    set rc [catch {kv hideobject [lindex [lindex $rows end] 0]} answer]
+    check export.pts-by-id [expr {$rc == 0}] $answer
     set origin [list [kv getOrigin x] [kv getOrigin y]]
     check export.pts-origin [expr {$origin eq {500000.000000 7000000.000000}}] $origin
 }
@@ -499,10 +503,12 @@ proc example:tiles.zeb {} {
     shows clut-deep-blue {b>0.2&&b>1.5*r} 0.002
     shows clut-sand-top $::sand 0.001
 }
-# Two textures of one name: both listed, and the hills take the first, the
-# colour table (dark blue low), not the grid (its dark red border).
+# Two textures of one name: both listed, the second warned of in the status
+# line, and the hills take the first, the colour table (dark blue low), not
+# the grid (its dark red border).
 proc example:twice.zeb {} {
-    framed twice.zeb
+    set shown [openAlone twice.zeb]
+    check twice-warned [expr {$shown eq {Warning: squares.grid: a texture named "ocean" is loaded already: object lines that name "ocean" take the first one}}] $shown
     set rows [.side.textures get 0 end]
     check twice-both-listed [expr {[lsearch -glob $rows {* - depths.clut}] >= 0
                                    && [lsearch -glob $rows {* - squares.grid}] >= 0}] $rows

@@ -40,8 +40,6 @@ afterRefined 300 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 7
-expect_line DONE
+expect_done 7
 expect_no_out "bgerror"
 finish

@@ -77,9 +77,7 @@ proc step {i} {
     }
 }
 TCL
-expect_rc 0
-expect_checks 2
-expect_line DONE
+expect_done 2
 expect_no_out "bgerror"
 expect_line "  local origin = [512345.678, 7012345.678, -4500.25]"
 

@@ -49,11 +49,4 @@ expect_send 0 42
 send "$IOR" 'join [lsort -unique [set ::said]] \n'
 check "the status line says the connection bound was reached: [$SEND_OUT]" \
   grep -qF "connections at once" <<<"$SEND_OUT"
-touch "$STOP"
-wait "$holder"
-send "$IOR" 'expr {6*7}'
-expect_send 0 42
-
-stop_viewer
-expect_rc 0
-finish
+release_holder "$holder"

@@ -49,11 +49,4 @@ expect_send 0 42
 for _ in $(seq 600); do grep -q '^closed' "$KV_TMP/held" && break; sleep 0.1; done
 check "the viewer closed every connection that stopped inside its header: $(grep '^closed' "$KV_TMP/held")" \
   grep -qx 'closed 200' "$KV_TMP/held"
-touch "$STOP"
-wait "$holder"
-send "$IOR" 'expr {6*7}'
-expect_send 0 42
-
-stop_viewer
-expect_rc 0
-finish
+release_holder "$holder"

@@ -49,7 +49,5 @@ foreach {name script said after} $cases {
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 15
-expect_line DONE
+expect_done 15
 finish

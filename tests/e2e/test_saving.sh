@@ -157,9 +157,7 @@ afterRefined 500 {
 TCL
 export KV_SAVE_OUT="$out"
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_rc 0
-expect_checks 15
-expect_line DONE
+expect_done 15
 expect_no_out "bgerror"
 
 # The names that are not files are what they were, and the links are links

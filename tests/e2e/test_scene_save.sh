@@ -65,9 +65,7 @@ later 500 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 saved=$(cat "$KV_SAVED/out.zeb")
 printf '%s\n' "$saved" >"$KV_TMP/saved.txt"
 # The built-in texture has no file, so it has no line.
@@ -101,7 +99,5 @@ later 500 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 finish

@@ -101,9 +101,7 @@ puts DONE
 exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_rc 0
-expect_checks 7
-expect_line DONE
+expect_done 7
 expect_no_out "bgerror"
 expect_err_line "TextureScreen: Creating 8 X 6"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/

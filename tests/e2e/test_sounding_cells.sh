@@ -36,7 +36,5 @@ kv animator delete hold
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 2
-expect_line DONE
+expect_done 2
 finish

@@ -30,9 +30,7 @@ foreach entry [.side.objects get 0 end] { kv explainobject [lindex $entry 0] }
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 expect_err_line "The origin line of wild.pts holds a number that is not finite; the export is refused"
 expect_err_line "The first line of nan.asc, the origin of its soundings, holds a number that is not finite; the file is refused"
 expect_err_line "The first line of inf.asc, the origin of its soundings, holds a number that is not finite; the file is refused"

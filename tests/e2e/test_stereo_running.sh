@@ -85,8 +85,6 @@ proc monoAgain {} {
 }
 afterRefined 1500 mono
 TCL
-expect_rc 0
-expect_checks 7
-expect_line DONE
+expect_done 7
 expect_no_out "bgerror"
 finish

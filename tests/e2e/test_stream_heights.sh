@@ -57,8 +57,6 @@ foreach object {ship_sws stream_sss} {
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 15
-expect_line DONE
+expect_done 15
 expect_no_out "bgerror"
 finish

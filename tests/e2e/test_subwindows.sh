@@ -57,7 +57,5 @@ afterRefined 1000 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 19
-expect_line DONE
+expect_done 19
 finish

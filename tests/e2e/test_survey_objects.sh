@@ -93,9 +93,7 @@ proc finishUp {} {
 }
 afterRefined 2500 {shotEach 0}
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 expect_out "Creating panels..."
 expect_out "  data type RGB, 640 columns, depth interval =  25"
 expect_err_line "A Curtain cannot be saved: track.ctn is left as it was."

@@ -27,9 +27,7 @@ check nothing-refused [expr {[.side.objects size] == 1}] [.side.objects get 0 en
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 9
-expect_line DONE
+expect_done 9
 expect_line "Bottom  :100"
 expect_no_out "Bottom  :1e+08"
 expect_err_line "3 heights of holes.gutm are non-finite numbers (nan or inf) and are taken as holes"

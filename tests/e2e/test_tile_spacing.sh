@@ -126,9 +126,7 @@ afterRefined 2500 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 4
-expect_line DONE
+expect_done 4
 expect_no_out "bgerror"
 [ -n "${KV_SHOTS:-}" ] && cp "$shots"/*.png "$KV_SHOTS"/
 finish

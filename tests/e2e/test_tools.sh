@@ -99,8 +99,6 @@ afterRefined 500 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 19
-expect_line DONE
+expect_done 19
 expect_err_line "Playback refused"
 finish

@@ -45,7 +45,5 @@ later 800 {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 17
-expect_line DONE
+expect_done 17
 finish

@@ -39,9 +39,7 @@ check alive [expr {[.side.objects size] == 1}]
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 15
-expect_line DONE
+expect_done 15
 expect_no_out "runtime error"
 kv_grep_check no "no sanitizer report" "$KV_ERR" F "runtime error"
 finish

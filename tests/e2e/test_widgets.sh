@@ -130,7 +130,5 @@ proc light {} {
     exit 0
 }
 TCL
-expect_rc 0
-expect_checks 11
-expect_line DONE
+expect_done 11
 finish

@@ -34,9 +34,7 @@ check unknown [expr {[catch {.glwindow spin} m] && [string match {Togl: Unknown 
 puts DONE
 exit 0
 TCL
-expect_rc 0
-expect_checks 17
-expect_line DONE
+expect_done 17
 
 # 2. kv usage and error texts, object creation and deletion.
 kv_tcl sample="$sample" KV_TEST_DATA="$KV_TEST_DATA" <<'TCL'
@@ -78,9 +76,7 @@ later 800 {
     }
 }
 TCL
-expect_rc 0
-expect_checks 23
-expect_line DONE
+expect_done 23
 
 # 3. A file given with -f loads once, on the first idle tick.
 kv_tcl -- -f "$sample" <<'TCL'

@@ -193,9 +193,7 @@ afterRefined 1000 {
     }}
 }
 TCL
-expect_rc 0
-expect_checks 28
-expect_line DONE
+expect_done 28
 
 # 2. -f with a scene file whose one entry fails: the status line names it
 #    once the first idle tick has loaded the file.
@@ -219,9 +217,7 @@ proc waitStatus {deadline} {
 }
 waitStatus [expr {[clock milliseconds] + 30000}]
 TCL
-expect_rc 0
-expect_checks 3
-expect_line DONE
+expect_done 3
 
 # 3. The wheel in a sub-window zooms that view, not the main one.
 kv_tcl data="$data" <<'TCL'
@@ -248,9 +244,7 @@ afterRefined 500 {
     waitScale [expr {[clock milliseconds] + 30000}] $s0 $main0
 }
 TCL
-expect_rc 0
-expect_checks 2
-expect_line DONE
+expect_done 2
 
 # 4. The command link: a load sent by another program.
 if start_viewer; then

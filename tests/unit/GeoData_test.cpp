@@ -426,4 +426,39 @@ TEST_F(GeoDataTest, DropLinesAreFragileUnlessTheFileSaysOtherwise) {
     EXPECT_EQ(built.DropLine(), int(GeoData::KwFragile));
 }
 
+// What `list` answers is what the set answers to: its own words first,
+// then every object's, and each own word listed is one Tell knows (told
+// without its numbers it is refused as incomplete, not as unknown).
+TEST_F(GeoDataTest, ListGivesTheWordsEachSetAnswersTo) {
+    struct Row {
+        const char* kind;
+        std::function<std::unique_ptr<Object>()> make;
+        const char* own;
+    };
+    const Row rows[] = {
+        {"points", [] { return std::make_unique<DataPoints>(); }, "init position color size dropline"},
+        {"lines", [] { return std::make_unique<DataLines>(); }, "init position color size"},
+        {"triangles", [] { return std::make_unique<DataTriangles>(); }, "init position color size"},
+    };
+    const std::string shared = " hide show info reload delete wireframe list";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        std::unique_ptr<Object> set = row.make();
+        ASSERT_EQ(Tell(*set, "list"), TCL_OK);
+        EXPECT_EQ(std::string(Tcl_GetStringResult(interp)), row.own + shared);
+        Tcl_Obj* words = Tcl_NewStringObj(row.own, -1);
+        Tcl_IncrRefCount(words);
+        int n = 0;
+        Tcl_Obj** word = nullptr;
+        Tcl_ListObjGetElements(interp, words, &n, &word);
+        for (int k = 0; k < n; ++k) {
+            Tcl_ResetResult(interp);
+            Tell(*set, Tcl_GetString(word[k]));
+            EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).find("Unrecognized command"), std::string::npos)
+                << Tcl_GetString(word[k]);
+        }
+        Tcl_DecrRefCount(words);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Messages.h"
 #include "scene/SceneFile.h"
 #include "TestFiles.h"
 
@@ -137,6 +138,30 @@ TEST(SceneFileTest, MissingFileAndFailedEntries) {
     std::vector<std::string> expected = {"texture " + dir + "bad.clut", "current none",
                                          "object " + dir + "bad.gutm as g"};
     EXPECT_EQ(m.log, expected);
+}
+
+// Texture lines that give one name: each loads, and each after the first
+// is a warning naming its file and the name; other names say nothing.
+TEST(SceneFileTest, ATextureNameGivenTwiceIsWarnedOf) {
+    std::string path = WriteFile(TempPath("twice.zeb"),
+                                 "textures\n"
+                                 "a.clut ocean\n"
+                                 "b.grid ocean*\n"
+                                 "c.clut land\n"
+                                 "d.lat ocean\n"
+                                 "objects\n"
+                                 "end\n");
+    LoggingLoader l;
+    Messages::Scope scene(path);
+    ASSERT_TRUE(SceneFile::Load(path, l));
+    std::string dir = SceneFile::DirectoryPrefix(path);
+    std::vector<std::string> said;
+    for (const Messages::Message& m : scene.Take())
+        said.push_back((m.kind == Messages::Kind::Warning ? "W " : "R ") + Messages::Line(m));
+    const std::string twice = ": a texture named \"ocean\" is loaded already: object lines that name \"ocean\" take the first one";
+    EXPECT_EQ(said, (std::vector<std::string>{"W " + dir + "b.grid" + twice, "W " + dir + "d.lat" + twice}));
+    for (const char* file : {"a.clut", "b.grid", "c.clut", "d.lat"})
+        EXPECT_EQ(l.textures.count(dir + file), 1u) << file;
 }
 
 TEST(SceneFileTest, ListingLines) {
