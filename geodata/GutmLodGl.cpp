@@ -53,7 +53,7 @@ void GutmGlStrips::DrawStrip(int r, int c0, int c1, int s) {
     uint8_t colour[4];
     auto emit = [&](int row, int c, float x, float y, float h) {
         positions.insert(positions.end(), {x, y, h});
-        const int16_t* n = grid.Normal(row, c);
+        const std::array<int16_t, 3> n = grid.Normal(row, c);
         normals.insert(normals.end(), {n[0], n[1], n[2]});
         if (colours) {
             colourOf(grid.Datum(row, c), colour);

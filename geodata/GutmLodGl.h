@@ -1,7 +1,7 @@
 // GutmLodGl: the OpenGL side of the GUTM level-of-detail drawing.  It draws
-// the strips that GutmLod chooses as smooth-shaded triangle strips with the
-// precomputed normals, skipping holes, and (with alternate data) colours each
-// node by its datum.  Each strip's vertices are gathered into client arrays
+// the strips that GutmLod chooses as smooth-shaded triangle strips with
+// normals derived from the heights, skipping holes, and (with alternate
+// data) colours each node by its datum.  Each strip's vertices are gathered into client arrays
 // and drawn with one glDrawArrays, which the software renderer handles far
 // faster than a call per vertex.
 #ifndef KV_GEODATA_GUTMLODGL_H
