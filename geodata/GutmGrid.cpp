@@ -49,6 +49,7 @@ int GutmGrid::AllocateAround(bool allocateHeights) {
         std::fflush(stderr);
         return 1;
     }
+    signTurned.clear();
     data.clear();
     if (useAlternateData) {
         try {
@@ -265,16 +266,26 @@ void GutmGrid::Fuse(const GutmGrid& other, const double P[3], const double Q[3])
             const int ix = int(fx);
             if (ix < 0 || ix >= cols || iy < 0 || iy >= rows) continue;
             float& h = Height(iy, ix);
-            if (h > 0.0f) h = -h;
+            if (h > 0.0f) {
+                h = -h;
+                TurnSign(size_t(iy) * cols + ix);
+            }
         }
     }
 }
 
+void GutmGrid::TurnSign(size_t i) {
+    if (signTurned.empty()) signTurned.assign((heights.size() + 63) / 64, 0);
+    signTurned[i >> 6] ^= uint64_t(1) << (i & 63);
+}
+
 int64_t GutmGrid::Restore() {
     int64_t changed = 0;
-    for (float& h : heights) {
+    for (size_t i = 0; i < heights.size(); ++i) {
+        float& h = heights[i];
         if (h < 0.0f) {
             h = -h;
+            TurnSign(i);
             ++changed;
         }
     }

@@ -56,6 +56,11 @@ public:
     std::vector<int32_t> rowEnd;    // end column (exclusive) of each row
     // Vertical scale the normals are derived with (ComputeNormals).
     float normalScale = 1.0f;
+    // One bit a node, set where Fuse or Restore has turned the height's sign
+    // since the last ComputeNormals; empty while none has.  The normals stay
+    // those of the heights as they were then, so that punching holes into
+    // a grid leaves the shading of the terrain around them as it was.
+    std::vector<uint64_t> signTurned;
 
     bool HasHeights() const { return !heights.empty() && cols > 0 && rows > 0; }
     float Height(int r, int c) const { return heights[size_t(r) * cols + c]; }
@@ -73,13 +78,19 @@ public:
         if (rows < 3 || cols < 3) return {0, 0, 32767};
         r = std::min(std::max(r, 1), rows - 2);
         c = std::min(std::max(c, 1), cols - 2);
-        const float* up = Row(r - 1);
-        const float* mid = Row(r);
-        const float* down = Row(r + 1);
         const float v = normalScale;
         const float cs2 = cellSize * cellSize;
-        const float dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
-        const float dy = (up[c] - down[c]) * 0.5f * v;
+        float dx, dy;
+        if (signTurned.empty()) {
+            const float* up = Row(r - 1);
+            const float* mid = Row(r);
+            const float* down = Row(r + 1);
+            dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
+            dy = (up[c] - down[c]) * 0.5f * v;
+        } else {
+            dx = (NormalHeight(r, c - 1) - NormalHeight(r, c + 1)) * 0.5f * v;
+            dy = (NormalHeight(r - 1, c) - NormalHeight(r + 1, c)) * 0.5f * v;
+        }
         const float len = std::sqrt(cs2 + dy * dy + dx * dx);
         // Missing heights (a conversion leaves them non-finite) point up.
         if (!(len > 0.0f && std::isfinite(len))) return {0, 0, 32767};
@@ -142,9 +153,12 @@ public:
     // False for a pipe, a short rest, too little memory or a read error.
     static bool ReadFileText(FILE* in, size_t minimum, std::unique_ptr<char[]>& text, size_t& size, long& at);
 
-    // Makes Normal derive every normal with heights times verticalScale;
-    // nothing is stored, so a new scale costs nothing.
-    void ComputeNormals(float verticalScale) { normalScale = verticalScale; }
+    // Makes Normal derive every normal from the heights as they are now,
+    // times verticalScale; nothing is stored, so a new scale costs nothing.
+    void ComputeNormals(float verticalScale) {
+        normalScale = verticalScale;
+        signTurned.clear();
+    }
 
     // Punches holes (negates heights) where the nodes of a finer grid lie
     // over this one.  position/otherPosition are the two objects' current
@@ -168,6 +182,15 @@ public:
     double AreaSqKm() const { return double(cols - 1) * (rows - 1) * double(cellSize) * cellSize * 1e-6; }
 
 private:
+    // Height of node (r, c) as the normals see it: with the sign it had at
+    // the last ComputeNormals.
+    float NormalHeight(int r, int c) const {
+        const size_t i = size_t(r) * cols + c;
+        const float h = heights[i];
+        return (signTurned[i >> 6] >> (i & 63)) & 1 ? -h : h;
+    }
+    // Notes that the height of node i has turned its sign.
+    void TurnSign(size_t i);
     // AllocateArrays, with the heights allocated (zero) or kept as they are.
     int AllocateAround(bool allocateHeights);
     // A FULLGRID block read on every core; true when it was (the stream then

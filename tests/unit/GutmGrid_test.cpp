@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "geodata/GutmGrid.h"
@@ -293,6 +294,43 @@ TEST(GutmGrid, FusePunchesHolesOnlyInTheCoarserGridAndRestoreUndoesThem) {
     EXPECT_EQ(4, coarse.Restore());
     for (float h : coarse.heights) EXPECT_FLOAT_EQ(50, h);
     EXPECT_EQ(0, coarse.Restore());
+}
+
+// Holes a fuse punches leave the shading around them as it was: the normals
+// stay those of the heights at the last ComputeNormals through fuse and
+// restore (a hole written into the file, -10000000 here, included), and a
+// new ComputeNormals takes the heights as they are then.
+TEST(GutmGrid, NormalsKeepTheirHeightsThroughFuseAndRestore) {
+    GutmGrid coarse = Grid(6, 6, 100.0f);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) coarse.Height(r, c) = float(40 + 7 * c + 3 * r * r);
+    coarse.Height(4, 4) = -10000000.0f;
+    coarse.ComputeNormals(1.0f);
+    std::vector<std::array<int16_t, 3>> before;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) before.push_back(coarse.Normal(r, c));
+    auto same = [&](const char* when) {
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) EXPECT_EQ(before[size_t(r * 6 + c)], coarse.Normal(r, c)) << when << r << c;
+    };
+    GutmGrid fine = Grid(11, 11, 10.0f);
+    for (float& h : fine.heights) h = 7;
+    const double P[3] = {0, 0, 0};
+    const double Q[3] = {100.7, 100.2, 0};
+    coarse.Fuse(fine, P, Q);
+    ASSERT_LT(coarse.Height(2, 2), 0.0f);
+    same("fused ");
+    coarse.Fuse(fine, P, Q);
+    same("fused twice ");
+    EXPECT_EQ(5, coarse.Restore());  // the four holes and the written one
+    same("restored ");
+    coarse.Fuse(fine, P, Q);
+    coarse.ComputeNormals(1.0f);  // a new scale while fused: today's heights
+    const float dx = (coarse.Height(2, 1) - coarse.Height(2, 3)) * 0.5f;
+    const float dy = (coarse.Height(1, 2) - coarse.Height(3, 2)) * 0.5f;
+    const float len = std::sqrt(10000.0f + dy * dy + dx * dx);
+    EXPECT_EQ(int16_t(dx / len * 32767.0f), coarse.Normal(2, 2)[0]);
+    EXPECT_EQ(int16_t(dy / len * 32767.0f), coarse.Normal(2, 2)[1]);
 }
 
 TEST(GutmGrid, FuseSkipsFineNodesThatAreNoTerrain) {
