@@ -98,7 +98,7 @@ int GdalGrid::LoadSource(const RasterSource& source) {
         return Refuse((plan.frame.target.empty() ? "cannot be read: " : "cannot be warped into the scene's frame: ") +
                       reason);
     // The raster is closed once its cells are read: GDAL's cache of its
-    // blocks goes back to the system before the normals take their memory.
+    // blocks goes back to the system before the grid's arrays take their memory.
     HeapRetention::ReleaseFreed();
     ToMetres(survey.heightUnit, read, plan.notes);
     if (TakeProjected(read, plan.northingShift) != 0) return 1;

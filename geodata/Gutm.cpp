@@ -170,7 +170,8 @@ void Gutm::ComputeNormals(float v) { grid.ComputeNormals(v); }
 
 int Gutm::Load(FILE* stream) {
     if (Object::Load(stream) != 0) return 1;
-    if (grid.normals.empty()) {
+    // Heights a conversion already gave the grid are not read again.
+    if (!grid.HasHeights()) {
         if (!CountsUsable() || grid.CheckBlockFits(input, GetFileName() ? GetFileName() : "") != 0 ||
             AllocateArrays() != 0)
             return 1;

@@ -38,7 +38,7 @@ public:
     bool DrawProgressive(int eye, const DrawContext& context) override;
     // Punches holes where a finer GUTM lies over this one.
     void Fuse(Object* other) override;
-    // Stores the shared vertical scale and recomputes the normals with it.
+    // Stores the shared vertical scale and derives the normals with it.
     void SetVerticalScale(float value) override;
     void RestartDraw() override;
     void Explain(const uint32_t* hits, int hitCount) override;

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "core/Messages.h"
 #include "core/PackedNormal.h"
@@ -34,11 +32,9 @@ int GutmGrid::AdoptHeights(AdoptableArray<float>&& adopted) {
 int GutmGrid::AllocateAround(bool allocateHeights) {
     const int64_t nodes = int64_t(cols) * int64_t(rows);
     const bool sane = cols > 0 && rows > 0 && nodes <= MaxNodes;
-    try {
-        if (!sane) throw std::bad_alloc();
-        normals.assign(size_t(nodes) * 3, 0);
-    } catch (const std::bad_alloc&) {
-        normals.clear();
+    // Counts no grid may have are refused with the message of the first
+    // array a grid ever allocated, the one users and scripts know.
+    if (!sane) {
         Messages::RefusePrinted("Can't allocate Normals array! Buy more ram!\n");
         std::fflush(stderr);
         return 1;
@@ -53,6 +49,7 @@ int GutmGrid::AllocateAround(bool allocateHeights) {
         std::fflush(stderr);
         return 1;
     }
+    signTurned.clear();
     data.clear();
     if (useAlternateData) {
         try {
@@ -192,7 +189,7 @@ bool GutmGrid::ReadFullGridInParallel(FILE* in, HeightTally& tally) {
 }
 
 int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
-    if (!HasHeights() || normals.empty()) return 1;
+    if (!HasHeights()) return 1;
     maxHeight = -1e8f;
     minHeight = 1e8f;
     if (shape == FullGrid) {
@@ -252,74 +249,6 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
     return FinishHeights(tally, fileName);
 }
 
-void GutmGrid::ComputeNormals(float v) {
-    if (!HasHeights() || normals.size() != heights.size() * 3) return;
-    auto setNormal = [this](int r, int c, float nx, float ny, float nz) {
-        int16_t* n = &normals[(size_t(r) * cols + c) * 3];
-        n[0] = PackUnit(nx);
-        n[1] = PackUnit(ny);
-        n[2] = PackUnit(nz);
-    };
-    auto copyNormal = [this](int r, int c, int fromR, int fromC) {
-        const int16_t* s = &normals[(size_t(fromR) * cols + fromC) * 3];
-        int16_t* d = &normals[(size_t(r) * cols + c) * 3];
-        d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
-    };
-    // Grids too thin for central differences point straight up.
-    if (rows < 3 || cols < 3) {
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) setNormal(r, c, 0.0f, 0.0f, 1.0f);
-    }
-    const float cs2 = cellSize * cellSize;
-    auto interiorRows = [&](int firstRow, int endRow) {
-        for (int r = firstRow; r < endRow; ++r) {
-            const float* up = Row(r - 1);
-            const float* mid = Row(r);
-            const float* down = Row(r + 1);
-            for (int c = 1; c <= cols - 2; ++c) {
-                float dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
-                float dy = (up[c] - down[c]) * 0.5f * v;
-                float len = std::sqrt(cs2 + dy * dy + dx * dx);
-                // Missing heights (a conversion leaves them non-finite) point up.
-                if (len > 0.0f && std::isfinite(len))
-                    setNormal(r, c, dx / len, dy / len, cellSize / len);
-                else
-                    setNormal(r, c, 0.0f, 0.0f, 1.0f);
-            }
-            if (cols >= 3) {
-                copyNormal(r, 0, r, 1);
-                copyNormal(r, cols - 1, r, cols - 2);
-            }
-        }
-    };
-    // Rows are independent: a large grid shares them among the cores, so a
-    // conversion of a hundred million nodes does not hold the window for
-    // seconds more than it must.
-    const int interior = rows - 2;
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (interior < 1 || double(rows) * cols < double(SmallGridNodes)) threads = 1;
-    threads = std::min<unsigned>(threads, unsigned(std::max(interior, 1)));
-    std::vector<std::thread> workers;
-    const int share = interior > 0 ? (interior + int(threads) - 1) / int(threads) : 0;
-    int next = 1;
-    for (unsigned t = 1; t < threads; ++t, next += share) {
-        const int end = std::min(rows - 1, next + share);
-        try {
-            workers.emplace_back(interiorRows, next, end);
-        } catch (const std::system_error&) {
-            break;  // the rest runs here
-        }
-    }
-    interiorRows(next, rows - 1);
-    for (std::thread& w : workers) w.join();
-    if (rows >= 3 && cols >= 3) {
-        for (int c = 0; c < cols; ++c) {
-            copyNormal(0, c, 1, c);
-            copyNormal(rows - 1, c, rows - 2, c);
-        }
-    }
-}
-
 void GutmGrid::Fuse(const GutmGrid& other, const double P[3], const double Q[3]) {
     if (!(cellSize > other.cellSize) || !HasHeights() || !other.HasHeights() || cellSize <= 0.0f) return;
     const double qx = std::trunc(Q[0]);
@@ -337,16 +266,26 @@ void GutmGrid::Fuse(const GutmGrid& other, const double P[3], const double Q[3])
             const int ix = int(fx);
             if (ix < 0 || ix >= cols || iy < 0 || iy >= rows) continue;
             float& h = Height(iy, ix);
-            if (h > 0.0f) h = -h;
+            if (h > 0.0f) {
+                h = -h;
+                TurnSign(size_t(iy) * cols + ix);
+            }
         }
     }
 }
 
+void GutmGrid::TurnSign(size_t i) {
+    if (signTurned.empty()) signTurned.assign((heights.size() + 63) / 64, 0);
+    signTurned[i >> 6] ^= uint64_t(1) << (i & 63);
+}
+
 int64_t GutmGrid::Restore() {
     int64_t changed = 0;
-    for (float& h : heights) {
+    for (size_t i = 0; i < heights.size(); ++i) {
+        float& h = heights[i];
         if (h < 0.0f) {
             h = -h;
+            TurnSign(i);
             ++changed;
         }
     }

@@ -6,6 +6,9 @@
 #ifndef KV_GEODATA_GUTMGRID_H
 #define KV_GEODATA_GUTMGRID_H
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "core/AdoptableArray.h"
+#include "core/PackedNormal.h"
 
 class GutmGrid {
 public:
@@ -50,17 +54,52 @@ public:
     std::vector<float> data;        // rows x cols, only with useAlternateData
     std::vector<int32_t> rowFirst;  // first valid column of each row
     std::vector<int32_t> rowEnd;    // end column (exclusive) of each row
-    AdoptableArray<int16_t> normals;  // 3 per node: unit normal x 32767
+    // Vertical scale the normals are derived with (ComputeNormals).
+    float normalScale = 1.0f;
+    // One bit a node, set where Fuse or Restore has turned the height's sign
+    // since the last ComputeNormals; empty while none has.  The normals stay
+    // those of the heights as they were then, so that punching holes into
+    // a grid leaves the shading of the terrain around them as it was.
+    std::vector<uint64_t> signTurned;
 
     bool HasHeights() const { return !heights.empty() && cols > 0 && rows > 0; }
     float Height(int r, int c) const { return heights[size_t(r) * cols + c]; }
     float& Height(int r, int c) { return heights[size_t(r) * cols + c]; }
     const float* Row(int r) const { return &heights[size_t(r) * cols]; }
-    const int16_t* Normal(int r, int c) const { return &normals[(size_t(r) * cols + c) * 3]; }
+
+    // Unit normal of node (r, c) times 32767, the form GL_SHORT normal
+    // arrays take: central differences of the heights around it at
+    // normalScale; the border rows and columns take their inner neighbour's,
+    // and grids too thin for differences point straight up.  Derived where
+    // it is drawn rather than stored: three int16 a node would weigh more
+    // than the heights themselves, and the arithmetic is a few operations
+    // beside the renderer's cost of a vertex.
+    std::array<int16_t, 3> Normal(int r, int c) const {
+        if (rows < 3 || cols < 3) return {0, 0, 32767};
+        r = std::min(std::max(r, 1), rows - 2);
+        c = std::min(std::max(c, 1), cols - 2);
+        const float v = normalScale;
+        const float cs2 = cellSize * cellSize;
+        float dx, dy;
+        if (signTurned.empty()) {
+            const float* up = Row(r - 1);
+            const float* mid = Row(r);
+            const float* down = Row(r + 1);
+            dx = (mid[c - 1] - mid[c + 1]) * 0.5f * v;
+            dy = (up[c] - down[c]) * 0.5f * v;
+        } else {
+            dx = (NormalHeight(r, c - 1) - NormalHeight(r, c + 1)) * 0.5f * v;
+            dy = (NormalHeight(r - 1, c) - NormalHeight(r + 1, c)) * 0.5f * v;
+        }
+        const float len = std::sqrt(cs2 + dy * dy + dx * dx);
+        // Missing heights (a conversion leaves them non-finite) point up.
+        if (!(len > 0.0f && std::isfinite(len))) return {0, 0, 32767};
+        return {PackUnit(dx / len), PackUnit(dy / len), PackUnit(cellSize / len)};
+    }
     float Datum(int r, int c) const { return data[size_t(r) * cols + c]; }
 
-    // Allocates normals, heights, row ranges and (with useAlternateData) data
-    // for the current rows and cols, every height 0 and every row range the
+    // Allocates heights, row ranges and (with useAlternateData) data for the
+    // current rows and cols, every height 0 and every row range the
     // whole row.  Answers 0, or 1 after one of the "Can't allocate ..."
     // messages on the error stream (also for counts that are not positive or
     // exceed MaxNodes).
@@ -114,9 +153,12 @@ public:
     // False for a pipe, a short rest, too little memory or a read error.
     static bool ReadFileText(FILE* in, size_t minimum, std::unique_ptr<char[]>& text, size_t& size, long& at);
 
-    // Recomputes every normal from central differences with heights times
-    // verticalScale.
-    void ComputeNormals(float verticalScale);
+    // Makes Normal derive every normal from the heights as they are now,
+    // times verticalScale; nothing is stored, so a new scale costs nothing.
+    void ComputeNormals(float verticalScale) {
+        normalScale = verticalScale;
+        signTurned.clear();
+    }
 
     // Punches holes (negates heights) where the nodes of a finer grid lie
     // over this one.  position/otherPosition are the two objects' current
@@ -140,6 +182,15 @@ public:
     double AreaSqKm() const { return double(cols - 1) * (rows - 1) * double(cellSize) * cellSize * 1e-6; }
 
 private:
+    // Height of node (r, c) as the normals see it: with the sign it had at
+    // the last ComputeNormals.
+    float NormalHeight(int r, int c) const {
+        const size_t i = size_t(r) * cols + c;
+        const float h = heights[i];
+        return (signTurned[i >> 6] >> (i & 63)) & 1 ? -h : h;
+    }
+    // Notes that the height of node i has turned its sign.
+    void TurnSign(size_t i);
     // AllocateArrays, with the heights allocated (zero) or kept as they are.
     int AllocateAround(bool allocateHeights);
     // A FULLGRID block read on every core; true when it was (the stream then

@@ -37,6 +37,32 @@ void GutmGlStrips::Flush() {
     rgba.clear();
 }
 
+GutmGlStrips::RowNormals& GutmGlStrips::RowSlot(int row, const RowNormals* keep) {
+    for (RowNormals& slot : rowNormals)
+        if (slot.row == row) return slot;
+    RowNormals& slot = keep == &rowNormals[0] ? rowNormals[1] : rowNormals[0];
+    const size_t cols = size_t(grid.cols);
+    if (slot.normal.size() != cols) {
+        slot.normal.resize(cols);
+        slot.stamp.assign(cols, 0);
+        slot.current = 0;
+    }
+    slot.row = row;
+    if (++slot.current == 0) {  // the stamps wrapped: none may pass for current
+        std::fill(slot.stamp.begin(), slot.stamp.end(), 0);
+        slot.current = 1;
+    }
+    return slot;
+}
+
+const std::array<int16_t, 3>& GutmGlStrips::NormalIn(RowNormals& slot, int c) {
+    if (slot.stamp[size_t(c)] != slot.current) {
+        slot.normal[size_t(c)] = grid.Normal(slot.row, c);
+        slot.stamp[size_t(c)] = slot.current;
+    }
+    return slot.normal[size_t(c)];
+}
+
 void GutmGlStrips::DrawStrip(int r, int c0, int c1, int s) {
     const int rows = grid.rows, cols = grid.cols;
     if (s < 1) s = 1;
@@ -50,10 +76,12 @@ void GutmGlStrips::DrawStrip(int r, int c0, int c1, int s) {
     const float y0 = float(r) * cs, y1 = float(r1) * cs;
     const float* h0 = grid.Row(r);
     const float* h1 = grid.Row(r1);
+    RowNormals& n0 = RowSlot(r, nullptr);
+    RowNormals& n1 = RowSlot(r1, &n0);
     uint8_t colour[4];
     auto emit = [&](int row, int c, float x, float y, float h) {
         positions.insert(positions.end(), {x, y, h});
-        const int16_t* n = grid.Normal(row, c);
+        const std::array<int16_t, 3>& n = NormalIn(row == r ? n0 : n1, c);
         normals.insert(normals.end(), {n[0], n[1], n[2]});
         if (colours) {
             colourOf(grid.Datum(row, c), colour);

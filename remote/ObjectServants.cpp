@@ -111,7 +111,6 @@ void GutmServant::CreateGutm(const TERN_LAB::GutmData& grid) {
         g.heights.swap(fresh->heights);
         g.rowFirst.swap(fresh->rowFirst);
         g.rowEnd.swap(fresh->rowEnd);
-        g.normals.swap(fresh->normals);
         if (g.useAlternateData)
             g.data.assign(g.heights.size(), 0.0f);  // keeps the colouring data the grid's size
         else

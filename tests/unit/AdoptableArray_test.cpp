@@ -52,7 +52,6 @@ TEST(AdoptableArray, AGridAdoptsAMappingWithoutACopyAndUnmapsItOnce) {
         ASSERT_EQ(0, g.AdoptHeights(std::move(heights)));
         EXPECT_TRUE(heights.empty());
         EXPECT_EQ(g.heights.data(), mapped);  // the mapping itself, not a copy
-        EXPECT_EQ(g.normals.size(), count * 3);
         EXPECT_EQ(g.rowEnd.size(), size_t(rows));
         EXPECT_FLOAT_EQ(g.Height(2, 3), 10.0f + 2 * cols + 3);
         g.ComputeNormals(1.0f);

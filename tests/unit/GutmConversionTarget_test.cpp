@@ -33,7 +33,7 @@ TEST(GutmConversionTarget, FillsTheGutmGrid) {
     EXPECT_FLOAT_EQ(g.Height(2, 1), 2.25f);  // 1.25 + (1 - minimum 0)
     EXPECT_EQ(g.minHeight, 1.0f);
     EXPECT_EQ(g.maxHeight, 4.0f);
-    EXPECT_FALSE(g.normals.empty());  // so the GUTM reads no node block after
+    EXPECT_TRUE(g.HasHeights());  // so the GUTM reads no node block after
     double geoRef[3];
     gutm.GetGeoRef(geoRef);
     EXPECT_EQ(geoRef[0], 0.0);

@@ -1,9 +1,13 @@
 // GUTM node arrays: node blocks, normals, holes and the height query.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "geodata/GutmGrid.h"
@@ -146,7 +150,7 @@ TEST(GutmGrid, NormalsFromCentralDifferencesWithBordersCopied) {
     const int16_t expect = int16_t(0.70710678f * 32767.0f);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
-            const int16_t* n = g.Normal(r, c);
+            const std::array<int16_t, 3> n = g.Normal(r, c);
             EXPECT_EQ(-expect, n[0]);
             EXPECT_EQ(0, n[1]);
             EXPECT_EQ(expect, n[2]);
@@ -155,6 +159,72 @@ TEST(GutmGrid, NormalsFromCentralDifferencesWithBordersCopied) {
     g.ComputeNormals(0.0f);
     EXPECT_EQ(0, g.Normal(1, 1)[0]);
     EXPECT_EQ(32767, g.Normal(0, 3)[2]);
+}
+
+// Each node's normal on an uneven grid (heights c * c + 3 r, cells of 2 at
+// vertical scale 1): interior nodes from their own central differences, the
+// border rows and columns (corners included) from their inner neighbour, and
+// a node beside a missing (non-finite) height straight up.
+TEST(GutmGrid, NormalsOfEveryNodeOnAnUnevenGrid) {
+    GutmGrid g = Grid(4, 4, 2.0f);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) g.Height(r, c) = float(c * c + 3 * r);
+    g.ComputeNormals(1.0f);
+    // (dx, dy) of the interior node each node takes: at column 1
+    // dx = (0 - 4) / 2, at column 2 (1 - 9) / 2; dy = -3 everywhere.
+    struct Case { int r, c; float dx, dy; } cases[] = {
+        {1, 1, -2, -3}, {2, 1, -2, -3}, {1, 2, -4, -3}, {2, 2, -4, -3},
+        {0, 0, -2, -3}, {0, 1, -2, -3}, {0, 2, -4, -3}, {0, 3, -4, -3},
+        {3, 0, -2, -3}, {3, 3, -4, -3}, {1, 0, -2, -3}, {2, 3, -4, -3},
+    };
+    for (const Case& k : cases) {
+        const float len = std::sqrt(4.0f + k.dy * k.dy + k.dx * k.dx);
+        const std::array<int16_t, 3> n = g.Normal(k.r, k.c);
+        EXPECT_EQ(int16_t(k.dx / len * 32767.0f), n[0]) << k.r << " " << k.c;
+        EXPECT_EQ(int16_t(k.dy / len * 32767.0f), n[1]) << k.r << " " << k.c;
+        EXPECT_EQ(int16_t(2.0f / len * 32767.0f), n[2]) << k.r << " " << k.c;
+    }
+    // Doubling the vertical scale doubles the differences.
+    g.ComputeNormals(2.0f);
+    const float len = std::sqrt(4.0f + 36.0f + 16.0f);
+    EXPECT_EQ(int16_t(-4.0f / len * 32767.0f), g.Normal(0, 0)[0]);
+    EXPECT_EQ(int16_t(2.0f / len * 32767.0f), g.Normal(3, 0)[2]);
+    g.ComputeNormals(1.0f);
+    g.Height(1, 3) = std::nanf("");
+    EXPECT_EQ((std::array<int16_t, 3>{0, 0, 32767}), g.Normal(1, 2));
+    EXPECT_EQ((std::array<int16_t, 3>{0, 0, 32767}), g.Normal(0, 3));  // takes (1, 2)'s
+    EXPECT_NE(32767, g.Normal(2, 2)[2]);
+}
+
+// Bytes of heap a grid's arrays take, as the allocator counts them (large
+// blocks are mapped, small ones in the arena).
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A large grid holds at most 7 bytes a node: the float height and nothing
+// else a node (normals are derived), whether it allocates its heights or
+// adopts them.
+TEST(GutmGrid, LargeGridTakesNoMoreThanSevenBytesANode) {
+    const int side = 2048;
+    const size_t nodes = size_t(side) * side;
+    const size_t before = HeapInUse();
+    {
+        GutmGrid g = Grid(side, side, 1.0f);
+        const size_t used = HeapInUse() - before;
+        // Allocators that do not count their blocks (the sanitizers') show
+        // less than the heights alone.
+        if (used < nodes * sizeof(float)) GTEST_SKIP() << "the allocator does not count its blocks";
+        EXPECT_LE(used, nodes * 7) << double(used) / nodes << " bytes a node";
+    }
+    AdoptableArray<float> heights;
+    heights.assign(nodes, 1.0f);
+    const size_t withHeights = HeapInUse();
+    GutmGrid adopter;
+    adopter.cols = adopter.rows = side;
+    ASSERT_EQ(0, adopter.AdoptHeights(std::move(heights)));
+    EXPECT_LE(HeapInUse() - withHeights, nodes * 3) << "beside the adopted heights";
 }
 
 TEST(GutmGrid, ThinGridNormalsPointUp) {
@@ -224,6 +294,43 @@ TEST(GutmGrid, FusePunchesHolesOnlyInTheCoarserGridAndRestoreUndoesThem) {
     EXPECT_EQ(4, coarse.Restore());
     for (float h : coarse.heights) EXPECT_FLOAT_EQ(50, h);
     EXPECT_EQ(0, coarse.Restore());
+}
+
+// Holes a fuse punches leave the shading around them as it was: the normals
+// stay those of the heights at the last ComputeNormals through fuse and
+// restore (a hole written into the file, -10000000 here, included), and a
+// new ComputeNormals takes the heights as they are then.
+TEST(GutmGrid, NormalsKeepTheirHeightsThroughFuseAndRestore) {
+    GutmGrid coarse = Grid(6, 6, 100.0f);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) coarse.Height(r, c) = float(40 + 7 * c + 3 * r * r);
+    coarse.Height(4, 4) = -10000000.0f;
+    coarse.ComputeNormals(1.0f);
+    std::vector<std::array<int16_t, 3>> before;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) before.push_back(coarse.Normal(r, c));
+    auto same = [&](const char* when) {
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) EXPECT_EQ(before[size_t(r * 6 + c)], coarse.Normal(r, c)) << when << r << c;
+    };
+    GutmGrid fine = Grid(11, 11, 10.0f);
+    for (float& h : fine.heights) h = 7;
+    const double P[3] = {0, 0, 0};
+    const double Q[3] = {100.7, 100.2, 0};
+    coarse.Fuse(fine, P, Q);
+    ASSERT_LT(coarse.Height(2, 2), 0.0f);
+    same("fused ");
+    coarse.Fuse(fine, P, Q);
+    same("fused twice ");
+    EXPECT_EQ(5, coarse.Restore());  // the four holes and the written one
+    same("restored ");
+    coarse.Fuse(fine, P, Q);
+    coarse.ComputeNormals(1.0f);  // a new scale while fused: today's heights
+    const float dx = (coarse.Height(2, 1) - coarse.Height(2, 3)) * 0.5f;
+    const float dy = (coarse.Height(1, 2) - coarse.Height(3, 2)) * 0.5f;
+    const float len = std::sqrt(10000.0f + dy * dy + dx * dx);
+    EXPECT_EQ(int16_t(dx / len * 32767.0f), coarse.Normal(2, 2)[0]);
+    EXPECT_EQ(int16_t(dy / len * 32767.0f), coarse.Normal(2, 2)[1]);
 }
 
 TEST(GutmGrid, FuseSkipsFineNodesThatAreNoTerrain) {

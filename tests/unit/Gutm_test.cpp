@@ -331,6 +331,6 @@ TEST_F(GutmFixture, LargeBlockCheckedAgainstTheFileFirst) {
                                              c.shape + "\nLOCAL_ORIGIN 0 0 0\n1 2 3"));
         EXPECT_NE(std::string::npos, err.find(c.message)) << err;
         EXPECT_TRUE(g.Grid().heights.empty());
-        EXPECT_TRUE(g.Grid().normals.empty());
+        EXPECT_TRUE(g.Grid().rowFirst.empty());
     }
 }

@@ -241,7 +241,7 @@ TEST_F(RemoteServantsTest, GutmFillReplacesGridAndRefusesShortOrBadData) {
     EXPECT_EQ(gutm->Grid().rows, 2);
     EXPECT_FLOAT_EQ(gutm->Grid().Height(1, 2), 9);
     EXPECT_FLOAT_EQ(gutm->Grid().maxHeight, 9);
-    EXPECT_EQ(gutm->Grid().normals.size(), 18u);
+    EXPECT_EQ(gutm->Grid().heights.size(), 6u);
 
     TERN_LAB::GutmData shortData = data;
     shortData.heights.length(5);  // announces 3 x 2, sends 5
