@@ -251,6 +251,7 @@ int GutmGrid::ReadNodeData(FILE* in, const std::string& fileName) {
 
 void GutmGrid::Fuse(const GutmGrid& other, const double P[3], const double Q[3]) {
     if (!(cellSize > other.cellSize) || !HasHeights() || !other.HasHeights() || cellSize <= 0.0f) return;
+    if (!ReadySignBits()) return;
     const double qx = std::trunc(Q[0]);
     const double qy = std::trunc(Q[1]);
     for (int r = 0; r < other.rows; ++r) {
@@ -274,13 +275,24 @@ void GutmGrid::Fuse(const GutmGrid& other, const double P[3], const double Q[3])
     }
 }
 
-void GutmGrid::TurnSign(size_t i) {
-    if (signTurned.empty()) signTurned.assign((heights.size() + 63) / 64, 0);
-    signTurned[i >> 6] ^= uint64_t(1) << (i & 63);
+bool GutmGrid::ReadySignBits() {
+    if (!signTurned.empty()) return true;
+    try {
+        signTurned.assign((heights.size() + 63) / 64, 0);
+    } catch (const std::bad_alloc&) {
+        // A bit a node: 32 MiB for the largest grid.  Without it no height
+        // may turn, or its shading would turn with it.
+        Messages::RefusePrinted("Can't allocate the marks of fused heights! Buy more ram!\n");
+        return false;
+    }
+    return true;
 }
+
+void GutmGrid::TurnSign(size_t i) { signTurned[i >> 6] ^= uint64_t(1) << (i & 63); }
 
 int64_t GutmGrid::Restore() {
     int64_t changed = 0;
+    if (!ReadySignBits()) return changed;
     for (size_t i = 0; i < heights.size(); ++i) {
         float& h = heights[i];
         if (h < 0.0f) {

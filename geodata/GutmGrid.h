@@ -189,7 +189,10 @@ private:
         const float h = heights[i];
         return (signTurned[i >> 6] >> (i & 63)) & 1 ? -h : h;
     }
-    // Notes that the height of node i has turned its sign.
+    // Makes the sign bits (none until the first fuse or restore); false,
+    // with a message, when there is no memory for them.
+    bool ReadySignBits();
+    // Notes that the height of node i has turned its sign (the bits ready).
     void TurnSign(size_t i);
     // AllocateArrays, with the heights allocated (zero) or kept as they are.
     int AllocateAround(bool allocateHeights);
