@@ -38,10 +38,10 @@ int PowerOfTwoAtLeast(int n, int& log2) {
 }
 
 // A picture side of at least this that fills a power of two without its
-// border keeps that power, and the picture is scaled down by the border to
-// fit, rather than a texture twice as wide (four times the memory and one more
-// mipmap level: 1 GiB for an 8192 x 8192 photograph).  Smaller sides keep the
-// doubled power, which costs little, and every texel they have.
+// border keeps that power, and the picture fills the texture without border
+// texels, rather than a texture twice as wide (four times the memory and one
+// more mipmap level: 1 GiB for an 8192 x 8192 photograph).  Smaller sides
+// keep the doubled power, which costs little, and their border texels.
 const int MinFittedSide = 1024;
 
 // The texture side for a picture side with border texels to spare, with its
@@ -75,13 +75,25 @@ void LowerAlpha(uint8_t* texels, size_t count) {
     });
 }
 
+// Copies count RGBA texels from from to to with three quarters of their
+// alpha (as LowerAlpha: 3a/4 rounded down), in one pass over both.
+void CopyLoweringAlpha(const uint8_t* from, uint8_t* to, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t texel[4];
+        std::memcpy(texel, from + 4 * i, 4);
+        texel[3] = static_cast<uint8_t>((texel[3] * 3) >> 2);
+        std::memcpy(to + 4 * i, texel, 4);
+    }
+}
+
 void OutOfMemory() { Messages::RefusePrinted("Out of memory allocating space for image texture!\n"); }
 
 // Fills a textureWidth x textureHeight RGBA texture buffer with a width x
 // height picture at (x0, y0), clipped to the buffer; with clear, every texel
-// the picture leaves is transparent black.  Bands of rows on every core.
+// the picture leaves is transparent black; with lower, the picture's alpha
+// is lowered as it is copied.  Bands of rows on every core.
 void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
-                    int textureHeight, int x0, int y0, bool clear) {
+                    int textureHeight, int x0, int y0, bool clear, bool lower) {
     const int columns = std::max(0, std::min(width, textureWidth - x0));
     const size_t row = static_cast<size_t>(textureWidth) * 4;
     ParallelFor::Run(static_cast<size_t>(textureHeight), 64, [&](size_t begin, size_t end) {
@@ -97,8 +109,11 @@ void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* text
                 std::memset(line + static_cast<size_t>(x0 + columns) * 4, 0,
                             static_cast<size_t>(textureWidth - x0 - columns) * 4);
             }
-            std::memcpy(line + static_cast<size_t>(x0) * 4, picture + static_cast<size_t>(source) * width * 4,
-                        static_cast<size_t>(columns) * 4);
+            const uint8_t* from = picture + static_cast<size_t>(source) * width * 4;
+            if (lower)
+                CopyLoweringAlpha(from, line + static_cast<size_t>(x0) * 4, static_cast<size_t>(columns));
+            else
+                std::memcpy(line + static_cast<size_t>(x0) * 4, from, static_cast<size_t>(columns) * 4);
         }
     });
 }
@@ -290,9 +305,15 @@ TextureSize ImageMap::ChooseTextureSize(int imageW, int imageH, int border,
     return size;
 }
 
+bool ImageMap::FillsWithoutBorder(int imageW, int imageH, int border, int textureW, int textureH) {
+    return border > 0 && (imageW + border > textureW || imageH + border > textureH) && imageW <= textureW &&
+           imageH <= textureH;
+}
+
 bool ImageMap::FittedPictureSize(int imageW, int imageH, int border, int textureW, int textureH, int& newW,
                                  int& newH) {
     if (imageW + border <= textureW && imageH + border <= textureH) return false;
+    if (FillsWithoutBorder(imageW, imageH, border, textureW, textureH)) return false;
     const double aspect = static_cast<double>(imageW) / imageH;
     newH = textureH - 2;
     newW = static_cast<int>(newH * aspect);
@@ -412,16 +433,21 @@ public:
     PictureRows(const uint8_t* picture, PictureStream* stream, int height)
         : picture(picture), stream(stream), lowered(height) {}
     // The picture's row 0, once its rows from first up (but those handed
-    // back) may be read; null when the stream failed.
-    const uint8_t* From(int first, int width) {
+    // back) may be read; null when the stream failed.  lowerHere: their
+    // alpha is lowered here (else the caller lowers it as it copies them,
+    // once: Lowered).
+    const uint8_t* From(int first, int width, bool lowerHere) {
         if (!stream) return picture;
         uint8_t* rows = stream->RowsFrom(first);
-        if (rows && first < lowered) {
+        if (rows && lowerHere && first < lowered) {
             LowerAlpha(rows + static_cast<size_t>(first) * width * 4, static_cast<size_t>(lowered - first) * width);
             lowered = first;
         }
         return rows;
     }
+    // Whether the rows From answers without lowering here have their alpha
+    // lowered already (the whole picture's has).
+    bool Lowered() const { return !stream; }
     // Rows from first up are not needed any more.
     void Done(int first) {
         if (stream) stream->Release(first);
@@ -487,7 +513,9 @@ bool ImageMap::UploadLevels(int border) {
         const int p0 = std::clamp(r0 - offset, 0, newH), p1 = std::clamp(r1 - offset, 0, newH);
         int s0 = p0, s1 = p1;
         if (fit) SourceRows(p0, p1, pictureH, newH, s0, s1);
-        const uint8_t* picture = source.From(s0, pictureW);
+        // Rows copied as they are get their alpha lowered in the copy; rows
+        // averaged are lowered before.
+        const uint8_t* picture = source.From(s0, pictureW, fit);
         if (!picture) return band;
         band.level0.reset(new (std::nothrow) uint8_t[(r1 - r0) * row]);
         if (!band.level0) return band;
@@ -500,7 +528,7 @@ bool ImageMap::UploadLevels(int border) {
             rows = fitted.get();
         }
         AssembleLevel0(rows, newW, p1 - p0, band.level0.get(), tw, r1 - r0, offset, std::max(0, p0 + offset - r0),
-                       true);
+                       true, !fit && !source.Lowered());
         fitted.reset();
         // What the bands below need of the picture starts lower.
         int nextFirst = 0, nextEnd = p0;
@@ -512,7 +540,7 @@ bool ImageMap::UploadLevels(int border) {
             band.level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * count1 * 4]);
             if (!band.level1) return Band();
             AreaScale(band.level0.get(), tw, r1 - r0, band.level1.get(), w1, count1);
-            if (!repeat) ClearBandEdges(band.level1.get(), w1, first1, count1, h1);
+            if (ClearsEdges()) ClearBandEdges(band.level1.get(), w1, first1, count1, h1);
             if (level2) {
                 int first2 = 0, count2 = 0;
                 NextRows(first1, count1, h1, first2, count2);
@@ -574,7 +602,7 @@ bool ImageMap::UploadLevels(int border) {
     imageWidth = newW;
     imageHeight = newH;
     if (level2) {
-        if (!repeat) ClearEdges(level2.get(), w2, h2);
+        if (ClearsEdges()) ClearEdges(level2.get(), w2, h2);
         UploadMipmaps(2, std::move(level2));
     }
     return true;
@@ -595,7 +623,7 @@ void ImageMap::UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top) {
         std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(w) * h * 4]);
         if (!level) return level;
         AreaScale(above, aboveW, aboveH, level.get(), w, h);
-        if (!repeat) ClearEdges(level.get(), w, h);
+        if (ClearsEdges()) ClearEdges(level.get(), w, h);
         return level;
     };
     int w = 0, h = 0;
@@ -629,6 +657,9 @@ void ImageMap::Build() {
     textureWidth = size.width;
     textureHeight = size.height;
     mipLevels = size.mipLevels;
+    // A picture that fills the texture but has no room for the border keeps
+    // every texel; the border colour stands in for the border around it.
+    borderless = !repeat && FillsWithoutBorder(imageWidth, imageHeight, border, textureWidth, textureHeight);
     glBindTexture(GL_TEXTURE_2D, textureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The filters come before the levels: told of a mipmapped minification
@@ -638,9 +669,14 @@ void ImageMap::Build() {
     if (HasPicture()) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
+        // GL_CLAMP samples half the edge texel beyond the edge: the border
+        // texels make that transparent, and without them only clamping to
+        // a transparent border colour does.
+        const GLint wrap = repeat ? GL_REPEAT : borderless ? GL_CLAMP_TO_BORDER : GL_CLAMP;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        const GLfloat transparent[4] = {0, 0, 0, 0};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, transparent);
     }
     uploaded = false;
     if (HasPicture()) {

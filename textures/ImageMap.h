@@ -58,14 +58,19 @@ public:
     // The texture for a picture of imageWidth x imageHeight with border
     // texels to spare: the smallest powers of two holding it (but a side of
     // 1024 or more that fills a power of two by itself keeps that power, and
-    // the picture is scaled down by the border to fit), halved while
+    // the picture fills it without its border), halved while
     // accepted() refuses them and the smaller side exceeds 64 (and, should
     // that not suffice, the larger side halved on its own down to 1).
     static TextureSize ChooseTextureSize(int imageWidth, int imageHeight, int border,
                                          const std::function<bool(int, int)>& accepted);
-    // The picture size to rescale to when imageWidth x imageHeight and the
-    // border do not fit the texture (the aspect kept, two texels spared);
-    // false when the picture fits as it is.
+    // Whether a picture of imageWidth x imageHeight fits the texture but
+    // its border does not: it then fills the texture from the corner, every
+    // texel kept, and the transparent border colour surrounds it.
+    static bool FillsWithoutBorder(int imageWidth, int imageHeight, int border, int textureWidth, int textureHeight);
+    // The picture size to rescale to when imageWidth x imageHeight does not
+    // fit the texture (the aspect kept, two texels spared); false when the
+    // picture fits as it is, with its border or without it
+    // (FillsWithoutBorder).
     static bool FittedPictureSize(int imageWidth, int imageHeight, int border, int textureWidth, int textureHeight,
                                   int& newWidth, int& newHeight);
     // True when OpenGL's proxy texture accepts an RGBA texture of that size.
@@ -83,8 +88,12 @@ public:
 
 private:
     // Texels between the texture's corner and the picture's lower-left
-    // texel: the transparent border, absent with repeat.
-    int PictureInset() const { return repeat ? 0 : 1; }
+    // texel: the transparent border, absent with repeat and for a picture
+    // that fills the texture.
+    int PictureInset() const { return repeat || borderless ? 0 : 1; }
+    // Whether every mipmap level's outer texels are cleared: the border
+    // of a picture that has border texels.
+    bool ClearsEdges() const { return !repeat && !borderless; }
     // Reads the world file into world when path names one (tfw or jgw) and
     // turns path into its image's path; 1 on failure.
     int ReadWorldFile(std::string& path, struct WorldFile& world);
@@ -119,6 +128,9 @@ private:
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;
+    // The picture fills the texture without border texels (Build):
+    // clamped to a transparent border colour instead.
+    bool borderless = false;
     Zb_Raster raster;
     float originX = 0;
     float originY = 0;

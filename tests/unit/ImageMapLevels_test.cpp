@@ -34,22 +34,20 @@ std::vector<uint8_t> LevelOf(const ImageMap& image, int level) {
     return texels;
 }
 
-// The levels one thread makes of a picture (the loaded texels) for a
-// side x side texture with the transparent border: the fit to side - 2, the
-// picture one texel in, then each level averaged from the one above with
-// its edge cleared.
-std::vector<std::vector<uint8_t>> SerialLevels(const uint8_t* picture, int width, int height, int side) {
-    const int fitted = side - 2;
-    std::vector<uint8_t> fit(static_cast<size_t>(fitted) * fitted * 4);
-    AreaScale(picture, width, height, fit.data(), fitted, fitted, 1);
+// The levels one thread makes of a width x height picture (the loaded
+// texels) for a side x side texture: a picture that fills it lies from the
+// corner and its levels are plain averages of the one above; any other lies
+// one texel in, in its transparent border, and each level's edge is cleared.
+std::vector<std::vector<uint8_t>> SerialLevels(const uint8_t* picture, int width, int height, int side, bool fills) {
+    const int inset = fills ? 0 : 1;
     std::vector<std::vector<uint8_t>> levels(1, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4, 0));
-    for (int y = 0; y < fitted; ++y)
-        std::memcpy(&levels[0][(static_cast<size_t>(y + 1) * side + 1) * 4], &fit[static_cast<size_t>(y) * fitted * 4],
-                    static_cast<size_t>(fitted) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&levels[0][(static_cast<size_t>(y + inset) * side + inset) * 4],
+                    &picture[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4);
     for (int s = side / 2; s >= 1; s /= 2) {
         std::vector<uint8_t> level(static_cast<size_t>(s) * s * 4);
         AreaScale(levels.back().data(), s * 2, s * 2, level.data(), s, s, 1);
-        for (int y = 0; y < s; ++y)
+        for (int y = 0; y < s && !fills; ++y)
             for (int x = 0; x < s; ++x)
                 if (x == 0 || y == 0 || x == s - 1 || y == s - 1)
                     std::memset(&level[(static_cast<size_t>(y) * s + x) * 4], 0, 4);
@@ -65,37 +63,48 @@ TEST(ImageMapLevels, EveryLevelIsWhatOneThreadMakes) {
     if (!gl.Ok()) GTEST_SKIP() << "no display for an OpenGL context";
     if (!HaveConvert()) GTEST_SKIP() << "ImageMagick is not installed";
     ScratchDir scratch;
-    // 1024 x 1024 fills its power of two: it is fitted to 1022 x 1022 in a
-    // 1024 texture, eleven levels, every one large enough to be cut in bands.
-    const std::string path = scratch.PathOf("noise.tif");
-    ASSERT_EQ(0, std::system(("convert -size 1024x1024 -seed 3 plasma:fractal -attenuate 2 +noise Gaussian "
-                              "-type truecolor '" + path + "' >/dev/null 2>&1").c_str()));
-    Zb_Raster raster;
-    ASSERT_EQ(0, raster.LoadFromFile(path.c_str(), 0));
-    std::vector<uint8_t> picture(raster.GetData(), raster.GetData() + size_t(raster.GetWidth()) * raster.GetHeight() * 4);
-    for (size_t i = 3; i < picture.size(); i += 4) picture[i] = static_cast<uint8_t>(static_cast<int>(picture[i] * 0.75));
+    // 1024 x 1024 fills its power of two: every pixel its own texel, from
+    // the corner; 1000 x 1000 lies in its border.  A 1024 texture, eleven
+    // levels, every one large enough to be cut in bands.
+    const struct {
+        int side;
+        bool fills;
+    } cases[] = {{1024, true}, {1000, false}};
+    for (const auto& c : cases) {
+        const std::string path = scratch.PathOf("noise" + std::to_string(c.side) + ".tif");
+        ASSERT_EQ(0, std::system(("convert -size " + std::to_string(c.side) + "x" + std::to_string(c.side) +
+                                  " -seed 3 plasma:fractal -attenuate 2 +noise Gaussian -type truecolor '" + path +
+                                  "' >/dev/null 2>&1").c_str()));
+        Zb_Raster raster;
+        ASSERT_EQ(0, raster.LoadFromFile(path.c_str(), 0));
+        std::vector<uint8_t> picture(raster.GetData(),
+                                     raster.GetData() + size_t(raster.GetWidth()) * raster.GetHeight() * 4);
+        for (size_t i = 3; i < picture.size(); i += 4)
+            picture[i] = static_cast<uint8_t>(static_cast<int>(picture[i] * 0.75));
 
-    ImageMap image;
-    image.SetFilePath(path.c_str());
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(0, image.Load());
-    image.Build();
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(1024, image.GetTextureWidth());
-    ASSERT_EQ(1024, image.GetTextureHeight());
-    // Once on the card the picture's copy here is gone; the texture stays.
-    EXPECT_EQ(image.GetTexels(), nullptr);
-    EXPECT_TRUE(image.IsBuilt());
-    EXPECT_EQ(1022, image.GetImageWidth());
+        ImageMap image;
+        image.SetFilePath(path.c_str());
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(0, image.Load());
+        image.Build();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(1024, image.GetTextureWidth());
+        ASSERT_EQ(1024, image.GetTextureHeight());
+        // Once on the card the picture's copy here is gone; the texture stays.
+        EXPECT_EQ(image.GetTexels(), nullptr);
+        EXPECT_TRUE(image.IsBuilt());
+        EXPECT_EQ(c.side, image.GetImageWidth());
 
-    const std::vector<std::vector<uint8_t>> serial = SerialLevels(picture.data(), 1024, 1024, 1024);
-    ASSERT_EQ(11u, serial.size());
-    for (size_t level = 0; level < serial.size(); ++level) {
-        const std::vector<uint8_t> ours = LevelOf(image, int(level));
-        ASSERT_EQ(serial[level].size(), ours.size()) << "level " << level;
-        int worst = 0;
-        for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - serial[level][i]));
-        EXPECT_LE(worst, 1) << "level " << level;
+        const std::vector<std::vector<uint8_t>> serial = SerialLevels(picture.data(), c.side, c.side, 1024, c.fills);
+        ASSERT_EQ(11u, serial.size());
+        for (size_t level = 0; level < serial.size(); ++level) {
+            const std::vector<uint8_t> ours = LevelOf(image, int(level));
+            ASSERT_EQ(serial[level].size(), ours.size()) << "level " << level;
+            int worst = 0;
+            for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - serial[level][i]));
+            // Level 0 is the picture itself.
+            EXPECT_LE(worst, level == 0 ? 0 : 1) << c.side << " level " << level;
+        }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
