@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,6 +126,44 @@ TEST(ImageMapLevels, TheFitIsTheSameTexelsOnAnyNumberOfThreads) {
             EXPECT_TRUE(one == many) << c.inWidth << "x" << c.inHeight << " to " << c.outWidth << "x" << c.outHeight
                                      << " on " << threads << " threads";
         }
+    }
+}
+
+// Every mipmap level halves the one above: each texel is the area average
+// of its four, rounded half up (as the weighted average of any other ratio
+// rounds), whatever the shape and the threads; and rows asked for alone are
+// those rows of the whole.
+TEST(ImageMapLevels, AHalvingIsTheMeanOfEachFourRoundedHalfUp) {
+    const struct {
+        int outWidth, outHeight;
+    } cases[] = {{1, 1}, {3, 1}, {5, 3}, {256, 256}, {1024, 40}, {7, 300}};
+    unsigned seed = 5;
+    for (const auto& c : cases) {
+        const int inWidth = 2 * c.outWidth, inHeight = 2 * c.outHeight;
+        std::vector<uint8_t> picture(static_cast<size_t>(inWidth) * inHeight * 4);
+        for (uint8_t& byte : picture) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        // Where the four sum to 2 mod 4 the mean ends in a half: some must.
+        picture[0] = 1, picture[4] = 0, picture[size_t(inWidth) * 4] = 0, picture[size_t(inWidth) * 4 + 4] = 1;
+        std::vector<uint8_t> mean(static_cast<size_t>(c.outWidth) * c.outHeight * 4);
+        for (int y = 0; y < c.outHeight; ++y)
+            for (int x = 0; x < c.outWidth; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    auto at = [&](int dx, int dy) {
+                        return picture[(static_cast<size_t>(2 * y + dy) * inWidth + 2 * x + dx) * 4 + k];
+                    };
+                    const double m = (at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4.0;
+                    mean[(static_cast<size_t>(y) * c.outWidth + x) * 4 + k] = static_cast<uint8_t>(std::floor(m + 0.5));
+                }
+        for (unsigned threads : {1u, 3u, 0u}) {
+            std::vector<uint8_t> ours(mean.size(), 0xAB);
+            AreaScale(picture.data(), inWidth, inHeight, ours.data(), c.outWidth, c.outHeight, threads);
+            EXPECT_TRUE(ours == mean) << inWidth << "x" << inHeight << " on " << threads << " threads";
+        }
+        const int first = c.outHeight / 3, end = c.outHeight - c.outHeight / 4;
+        std::vector<uint8_t> rows(static_cast<size_t>(end - first) * c.outWidth * 4, 0xAB);
+        AreaScaleRowsInto(picture.data(), inWidth, inHeight, rows.data(), c.outWidth, c.outHeight, first, end);
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), mean.begin() + static_cast<size_t>(first) * c.outWidth * 4))
+            << inWidth << "x" << inHeight << " rows " << first << " to " << end;
     }
 }
 
