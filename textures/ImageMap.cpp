@@ -374,6 +374,21 @@ public:
         changed.notify_all();
         return std::move(done[static_cast<size_t>(b)]);
     }
+    // The uploader: band's memory, uploaded, may hold another band.  Each
+    // band made in new memory would have the system allocate its pages
+    // again (memory this large is mapped anew for every allocation).
+    void GiveBack(Band band) {
+        std::lock_guard<std::mutex> lock(mutex);
+        spare.push_back(std::move(band));
+    }
+    // The maker: a band's memory given back, or none.
+    Band Spare() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spare.empty()) return Band();
+        Band band = std::move(spare.back());
+        spare.pop_back();
+        return band;
+    }
     // The uploader gives up: the maker stops waiting.
     void Stop() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -391,6 +406,7 @@ private:
     std::condition_variable changed;
     std::vector<Band> done;
     std::vector<bool> ready;
+    std::vector<Band> spare;
     int taken = 0;
     bool stop = false;
 };
@@ -505,8 +521,14 @@ bool ImageMap::UploadLevels(int border) {
     }
     // Band b: texture rows [b x BandRows, min(th, (b + 1) x BandRows)), the
     // picture's rows (fitted when it must be) at offset, the rest cleared.
+    // Every band has as many rows (the texture's height is a power of two),
+    // and its memory is made for that many once.
+    const int rows0 = std::min(th, BandRows);
+    int rows1 = 0, unused = 0;
+    NextRows(0, rows0, th, unused, rows1);
+    BandQueue queue(bands);
     auto make = [&](int b) -> Band {
-        Band band;
+        Band band = queue.Spare();
         const int r0 = b * BandRows, r1 = std::min(th, r0 + BandRows);
         // The picture's rows in this band: [p0, p1), and those it is
         // averaged from.
@@ -517,7 +539,7 @@ bool ImageMap::UploadLevels(int border) {
         // averaged are lowered before.
         const uint8_t* picture = source.From(s0, pictureW, fit);
         if (!picture) return band;
-        band.level0.reset(new (std::nothrow) uint8_t[(r1 - r0) * row]);
+        if (!band.level0) band.level0.reset(new (std::nothrow) uint8_t[static_cast<size_t>(rows0) * row]);
         if (!band.level0) return band;
         const uint8_t* rows = picture + static_cast<size_t>(p0) * newW * 4;
         std::unique_ptr<uint8_t[]> fitted;
@@ -537,7 +559,7 @@ bool ImageMap::UploadLevels(int border) {
         if (mipLevels >= 1) {
             int first1 = 0, count1 = 0;
             NextRows(r0, r1 - r0, th, first1, count1);
-            band.level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * count1 * 4]);
+            if (!band.level1) band.level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * rows1 * 4]);
             if (!band.level1) return Band();
             AreaScale(band.level0.get(), tw, r1 - r0, band.level1.get(), w1, count1);
             if (ClearsEdges()) ClearBandEdges(band.level1.get(), w1, first1, count1, h1);
@@ -555,7 +577,6 @@ bool ImageMap::UploadLevels(int border) {
     // every core) while this one has OpenGL make the texture's store, which
     // the software renderer clears texel by texel, and then hands over each
     // band as soon as it is made.
-    BandQueue queue(bands);
     auto bandAt = [bands](int i) { return bands - 1 - i; };
     auto makeAll = [&]() {
         for (int i = 0; i < bands && !queue.Stopped(); ++i) queue.Made(i, make(bandAt(i)));
@@ -585,6 +606,7 @@ bool ImageMap::UploadLevels(int border) {
             NextRows(r0, r1 - r0, th, first1, count1);
             glTexSubImage2D(GL_TEXTURE_2D, 1, 0, first1, w1, count1, GL_RGBA, GL_UNSIGNED_BYTE, band.level1.get());
         }
+        queue.GiveBack(std::move(band));
     }
     queue.Stop();
     if (maker.joinable()) maker.join();
