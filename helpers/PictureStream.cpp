@@ -239,6 +239,7 @@ int PictureStream::Open(const std::string& file) {
     width = int(w);
     height = int(h);
     releasedFrom = height;
+    mappedFrom = height;
     Allow(lead);
     return 0;
 }
@@ -270,6 +271,15 @@ uint8_t* PictureStream::RowsFrom(int firstRow) {
             return nullptr;
         }
         backoff.Sleep();
+    }
+    // The rows' pages, which the decoder allocated, are mapped here in one
+    // go rather than one fault at a time as they are read.
+    if (firstRow < mappedFrom) {
+        const size_t rowBytes = size_t(width) * 4;
+        const size_t from = (HeaderBytes + size_t(firstRow) * rowBytes) / PageBytes * PageBytes;
+        const size_t to = HeaderBytes + size_t(mappedFrom) * rowBytes;
+        SharedPages::Populate(static_cast<uint8_t*>(mapping) + from, to - from, false);
+        mappedFrom = firstRow;
     }
     return static_cast<uint8_t*>(mapping) + HeaderBytes;
 }

@@ -106,6 +106,7 @@ private:
     int width = 0, height = 0;
     int lead = 1;
     int releasedFrom = 0;  // rows [releasedFrom, height) are gone
+    int mappedFrom = 0;    // rows [mappedFrom, height) have been mapped here
     int written = 0;       // rows from the top the decoder has written
     bool failed = false;
 };
