@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../common/MeasuredHelper.h"
 #include "../common/SpawnedRun.h"
@@ -123,6 +124,69 @@ int DrapeMemory(const char* path, bool throughDecoder) {
     DecoderClient::Instance().Stop();
     std::printf("%ld %ld %ld %.0f %.3f %ld\n", before, peak, after, store / 1024.0, seconds, decoderPeak);
     return 0;
+}
+
+// The median of values (which it sorts).
+double Median(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A picture draped the viewer's way (read by kv-decode, every level on the
+// card) against the quickest decoders of its format writing its pixels,
+// each a whole process timed from its spawn to its exit, in Pairs
+// interleaved rounds; medians.  The drape's process also starts OpenGL and
+// a window, which the decoders do not: its own load (decoder start to the
+// last level) is given beside it.
+void WholeProcessPairs(const std::string& dir, const std::string& name) {
+    const int Pairs = 7;
+    const std::string path = dir + "/" + name;
+    const bool jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+    struct Peer {
+        const char* label;
+        std::vector<std::string> argv;
+        std::vector<double> seconds;
+    };
+    std::vector<Peer> peers;
+    if (jpeg) {
+        peers.push_back({"djpeg", {"djpeg", "-outfile", "/dev/null", path}, {}});
+    } else {
+        peers.push_back({"tiffcp", {"tiffcp", "-c", "none", path, dir + "/peer-copy.tif"}, {}});
+        peers.push_back({"convert", {"convert", path, "-depth", "8", "rgba:/dev/null"}, {}});
+    }
+    std::vector<double> drape, load;
+    for (int i = 0; i < Pairs; ++i) {
+        const SpawnedRun run = SpawnedRun::Run({"/proc/self/exe", "--drape-decoder", path}, dir);
+        long before = 0, peak = 0, after = 0, decoderPeak = 0;
+        double store = 0, seconds = 0;
+        if (!run.ok || std::sscanf(run.output.c_str(), "%ld %ld %ld %lf %lf %ld", &before, &peak, &after, &store,
+                                   &seconds, &decoderPeak) != 6) {
+            std::printf("| %s | the drape failed | | | | |\n", name.c_str());
+            return;
+        }
+        drape.push_back(run.seconds);
+        load.push_back(seconds);
+        for (Peer& peer : peers) {
+            const SpawnedRun other = SpawnedRun::Run(peer.argv, dir, false);
+            if (!other.ok) {
+                std::printf("| %s | %s failed | | | | |\n", name.c_str(), peer.label);
+                return;
+            }
+            peer.seconds.push_back(other.seconds);
+        }
+    }
+    std::remove((dir + "/peer-copy.tif").c_str());
+    const Peer* fastest = nullptr;
+    double fastestSeconds = 1e30;
+    for (Peer& peer : peers) {
+        const double m = Median(peer.seconds);
+        if (m < fastestSeconds) fastestSeconds = m, fastest = &peer;
+    }
+    const double whole = Median(drape), own = Median(load);
+    std::printf("| %s | %.3f s | %.3f s | %s %.3f s | %.2f | %.2f |\n", name.c_str(), whole, own, fastest->label,
+                fastestSeconds, whole / fastestSeconds, own / fastestSeconds);
+    std::fflush(stdout);
 }
 
 // Seconds of the faster of two runs of ImageMagick decoding to RGBA bytes.
@@ -287,6 +351,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    std::printf("\n| file | drape, whole process (median of 7) | its load | fastest decoder, whole process (median of 7) "
+                "| drape / decoder | load / decoder |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const char* name : {"big.jpg", "big.tif"}) WholeProcessPairs(dir, name);
     PlayMovie(dir + "/movie.mpg");
     return 0;
 }
