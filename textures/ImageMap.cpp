@@ -20,40 +20,12 @@
 #include "core/ParallelFor.h"
 #include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
+#include "textures/MipBands.h"
 #include "helpers/PictureStream.h"
 #include "textures/RasterFiles.h"
 #include "textures/WorldFile.h"
 
 namespace {
-
-// The smallest power of two >= n (1 for n <= 1), with its base-2 logarithm.
-int PowerOfTwoAtLeast(int n, int& log2) {
-    int p = 1;
-    log2 = 0;
-    while (p < n) {
-        p *= 2;
-        ++log2;
-    }
-    return p;
-}
-
-// A picture side of at least this that fills a power of two without its
-// border keeps that power, and the picture fills the texture without border
-// texels, rather than a texture twice as wide (four times the memory and one
-// more mipmap level: 1 GiB for an 8192 x 8192 photograph).  Smaller sides
-// keep the doubled power, which costs little, and their border texels.
-const int MinFittedSide = 1024;
-
-// The texture side for a picture side with border texels to spare, with its
-// base-2 logarithm.
-int TextureSide(int pictureSide, int border, int& log2) {
-    const int bordered = PowerOfTwoAtLeast(pictureSide + border, log2);
-    int filledLog2 = 0;
-    const int filled = PowerOfTwoAtLeast(pictureSide, filledLog2);
-    if (border == 0 || filled == bordered || filled < MinFittedSide) return bordered;
-    log2 = filledLog2;
-    return filled;
-}
 
 // The text of a small file (a .prj: at most 64 KiB); false when there is none.
 bool ReadSmallText(const std::string& path, std::string& text) {
@@ -285,49 +257,10 @@ int ImageMap::Save(const char* path) {
     return 1;
 }
 
-TextureSize ImageMap::ChooseTextureSize(int imageW, int imageH, int border,
-                                        const std::function<bool(int, int)>& accepted) {
-    TextureSize size;
-    int levelsW = 0, levelsH = 0;
-    size.width = TextureSide(imageW, border, levelsW);
-    size.height = TextureSide(imageH, border, levelsH);
-    while (!accepted(size.width, size.height)) {
-        size.width = std::max(1, size.width / 2), levelsW = std::max(0, levelsW - 1);
-        size.height = std::max(1, size.height / 2), levelsH = std::max(0, levelsH - 1);
-        if (std::min(size.width, size.height) <= 64) break;
-    }
-    // A long thin picture can still be too wide for OpenGL here.
-    while (std::max(size.width, size.height) > 64 && !accepted(size.width, size.height)) {
-        if (size.width >= size.height) size.width /= 2, levelsW = std::max(0, levelsW - 1);
-        else size.height /= 2, levelsH = std::max(0, levelsH - 1);
-    }
-    size.mipLevels = std::max(levelsW, levelsH);
-    return size;
-}
-
-bool ImageMap::FillsWithoutBorder(int imageW, int imageH, int border, int textureW, int textureH) {
-    return border > 0 && (imageW + border > textureW || imageH + border > textureH) && imageW <= textureW &&
-           imageH <= textureH;
-}
-
-bool ImageMap::FittedPictureSize(int imageW, int imageH, int border, int textureW, int textureH, int& newW,
-                                 int& newH) {
-    if (imageW + border <= textureW && imageH + border <= textureH) return false;
-    if (FillsWithoutBorder(imageW, imageH, border, textureW, textureH)) return false;
-    const double aspect = static_cast<double>(imageW) / imageH;
-    newH = textureH - 2;
-    newW = static_cast<int>(newH * aspect);
-    if (newW + 2 > textureW) {
-        newW = textureW - 2;
-        newH = static_cast<int>(newW / aspect);
-    }
-    newW = std::max(newW, 1);
-    newH = std::max(newH, 1);
-    return true;
-}
-
 bool ImageMap::FittedSize(int border, int& newW, int& newH) const {
-    if (!repeat) return FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH);
+    if (!repeat)
+        return PictureSizing::FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW,
+                                                newH);
     // A repeating picture fills its power-of-two texture exactly, stretched
     // or shrunk to it, so that its tiles meet edge to edge: a picture of
     // 40 x 40 would otherwise fill a corner of its 64 x 64 tile.
@@ -336,108 +269,13 @@ bool ImageMap::FittedSize(int border, int& newW, int& newH) const {
     return imageWidth != textureWidth || imageHeight != textureHeight;
 }
 
-bool ImageMap::ProxyAccepts(int width, int height) {
-    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    return w != 0 && h != 0;
-}
-
 namespace {
 
-// One band of rows of level 0 and the rows of level 1 averaged from it.
-struct Band {
-    std::unique_ptr<uint8_t[]> level0, level1;
-};
-
-// A bounded queue of bands: the maker waits while Depth bands are made and
-// not yet uploaded, so that the bands in memory stay a few whatever the two
-// threads' speeds.
-class BandQueue {
-public:
-    static const int Depth = 3;
-    explicit BandQueue(int bands) : done(static_cast<size_t>(bands)), ready(static_cast<size_t>(bands)) {}
-    // The maker: band b is made (its level 0 null when memory ran out).
-    void Made(int b, Band band) {
-        std::unique_lock<std::mutex> lock(mutex);
-        done[static_cast<size_t>(b)] = std::move(band);
-        ready[static_cast<size_t>(b)] = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return outstanding(b) < Depth || stop; });
-    }
-    // The uploader: waits for band b and takes it.
-    Band Take(int b) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return ready[static_cast<size_t>(b)]; });
-        taken = b + 1;
-        changed.notify_all();
-        return std::move(done[static_cast<size_t>(b)]);
-    }
-    // The uploader: band's memory, uploaded, may hold another band.  Each
-    // band made in new memory would have the system allocate its pages
-    // again (memory this large is mapped anew for every allocation).
-    void GiveBack(Band band) {
-        std::lock_guard<std::mutex> lock(mutex);
-        spare.push_back(std::move(band));
-    }
-    // The maker: a band's memory given back, or none.
-    Band Spare() {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (spare.empty()) return Band();
-        Band band = std::move(spare.back());
-        spare.pop_back();
-        return band;
-    }
-    // The uploader gives up: the maker stops waiting.
-    void Stop() {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-        changed.notify_all();
-    }
-    bool Stopped() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stop;
-    }
-
-private:
-    int outstanding(int b) const { return b + 1 - taken; }
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Band> done;
-    std::vector<bool> ready;
-    std::vector<Band> spare;
-    int taken = 0;
-    bool stop = false;
-};
-
-// Clears the outer texels of rows [firstRow, firstRow + rows) of a level of
-// height height, held in band (the transparent border): the first and last
-// texel of each row, and the level's first and last rows whole.
-void ClearBandEdges(uint8_t* band, int width, int firstRow, int rows, int height) {
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < rows; ++y) {
-        uint8_t* line = band + y * row;
-        if (firstRow + y == 0 || firstRow + y == height - 1) {
-            std::memset(line, 0, row);
-            continue;
-        }
-        std::memset(line, 0, 4);
-        std::memset(line + row - 4, 0, 4);
-    }
-}
-
-// Clears the outer texels of a whole level.
-void ClearEdges(uint8_t* level, int width, int height) { ClearBandEdges(level, width, 0, height, height); }
-
-// The rows of the next level averaged from rows [first, first + count) of a
-// level of height: where they start and how many.  Bands start on even rows
-// and hold an even number of them (but a level of one row), so that every
-// texel of the next level averages two rows of one band.
-void NextRows(int first, int count, int height, int& nextFirst, int& nextCount) {
-    nextFirst = height >= 2 ? first / 2 : 0;
-    nextCount = height >= 2 ? count / 2 : 1;
-}
+using MipBands::Band;
+using MipBands::BandQueue;
+using MipBands::ClearBandEdges;
+using MipBands::ClearEdges;
+using MipBands::NextRows;
 
 // The picture's rows, whole in memory or coming from a stream, for the
 // bands, which take them from the top row down: before a band is made its
@@ -675,13 +513,15 @@ void ImageMap::UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top) {
 void ImageMap::Build() {
     std::fprintf(stderr, "Build\n");
     const int border = repeat ? 0 : 2;
-    const TextureSize size = ChooseTextureSize(imageWidth, imageHeight, border, ProxyAccepts);
+    const TextureSize size =
+        PictureSizing::ChooseTextureSize(imageWidth, imageHeight, border, PictureSizing::ProxyAccepts);
     textureWidth = size.width;
     textureHeight = size.height;
     mipLevels = size.mipLevels;
     // A picture that fills the texture but has no room for the border keeps
     // every texel; the border colour stands in for the border around it.
-    borderless = !repeat && FillsWithoutBorder(imageWidth, imageHeight, border, textureWidth, textureHeight);
+    borderless =
+        !repeat && PictureSizing::FillsWithoutBorder(imageWidth, imageHeight, border, textureWidth, textureHeight);
     glBindTexture(GL_TEXTURE_2D, textureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The filters come before the levels: told of a mipmapped minification

@@ -36,7 +36,7 @@ TEST(ImageMapSizing, PowersOfTwoWithTheBorder) {
         {511, 510, 2, 1024, 512, 10}, {1, 1, 0, 1, 1, 0},       {62, 1, 2, 64, 4, 6},
     };
     for (const auto& c : cases) {
-        const TextureSize s = ImageMap::ChooseTextureSize(c.width, c.height, c.border, any);
+        const TextureSize s = PictureSizing::ChooseTextureSize(c.width, c.height, c.border, any);
         EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
         EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
         EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
@@ -68,35 +68,35 @@ TEST(ImageMapSizing, LargePictureFillingAPowerOfTwoKeepsEveryTexel) {
         {640, 480, 2, 1024, 512, 10, false},
     };
     for (const auto& c : cases) {
-        const TextureSize s = ImageMap::ChooseTextureSize(c.width, c.height, c.border, any);
+        const TextureSize s = PictureSizing::ChooseTextureSize(c.width, c.height, c.border, any);
         EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
         EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
         EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
-        EXPECT_EQ(ImageMap::FillsWithoutBorder(c.width, c.height, c.border, s.width, s.height), c.fills)
+        EXPECT_EQ(PictureSizing::FillsWithoutBorder(c.width, c.height, c.border, s.width, s.height), c.fills)
             << c.width << "x" << c.height;
         // Neither way is the picture rescaled.
         int w = 0, h = 0;
-        EXPECT_FALSE(ImageMap::FittedPictureSize(c.width, c.height, c.border, s.width, s.height, w, h))
+        EXPECT_FALSE(PictureSizing::FittedPictureSize(c.width, c.height, c.border, s.width, s.height, w, h))
             << c.width << "x" << c.height;
     }
 }
 
 TEST(ImageMapSizing, RefusedSizeIsHalvedAndThePictureRescaled) {
     auto upTo512 = [](int w, int h) { return w <= 512 && h <= 512; };
-    const TextureSize s = ImageMap::ChooseTextureSize(1000, 500, 2, upTo512);
+    const TextureSize s = PictureSizing::ChooseTextureSize(1000, 500, 2, upTo512);
     EXPECT_EQ(s.width, 512);
     EXPECT_EQ(s.height, 256);
     EXPECT_EQ(s.mipLevels, 9);
     int w = 0, h = 0;
-    ASSERT_TRUE(ImageMap::FittedPictureSize(1000, 500, 2, 512, 256, w, h));
+    ASSERT_TRUE(PictureSizing::FittedPictureSize(1000, 500, 2, 512, 256, w, h));
     EXPECT_EQ(w, 508);
     EXPECT_EQ(h, 254);
-    EXPECT_FALSE(ImageMap::FittedPictureSize(300, 200, 2, 512, 256, w, h));
+    EXPECT_FALSE(PictureSizing::FittedPictureSize(300, 200, 2, 512, 256, w, h));
     // A long thin picture ends up within what OpenGL takes, whatever its side.
-    const TextureSize thin = ImageMap::ChooseTextureSize(1 << 20, 2, 2, upTo512);
+    const TextureSize thin = PictureSizing::ChooseTextureSize(1 << 20, 2, 2, upTo512);
     EXPECT_EQ(thin.width, 512);
     EXPECT_EQ(thin.height, 2);
-    ASSERT_TRUE(ImageMap::FittedPictureSize(1 << 20, 2, 2, 512, 2, w, h));
+    ASSERT_TRUE(PictureSizing::FittedPictureSize(1 << 20, 2, 2, 512, 2, w, h));
     EXPECT_GE(w, 1);
     EXPECT_GE(h, 1);
 }
