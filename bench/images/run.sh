@@ -1,9 +1,10 @@
 #!/bin/bash
 # Image and movie texture benchmark, run by hand:  bash bench/images/run.sh [work dir]
 # Builds image_bench (a CMake target behind KV_BENCHMARKS), installs
-# Debian's imagemagick, ffmpeg, netpbm and libjpeg-turbo-progs when they are
-# missing (as root or through sudo), makes an 8192 x 8192
-# JPEG and TIFF and a 640 x 480, 30 frames-a-second MPEG-1 movie once, and
+# Debian's imagemagick, ffmpeg, netpbm, libjpeg-turbo-progs and
+# libtiff-tools when they are missing (as root or through sudo), makes an
+# 8192 x 8192 JPEG and TIFF and a 640 x 480, 30 frames-a-second MPEG-1
+# movie once, and
 # runs the benchmark under its own Xvfb display when none is set.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +16,7 @@ mkdir -p "$work"
 xvfbdir=$(mktemp -d)
 trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 
-kv_install_packages imagemagick ffmpeg netpbm libjpeg-turbo-progs || exit 1
+kv_install_packages imagemagick ffmpeg netpbm libjpeg-turbo-progs libtiff-tools || exit 1
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCHMARKS=ON > /dev/null
 cmake --build "$build" --target image_bench -j"${JOBS:-4}" > /dev/null
