@@ -102,16 +102,19 @@ private:
             Backoff backoff;
             for (;;) {
                 const int allowed = std::clamp(header->allowed.load(std::memory_order_acquire), 0, height);
-                std::lock_guard<std::mutex> lock(mutex);
-                if (stop) return;
-                begin = std::max(done, readerLimit);
-                if (begin >= height) return;
-                end = std::min(allowed, begin + ChunkRows());
-                if (begin < end) {
-                    claimBegin = begin;
-                    claimEnd = end;
-                    break;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (stop) return;
+                    begin = std::max(done, readerLimit);
+                    if (begin >= height) return;
+                    end = std::min(allowed, begin + ChunkRows());
+                    if (begin < end) {
+                        claimBegin = begin;
+                        claimEnd = end;
+                        break;
+                    }
                 }
+                // Not with the lock held: the reader takes it at every row.
                 backoff.Sleep();
             }
             // The rows' bytes: the picture is stored bottom row first.
