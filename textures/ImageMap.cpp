@@ -1,6 +1,7 @@
 // The image texture: loading through the world file and the raster reader,
-// power-of-two sizing with the proxy test, the transparent border, its own
-// mipmap chain, and the object-linear drape.
+// the transparent border (texels, or the border colour for a picture that
+// fills its texture), its own mipmap chain made and uploaded in bands, and
+// the object-linear drape.  The texture's size is PictureSizing's choice.
 #include "textures/ImageMap.h"
 
 #include <algorithm>
