@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "core/Messages.h"
 #include "helpers/PictureLimits.h"
+#include "helpers/SharedPages.h"
 
 namespace {
 
@@ -53,6 +59,95 @@ size_t PageUp(size_t offset) { return (offset + PageBytes - 1) / PageBytes * Pag
 
 // ---- the decoder's side ----
 
+// The thread that allocates the pages of rows ahead of the reader.  Rows
+// count from the picture's top, as the header's counters do.  The thread
+// takes rows from no lower than the reader's limit, the rows the reader may
+// write, and the reader raises its limit only past rows the thread is not
+// working on: so the thread never allocates a row the reader may have
+// written, and the viewer may have handed back.
+class PictureStreamWriter::PagesAhead {
+public:
+    PagesAhead(uint8_t* picture, const void* header, int width, int height)
+        : picture(picture), header(static_cast<const Header*>(header)), rowBytes(size_t(width) * 4), height(height) {
+        try {
+            thread = std::thread(&PagesAhead::Fill, this);
+        } catch (const std::system_error&) {
+            // No thread: the reader's writes allocate what they touch.
+        }
+    }
+    ~PagesAhead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        if (thread.joinable()) thread.join();
+    }
+    // The reader may write rows [written, next) now: waits while the thread
+    // works on any of them.
+    void ReaderTo(int written, int next) {
+        std::unique_lock<std::mutex> lock(mutex);
+        filled.wait(lock, [&] { return claimEnd <= written || claimBegin >= next; });
+        readerLimit = std::max(readerLimit, next);
+    }
+
+private:
+    // Rows a page allocation covers at most: about a megabyte, so that the
+    // thread stays well ahead of a reader that writes a row at a time.
+    int ChunkRows() const { return std::max(1, int((size_t(1) << 20) / rowBytes)); }
+
+    void Fill() {
+        int done = 0;  // rows from the top allocated, or the reader's own
+        for (;;) {
+            int begin = 0, end = 0;
+            Backoff backoff;
+            for (;;) {
+                const int allowed = std::clamp(header->allowed.load(std::memory_order_acquire), 0, height);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (stop) return;
+                    begin = std::max(done, readerLimit);
+                    if (begin >= height) return;
+                    end = std::min(allowed, begin + ChunkRows());
+                    if (begin < end) {
+                        claimBegin = begin;
+                        claimEnd = end;
+                        break;
+                    }
+                }
+                // Not with the lock held: the reader takes it at every row.
+                backoff.Sleep();
+            }
+            // The rows' bytes: the picture is stored bottom row first.
+            const int error = SharedPages::Populate(picture + size_t(height - end) * rowBytes,
+                                                    size_t(end - begin) * rowBytes, true);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                claimBegin = claimEnd = 0;
+                done = end;
+            }
+            filled.notify_all();
+            // Without it (an older system), or without memory for a page
+            // (which the write that touches it meets under the memory limit).
+            if (error != 0) return;
+        }
+    }
+
+    uint8_t* const picture;
+    const Header* const header;
+    const size_t rowBytes;
+    const int height;
+    std::mutex mutex;
+    std::condition_variable filled;
+    int readerLimit = 0;              // rows the reader may write
+    int claimBegin = 0, claimEnd = 0;  // rows the thread works on
+    bool stop = false;
+    std::thread thread;
+};
+
+PictureStreamWriter::PictureStreamWriter(int fd) : fd(fd) {}
+
+PictureStreamWriter::~PictureStreamWriter() = default;
+
 OwnedBytes PictureStreamWriter::Memory(size_t bytes, void* context) {
     PictureStreamWriter& writer = *static_cast<PictureStreamWriter*>(context);
     if (ftruncate(writer.fd, off_t(HeaderBytes + bytes)) != 0) return OwnedBytes();
@@ -64,6 +159,7 @@ OwnedBytes PictureStreamWriter::Memory(size_t bytes, void* context) {
         return OwnedBytes();
     }
     writer.header = header;
+    writer.picture = static_cast<uint8_t*>(picture);
     return OwnedBytes::Adopt(MappedBytes(picture, bytes));
 }
 
@@ -86,6 +182,9 @@ void PictureStreamWriter::Rows(int width, int height, int written, int next, voi
         if (getppid() != viewer) _exit(1);
         backoff.Sleep();
     }
+    if (!writer.ahead && writer.picture)
+        writer.ahead.reset(new (std::nothrow) PagesAhead(writer.picture, writer.header, width, height));
+    if (writer.ahead) writer.ahead->ReaderTo(written, next);
 }
 
 // ---- the viewer's side ----
@@ -143,6 +242,7 @@ int PictureStream::Open(const std::string& file) {
     width = int(w);
     height = int(h);
     releasedFrom = height;
+    mappedFrom = height;
     Allow(lead);
     return 0;
 }
@@ -174,6 +274,15 @@ uint8_t* PictureStream::RowsFrom(int firstRow) {
             return nullptr;
         }
         backoff.Sleep();
+    }
+    // The rows' pages, which the decoder allocated, are mapped here in one
+    // go rather than one fault at a time as they are read.
+    if (firstRow < mappedFrom) {
+        const size_t rowBytes = size_t(width) * 4;
+        const size_t from = (HeaderBytes + size_t(firstRow) * rowBytes) / PageBytes * PageBytes;
+        const size_t to = HeaderBytes + size_t(mappedFrom) * rowBytes;
+        SharedPages::Populate(static_cast<uint8_t*>(mapping) + from, to - from, false);
+        mappedFrom = firstRow;
     }
     return static_cast<uint8_t*>(mapping) + HeaderBytes;
 }

@@ -33,16 +33,27 @@ constexpr uint32_t Magic = 0x6b765073;  // "kvPs"
 // The decoder's side: the picture's memory in the shared memory (Memory, as
 // Zb_Raster's PictureMemory) and the rows the reader has written (Rows, as
 // Zb_Raster's RowsReady), which waits for the viewer's leave.
+// Beside the reader, a thread of its own allocates the pages of the rows the
+// viewer allows ahead of the reader's writes (shared memory costs about as
+// much to allocate as a picture costs to decode); it never touches a row
+// the reader may write already, so that no page handed back comes again.
 class PictureStreamWriter {
 public:
     // fd: the shared memory, which the writer sizes and maps.
-    explicit PictureStreamWriter(int fd) : fd(fd) {}
+    explicit PictureStreamWriter(int fd);
+    // Waits for the thread that allocates pages.
+    ~PictureStreamWriter();
+    PictureStreamWriter(const PictureStreamWriter&) = delete;
+    PictureStreamWriter& operator=(const PictureStreamWriter&) = delete;
     static OwnedBytes Memory(size_t bytes, void* writer);
     static void Rows(int width, int height, int written, int next, void* writer);
 
 private:
+    class PagesAhead;
     int fd;
     void* header = nullptr;
+    uint8_t* picture = nullptr;
+    std::unique_ptr<PagesAhead> ahead;
 };
 
 // The viewer's side.
@@ -95,6 +106,7 @@ private:
     int width = 0, height = 0;
     int lead = 1;
     int releasedFrom = 0;  // rows [releasedFrom, height) are gone
+    int mappedFrom = 0;    // rows [mappedFrom, height) have been mapped here
     int written = 0;       // rows from the top the decoder has written
     bool failed = false;
 };

@@ -61,6 +61,30 @@ void Round(const float* __restrict sum, uint8_t* __restrict target, size_t n) {
     for (size_t i = 0; i < n; ++i) target[i] = static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, sum[i] + 0.5f)));
 }
 
+// Halves rows [firstRow, endRow) of a picture both ways into out (row
+// firstRow first): each new texel the mean of its four, rounded half up.
+// That is the area average exactly (weights of a half sum bytes without
+// rounding in a float), at a fraction of its cost: every mipmap level is
+// a halving.
+void HalveRowsInto(const uint8_t* in, int inWidth, uint8_t* out, int outWidth, int firstRow, int endRow,
+                   unsigned threads) {
+    const size_t inRow = static_cast<size_t>(inWidth) * 4, outRow = static_cast<size_t>(outWidth) * 4;
+    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<size_t>(outRow, 1));
+    ParallelFor::Run(static_cast<size_t>(endRow - firstRow), grain, [&](size_t bandBegin, size_t bandEnd) {
+        for (size_t y = firstRow + bandBegin; y < firstRow + bandEnd; ++y) {
+            const uint8_t* __restrict top = in + 2 * y * inRow;
+            const uint8_t* __restrict bottom = top + inRow;
+            uint8_t* __restrict target = out + (y - firstRow) * outRow;
+            for (size_t x = 0; x < static_cast<size_t>(outWidth); ++x)
+                for (size_t c = 0; c < 4; ++c) {
+                    const unsigned sum = unsigned(top[8 * x + c]) + top[8 * x + 4 + c] + bottom[8 * x + c] +
+                                         bottom[8 * x + 4 + c];
+                    target[4 * x + c] = static_cast<uint8_t>((sum + 2) >> 2);
+                }
+        }
+    }, threads);
+}
+
 }  // namespace
 
 void AreaScale(const uint8_t* in, int inWidth, int inHeight, uint8_t* out, int outWidth, int outHeight,
@@ -81,6 +105,10 @@ void AreaScaleRowsInto(const uint8_t* in, int inWidth, int inHeight, uint8_t* ou
     if (firstRow < 0) firstRow = 0;
     if (endRow > outHeight) endRow = outHeight;
     if (firstRow >= endRow) return;
+    if (inWidth == 2 * outWidth && inHeight == 2 * outHeight) {
+        HalveRowsInto(in, inWidth, out, outWidth, firstRow, endRow, threads);
+        return;
+    }
     const Taps columns = MakeTaps(inWidth, outWidth);
     const Taps rows = MakeTaps(inHeight, outHeight);
     const size_t lineSize = static_cast<size_t>(outWidth) * 4;

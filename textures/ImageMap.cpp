@@ -1,6 +1,7 @@
 // The image texture: loading through the world file and the raster reader,
-// power-of-two sizing with the proxy test, the transparent border, its own
-// mipmap chain, and the object-linear drape.
+// the transparent border (texels, or the border colour for a picture that
+// fills its texture), its own mipmap chain made and uploaded in bands, and
+// the object-linear drape.  The texture's size is PictureSizing's choice.
 #include "textures/ImageMap.h"
 #include "core/FileCheck.h"
 
@@ -21,41 +22,13 @@
 #include "core/ParallelFor.h"
 #include "core/UtmFrame.h"
 #include "textures/AreaScale.h"
+#include "textures/MipBands.h"
 #include "helpers/PictureStream.h"
 #include "textures/WaitingPictures.h"
 #include "textures/RasterFiles.h"
 #include "textures/WorldFile.h"
 
 namespace {
-
-// The smallest power of two >= n (1 for n <= 1), with its base-2 logarithm.
-int PowerOfTwoAtLeast(int n, int& log2) {
-    int p = 1;
-    log2 = 0;
-    while (p < n) {
-        p *= 2;
-        ++log2;
-    }
-    return p;
-}
-
-// A picture side of at least this that fills a power of two without its
-// border keeps that power, and the picture is scaled down by the border to
-// fit, rather than a texture twice as wide (four times the memory and one more
-// mipmap level: 1 GiB for an 8192 x 8192 photograph).  Smaller sides keep the
-// doubled power, which costs little, and every texel they have.
-const int MinFittedSide = 1024;
-
-// The texture side for a picture side with border texels to spare, with its
-// base-2 logarithm.
-int TextureSide(int pictureSide, int border, int& log2) {
-    const int bordered = PowerOfTwoAtLeast(pictureSide + border, log2);
-    int filledLog2 = 0;
-    const int filled = PowerOfTwoAtLeast(pictureSide, filledLog2);
-    if (border == 0 || filled == bordered || filled < MinFittedSide) return bordered;
-    log2 = filledLog2;
-    return filled;
-}
 
 // The text of a small file (a .prj: at most 64 KiB); false when there is none.
 bool ReadSmallText(const std::string& path, std::string& text) {
@@ -77,13 +50,25 @@ void LowerAlpha(uint8_t* texels, size_t count) {
     });
 }
 
+// Copies count RGBA texels from from to to with three quarters of their
+// alpha (as LowerAlpha: 3a/4 rounded down), in one pass over both.
+void CopyLoweringAlpha(const uint8_t* from, uint8_t* to, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t texel[4];
+        std::memcpy(texel, from + 4 * i, 4);
+        texel[3] = static_cast<uint8_t>((texel[3] * 3) >> 2);
+        std::memcpy(to + 4 * i, texel, 4);
+    }
+}
+
 void OutOfMemory() { Messages::RefusePrinted("Out of memory allocating space for image texture!\n"); }
 
 // Fills a textureWidth x textureHeight RGBA texture buffer with a width x
 // height picture at (x0, y0), clipped to the buffer; with clear, every texel
-// the picture leaves is transparent black.  Bands of rows on every core.
+// the picture leaves is transparent black; with lower, the picture's alpha
+// is lowered as it is copied.  Bands of rows on every core.
 void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* texture, int textureWidth,
-                    int textureHeight, int x0, int y0, bool clear) {
+                    int textureHeight, int x0, int y0, bool clear, bool lower) {
     const int columns = std::max(0, std::min(width, textureWidth - x0));
     const size_t row = static_cast<size_t>(textureWidth) * 4;
     ParallelFor::Run(static_cast<size_t>(textureHeight), 64, [&](size_t begin, size_t end) {
@@ -99,8 +84,11 @@ void AssembleLevel0(const uint8_t* picture, int width, int height, uint8_t* text
                 std::memset(line + static_cast<size_t>(x0 + columns) * 4, 0,
                             static_cast<size_t>(textureWidth - x0 - columns) * 4);
             }
-            std::memcpy(line + static_cast<size_t>(x0) * 4, picture + static_cast<size_t>(source) * width * 4,
-                        static_cast<size_t>(columns) * 4);
+            const uint8_t* from = picture + static_cast<size_t>(source) * width * 4;
+            if (lower)
+                CopyLoweringAlpha(from, line + static_cast<size_t>(x0) * 4, static_cast<size_t>(columns));
+            else
+                std::memcpy(line + static_cast<size_t>(x0) * 4, from, static_cast<size_t>(columns) * 4);
         }
     });
 }
@@ -285,43 +273,10 @@ int ImageMap::Save(const char* path) {
     return 1;
 }
 
-TextureSize ImageMap::ChooseTextureSize(int imageW, int imageH, int border,
-                                        const std::function<bool(int, int)>& accepted) {
-    TextureSize size;
-    int levelsW = 0, levelsH = 0;
-    size.width = TextureSide(imageW, border, levelsW);
-    size.height = TextureSide(imageH, border, levelsH);
-    while (!accepted(size.width, size.height)) {
-        size.width = std::max(1, size.width / 2), levelsW = std::max(0, levelsW - 1);
-        size.height = std::max(1, size.height / 2), levelsH = std::max(0, levelsH - 1);
-        if (std::min(size.width, size.height) <= 64) break;
-    }
-    // A long thin picture can still be too wide for OpenGL here.
-    while (std::max(size.width, size.height) > 64 && !accepted(size.width, size.height)) {
-        if (size.width >= size.height) size.width /= 2, levelsW = std::max(0, levelsW - 1);
-        else size.height /= 2, levelsH = std::max(0, levelsH - 1);
-    }
-    size.mipLevels = std::max(levelsW, levelsH);
-    return size;
-}
-
-bool ImageMap::FittedPictureSize(int imageW, int imageH, int border, int textureW, int textureH, int& newW,
-                                 int& newH) {
-    if (imageW + border <= textureW && imageH + border <= textureH) return false;
-    const double aspect = static_cast<double>(imageW) / imageH;
-    newH = textureH - 2;
-    newW = static_cast<int>(newH * aspect);
-    if (newW + 2 > textureW) {
-        newW = textureW - 2;
-        newH = static_cast<int>(newW / aspect);
-    }
-    newW = std::max(newW, 1);
-    newH = std::max(newH, 1);
-    return true;
-}
-
 bool ImageMap::FittedSize(int border, int& newW, int& newH) const {
-    if (!repeat) return FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW, newH);
+    if (!repeat)
+        return PictureSizing::FittedPictureSize(imageWidth, imageHeight, border, textureWidth, textureHeight, newW,
+                                                newH);
     // A repeating picture fills its power-of-two texture exactly, stretched
     // or shrunk to it, so that its tiles meet edge to edge: a picture of
     // 40 x 40 would otherwise fill a corner of its 64 x 64 tile.
@@ -330,92 +285,13 @@ bool ImageMap::FittedSize(int border, int& newW, int& newH) const {
     return imageWidth != textureWidth || imageHeight != textureHeight;
 }
 
-bool ImageMap::ProxyAccepts(int width, int height) {
-    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    return w != 0 && h != 0;
-}
-
 namespace {
 
-// One band of rows of level 0 and the rows of level 1 averaged from it.
-struct Band {
-    std::unique_ptr<uint8_t[]> level0, level1;
-};
-
-// A bounded queue of bands: the maker waits while Depth bands are made and
-// not yet uploaded, so that the bands in memory stay a few whatever the two
-// threads' speeds.
-class BandQueue {
-public:
-    static const int Depth = 3;
-    explicit BandQueue(int bands) : done(static_cast<size_t>(bands)), ready(static_cast<size_t>(bands)) {}
-    // The maker: band b is made (its level 0 null when memory ran out).
-    void Made(int b, Band band) {
-        std::unique_lock<std::mutex> lock(mutex);
-        done[static_cast<size_t>(b)] = std::move(band);
-        ready[static_cast<size_t>(b)] = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return outstanding(b) < Depth || stop; });
-    }
-    // The uploader: waits for band b and takes it.
-    Band Take(int b) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return ready[static_cast<size_t>(b)]; });
-        taken = b + 1;
-        changed.notify_all();
-        return std::move(done[static_cast<size_t>(b)]);
-    }
-    // The uploader gives up: the maker stops waiting.
-    void Stop() {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-        changed.notify_all();
-    }
-    bool Stopped() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stop;
-    }
-
-private:
-    int outstanding(int b) const { return b + 1 - taken; }
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Band> done;
-    std::vector<bool> ready;
-    int taken = 0;
-    bool stop = false;
-};
-
-// Clears the outer texels of rows [firstRow, firstRow + rows) of a level of
-// height height, held in band (the transparent border): the first and last
-// texel of each row, and the level's first and last rows whole.
-void ClearBandEdges(uint8_t* band, int width, int firstRow, int rows, int height) {
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < rows; ++y) {
-        uint8_t* line = band + y * row;
-        if (firstRow + y == 0 || firstRow + y == height - 1) {
-            std::memset(line, 0, row);
-            continue;
-        }
-        std::memset(line, 0, 4);
-        std::memset(line + row - 4, 0, 4);
-    }
-}
-
-// Clears the outer texels of a whole level.
-void ClearEdges(uint8_t* level, int width, int height) { ClearBandEdges(level, width, 0, height, height); }
-
-// The rows of the next level averaged from rows [first, first + count) of a
-// level of height: where they start and how many.  Bands start on even rows
-// and hold an even number of them (but a level of one row), so that every
-// texel of the next level averages two rows of one band.
-void NextRows(int first, int count, int height, int& nextFirst, int& nextCount) {
-    nextFirst = height >= 2 ? first / 2 : 0;
-    nextCount = height >= 2 ? count / 2 : 1;
-}
+using MipBands::Band;
+using MipBands::BandQueue;
+using MipBands::ClearBandEdges;
+using MipBands::ClearEdges;
+using MipBands::NextRows;
 
 // The picture's rows, whole in memory or coming from a stream, for the
 // bands, which take them from the top row down: before a band is made its
@@ -427,16 +303,21 @@ public:
     PictureRows(const uint8_t* picture, PictureStream* stream, int height)
         : picture(picture), stream(stream), lowered(height) {}
     // The picture's row 0, once its rows from first up (but those handed
-    // back) may be read; null when the stream failed.
-    const uint8_t* From(int first, int width) {
+    // back) may be read; null when the stream failed.  lowerHere: their
+    // alpha is lowered here (else the caller lowers it as it copies them,
+    // once: Lowered).
+    const uint8_t* From(int first, int width, bool lowerHere) {
         if (!stream) return picture;
         uint8_t* rows = stream->RowsFrom(first);
-        if (rows && first < lowered) {
+        if (rows && lowerHere && first < lowered) {
             LowerAlpha(rows + static_cast<size_t>(first) * width * 4, static_cast<size_t>(lowered - first) * width);
             lowered = first;
         }
         return rows;
     }
+    // Whether the rows From answers without lowering here have their alpha
+    // lowered already (the whole picture's has).
+    bool Lowered() const { return !stream; }
     // Rows from first up are not needed any more.
     void Done(int first) {
         if (stream) stream->Release(first);
@@ -494,17 +375,25 @@ bool ImageMap::UploadLevels(int border) {
     }
     // Band b: texture rows [b x BandRows, min(th, (b + 1) x BandRows)), the
     // picture's rows (fitted when it must be) at offset, the rest cleared.
+    // Every band has as many rows (the texture's height is a power of two),
+    // and its memory is made for that many once.
+    const int rows0 = std::min(th, BandRows);
+    int rows1 = 0, unused = 0;
+    NextRows(0, rows0, th, unused, rows1);
+    BandQueue queue(bands);
     auto make = [&](int b) -> Band {
-        Band band;
+        Band band = queue.Spare();
         const int r0 = b * BandRows, r1 = std::min(th, r0 + BandRows);
         // The picture's rows in this band: [p0, p1), and those it is
         // averaged from.
         const int p0 = std::clamp(r0 - offset, 0, newH), p1 = std::clamp(r1 - offset, 0, newH);
         int s0 = p0, s1 = p1;
         if (fit) SourceRows(p0, p1, pictureH, newH, s0, s1);
-        const uint8_t* picture = source.From(s0, pictureW);
+        // Rows copied as they are get their alpha lowered in the copy; rows
+        // averaged are lowered before.
+        const uint8_t* picture = source.From(s0, pictureW, fit);
         if (!picture) return band;
-        band.level0.reset(new (std::nothrow) uint8_t[(r1 - r0) * row]);
+        if (!band.level0) band.level0.reset(new (std::nothrow) uint8_t[static_cast<size_t>(rows0) * row]);
         if (!band.level0) return band;
         const uint8_t* rows = picture + static_cast<size_t>(p0) * newW * 4;
         std::unique_ptr<uint8_t[]> fitted;
@@ -515,7 +404,7 @@ bool ImageMap::UploadLevels(int border) {
             rows = fitted.get();
         }
         AssembleLevel0(rows, newW, p1 - p0, band.level0.get(), tw, r1 - r0, offset, std::max(0, p0 + offset - r0),
-                       true);
+                       true, !fit && !source.Lowered());
         fitted.reset();
         // What the bands below need of the picture starts lower.
         int nextFirst = 0, nextEnd = p0;
@@ -524,10 +413,10 @@ bool ImageMap::UploadLevels(int border) {
         if (mipLevels >= 1) {
             int first1 = 0, count1 = 0;
             NextRows(r0, r1 - r0, th, first1, count1);
-            band.level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * count1 * 4]);
+            if (!band.level1) band.level1.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w1) * rows1 * 4]);
             if (!band.level1) return Band();
             AreaScale(band.level0.get(), tw, r1 - r0, band.level1.get(), w1, count1);
-            if (!repeat) ClearBandEdges(band.level1.get(), w1, first1, count1, h1);
+            if (ClearsEdges()) ClearBandEdges(band.level1.get(), w1, first1, count1, h1);
             if (level2) {
                 int first2 = 0, count2 = 0;
                 NextRows(first1, count1, h1, first2, count2);
@@ -542,7 +431,6 @@ bool ImageMap::UploadLevels(int border) {
     // every core) while this one has OpenGL make the texture's store, which
     // the software renderer clears texel by texel, and then hands over each
     // band as soon as it is made.
-    BandQueue queue(bands);
     auto bandAt = [bands](int i) { return bands - 1 - i; };
     auto makeAll = [&]() {
         for (int i = 0; i < bands && !queue.Stopped(); ++i) queue.Made(i, make(bandAt(i)));
@@ -572,6 +460,7 @@ bool ImageMap::UploadLevels(int border) {
             NextRows(r0, r1 - r0, th, first1, count1);
             glTexSubImage2D(GL_TEXTURE_2D, 1, 0, first1, w1, count1, GL_RGBA, GL_UNSIGNED_BYTE, band.level1.get());
         }
+        queue.GiveBack(std::move(band));
     }
     queue.Stop();
     if (maker.joinable()) maker.join();
@@ -589,7 +478,7 @@ bool ImageMap::UploadLevels(int border) {
     imageWidth = newW;
     imageHeight = newH;
     if (level2) {
-        if (!repeat) ClearEdges(level2.get(), w2, h2);
+        if (ClearsEdges()) ClearEdges(level2.get(), w2, h2);
         UploadMipmaps(2, std::move(level2));
     }
     return true;
@@ -633,7 +522,7 @@ void ImageMap::UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top) {
         std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[static_cast<size_t>(w) * h * 4]);
         if (!level) return level;
         AreaScale(above, aboveW, aboveH, level.get(), w, h);
-        if (!repeat) ClearEdges(level.get(), w, h);
+        if (ClearsEdges()) ClearEdges(level.get(), w, h);
         return level;
     };
     int w = 0, h = 0;
@@ -663,10 +552,15 @@ void ImageMap::UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top) {
 void ImageMap::Build() {
     std::fprintf(stderr, "Build\n");
     const int border = repeat ? 0 : 2;
-    const TextureSize size = ChooseTextureSize(imageWidth, imageHeight, border, ProxyAccepts);
+    const TextureSize size =
+        PictureSizing::ChooseTextureSize(imageWidth, imageHeight, border, PictureSizing::ProxyAccepts);
     textureWidth = size.width;
     textureHeight = size.height;
     mipLevels = size.mipLevels;
+    // A picture that fills the texture but has no room for the border keeps
+    // every texel; the border colour stands in for the border around it.
+    borderless =
+        !repeat && PictureSizing::FillsWithoutBorder(imageWidth, imageHeight, border, textureWidth, textureHeight);
     glBindTexture(GL_TEXTURE_2D, textureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The filters come before the levels: told of a mipmapped minification
@@ -676,9 +570,14 @@ void ImageMap::Build() {
     if (HasPicture()) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
+        // GL_CLAMP samples half the edge texel beyond the edge: the border
+        // texels make that transparent, and without them only clamping to
+        // a transparent border colour does.
+        const GLint wrap = repeat ? GL_REPEAT : borderless ? GL_CLAMP_TO_BORDER : GL_CLAMP;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        const GLfloat transparent[4] = {0, 0, 0, 0};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, transparent);
     }
     uploaded = false;
     if (HasPicture()) {

@@ -13,22 +13,14 @@
 #ifndef KV_TEXTURES_IMAGEMAP_H
 #define KV_TEXTURES_IMAGEMAP_H
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "textures/PictureSizing.h"
 #include "textures/TextureMap.h"
 #include "textures/Zb_Raster.h"
 
 class PictureStream;
-
-// The texture size chosen for a picture: powers of two, and the mipmap levels
-// below level 0.
-struct TextureSize {
-    int width = 1;
-    int height = 1;
-    int mipLevels = 0;
-};
 
 class ImageMap : public TextureMap {
 public:
@@ -55,22 +47,6 @@ public:
     double TexCoordS(float s) override;
     double TexCoordT(float t) override;
 
-    // The texture for a picture of imageWidth x imageHeight with border
-    // texels to spare: the smallest powers of two holding it (but a side of
-    // 1024 or more that fills a power of two by itself keeps that power, and
-    // the picture is scaled down by the border to fit), halved while
-    // accepted() refuses them and the smaller side exceeds 64 (and, should
-    // that not suffice, the larger side halved on its own down to 1).
-    static TextureSize ChooseTextureSize(int imageWidth, int imageHeight, int border,
-                                         const std::function<bool(int, int)>& accepted);
-    // The picture size to rescale to when imageWidth x imageHeight and the
-    // border do not fit the texture (the aspect kept, two texels spared);
-    // false when the picture fits as it is.
-    static bool FittedPictureSize(int imageWidth, int imageHeight, int border, int textureWidth, int textureHeight,
-                                  int& newWidth, int& newHeight);
-    // True when OpenGL's proxy texture accepts an RGBA texture of that size.
-    static bool ProxyAccepts(int width, int height);
-
     void SetDrapeFrame(const DrapeFrame& frame) override { drape = frame; }
     int BroughtZone() const override { return broughtZone; }
     std::string ReprojectedFrom() const override { return reprojectedFrom; }
@@ -88,8 +64,12 @@ public:
 
 private:
     // Texels between the texture's corner and the picture's lower-left
-    // texel: the transparent border, absent with repeat.
-    int PictureInset() const { return repeat ? 0 : 1; }
+    // texel: the transparent border, absent with repeat and for a picture
+    // that fills the texture.
+    int PictureInset() const { return repeat || borderless ? 0 : 1; }
+    // Whether every mipmap level's outer texels are cleared: the border
+    // of a picture that has border texels.
+    bool ClearsEdges() const { return !repeat && !borderless; }
     // Reads the world file into world when path names one (tfw or jgw) and
     // turns path into its image's path; 1 on failure.
     int ReadWorldFile(std::string& path, struct WorldFile& world);
@@ -130,6 +110,9 @@ private:
 
     int32_t mipLevels = 0;
     int32_t repeat = 0;
+    // The picture fills the texture without border texels (Build):
+    // clamped to a transparent border colour instead.
+    bool borderless = false;
     Zb_Raster raster;
     float originX = 0;
     float originY = 0;

@@ -13,7 +13,7 @@
 #include <new>
 
 #include "core/StatusLine.h"
-#include "textures/ImageMap.h"
+#include "textures/PictureSizing.h"
 #include "helpers/MovieDecoder.h"
 #include "textures/WorldFile.h"
 #include "textures/Zb_Raster.h"
@@ -95,7 +95,8 @@ int MovieMap::Save(const char* path) {
 
 void MovieMap::Build() {
     border = repeat ? 0 : 2;
-    const TextureSize size = ImageMap::ChooseTextureSize(imageWidth, imageHeight, border, ImageMap::ProxyAccepts);
+    const TextureSize size =
+        PictureSizing::ChooseTextureSize(imageWidth, imageHeight, border, PictureSizing::ProxyAccepts);
     textureWidth = size.width;
     textureHeight = size.height;
     scaleS = static_cast<float>(imageWidth) / textureWidth;

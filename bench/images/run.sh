@@ -3,9 +3,10 @@
 # (--smoke instead: 512 x 512 pictures and a movie of a second, once, in a
 # folder removed after; CI runs it through bench/smoke.sh)
 # Builds image_bench (a CMake target behind KV_BENCHMARKS), installs
-# Debian's imagemagick, ffmpeg, netpbm and libjpeg-turbo-progs when they are
-# missing (as root or through sudo), makes an 8192 x 8192
-# JPEG and TIFF and a 640 x 480, 30 frames-a-second MPEG-1 movie once, and
+# Debian's imagemagick, ffmpeg, netpbm, libjpeg-turbo-progs and
+# libtiff-tools when they are missing (as root or through sudo), makes an
+# 8192 x 8192 JPEG and TIFF and a 640 x 480, 30 frames-a-second MPEG-1
+# movie once, and
 # runs the benchmark under its own Xvfb display when none is set.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +21,7 @@ if [ -n "$smoke" ]; then work=$xvfbdir/work side=128 seconds=1; else work=${1:-/
 mkdir -p "$work"
 trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT
 
-kv_install_packages imagemagick ffmpeg netpbm libjpeg-turbo-progs || exit 1
+kv_install_packages imagemagick ffmpeg netpbm libjpeg-turbo-progs libtiff-tools || exit 1
 
 kv_bench_build "$build" image_bench
 

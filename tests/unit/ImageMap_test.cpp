@@ -36,70 +36,67 @@ TEST(ImageMapSizing, PowersOfTwoWithTheBorder) {
         {511, 510, 2, 1024, 512, 10}, {1, 1, 0, 1, 1, 0},       {62, 1, 2, 64, 4, 6},
     };
     for (const auto& c : cases) {
-        const TextureSize s = ImageMap::ChooseTextureSize(c.width, c.height, c.border, any);
+        const TextureSize s = PictureSizing::ChooseTextureSize(c.width, c.height, c.border, any);
         EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
         EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
         EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
     }
 }
 
-// A large side that already fills a power of two keeps it and the picture is
-// scaled down by its border, instead of a texture twice as wide (16384 x
-// 16384, 1 GiB, for an 8192 x 8192 photograph); a side under 1024 keeps the
-// larger power and the picture its every texel.
-TEST(ImageMapSizing, LargePictureFillingAPowerOfTwoIsFittedByTheBorder) {
+// A large side that already fills a power of two keeps it and the picture
+// fills the texture without its border, every texel kept, instead of a
+// texture twice as wide (16384 x 16384, 1 GiB, for an 8192 x 8192
+// photograph); a side under 1024 keeps the larger power and its border.
+TEST(ImageMapSizing, LargePictureFillingAPowerOfTwoKeepsEveryTexel) {
     auto any = [](int, int) { return true; };
     const struct {
         int width, height, border, textureWidth, textureHeight, mipLevels;
-        bool fitted;
-        int fittedWidth, fittedHeight;
+        bool fills;  // the texture without the border
     } cases[] = {
-        {8192, 8192, 2, 8192, 8192, 13, true, 8190, 8190},
-        {8191, 8191, 2, 8192, 8192, 13, true, 8190, 8190},
-        {8190, 8190, 2, 8192, 8192, 13, false, 0, 0},
-        {8193, 8193, 2, 16384, 16384, 14, false, 0, 0},
-        {8192, 8192, 0, 8192, 8192, 13, false, 0, 0},  // REPEAT: no border
-        {8192, 3000, 2, 8192, 4096, 13, true, 8190, 2999},
-        {3000, 8192, 2, 4096, 8192, 13, true, 2999, 8190},
-        {1024, 512, 2, 1024, 1024, 10, true, 1022, 511},  // each side on its own
-        {1024, 1024, 2, 1024, 1024, 10, true, 1022, 1022},
-        {1023, 2048, 2, 1024, 2048, 11, true, 1022, 2046},
-        {2048, 100, 2, 2048, 128, 11, true, 2046, 99},
-        {512, 512, 2, 1024, 1024, 10, false, 0, 0},    // small: the doubled side
-        {640, 480, 2, 1024, 512, 10, false, 0, 0},
+        {8192, 8192, 2, 8192, 8192, 13, true},
+        {8191, 8191, 2, 8192, 8192, 13, true},
+        {8190, 8190, 2, 8192, 8192, 13, false},
+        {8193, 8193, 2, 16384, 16384, 14, false},
+        {8192, 8192, 0, 8192, 8192, 13, false},  // REPEAT: no border
+        {8192, 3000, 2, 8192, 4096, 13, true},
+        {3000, 8192, 2, 4096, 8192, 13, true},
+        {1024, 512, 2, 1024, 1024, 10, true},  // each side on its own
+        {1024, 1024, 2, 1024, 1024, 10, true},
+        {1023, 2048, 2, 1024, 2048, 11, true},
+        {2048, 100, 2, 2048, 128, 11, true},
+        {512, 512, 2, 1024, 1024, 10, false},  // small: the doubled side
+        {640, 480, 2, 1024, 512, 10, false},
     };
     for (const auto& c : cases) {
-        const TextureSize s = ImageMap::ChooseTextureSize(c.width, c.height, c.border, any);
+        const TextureSize s = PictureSizing::ChooseTextureSize(c.width, c.height, c.border, any);
         EXPECT_EQ(s.width, c.textureWidth) << c.width << "x" << c.height;
         EXPECT_EQ(s.height, c.textureHeight) << c.width << "x" << c.height;
         EXPECT_EQ(s.mipLevels, c.mipLevels) << c.width << "x" << c.height;
-        int w = 0, h = 0;
-        ASSERT_EQ(ImageMap::FittedPictureSize(c.width, c.height, c.border, s.width, s.height, w, h), c.fitted)
+        EXPECT_EQ(PictureSizing::FillsWithoutBorder(c.width, c.height, c.border, s.width, s.height), c.fills)
             << c.width << "x" << c.height;
-        if (!c.fitted) continue;
-        EXPECT_EQ(w, c.fittedWidth) << c.width << "x" << c.height;
-        EXPECT_EQ(h, c.fittedHeight) << c.width << "x" << c.height;
-        EXPECT_LE(w + c.border, s.width);
-        EXPECT_LE(h + c.border, s.height);
+        // Neither way is the picture rescaled.
+        int w = 0, h = 0;
+        EXPECT_FALSE(PictureSizing::FittedPictureSize(c.width, c.height, c.border, s.width, s.height, w, h))
+            << c.width << "x" << c.height;
     }
 }
 
 TEST(ImageMapSizing, RefusedSizeIsHalvedAndThePictureRescaled) {
     auto upTo512 = [](int w, int h) { return w <= 512 && h <= 512; };
-    const TextureSize s = ImageMap::ChooseTextureSize(1000, 500, 2, upTo512);
+    const TextureSize s = PictureSizing::ChooseTextureSize(1000, 500, 2, upTo512);
     EXPECT_EQ(s.width, 512);
     EXPECT_EQ(s.height, 256);
     EXPECT_EQ(s.mipLevels, 9);
     int w = 0, h = 0;
-    ASSERT_TRUE(ImageMap::FittedPictureSize(1000, 500, 2, 512, 256, w, h));
+    ASSERT_TRUE(PictureSizing::FittedPictureSize(1000, 500, 2, 512, 256, w, h));
     EXPECT_EQ(w, 508);
     EXPECT_EQ(h, 254);
-    EXPECT_FALSE(ImageMap::FittedPictureSize(300, 200, 2, 512, 256, w, h));
+    EXPECT_FALSE(PictureSizing::FittedPictureSize(300, 200, 2, 512, 256, w, h));
     // A long thin picture ends up within what OpenGL takes, whatever its side.
-    const TextureSize thin = ImageMap::ChooseTextureSize(1 << 20, 2, 2, upTo512);
+    const TextureSize thin = PictureSizing::ChooseTextureSize(1 << 20, 2, 2, upTo512);
     EXPECT_EQ(thin.width, 512);
     EXPECT_EQ(thin.height, 2);
-    ASSERT_TRUE(ImageMap::FittedPictureSize(1 << 20, 2, 2, 512, 2, w, h));
+    ASSERT_TRUE(PictureSizing::FittedPictureSize(1 << 20, 2, 2, 512, 2, w, h));
     EXPECT_GE(w, 1);
     EXPECT_GE(h, 1);
 }
@@ -415,8 +412,8 @@ void TexelOfWorldPoint(const ImageMap& image, const double geoRef[3], double x, 
 }
 
 // Each picture pixel's world centre falls on that pixel's texel: one texel in
-// from the border, and, for a picture scaled down to fit its power of two,
-// on the scaled position.
+// from the border, and, for a picture that fills its power of two, from the
+// texture's corner, every texel its own pixel's.
 TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
     // 1024 x 1024 pixels of half a unit: blue bottom-left, white
     // bottom-right, red top-left and lime top-right quarters.
@@ -426,9 +423,9 @@ TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
     Write("chart.tfw", "2.0 0 0 -2.0 1000 5000\n");
     const struct {
         const char* file;
-        int width, height, textureSide, pictureSide;
+        int width, height, textureSide, pictureSide, inset;
         float pixelSize;
-    } cases[] = {{"large.tfw", 1024, 1024, 1024, 1022, 0.5f}, {"chart.tfw", 300, 200, 512, 300, 2.0f}};
+    } cases[] = {{"large.tfw", 1024, 1024, 1024, 1024, 0, 0.5f}, {"chart.tfw", 300, 200, 512, 300, 1, 2.0f}};
     for (const auto& c : cases) {
         ImageMap image;
         ASSERT_EQ(Load(image, c.file), 0) << err;
@@ -449,22 +446,24 @@ TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
                 double column = 0, row = 0;
                 TexelOfWorldPoint(image, geoRef, image.GetOriginX() + (axis == 0 ? along : 0),
                                   image.GetOriginY() + (axis == 1 ? along : 0), column, row);
-                EXPECT_NEAR(axis == 0 ? column : row, 1 + (i + 0.5) * fitted / pixels, 1e-3)
+                EXPECT_NEAR(axis == 0 ? column : row, c.inset + (i + 0.5) * fitted / pixels, 1e-3)
                     << c.file << " axis " << axis << " pixel " << i;
             }
         }
         // The picture's corners, exactly on the edges of its texels.
         double column = 0, row = 0;
         TexelOfWorldPoint(image, geoRef, image.GetOriginX(), image.GetOriginY(), column, row);
-        EXPECT_NEAR(column, 1, 1e-6) << c.file;
-        EXPECT_NEAR(row, 1, 1e-6) << c.file;
+        EXPECT_NEAR(column, c.inset, 1e-6) << c.file;
+        EXPECT_NEAR(row, c.inset, 1e-6) << c.file;
         TexelOfWorldPoint(image, geoRef, image.GetOriginX() + image.GetWorldWidth(),
                           image.GetOriginY() + image.GetWorldHeight(), column, row);
-        EXPECT_NEAR(column, 1 + image.GetImageWidth(), 1e-3) << c.file;
-        EXPECT_NEAR(row, 1 + image.GetImageHeight(), 1e-3) << c.file;
+        EXPECT_NEAR(column, c.inset + image.GetImageWidth(), 1e-3) << c.file;
+        EXPECT_NEAR(row, c.inset + image.GetImageHeight(), 1e-3) << c.file;
         image.Unbind();
     }
-    // The scaled picture fills its texture but for the border.
+    // The picture fills its texture, every pixel as it is (but its alpha);
+    // no texel is cleared for a border, the texture's transparent border
+    // colour lies around it.
     ImageMap image;
     ASSERT_EQ(Load(image, "large.tfw"), 0) << err;
     EXPECT_FLOAT_EQ(image.GetWorldWidth(), 512);
@@ -474,17 +473,20 @@ TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
     image.Unbind();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(image.GetMipLevels(), 10);
-    EXPECT_FLOAT_EQ(image.GetScaleT(), 1022.0f / 1024);
+    EXPECT_FLOAT_EQ(image.GetScaleT(), 1.0f);
     const std::vector<uint8_t> level0 = Level(image, 0);
-    EXPECT_EQ(Texel(level0, 1024, 0, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(Texel(level0, 1024, 1, 1), (std::vector<uint8_t>{0, 0, 255, 191}));
-    EXPECT_EQ(Texel(level0, 1024, 1022, 1), (std::vector<uint8_t>{255, 255, 255, 191}));
-    EXPECT_EQ(Texel(level0, 1024, 1, 1022), (std::vector<uint8_t>{255, 0, 0, 191}));
-    EXPECT_EQ(Texel(level0, 1024, 1022, 1022), (std::vector<uint8_t>{0, 255, 0, 191}));
-    EXPECT_EQ(Texel(level0, 1024, 1023, 1022), (std::vector<uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(Texel(level0, 1024, 1022, 1023), (std::vector<uint8_t>{0, 0, 0, 0}));
-    // Each level is the area average of level 0 (within rounding), with a
-    // transparent edge.
+    EXPECT_EQ(Texel(level0, 1024, 0, 0), (std::vector<uint8_t>{0, 0, 255, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 511, 511), (std::vector<uint8_t>{0, 0, 255, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 512, 511), (std::vector<uint8_t>{255, 255, 255, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 1023, 0), (std::vector<uint8_t>{255, 255, 255, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 0, 1023), (std::vector<uint8_t>{255, 0, 0, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 511, 512), (std::vector<uint8_t>{255, 0, 0, 191}));
+    EXPECT_EQ(Texel(level0, 1024, 1023, 1023), (std::vector<uint8_t>{0, 255, 0, 191}));
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_BORDER);
+    // Each level is the area average of level 0 (within rounding), to its
+    // edge.
     for (int level : {1, 3, 6}) {
         const int side = 1024 >> level;
         std::vector<uint8_t> glu(static_cast<size_t>(side) * side * 4);
@@ -495,11 +497,9 @@ TEST_F(ImageMapGl, DrapePlacesEveryPixelWhereItsWorldFileSays) {
         int worst = 0;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
-                const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
                 for (int c = 0; c < 4; ++c) {
                     const size_t i = (static_cast<size_t>(y) * side + x) * 4 + c;
-                    if (edge) EXPECT_EQ(ours[i], 0) << "level " << level << " at " << x << "," << y;
-                    else worst = std::max(worst, std::abs(ours[i] - glu[i]));
+                    worst = std::max(worst, std::abs(ours[i] - glu[i]));
                 }
             }
         EXPECT_LE(worst, 2) << "level " << level;
@@ -529,6 +529,47 @@ TEST_F(ImageMapGl, FittingScaleAgreesWithGlu) {
         for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - glu[i]));
         EXPECT_LE(worst, 1) << c.inWidth << "x" << c.inHeight << " to " << c.outWidth << "x" << c.outHeight;
     }
+}
+
+// A picture that fills its texture has no border texels: outside it, near
+// and far, the draped object keeps its own colour all the same.
+TEST_F(ImageMapGl, PictureFillingItsTextureIsTransparentAroundIt) {
+    Make("convert -size 1024x1024 xc:white -type truecolor tiff:full.tif");
+    Write("full.tfw", "1.0 0 0 -1.0 0 1024\n");
+    ImageMap image;
+    ASSERT_EQ(Load(image, "full.tfw"), 0) << err;
+    const double geoRef[3] = {0, 0, 0};
+    const float position[3] = {0, 0, 0};
+    testing::internal::CaptureStderr();
+    image.BindWithTexGen(geoRef, position);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(image.GetImageWidth(), 1024);
+    // The picture, world 0 .. 1024 each way, in the middle third of the view.
+    glViewport(0, 0, Size, Size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1024, 2048, -1024, 2048, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2f(-1024, -1024), glVertex2f(2048, -1024), glVertex2f(2048, 2048), glVertex2f(-1024, 2048);
+    glEnd();
+    image.Unbind();
+    glFinish();
+    const struct {
+        int x, y;
+        uint8_t grey;
+    } probes[] = {{32, 32, 191}, {23, 23, 191}, {40, 40, 191}, {2, 2, 0},  {61, 61, 0},
+                  {2, 32, 0},    {32, 61, 0},   {19, 32, 0},   {32, 44, 0}};
+    for (const auto& p : probes) {
+        uint8_t pixel[4];
+        glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], p.grey, 2) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(ImageMapGl, DrapeFollowsTheWorldCoordinates) {
