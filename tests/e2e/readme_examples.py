@@ -17,16 +17,25 @@ who copies the examples of several pages has them.
 
 prints, one a line, what is wrong with the pages as Markdown (a Contents
 list that is not the page's headings, a broken table, a link to a file or
-heading that does not exist) and with their figures: a table after a line
-"<!-- figures: PATH -->" (PATH from the source tree) is copied from PATH,
-row by row as it stands there, and a figure in the text after such a mark
-(a number and a unit of time, memory, rate or ratio) is one PATH gives.
-On a page of benchmarks every table must be so marked.
+heading that does not exist) and with their figures: each row of a table
+after a line "<!-- figures: PATH -->" (PATH from the source tree) is a row
+of PATH, every figure in it as PATH prints it or rounded (bench_tables.py's
+rule, so a page may round figures or join two of PATH's tables), and a
+figure in the text after such a mark (a number and a unit of time, memory,
+rate or ratio) is one PATH gives.  On a page of benchmarks every table must
+be so marked.
+
+    readme_examples.py --check --root DIR PAGE...
+
+takes the files the marks name from DIR rather than from this source tree.
 """
 import os
 import re
 import sys
 import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_tables  # noqa: E402  (beside this script)
 
 MARK = re.compile(r"^\s*<!-- (example|head-of): (\S+) -->\s*$")
 
@@ -207,10 +216,9 @@ def check_figures(page, shown, lines, code, root):
                 i += 1
             marked = source is not None and lines[start - 2:start - 1] == [lines[mark_line]] if source else False
             if marked:
-                theirs = {r.strip() for r in results.split("\n")}
-                for k in range(start, i):
-                    if lines[k].strip() not in theirs:
-                        problems.append("%s:%d: a row that %s does not hold: %s" % (shown, k + 1, source, lines[k]))
+                rows = [bench_tables.cells(row) for row in lines[start + 2:i]]
+                for problem in bench_tables.check_table(rows, bench_tables.tables(results.split("\n")), source):
+                    problems.append("%s:%d: %s" % (shown, start + 1, problem))
             elif benchmarks:
                 problems.append("%s:%d: a table of figures without the mark of its results file" % (shown, start + 1))
             continue
@@ -226,7 +234,12 @@ def check_figures(page, shown, lines, code, root):
 
 
 def check(pages):
+    """Prints what is wrong with pages, one line each; the results files the
+    marks name are this source tree's, or those under the folder after
+    --root."""
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    if pages[:1] == ["--root"] and len(pages) > 1:
+        root, pages = pages[1], pages[2:]
     for page in pages:
         for problem in check_page(page, root):
             print(problem)

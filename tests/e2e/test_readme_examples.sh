@@ -60,9 +60,9 @@ for head in $(grep '^head-of/' <<<"$names"); do
 done
 
 # The pages as Markdown (each Contents list its headings, tables unbroken,
-# links to files and headings that exist) and their figures, each table of
-# figures row for row as its results file holds it (readme_examples.py
-# --check says what it checks).
+# links to files and headings that exist) and their figures, each row of a
+# marked table a row of its results file, figure by figure as bench_tables.py
+# matches them (readme_examples.py --check says what it checks).
 problems=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" --check "${pages[@]}" 2>&1)
 checks=$((checks + 1))
 if [ -n "$problems" ]; then
@@ -138,6 +138,54 @@ checks=$((checks + 1))
 found=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/bench_tables.py" "$KV_TMP/tables/page.md" "$KV_TMP/tables")
 if ! grep -qF "5-core machine is not the results file's" <<<"$found"; then
   echo "FAIL: the table check let through another machine: [$found]"
+  failures=$((failures + 1))
+fi
+
+# The pages' check of marked figures (readme_examples.py --check) takes the
+# same rule for a table's figures, and adds its own: a figure in the text
+# after a mark is the file's, and on a page of benchmarks every table is
+# marked and no figure comes before a mark.  A page of its own, right and
+# then with each fault.
+mkdir -p "$KV_TMP/tables/docs"
+# docs_page PROSE ROW TABLE2: the docs check's findings on a benchmarks page
+# whose marked paragraph says PROSE over a table of good2 and ROW, followed
+# by TABLE2 (a table of its own, with or without its mark).
+docs_page() {
+  printf '%s\n' "# Benchmarks" "" "## Figures" "" "<!-- figures: bench/x/RESULTS.md -->" "" "$1" "" \
+    "<!-- figures: bench/x/RESULTS.md -->" "" "| nodes | load | vertices | ratio |" "|---|---|---|---|" \
+    "$good2" "$2" "" "$3" "" "| nodes | frame |" "|---|---|" "| 512² | 5.3 |" >"$KV_TMP/tables/docs/benchmarks.md"
+  /usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" --check --root "$KV_TMP/tables" "$KV_TMP/tables/docs/benchmarks.md"
+}
+prose='Loading 512² takes 0.012 s, from `bench/x/RESULTS.md`.'
+row='| 512² | 0.01 s | 4.8 M | 6.3 × |'
+mark='<!-- figures: bench/x/RESULTS.md -->'
+while IFS='#' read -r what text row2 table2; do
+  checks=$((checks + 1))
+  found=$(docs_page "$text" "$row2" "$table2")
+  if [ "$what" = right ]; then
+    if [ -n "$found" ]; then
+      echo "FAIL: the pages' check refused the results file's own figures [$text / $row2]: $found"
+      failures=$((failures + 1))
+    fi
+  elif ! grep -qF -- "$what" <<<"$found"; then
+    echo "FAIL: the pages' check let through [$text / $row2 / $table2] (expected [$what], got [$found])"
+    failures=$((failures + 1))
+  fi
+done <<ROWS
+right#$prose#$row#$mark
+row 512^2: 0.02 s is not in#$prose#${row/0.01 s/0.02 s}#$mark
+row 512^2: 6.4 x is not in#$prose#${row/6.3/6.4}#$mark
+row 4096^2 is not in#$prose#${row/512²/4096²}#$mark
+the figure 0.013 s is not in bench/x/RESULTS.md#${prose/0.012 s/0.013 s}#$row#$mark
+the figure 6 ms is not in bench/x/RESULTS.md#$prose 2048² takes 0.061 s, 6 ms more.#$row#$mark
+a table of figures without the mark of its results file#$prose#$row#Not marked.
+ROWS
+docs_page "$prose" "$row" "$mark" >/dev/null
+sed -i '5s/.*/Loading takes 0.012 s./' "$KV_TMP/tables/docs/benchmarks.md"
+checks=$((checks + 1))
+found=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/readme_examples.py" --check --root "$KV_TMP/tables" "$KV_TMP/tables/docs/benchmarks.md")
+if ! grep -qF "the figure 0.012 s has no results file" <<<"$found"; then
+  echo "FAIL: the pages' check let through a figure before any mark: [$found]"
   failures=$((failures + 1))
 fi
 
