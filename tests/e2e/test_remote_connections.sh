@@ -39,8 +39,16 @@ while not os.path.exists(stop):
 PY
 holder=$!
 for _ in $(seq 300); do [ -s "$KV_TMP/opened" ] && break; sleep 0.1; done
-sleep 2
-during=$(ls "/proc/$viewer/task" | wc -l)
+# The viewer takes the connections in as it gets to them: its threads are
+# counted once their number has stayed the same for a second (a loaded
+# machine only makes that later), or after 30 s.
+during=$(ls "/proc/$viewer/task" | wc -l) same=0
+for _ in $(seq 150); do
+  sleep 0.2
+  now=$(ls "/proc/$viewer/task" | wc -l)
+  if [ "$now" = "$during" ]; then same=$((same + 1)); else same=0 during=$now; fi
+  [ $same -ge 5 ] && break
+done
 check "the connections were opened ($(cat "$KV_TMP/opened"))" test "$(head -n1 "$KV_TMP/opened")" -ge 2000
 check "open connections cost a bounded number of threads (before $before, during $during)" \
   test "$during" -le $((before + 150))
