@@ -9,10 +9,14 @@
 
 #include "core/Messages.h"
 #include "geodata/GdalGrid.h"
-#include "textures/GdalRaster.h"
+#include "textures/gdal/GdalInProcess.h"
+#include "textures/gdal/GdalRaster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    // The grid loader reads rasters held in memory through the adapter.
+    static const bool readers = (GdalInProcess::Install(), true);
+    (void)readers;
     static const char* const names[] = {"input.asc", "input.tif", "input.grd", "input.xyz"};
     static const std::vector<std::string> drivers = {"AAIGrid", "GTiff", "GSAG", "GSBG", "GS7BG", "XYZ"};
     GdalRaster raster;

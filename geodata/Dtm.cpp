@@ -13,7 +13,6 @@
 #include "scene/FrameNotes.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneFrame.h"
-#include "textures/GdalRaster.h"
 #include "textures/RasterFiles.h"
 
 Dtm::Dtm() : Object(true, ObjectPickMask) {
@@ -32,7 +31,7 @@ bool Dtm::LiesInSceneFrame(const std::string& path) {
     RasterSurvey survey;
     RasterSource source;
     source.path = path;
-    if (!RasterFiles::Survey(source, survey) || survey.reference != GdalRaster::Reference::Utm) return true;
+    if (!RasterFiles::Survey(source, survey) || survey.reference != RasterReference::Utm) return true;
     double shift = 0;
     return SceneFrame::ShiftIntoZone(frame, survey.utmZone, survey.utmSouth, shift);
 }

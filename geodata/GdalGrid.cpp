@@ -71,7 +71,7 @@ int GdalGrid::LoadSource(const RasterSource& source) {
     std::string reason;
     if (!RasterFiles::Survey(source, survey, &reason)) {
         // GDAL knows no such file at all: say what it is instead.
-        if (GdalRaster::NoDriverKnows(reason)) return Refuse(FileCheck::UnknownKind(source.path));
+        if (NoRasterDriverKnows(reason)) return Refuse(FileCheck::UnknownKind(source.path));
         return Refuse("cannot be read through GDAL: " + reason);
     }
     Plan plan;
@@ -152,10 +152,10 @@ bool GdalGrid::CornersLookGeographic(const RasterSurvey& survey) {
 int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan& plan) const {
     const bool aligned = GridAligned(survey.gt);
     std::string from = survey.referenceName;
-    GdalRaster::Reference reference = survey.reference;
+    RasterReference reference = survey.reference;
     double centreLon = survey.centreLon;
     bool hasCentre = survey.hasCentre;
-    if (reference == GdalRaster::Reference::None) {
+    if (reference == RasterReference::None) {
         if (!survey.lonLatAxes && !CornersLookGeographic(survey)) {
             // Metres of no named projection: placed as they stand.
             if (!aligned) return Refuse("has oblong or rotated cells and no spatial reference to warp them by");
@@ -165,13 +165,13 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
         }
         plan.notes.push_back(FrameNotes::TakenAsGeographic(Name()));
         plan.frame.assumedSource = "EPSG:4326";
-        reference = GdalRaster::Reference::Geographic;
+        reference = RasterReference::Geographic;
         from = "WGS 84";
         centreLon = survey.gt[0] + 0.5 * survey.width * survey.gt[1];
         hasCentre = true;
     }
     ProjectionSpec* frame = scene;
-    if (reference == GdalRaster::Reference::Utm) {
+    if (reference == RasterReference::Utm) {
         if (!frame) {
             // The grid names its zone: the scene's frame becomes that
             // zone, as the scene's zone specs hold it.
@@ -225,7 +225,7 @@ int GdalGrid::CheckSize(const RasterSurvey& survey, int& band, std::vector<Frame
 int GdalGrid::CheckExtent(const RasterSurvey& survey) {
     const double* gt = survey.gt;
     const double w = survey.width, h = survey.height;
-    const bool geographic = survey.reference == GdalRaster::Reference::Geographic;
+    const bool geographic = survey.reference == RasterReference::Geographic;
     // Far beyond any place on Earth in metres or feet; degrees must name a
     // place on the globe.  Coordinates like these also send GDAL's
     // transformations into endless iterations.

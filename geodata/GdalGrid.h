@@ -27,7 +27,7 @@
 #include "geodata/Gutm.h"
 #include "scene/FrameNotes.h"
 
-#include "textures/GdalRaster.h"
+#include "helpers/RasterAnswers.h"
 
 class ProjectionSpec;
 

@@ -186,7 +186,7 @@ void DecoderClient::Remember(Remembered entry) {
 bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedBytes& samples, std::string& words) {
     samples.reset();
     if (executable.empty()) {
-        words = missing.empty() ? "no decoder is in use" : missing;
+        words = Unavailable();
         return false;
     }
     // A FIFO or a socket would hold the decoder, and the viewer with it,
@@ -295,7 +295,7 @@ bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, con
 
 std::unique_ptr<DecoderClient::Decoder> DecoderClient::Begin(const DecodeRequest& request, std::string& words) {
     if (executable.empty()) {
-        words = missing.empty() ? "no decoder is in use" : missing;
+        words = Unavailable();
         return nullptr;
     }
     const FileState file = StateOf(request.path);

@@ -51,6 +51,9 @@ public:
     void Stop();
     // Whether files go through here (to a decoder, or to a refusal).
     bool InUse() const { return !executable.empty() || !missing.empty(); }
+    // Why no decoder runs a request: Require's words, else that none is in
+    // use.
+    std::string Unavailable() const { return missing.empty() ? "no decoder is in use" : missing; }
     const HelperLimits& Limits() const { return limits; }
 
     // Runs request in a decoder.  True with the parsed reply (and the

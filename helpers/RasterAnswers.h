@@ -13,6 +13,15 @@
 #include "core/AdoptableArray.h"
 #include "helpers/RawGridLayout.h"
 
+// The reason the GDAL adapter gives when no raster driver takes a file.
+constexpr const char* NoRasterDriverReason = "no raster driver of GDAL takes it";
+// Whether a reason for a failed open says only that no GDAL driver knows
+// the file at all (as against a driver that took it and failed): the
+// adapter's own words, or GDAL's.
+inline bool NoRasterDriverKnows(const std::string& reason) {
+    return reason == NoRasterDriverReason || reason.find("not recognized as") != std::string::npos;
+}
+
 // The kind of a raster's spatial reference.
 enum class RasterReference { None, Utm, Geographic, Other };
 

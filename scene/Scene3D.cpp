@@ -25,7 +25,6 @@
 #include "pose/PosableStateBase.h"
 #include "scene/FrameNotes.h"
 #include "pose/ProjectionSpec.h"
-#include "textures/GdalRaster.h"
 #include "textures/RasterFiles.h"
 #include "textures/TextureMap.h"
 
@@ -222,7 +221,7 @@ std::string NoReaderTakes(const std::string& file) {
     if (RasterFiles::Survey(source, survey, &reason))
         return "a " + survey.driver + " raster of " + std::to_string(survey.bands) +
                " bands, no grid of one band of heights (pictures are shown from .tif and .jpg files)";
-    if (!GdalRaster::NoDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
+    if (!NoRasterDriverKnows(reason)) return "cannot be read through GDAL: " + reason;
     const std::string driver = RasterFiles::DriverClaiming(file);
     if (!driver.empty())
         return "looks like a " + driver + " file, but GDAL cannot open it (damaged or cut short?)";

@@ -214,7 +214,7 @@ int ImageMap::IntoFrame(WorldFile& world, bool fromWorldFile, bool& warped) {
     }
     RasterSurvey survey;
     if (!RasterFiles::SurveyPicture(source, fromWorldFile ? placement : nullptr, prj, survey) ||
-        survey.reference == GdalRaster::Reference::None || !survey.hasGeoTransform)
+        survey.reference == RasterReference::None || !survey.hasGeoTransform)
         return 0;
     // Into an empty scene the picture brings its frame: its own zone, else
     // the standard zone of its centre, as the scene's zone specs hold it.
@@ -222,14 +222,14 @@ int ImageMap::IntoFrame(WorldFile& world, bool fromWorldFile, bool& warped) {
     RasterFrame frame;
     frame.target = drape.target;
     if (frame.target.empty()) {
-        frameZone = survey.reference == GdalRaster::Reference::Utm
+        frameZone = survey.reference == RasterReference::Utm
                         ? survey.utmZone
                         : (survey.hasCentre ? UtmFrame::StandardZone(survey.centreLon) : 0);
         if (frameZone == 0) return 0;
         frame.target = UtmFrame::Definition(frameZone);
         broughtZone = frameZone;
     }
-    if (survey.reference == GdalRaster::Reference::Utm && frameZone != 0 && std::abs(frameZone) == survey.utmZone) {
+    if (survey.reference == RasterReference::Utm && frameZone != 0 && std::abs(frameZone) == survey.utmZone) {
         const int from = survey.utmSouth ? -survey.utmZone : survey.utmZone;
         world.cornerY = static_cast<float>(double(world.cornerY) + UtmFrame::NorthingShift(from, frameZone));
         return 0;

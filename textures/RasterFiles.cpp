@@ -8,6 +8,7 @@
 
 #include "core/Messages.h"
 #include "helpers/DecoderClient.h"
+#include "textures/InProcessRasters.h"
 
 namespace {
 
@@ -15,6 +16,16 @@ namespace {
 // one that only this process holds.
 bool InDecoder(const RasterSource& source) {
     return DecoderClient::Instance().InUse() && source.drivers.empty() && source.path.rfind("/vsimem/", 0) != 0;
+}
+
+// The readers of this process, or null after giving the reason there are
+// none: the decoder's missing words when no decoder is in use.
+const InProcessRasters* Here(std::string* reason) {
+    const InProcessRasters* here = InProcessRasters::Installed();
+    if (!here && reason)
+        *reason = DecoderClient::Instance().InUse() ? "it is not a file the decoder can open"
+                                                    : DecoderClient::Instance().Unavailable();
+    return here;
 }
 
 DecodeRequest RequestFor(DecodeRequest::Op op, const RasterSource& source) {
@@ -82,15 +93,18 @@ bool SurveyOf(const DecodeReply& reply, RasterSurvey& survey, std::string* reaso
 
 namespace {
 
-// A file test of path: here's own answer when files are not decoded in a
-// helper, else the field of the decoder's description, or otherwise when
-// the decoder could not describe the file.
+// A file test of path: this process's answer (the readers' member test)
+// when files are not decoded in a helper, else the field of the decoder's
+// description; otherwise when neither can answer.
 template <typename Answer>
-Answer FromDescription(const std::string& path, Answer (*here)(const std::string&), Answer DecodeReply::*field,
-                       Answer otherwise) {
+Answer FromDescription(const std::string& path, Answer (*InProcessRasters::*test)(const std::string&),
+                       Answer DecodeReply::*field, Answer otherwise) {
     RasterSource source;
     source.path = path;
-    if (!InDecoder(source)) return here(path);
+    if (!InDecoder(source)) {
+        const InProcessRasters* here = Here(nullptr);
+        return here ? (here->*test)(path) : otherwise;
+    }
     DecodeReply reply;
     std::string words;
     return Described(path, reply, words) ? reply.*field : otherwise;
@@ -99,23 +113,28 @@ Answer FromDescription(const std::string& path, Answer (*here)(const std::string
 }  // namespace
 
 bool RasterFiles::HoldsGrid(const std::string& path) {
-    return FromDescription(path, &GdalRaster::HoldsGrid, &DecodeReply::holdsGrid, true);
+    return FromDescription(path, &InProcessRasters::holdsGrid, &DecodeReply::holdsGrid, true);
 }
 
 bool RasterFiles::HoldsWideSamples(const std::string& path) {
-    return FromDescription(path, &GdalRaster::HoldsWideSamples, &DecodeReply::holdsWideSamples, false);
+    return FromDescription(path, &InProcessRasters::holdsWideSamples, &DecodeReply::holdsWideSamples, false);
 }
 
 bool RasterFiles::HoldsTerrain(const std::string& path) {
-    return FromDescription(path, &GdalRaster::HoldsTerrain, &DecodeReply::holdsTerrain, false);
+    return FromDescription(path, &InProcessRasters::holdsTerrain, &DecodeReply::holdsTerrain, false);
 }
 
 std::string RasterFiles::DriverClaiming(const std::string& path) {
-    return FromDescription(path, &GdalRaster::DriverClaiming, &DecodeReply::claimedBy, std::string());
+    return FromDescription(path, &InProcessRasters::driverClaiming, &DecodeReply::claimedBy, std::string());
 }
 
 bool RasterFiles::Survey(const RasterSource& source, RasterSurvey& survey, std::string* reason) {
-    if (!InDecoder(source)) return SurveyRaster(source, survey, reason);
+    if (!InDecoder(source)) {
+        const InProcessRasters* here = Here(reason);
+        if (here) return here->survey(source, survey, reason);
+        survey = RasterSurvey();
+        return false;
+    }
     // Opened with its own georeference only, it is surveyed as a picture
     // without a placement is; opened as it stands, its description has it.
     if (source.internalGeoreference) return RasterFiles::SurveyPicture(source, nullptr, "", survey, reason);
@@ -131,7 +150,12 @@ bool RasterFiles::Survey(const RasterSource& source, RasterSurvey& survey, std::
 
 bool RasterFiles::SurveyPicture(const RasterSource& source, const double* placement,
                                 const std::string& placementReference, RasterSurvey& survey, std::string* reason) {
-    if (!InDecoder(source)) return ::SurveyPicture(source, placement, placementReference, survey, reason);
+    if (!InDecoder(source)) {
+        const InProcessRasters* here = Here(reason);
+        if (here) return here->surveyPicture(source, placement, placementReference, survey, reason);
+        survey = RasterSurvey();
+        return false;
+    }
     DecodeRequest request = RequestFor(DecodeRequest::Op::PictureSurvey, source);
     SetPlacement(request, placement, placementReference);
     DecodeReply reply;
@@ -142,8 +166,11 @@ bool RasterFiles::SurveyPicture(const RasterSource& source, const double* placem
 
 bool RasterFiles::ReadGrid(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
                            GridCells& out, std::string* reason) {
-    if (!InDecoder(source)) return ReadGridInFrame(source, frame, band, maxCells, out, reason);
     out = GridCells();
+    if (!InDecoder(source)) {
+        const InProcessRasters* here = Here(reason);
+        return here && here->readGrid(source, frame, band, maxCells, out, reason);
+    }
     // The file's description (remembered from its tests) says where its
     // samples lie when they lie raw: the grid as it stands is read here.
     DecodeReply described;
@@ -185,9 +212,11 @@ bool RasterFiles::ReadGrid(const RasterSource& source, const RasterFrame& frame,
 bool RasterFiles::ReadPicture(const RasterSource& source, const RasterFrame& frame, const double* placement,
                               const std::string& placementReference, int64_t maxPixels, PictureCells& out,
                               std::string* reason) {
-    if (!InDecoder(source))
-        return ReadPictureInFrame(source, frame, placement, placementReference, maxPixels, out, reason);
     out = PictureCells();
+    if (!InDecoder(source)) {
+        const InProcessRasters* here = Here(reason);
+        return here && here->readPicture(source, frame, placement, placementReference, maxPixels, out, reason);
+    }
     DecodeRequest request = RequestFor(DecodeRequest::Op::PictureFrame, source);
     request.frame = frame;
     request.maxCells = maxPixels;

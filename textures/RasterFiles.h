@@ -5,7 +5,9 @@
 // (DecoderClient), each runs in a kv-decode, so a library's crash, loop or
 // hunger for memory on a hostile file ends that process and becomes a
 // refusal naming the file; otherwise, and for rasters held in this
-// process's memory (/vsimem/, or drivers named), they run here.  Which
+// process's memory (/vsimem/, or drivers named), they run here, through
+// the in-process readers installed (InProcessRasters), and are refused
+// when none are: the viewer installs none and links no GDAL.  Which
 // reader takes a file is decided as before; only where its library runs
 // changes.  Each has the contract of the GdalRaster function it stands for.
 #ifndef KV_TEXTURES_RASTERFILES_H
@@ -13,7 +15,7 @@
 
 #include <string>
 
-#include "textures/GdalRaster.h"
+#include "helpers/RasterAnswers.h"
 #include "textures/Zb_Raster.h"
 
 namespace RasterFiles {

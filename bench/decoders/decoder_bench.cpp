@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "textures/gdal/GdalInProcess.h"
 #include "helpers/HelperProcess.h"
 #include "geodata/GdalGrid.h"
 #include "helpers/DecoderClient.h"
@@ -94,6 +95,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Reads without a decoder go through the GDAL adapter in this process.
+    GdalInProcess::Install();
     const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
     if (smoke) {
         --argc;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "textures/gdal/GdalInProcess.h"
 #include "../common/Pairs.h"
 #include "../common/SpawnedRun.h"
 #include "../common/ViewerRun.h"
@@ -172,6 +173,8 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Reads without a decoder go through the GDAL adapter in this process.
+    GdalInProcess::Install();
     if (argc == 3 && std::string(argv[1]) == "--open") return Open(argv[2], false);
     if (argc == 3 && std::string(argv[1]) == "--open-here") return Open(argv[2], true);
     std::string dir = argc > 1 ? argv[1] : "/tmp/kv_gdal_grid_bench";

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textures/GdalRaster.h"
+#include "textures/gdal/GdalRaster.h"
 
 namespace {
 

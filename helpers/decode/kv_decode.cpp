@@ -30,7 +30,7 @@
 #include "helpers/child/PageFiller.h"
 #include "helpers/DecodeProtocol.h"
 #include "helpers/decode/DecodeWork.h"
-#include "textures/GdalRaster.h"
+#include "textures/gdal/GdalRaster.h"
 #include "helpers/PictureStream.h"
 
 namespace {

@@ -142,4 +142,17 @@ after 5000 {puts stillhere; exit 9}'
 expect_rc 0
 expect_no_out "stillhere"
 
+# 9. The viewer loads no library that only its helpers use: GDAL runs in
+#    kv-decode, SMPEG and SDL_mixer in kv-movie.  Each would cost every
+#    start the dynamic linker's time for it and all it pulls in.
+KV_OUT=$(ldd "$KV_BIN")
+expect_out "libtcl8.6"
+expect_no_out "libsmpeg"
+expect_no_out "libSDL_mixer"
+checks=$((checks + 1))
+if [ "$(grep -c gdal <<<"$KV_OUT")" != 0 ]; then
+  echo "FAIL: the viewer links GDAL"
+  failures=$((failures + 1))
+fi
+
 finish

@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
+#include "textures/gdal/GdalRaster.h"
 #include "textures/Zb_Raster.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "pose/UtmZoneTable.h"
 #include "soundings/SoundingFileReaders.h"
 #include "helpers/DecoderClient.h"
-#include "textures/GdalRaster.h"
+#include "textures/gdal/GdalRaster.h"
 #include "textures/RasterFiles.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "TestFiles.h"
 #include "core/UtmFrame.h"
-#include "textures/GdalRaster.h"
+#include "textures/gdal/GdalRaster.h"
 
 namespace {
 

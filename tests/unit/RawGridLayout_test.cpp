@@ -25,6 +25,7 @@
 #include "TestFiles.h"
 #include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
+#include "textures/gdal/GdalRaster.h"
 #include "helpers/RawGridLayout.h"
 
 namespace {

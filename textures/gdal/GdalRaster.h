@@ -8,8 +8,8 @@
 // or a picture into a frame), which touch no scene.  GDAL's own messages
 // never reach the terminal from here: each failing call answers GDAL's reason
 // as text, for the caller's message.
-#ifndef KV_TEXTURES_GDALRASTER_H
-#define KV_TEXTURES_GDALRASTER_H
+#ifndef KV_TEXTURES_GDAL_GDALRASTER_H
+#define KV_TEXTURES_GDAL_GDALRASTER_H
 
 #include <cstddef>
 #include <cstdint>

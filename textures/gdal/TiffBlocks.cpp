@@ -1,5 +1,5 @@
 // A GeoTIFF's table of blocks through libtiff; see TiffBlocks.h.
-#include "textures/TiffBlocks.h"
+#include "textures/gdal/TiffBlocks.h"
 #include "core/FileCheck.h"
 
 #include <tiffio.h>

@@ -2,8 +2,8 @@
 // file and how long it is) read with libtiff in one go, for a raw grid's
 // layout: GDAL gives the same one block at a time, a few thousand calls
 // for a large grid.  Used in the decoder process only.
-#ifndef KV_TEXTURES_TIFFBLOCKS_H
-#define KV_TEXTURES_TIFFBLOCKS_H
+#ifndef KV_TEXTURES_GDAL_TIFFBLOCKS_H
+#define KV_TEXTURES_GDAL_TIFFBLOCKS_H
 
 #include <string>
 

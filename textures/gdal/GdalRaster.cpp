@@ -1,7 +1,7 @@
 // The GDAL adapter; see GdalRaster.h.  Every call runs with GDAL's quiet
 // error handler pushed, so that its diagnostics become the reasons the
 // callers put in their own messages instead of lines on the terminal.
-#include "textures/GdalRaster.h"
+#include "textures/gdal/GdalRaster.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@
 
 #include "core/FileCheck.h"
 #include "core/ParallelFor.h"
-#include "textures/TiffBlocks.h"
+#include "textures/gdal/TiffBlocks.h"
 
 namespace {
 
@@ -53,9 +53,6 @@ public:
         return (message && *message) ? message : fallback;
     }
 };
-
-// The reason Open gives when GDAL names none.
-const char* const NoDriverReason = "no raster driver of GDAL takes it";
 
 // A band of at least this many cells is read on several threads, at most
 // this many.
@@ -94,7 +91,7 @@ void GdalRaster::Close() {
 bool GdalRaster::Finish(void* opened, std::string* reason) {
     dataset = opened;
     if (!dataset) {
-        SetReason(reason, NoDriverReason);
+        SetReason(reason, NoRasterDriverReason);
         Close();
         return false;
     }
@@ -854,7 +851,7 @@ bool GdalRaster::IsGrid() const {
 }
 
 bool GdalRaster::NoDriverKnows(const std::string& reason) {
-    return reason == NoDriverReason || reason.find("not recognized as") != std::string::npos;
+    return NoRasterDriverKnows(reason);
 }
 
 std::string GdalRaster::DriverClaiming(const std::string& path) {
