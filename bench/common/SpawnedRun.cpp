@@ -159,14 +159,4 @@ long ChildrenKiB(const std::string& pid, const char* field, int depth) {
 
 long DescendantsStatusKiB(const char* field) { return ChildrenKiB(std::to_string(getpid()), field, 0); }
 
-long OwnStatusKiB(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long value = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
-    std::fclose(f);
-    return value;
-}
+long OwnStatusKiB(const char* field) { return StatusKiB("self", field); }
