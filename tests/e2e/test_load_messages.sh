@@ -106,6 +106,9 @@ after 500 {
         exec xdotool key greater
     }} {{[status] ne {}} {
         check playback-why [expr {[status] eq "Playback refused: no session file demo.tcl in $work; record one with '*' (it is written to test.tcl) and rename it demo.tcl"}] [status]
+        # Help > Messages keeps it with every other refusal.
+        set kept [lindex $::messageList end]
+        check playback-kept [expr {[lindex $kept 1] eq "refusal" && [lindex $kept 2] eq [status]}] $kept
         # File > Load through its shortcut: a warning shows in the status
         # line and asks for no box.
         exec xdotool key ctrl+o
@@ -151,7 +154,7 @@ after 500 {
 }
 TCL
 expect_rc 0
-expect_checks 29
+expect_checks 30
 expect_line DONE
 # The terminal reads as the window did, and keeps the chatter.
 for line in "Warning: $data/nan.sample: $warn_sample" "Warning: $data/huge.gdl: $warn_gdl" \
