@@ -58,6 +58,9 @@ public:
     PoseMask HomeSetMask() const { return homeSetMask; }
     PoseMask MinimumEnabledMask() const { return minimumEnabledMask; }
     PoseMask MaximumEnabledMask() const { return maximumEnabledMask; }
+    // How many times the Current record was set, to its own values too (a
+    // saved view restored over the same home view is a view chosen).
+    unsigned CurrentSets() const { return currentSets; }
 
     // Source of the global height exaggeration used by Apply (the view
     // manager installs ViewManager::GetHeightExaggeration; 1 until then;
@@ -74,6 +77,7 @@ private:
     PoseMask minimumEnabledMask = 0;
     PoseMask maximumEnabledMask = 0;
     bool enablingSuspended = false;
+    unsigned currentSets = 0;
 };
 
 #endif
