@@ -240,7 +240,7 @@ proc showKeysOverview {} {
 }
 
 # ---- layout: the 3-D view, and a side panel with the objects ----
-# The main window fits a 1024 x 768 screen: the view's 800 x 600 and a
+# The main window fits a 1024 x 768 screen: the view's 800 x 618 and a
 # narrow side panel, the status line and the position readout below.
 panedwindow .pw -orient horizontal
 frame .side
@@ -255,7 +255,7 @@ bind .side.textures <Double-1> {
     if {$id ne ""} {catch {.cluted.gl defaulttexture $id}}
 }
 label .side.il -text "Object information" -anchor w
-text .side.info -height 12 -width 20 -wrap word -state disabled
+text .side.info -height 10 -width 20 -wrap word -state disabled
 # Two rows of buttons, so that the panel stays narrow.
 frame .side.buttons
 button .side.buttons.explain -text Explain -command {withSelectedObject explainobject}
@@ -1012,7 +1012,10 @@ proc bindTogl {w args} {
 }
 # The main widget comes first: its creation finishes the main window.
 array set toglPath {main .glwindow}
-togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
+# The view opens at 800 x 618, the size it always had (the panel, no
+# taller, never stretches it: an odd height would put the centre on a pixel
+# edge, and the centre's ruler would shift under whatever lies there).
+togl .glwindow -width 800 -height 618 -rgba true -double true -depth true -ident main
 .pw add .glwindow -stretch always
 # A smaller window takes its width from the view: the side panel keeps what
 # its buttons need.
