@@ -48,6 +48,8 @@ struct InteractionEvent {
     // A key or button event's datum2 holds the modifiers down (X's state);
     // this bit is Shift.
     static constexpr intptr_t ShiftDown = 1;
+    // and this one Control.
+    static constexpr intptr_t ControlDown = 4;
     int x = 0;
     int y = 0;
     std::vector<double> values;

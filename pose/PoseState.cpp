@@ -120,6 +120,7 @@ void WindowPoseState::Changed(PoseMask mask) {
         else if (classes == PoseMaximum) maximumEnabledMask |= k;
         else if (classes == PoseHome) homeSetMask |= k;
     }
+    if (mask & PoseCurrent) ++currentSets;
     if (!deferring) {
         // x, y, z, pitch, heading, roll, then scale; minimum before maximum.
         float* cur[7] = {&current.position[0], &current.position[1], &current.position[2],

@@ -57,6 +57,9 @@ public:
     ViewManager* GetViewManager() const { return viewManager; }
     PoseMask HomeSetMask() const { return homeSetMask; }
     PoseMask MinimumEnabledMask() const { return minimumEnabledMask; }
+    // How many times the Current record was set, to its own values too (a
+    // saved view restored over the same home view is a view chosen).
+    unsigned CurrentSets() const { return currentSets; }
 
     // Source of the global height exaggeration used by Apply (the view
     // manager installs ViewManager::GetHeightExaggeration; 1 until then;
@@ -73,6 +76,7 @@ private:
     PoseMask minimumEnabledMask = 0;
     PoseMask maximumEnabledMask = 0;
     bool enablingSuspended = false;
+    unsigned currentSets = 0;
 };
 
 #endif

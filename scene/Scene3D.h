@@ -76,6 +76,9 @@ public:
     TextureMap* GetTexture(int id);
     TextureMap* GetTextureAt(int index);
     TextureMap* FindTexture(const char* name);
+    // The texture read from the file at path (the same file, by device and
+    // inode, under any name), or null.
+    TextureMap* TextureOfFile(const std::string& path);
     TextureMap* GetCurrentTexture() const { return currentTexture; }
     TextureMap** CurrentTextureSlot() { return &currentTexture; }
     void SetCurrentTexture(int id);

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
 #include "core/Messages.h"
@@ -89,6 +91,19 @@ TextureMap* Scene3D::GetTexture(int id) {
 TextureMap* Scene3D::GetTextureAt(int index) {
     if (index < 0 || index >= static_cast<int>(textures.size())) return nullptr;
     return textures[index];
+}
+
+TextureMap* Scene3D::TextureOfFile(const std::string& path) {
+    struct stat wanted;
+    if (path.empty() || stat(path.c_str(), &wanted) != 0) return nullptr;
+    for (TextureMap* t : textures) {
+        struct stat held;
+        const std::string file = t->GetFullPath();
+        if (!file.empty() && stat(file.c_str(), &held) == 0 && held.st_dev == wanted.st_dev &&
+            held.st_ino == wanted.st_ino)
+            return t;
+    }
+    return nullptr;
 }
 
 TextureMap* Scene3D::FindTexture(const char* name) {
@@ -197,6 +212,15 @@ TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
         delete t;
         Messages::Refuse(path, problem);
         return nullptr;
+    }
+    // The same file again is a duplicate of the texture it gave, whatever
+    // name that took since (a scene file names its textures): it loads as a
+    // fresh copy (the table as the file holds it, beside an edited one),
+    // and the user is told, since the list shows two rows alike.
+    if (const TextureMap* same = TextureOfFile(path)) {
+        const char* had = same->GetName();
+        Messages::Warn(path, std::string("is loaded already (the texture \"") + (had ? had : "") +
+                                 "\"): this is a duplicate, a second copy of it");
     }
     // A picture of known coordinate system is placed into the scene's
     // frame, or brings the frame into an empty scene.

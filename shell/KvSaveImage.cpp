@@ -15,6 +15,8 @@ int KvSaveImage(KvCommand&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     }
     const std::string file = Tcl_GetString(objv[2]);
     std::string error;
+    // The picture the view ends up showing, not a step of its refinement.
+    if (MainWindow::Instance) MainWindow::Instance->RefineToEnd();
     if (!MainWindow::Instance || !WindowPicture::SavePng(*MainWindow::Instance, file, error)) {
         if (!MainWindow::Instance) error = "no main window";
         const std::string message = "Cannot save the image " + file + ": " + error;

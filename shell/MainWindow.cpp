@@ -142,9 +142,12 @@ void MainWindow::OpenFile(const char* file) {
     if (!scene) return;
     const bool wasEmpty = scene->IsEmpty();
     const PoseInfo before = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    const unsigned setsBefore = viewState->CurrentSets();
     WindowNotices::LoadAndReport(*scene, file, Interp);
     openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
-    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, openedView);
+    // A file that set the view (a saved scene's view script) keeps it, also
+    // when it is the view the window had already.
+    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, openedView) && viewState->CurrentSets() == setsBefore;
     boxFramed = false;
     KeepOpenedViewFramed(true);
 }

@@ -1,13 +1,12 @@
 // The tool base and the palette; see Tool3D.h.
 #include "shell/Tool3D.h"
 
-#include <cstdio>
 
 #include "core/InputMediator.h"
+#include "core/Messages.h"
 #include "core/PickInteractor.h"
 #include "core/TclHost.h"
 #include "shell/ToglWindow.h"
-#include "shell/WindowNotices.h"
 
 int Tool3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (code & EV_APPLICATION) return code == ResetInteraction ? -1 : 0;
@@ -23,8 +22,8 @@ int Tool3D::Activate() {
 }
 
 int Tool3D::Refuse(const std::string& why) {
+    // The pallette tells it (status line, error stream, Help > Messages).
     refusal = why;
-    std::fprintf(stderr, "%s\n", why.c_str());
     return -1;
 }
 
@@ -71,11 +70,14 @@ int Tool3DPallette::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & EV_KEYPRESS) || (code & EV_APPLICATION) || !event) return 0;
     Tool3D* tool = ToolOf(event->datum1);
     if (!tool || !mediator) return 0;
-    // A tool that refuses says why; the status line shows it.
+    // A tool that refuses says why, as every refusal is told: in the status
+    // line, on the error stream and in the list Help > Messages keeps.
     tool->ClearRefusal();
     const int r = tool->Activate();
     if (r == -1) {
-        WindowNotices::Status(tool->Refusal().empty() ? tool->GetName() + " refused" : tool->Refusal());
+        Messages::Message refusal;
+        refusal.text = tool->Refusal().empty() ? tool->GetName() + " refused" : tool->Refusal();
+        Messages::Tell(Messages::Work::Other, "", {refusal}, "");
         return 1;
     }
     mediator->Add(tool, -1);

@@ -127,6 +127,14 @@ int ViewNudger::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!event || !(code & EV_INPUT) || !(code & (EV_KEYPRESS | EV_KEYRELEASE))) return 0;
     const long key = MainKeyOf(static_cast<long>(event->datum1));
     const bool release = !(code & EV_KEYPRESS);
+    const bool afterControl = controlLast;
+    // Control's own first press (X's state word is the one before it; a
+    // repeat of a held Control already shows it down).
+    if (!release) controlLast = IsControl(key) && !(event->datum2 & InteractionEvent::ControlDown);
+    // A Control whose release went to another window (Ctrl+O's dialog) is
+    // not held: a nudge key's own state word says whether it is, unless
+    // Control's own first press came just before it.
+    if (!release && IsNudgeKey(key) && !afterControl) fast = (event->datum2 & InteractionEvent::ControlDown) ? 1 : 0;
     const bool bracket = release && (key == SymBracketLeft || key == SymBracketRight);
     if (key < 256 && key != SymBraceLeft && key != SymBraceRight && !bracket) return 0;
     if (!release) return KeyDown(key, event->datum2);

@@ -47,6 +47,9 @@ private:
     long activeKey = NoKey;
     unsigned char shift = 0;
     unsigned char fast = 0;
+    // The last key pressed was Control: a nudge key right after it is fast
+    // whatever its state word says (a caller that sends none).
+    bool controlLast = false;
     ViewCouplings couplings;
 };
 

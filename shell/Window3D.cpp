@@ -416,6 +416,18 @@ void Window3D::IdleDisplay() {
     if (OneEyedFlag == 1) ZEB_Cursor::Instance().Draw(this);
 }
 
+bool Window3D::RefineToEnd() {
+    if (!togl || LongWork::Active()) return false;
+    // Each pass is one idle tick's worth; a scene refines in far fewer.
+    for (int pass = 0; pass < 100000; ++pass) {
+        if (progressiveDone && !dirty) return true;
+        if (viewState->isInContinuousChange()) return false;
+        if (scene && !dirty && frameState != FrameJustDrawn && !scene->AcquireHighRes(this)) return false;
+        IdleDisplay();
+    }
+    return progressiveDone && !dirty;
+}
+
 void Window3D::ReportViewChange(PoseMask mask) {
     std::string ident = ToglAdapter::Ident(togl);
     if (!scene || ident.empty()) return;

@@ -64,6 +64,11 @@ public:
     const DrawBaseline& Baseline() const { return baseline; }
     // A full redraw at the next idle tick.
     void RequestRedraw() { dirty = true; }
+    // Draws what is due and refines to the end now, as the idle ticks would
+    // (a saved picture is the view as it ends up, labels and all).  Answers
+    // whether the view got there; a view still moving, or the refinement
+    // held by another window, is left as it is.  Changes the front buffer.
+    bool RefineToEnd();
 
     // Sets the view to show the whole scene (only: that object) from the
     // south and above; asHome makes that the home view too.  False, with

@@ -173,7 +173,24 @@ menuEntry .menubar.file "Exit" Ctrl+Q <Control-q> exit
 # Side-by-side stereo needs no quad buffer: each eye takes half the view.
 # The s key turns stereo on and off.
 .menubar.options add checkbutton -label "Side-by-side Stereo" -variable ssstereoflag -onvalue 1 -offvalue -1 \
-    -command {menuDo "Side-by-side Stereo" redisplay}
+    -command {menuDo "Side-by-side Stereo" sideBySideTicked}
+# The tick alone shows side-by-side stereo: it turns stereo on, and
+# unticking it turns off the stereo it turned on.
+set stereoByTick 0
+proc sideBySideTicked {} {
+    if {$::ssstereoflag == 1} {
+        if {$::stereoflag != 1} {
+            set ::stereoflag 1
+            set ::stereoByTick 1
+        }
+        showStatus "Stereo on: side by side"
+    } elseif {$::stereoByTick} {
+        set ::stereoflag -1
+        set ::stereoByTick 0
+        showStatus "Stereo off"
+    }
+    redisplay
+}
 .menubar.tools add command -label "Colour Table Editor..." -command {menuDo "Colour Table Editor" showClutEditor}
 .menubar.tools add separator
 menuEntry .menubar.help "Keys and mouse..." F1 <F1> showKeysOverview
@@ -223,12 +240,14 @@ proc showKeysOverview {} {
 }
 
 # ---- layout: the 3-D view, and a side panel with the objects ----
+# The main window fits a 1024 x 768 screen: the view's 800 x 618 and a
+# narrow side panel, the status line and the position readout below.
 panedwindow .pw -orient horizontal
 frame .side
 label .side.ol -text "Objects" -anchor w
-listbox .side.objects -height 12 -width 32 -exportselection 0
+listbox .side.objects -height 12 -width 20 -exportselection 0
 label .side.tl -text "Textures" -anchor w
-listbox .side.textures -height 5 -width 32 -exportselection 0
+listbox .side.textures -height 5 -width 20 -exportselection 0
 # A double click makes the texture the scene's (through the colour-table
 # editor's widget, which answers the texture sub-commands).
 bind .side.textures <Double-1> {
@@ -236,28 +255,35 @@ bind .side.textures <Double-1> {
     if {$id ne ""} {catch {.cluted.gl defaulttexture $id}}
 }
 label .side.il -text "Object information" -anchor w
-text .side.info -height 12 -width 32 -wrap word -state disabled
+text .side.info -height 10 -width 20 -wrap word -state disabled
+# Two rows of buttons, so that the panel stays narrow.
 frame .side.buttons
 button .side.buttons.explain -text Explain -command {withSelectedObject explainobject}
 button .side.buttons.hide -text Hide -command {withSelectedObject hideobject}
 button .side.buttons.show -text Show -command {withSelectedObject showobject}
 button .side.buttons.delete -text Delete -command {withSelectedObject deleteobject}
-pack .side.buttons.explain .side.buttons.hide .side.buttons.show .side.buttons.delete -side left
-pack .side.ol -fill x
-pack .side.objects -fill both -expand 1
-pack .side.buttons -fill x
-pack .side.tl -fill x
-pack .side.textures -fill x
-pack .side.il -fill x
-pack .side.info -fill both -expand 1
+grid .side.buttons.explain .side.buttons.hide -sticky ew
+grid .side.buttons.show .side.buttons.delete -sticky ew
+grid columnconfigure .side.buttons all -weight 1 -uniform buttons
+# In a small window the two lists and the information give up their
+# height first: the labels and the buttons keep theirs.
+set row 0
+foreach {w weight} {.side.ol 0 .side.objects 3 .side.buttons 0 .side.tl 0 .side.textures 1 .side.il 0 .side.info 3} {
+    grid $w -row $row -column 0 -sticky nsew
+    grid rowconfigure .side $row -weight $weight
+    incr row
+}
+grid columnconfigure .side 0 -weight 1
 
-# The status line: messages on the left (loads that failed, refusals,
-# measures, progress), the view's position on the right.
+# The status line: messages (loads that failed, refusals, measures,
+# progress) on a line of their own, wrapped at the window's width so that a
+# long one shows whole; the view's position on the line below.
 frame .bar
-label .status -anchor w -relief sunken -text "" -width 1
-label .viewstatus -anchor e -relief sunken -text ""
-pack .viewstatus -in .bar -side right
-pack .status -in .bar -side left -fill x -expand 1
+label .status -anchor w -justify left -relief sunken -text "" -width 1
+label .viewstatus -anchor e -relief sunken -text "" -width 1
+pack .viewstatus -in .bar -side bottom -fill x
+pack .status -in .bar -side bottom -fill x
+bind .bar <Configure> {.status configure -wraplength [expr {max(100, %w - 8)}]}
 pack .bar -side bottom -fill x
 pack .pw -fill both -expand 1
 
@@ -759,10 +785,53 @@ proc endRecord {} {showStatus "Recording stopped"}
 proc beginPlayback {} {showStatus "Playing back..."}
 proc endPlayback {} {showStatus "Playback finished"}
 
-# User notices (object selected, proximity, movie state): shown in the status
-# line.  The program calls this only because it is defined.
-proc userEvent {args} {
-    showStatus "Event: [join $args { }]"
+# User notices (object selected, proximity, movie state), said in words in
+# the status line.  A picked object's row becomes the Objects list's
+# selection, so that Explain, Hide, Show and Delete act on what was picked.
+# The program calls this only because it is defined.
+proc userEvent {name args} {
+    set a [shortName [lindex $args 0]]
+    set b [shortName [lindex $args 1]]
+    switch -- $name {
+        objectSelected {
+            selectObjectRow $a
+            set text "Selected $a"
+            set item [lindex $args 1]
+            if {[string is integer -strict $item] && $item >= 0} {append text ", item [expr {$item + 1}]"}
+        }
+        inProximity {set text "$a is near $b"}
+        inCloseProximity {set text "$a is close to $b"}
+        outOfProximity {set text "$a is no longer near $b"}
+        outOfCloseProximity {set text "$a is no longer close to $b"}
+        interpolationBounds {set text "$a reached an end of its path"}
+        textureScreen {set text "$a: [lindex $args 1]"}
+        default {set text [join [list $name {*}$args] { }]}
+    }
+    showStatus $text
+}
+# An object's name without the address it lives under (.Posable.Object.NAME
+# is the object NAME; other pose states keep what follows .Posable.).
+proc shortName {address} {
+    foreach prefix {.Posable.Object. .Posable.} {
+        if {[string first $prefix $address] == 0} {return [string range $address [string length $prefix] end]}
+    }
+    return $address
+}
+# Makes the row of the object named name the Objects list's selection and
+# shows it; answers whether there was one.
+proc selectObjectRow {name} {
+    set i 0
+    foreach row $::objectRows {
+        if {[lindex $row 1] eq $name} {
+            .side.objects selection clear 0 end
+            .side.objects selection set $i
+            .side.objects activate $i
+            .side.objects see $i
+            return 1
+        }
+        incr i
+    }
+    return 0
 }
 
 # ---- dialogs ----
@@ -822,6 +891,8 @@ trace add variable ::kvSourceFile write noteSceneScript
 proc clearScene {} {
     kv clearScene
     set ::sceneScripts {}
+    # What the status line said was of the scene that left.
+    showStatus "Scene cleared"
 }
 
 # path relative to the directory dir, with ".." where it lies outside.
@@ -941,9 +1012,14 @@ proc bindTogl {w args} {
 }
 # The main widget comes first: its creation finishes the main window.
 array set toglPath {main .glwindow}
-togl .glwindow -width 800 -height 600 -rgba true -double true -depth true -ident main
+# The view opens at 800 x 618, the size it always had (the panel, no
+# taller, never stretches it: an odd height would put the centre on a pixel
+# edge, and the centre's ruler would shift under whatever lies there).
+togl .glwindow -width 800 -height 618 -rgba true -double true -depth true -ident main
 .pw add .glwindow -stretch always
-.pw add .side
+# A smaller window takes its width from the view: the side panel keeps what
+# its buttons need.
+.pw add .side -stretch never -minsize [winfo reqwidth .side]
 
 bindTogl .glwindow view main
 focus .glwindow

@@ -44,3 +44,42 @@ proc shot {name} {
     snap $::shots/$name.png
     return $::shots/$name.png
 }
+
+# The menu windows on screen now (a menubar's menus are clones of their
+# own on X11, whose paths the script never made).
+proc postedMenus {{w .}} {
+    set found {}
+    foreach c [winfo children $w] {
+        if {[winfo class $c] eq "Menu" && [winfo ismapped $c]} {lappend found $c}
+        lappend found {*}[postedMenus $c]
+    }
+    return $found
+}
+# Clicks the menubar's cascade label, then, once its menu is on screen, its
+# entry label, as a user does; answers whether the entry was there.
+proc xmenu {label entry} {
+    update idletasks
+    set bar ""
+    foreach m [postedMenus] {
+        if {[catch {$m index $label} i] == 0 && $i ne "none" && [$m type $i] eq "cascade"} {set bar $m; break}
+    }
+    if {$bar eq ""} {return 0}
+    set ::xmenuBar $bar
+    set ::xmenuEntry $entry
+    set i [$bar index $label]
+    exec xdotool mousemove --sync [expr {[winfo rootx $bar] + [$bar xposition $i] + 8}] \
+        [expr {[winfo rooty $bar] + [$bar yposition $i] + 5}] click 1
+    waitFor {
+        foreach m [postedMenus] {
+            if {$m ne $::xmenuBar && [catch {$m index $::xmenuEntry} i] == 0 && $i ne "none"} {set ::xmenuFound $m}
+        }
+        info exists ::xmenuFound
+    } 5000
+    if {![info exists ::xmenuFound]} {return 0}
+    set menu $::xmenuFound
+    unset ::xmenuFound
+    set i [$menu index $entry]
+    exec xdotool mousemove --sync [expr {[winfo rootx $menu] + 20}] \
+        [expr {[winfo rooty $menu] + [$menu yposition $i] + 5}] click 1
+    return 1
+}

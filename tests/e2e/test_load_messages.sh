@@ -106,6 +106,9 @@ after 500 {
         exec xdotool key greater
     }} {{[status] ne {}} {
         check playback-why [expr {[status] eq "Playback refused: no session file demo.tcl in $work; record one with '*' (it is written to test.tcl) and rename it demo.tcl"}] [status]
+        # Help > Messages keeps it with every other refusal.
+        set kept [lindex $::messageList end]
+        check playback-kept [expr {[lindex $kept 1] eq "refusal" && [lindex $kept 2] eq [status]}] $kept
         # File > Load through its shortcut: a warning shows in the status
         # line and asks for no box.
         exec xdotool key ctrl+o
@@ -150,7 +153,7 @@ after 500 {
     }}
 }
 TCL
-expect_done 29
+expect_done 30
 # The terminal reads as the window did, and keeps the chatter.
 for line in "Warning: $data/nan.sample: $warn_sample" "Warning: $data/huge.gdl: $warn_gdl" \
   "Warning: $data/zone99.gutm: $warn_zone" "Load failed: $data/gone.tif: No such file" \
