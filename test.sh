@@ -81,7 +81,8 @@ echo "== unit tests in one process, shuffled (seed $seed), on a clock a minute f
 untouched "$root/build/tests/test-cwd" "The tests" || status=1
 if [ "${KV_SKIP_BENCH:-0}" != 1 ]; then
   # Every benchmark built and run once at its smallest case: one that stops
-  # building or running fails here, not when its figures are wanted.
+  # building or running fails here, not when its figures are wanted (the
+  # normal build is configured again with KV_BENCHMARKS=ON for it).
   echo "== the benchmarks, each built and run once at its smallest case =="
   JOBS=$jobs "$root/bench/smoke.sh" "$root/build" || status=1
 fi
