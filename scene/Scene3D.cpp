@@ -1,5 +1,5 @@
-// The scene: object list, loading, the passes over the objects, the frame
-// tick and the script calls.  The texture list is in Scene3DTextures.cpp.
+// The scene: its objects, loading, the passes over the objects, the frame
+// tick and the script calls.  Its texture calls are in Scene3DTextures.cpp.
 #include "scene/Scene3D.h"
 
 #include <GL/gl.h>
@@ -20,6 +20,7 @@
 #include "pose/DottedAddress.h"
 #include "scene/Extent.h"
 #include "scene/Object.h"
+#include "scene/ObjectInfoText.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/SceneFileGlue.h"
 #include "pose/PosableStateBase.h"
@@ -47,14 +48,7 @@ Scene3D* Scene3D::Instance() { return theScene; }
 
 int Scene3D::AddObject(Object* object, Tcl_Interp* interp) {
     if (!object) return 1;
-    Node* node = new (std::nothrow) Node{object, nullptr, tail};
-    if (!node) return 1;
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-    if (!restartNode) restartNode = node;
+    if (!objects.Append(object)) return 1;
     if (interp) {
         std::string entry = std::to_string(object->GetId()) + " - " +
                             (object->GetName() ? object->GetName() : "");
@@ -64,30 +58,11 @@ int Scene3D::AddObject(Object* object, Tcl_Interp* interp) {
     return 0;
 }
 
-int Scene3D::ObjectCount() const {
-    int n = 0;
-    for (Node* p = head; p; p = p->next) ++n;
-    return n;
-}
-
-void Scene3D::Unlink(Node* node) {
-    if (node->previous)
-        node->previous->next = node->next;
-    else
-        head = node->next;
-    if (node->next)
-        node->next->previous = node->previous;
-    else
-        tail = node->previous;
-    if (passCursor == node) passCursor = nullptr;
-    if (iterCursor == node) iterCursor = nullptr;
-    if (restartNode == node) restartNode = nullptr;
-    delete node;
-}
+int Scene3D::ObjectCount() const { return objects.Count(); }
 
 void Scene3D::RemoveObjects(Object* keep, bool notify) {
     bool removed = false;
-    for (Node* p = head; p;) {
+    for (Node* p = objects.Head(); p;) {
         Node* next = p->next;
         Object* object = p->object;
         if (object && (object->IsMarkedForDeletion() || object == keep)) {
@@ -96,12 +71,12 @@ void Scene3D::RemoveObjects(Object* keep, bool notify) {
                 followWindows.Drop(object);
                 delete object;
             }
-            Unlink(p);
+            objects.Unlink(p);
             removed = true;
         }
         p = next;
     }
-    if (removed && !head) {
+    if (removed && !objects.Head()) {
         WindowEventMediator().PostEvent(EventCode::SceneChanged());
         empty = 1;
         WindowEventMediator().PostEvent(EventCode::SceneCleared());
@@ -109,7 +84,7 @@ void Scene3D::RemoveObjects(Object* keep, bool notify) {
 }
 
 void Scene3D::PurgeMarked(bool notify) {
-    restartNode = nullptr;
+    objects.ClearRestartNode();
     RemoveObjects(nullptr, notify);
     DeleteRetired();
 }
@@ -123,11 +98,7 @@ void Scene3D::DeleteRetired() {
     }
 }
 
-Object* Scene3D::GetObject(int id) {
-    for (Node* p = head; p; p = p->next)
-        if (p->object && p->object->GetId() == id) return p->object;
-    return nullptr;
-}
+Object* Scene3D::GetObject(int id) { return objects.Find(id); }
 
 void Scene3D::ShowObject(int id) {
     if (Object* o = GetObject(id)) {
@@ -155,39 +126,19 @@ bool Scene3D::ObjectExtension(int id, std::string& out) {
     return true;
 }
 
-bool Scene3D::Rewind() {
-    iterCursor = head;
-    return head == nullptr;
-}
+bool Scene3D::Rewind() { return objects.Rewind(); }
 
-Object* Scene3D::NextObject() {
-    if (iterCursor) iterCursor = iterCursor->next;
-    return iterCursor ? iterCursor->object : nullptr;
-}
+Object* Scene3D::NextObject() { return objects.Next(); }
 
-Object* Scene3D::CurrentObject() { return iterCursor ? iterCursor->object : nullptr; }
+Object* Scene3D::CurrentObject() { return objects.Current(); }
 
-const char* Scene3D::GetObjectTypes() {
-    if (cachedTypeCount != ObjectTypeRegistry::Count()) {
-        typeList = ObjectTypeRegistry::ClassNames();
-        extensionList = ObjectTypeRegistry::TypeNames();
-        cachedTypeCount = ObjectTypeRegistry::Count();
-    }
-    return typeList.c_str();
-}
+const char* Scene3D::GetObjectTypes() { return typeNames.Classes(); }
 
-const char* Scene3D::GetObjectExtensions() {
-    GetObjectTypes();
-    return extensionList.c_str();
-}
+const char* Scene3D::GetObjectExtensions() { return typeNames.Types(); }
 
-void Scene3D::ClearObjectInfo() { EvalTclWords({"clearObjectInfo"}); }
+void Scene3D::ClearObjectInfo() { ObjectInfoText::Clear(); }
 
-void Scene3D::AppendObjectInfo(const char* text, bool newline) {
-    std::string t = text ? text : "";
-    if (newline) t += "\n";
-    EvalTclWords({"appendObjectInfo", t});
-}
+void Scene3D::AppendObjectInfo(const char* text, bool newline) { ObjectInfoText::Append(text, newline); }
 
 void Scene3D::GetBounds(double out[6]) const {
     for (int i = 0; i < 6; ++i) out[i] = bounds[i];
@@ -200,7 +151,7 @@ bool Scene3D::FramingBounds(Object* only, double out[6]) {
         if (only->GetWorldExtent(b)) box.AddBounds(b);
         return box.ToBounds(out);
     }
-    for (Node* n = head; n; n = n->next)
+    for (Node* n = objects.Head(); n; n = n->next)
         if (n->object && n->object->IsVisible() && !n->object->IsMarkedForDeletion() && n->object->GetWorldExtent(b))
             box.AddBounds(b);
     return box.ToBounds(out);
@@ -309,7 +260,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
     }
     // No Show here: a new object is visible unless its class starts it
     // hidden (an averaging overview), and its file may hide it too.
-    object->SetSceneTextureSlot(&currentTexture);
+    object->SetSceneTextureSlot(textureList.CurrentSlot());
     if (object->Read() != 0) {
         // The reader said why; this is for one that did not.
         Messages::Refuse(file, std::string("the ") + (record->className ? record->className : "object") +
@@ -343,7 +294,7 @@ Object* Scene3D::NewObject(const char* type, Tcl_Interp* interp, const char* nam
 Object* Scene3D::AddMadeObject(Object* object, Tcl_Interp* interp, const char* name, double x, double y,
                                double z) {
     if (name) object->SetName(name);
-    object->SetSceneTextureSlot(&currentTexture);
+    object->SetSceneTextureSlot(textureList.CurrentSlot());
     double g[3] = {x, y, z};
     object->SetGeoRef(g);
     AddObject(object, interp);
@@ -357,7 +308,7 @@ int Scene3D::ReloadObject(Object* only) {
     if (only && only->IsMarkedForDeletion()) return 1;
     bool found = false;
     bool replaced = false;
-    for (Node* p = head; p; p = p->next) {
+    for (Node* p = objects.Head(); p; p = p->next) {
         Object* old = p->object;
         if (!old || (only && old != only)) continue;
         found = true;
@@ -373,7 +324,7 @@ int Scene3D::ReloadObject(Object* only) {
             delete fresh;
             continue;
         }
-        fresh->SetSceneTextureSlot(&currentTexture);
+        fresh->SetSceneTextureSlot(textureList.CurrentSlot());
         fresh->SetOwnTexture(old->GetOwnTexture());
         if (old->IsVisible())
             fresh->Show();
@@ -405,7 +356,7 @@ int Scene3D::ReloadObject(Object* only) {
 
 void Scene3D::FuseGutms(Object* only) {
     std::vector<Object*> grids;
-    for (Node* p = head; p; p = p->next)
+    for (Node* p = objects.Head(); p; p = p->next)
         if (p->object && p->object->GetExtension() == "gutm") grids.push_back(p->object);
     for (Object* a : grids)
         for (Object* b : grids) {
@@ -426,7 +377,7 @@ void Scene3D::FuseGutms(Object* only) {
 }
 
 void Scene3D::SetVerticalScale(float value) {
-    for (Node* p = head; p; p = p->next)
+    for (Node* p = objects.Head(); p; p = p->next)
         if (p->object) p->object->SetVerticalScale(value);
     WindowEventMediator().PostEvent(EventCode::SceneChanged());
 }
@@ -434,20 +385,22 @@ void Scene3D::SetVerticalScale(float value) {
 // ---- passes ----
 
 void Scene3D::UpdateAll() {
-    if (!head) return;
-    for (passCursor = head; passCursor;) {
-        Node* node = passCursor;
+    if (!objects.Head()) return;
+    Node*& cursor = objects.PassCursor();
+    for (cursor = objects.Head(); cursor;) {
+        Node* node = cursor;
         if (node->object && !node->object->IsMarkedForDeletion()) node->object->Update();
         // The cursor is cleared when its node went away during the update.
-        passCursor = (passCursor == node) ? node->next : nullptr;
+        cursor = (cursor == node) ? node->next : nullptr;
     }
-    UpdateTextures();
+    textureList.UpdateFrames();
 }
 
 void Scene3D::DrawPass(const DrawContext& context, const std::function<void(Object*, const DrawContext&)>& draw) {
     DrawContext own = context;
-    for (passCursor = head; passCursor;) {
-        Node* node = passCursor;
+    Node*& cursor = objects.PassCursor();
+    for (cursor = objects.Head(); cursor;) {
+        Node* node = cursor;
         Object* o = node->object;
         if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
             // Each object starts from the window's baseline, and whatever it
@@ -458,19 +411,13 @@ void Scene3D::DrawPass(const DrawContext& context, const std::function<void(Obje
             draw(o, own);
         }
         // A draw that removed the node moved the cursor on, or ended the pass.
-        passCursor = (passCursor == node) ? node->next : nullptr;
+        cursor = (cursor == node) ? node->next : nullptr;
     }
 }
 
-void Scene3D::DeleteRemovedTextures() {
-    std::vector<TextureMap*> gone;
-    gone.swap(retiredTextures);
-    for (TextureMap* t : gone) delete t;
-}
-
 void Scene3D::DrawObjects(const DrawContext& context) {
-    DeleteRemovedTextures();
-    if (!head) {
+    textureList.DeleteRetired();
+    if (!objects.Head()) {
         drewLowRes = 1;
         return;
     }
@@ -480,8 +427,8 @@ void Scene3D::DrawObjects(const DrawContext& context) {
 }
 
 bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) {
-    DeleteRemovedTextures();
-    if (!head) {
+    textureList.DeleteRetired();
+    if (!objects.Head()) {
         progressiveRan = 1;
         return true;
     }
@@ -495,7 +442,7 @@ bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) {
 }
 
 void Scene3D::RestartDraw(Node* start) {
-    for (Node* p = start ? start : head; p; p = p->next)
+    for (Node* p = start ? start : objects.Head(); p; p = p->next)
         if (p->object) p->object->RestartDraw();
 }
 
@@ -512,7 +459,7 @@ bool Scene3D::ReleaseHighRes(TclHost* window) {
     if (!window || window != highResHolder) return false;
     highResHolder = nullptr;
     highResHolderValue = 0;
-    if (restartNode) RestartDraw(restartNode);
+    if (objects.RestartNode()) RestartDraw(objects.RestartNode());
     return true;
 }
 
@@ -569,5 +516,5 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
 void Scene3D::OnFrameTick(InteractionEvent* event) {
     governor.MeasureFrame();
     if (!progressiveRan) PurgeMarked(event && event->datum1 != 0);
-    if (drewLowRes && head) governor.PaceFrame();
+    if (drewLowRes && objects.Head()) governor.PaceFrame();
 }

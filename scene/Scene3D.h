@@ -7,7 +7,9 @@
 // objects and textures.  Beside the lists it holds the small parts that
 // the windows share: the linked Tcl variables (SceneLinkedVariables), the
 // widgets' flag (WidgetsFlag) and the queue of following sub-windows
-// (FollowWindowQueue).
+// (FollowWindowQueue).  The object list (SceneObjectList), the texture
+// list (SceneTextureList), the type names (ObjectTypeNames) and the pick
+// information box (ObjectInfoText) are parts of their own.
 #ifndef KV_SCENE_SCENE3D_H
 #define KV_SCENE_SCENE3D_H
 
@@ -20,6 +22,9 @@
 #include "core/Interactor.h"
 #include "scene/FollowWindowQueue.h"
 #include "scene/FrameGovernor.h"
+#include "scene/ObjectTypeNames.h"
+#include "scene/SceneObjectList.h"
+#include "scene/SceneTextureList.h"
 #include "scene/SceneLinkedVariables.h"
 #include "scene/WidgetsFlag.h"
 
@@ -34,11 +39,7 @@ extern double InteractivityHint;
 
 class Scene3D : public Interactor {
 public:
-    struct Node {
-        Object* object;
-        Node* next;
-        Node* previous;
-    };
+    using Node = SceneObjectList::Node;
 
     Scene3D();
     ~Scene3D() override;
@@ -50,7 +51,7 @@ public:
     int AddObject(Object* object, Tcl_Interp* interp);
     void RemoveObjects(Object* keep, bool notify);
     void PurgeMarked(bool notify);
-    bool IsEmpty() const { return head == nullptr; }
+    bool IsEmpty() const { return objects.IsEmpty(); }
     int ObjectCount() const;
     Object* GetObject(int id);
     void ShowObject(int id);
@@ -65,9 +66,9 @@ public:
     Object* CurrentObject();
 
     // Appends a texture and tells the script ("addtexture {id - name}"); an
-    // unnamed texture (the built-in colour table) is listed as BuiltInTableRow.
+    // unnamed texture (the built-in colour table) is listed as
+    // SceneTextureList::BuiltInTableRow.
     int AddTexture(TextureMap* texture, Tcl_Interp* interp);
-    static const char* const BuiltInTableRow;
     int RemoveTexture(int id);
     // Takes every texture that was loaded or made for an object out of the
     // scene (RemoveTexture); the built-in colour table, the one without a
@@ -79,8 +80,8 @@ public:
     // The texture read from the file at path (the same file, by device and
     // inode, under any name), or null.
     TextureMap* TextureOfFile(const std::string& path);
-    TextureMap* GetCurrentTexture() const { return currentTexture; }
-    TextureMap** CurrentTextureSlot() { return &currentTexture; }
+    TextureMap* GetCurrentTexture() const { return textureList.Current(); }
+    TextureMap** CurrentTextureSlot() { return textureList.CurrentSlot(); }
     void SetCurrentTexture(int id);
     void RefreshTextureUsers(TextureMap* texture);
     // Says in the window, naming the picture, when a picture placed in the
@@ -155,7 +156,7 @@ public:
     // IdlePassBegin, FrameTick (the governor) and TextureChanged.
     int HandleEvent(uint32_t code, InteractionEvent* event) override;
 
-    Node* Head() const { return head; }
+    Node* Head() const { return objects.Head(); }
 
     Scene3D(const Scene3D&) = delete;
     Scene3D& operator=(const Scene3D&) = delete;
@@ -169,8 +170,6 @@ private:
     // when no progressive step ran, and the governor paces a frame that
     // drew objects interactively.
     void OnFrameTick(InteractionEvent* event);
-    // Unlinks node, fixing the cursors; frees it.
-    void Unlink(Node* node);
     // The origin rule for an object just added: the first object of an empty
     // scene fixes the origin and bounds.
     void PlaceNewObject(Object* object, bool applyTexture);
@@ -178,24 +177,14 @@ private:
     // Old objects replaced by a reload, deleted at the next frame tick (their
     // Tell may still be on the stack).
     void DeleteRetired();
-    // Deletes the textures taken out of the scene, their store on the card
-    // with them: at the start of a window's pass, where the window's
-    // context (which shares the main window's textures) is current, as at
-    // a frame tick it may not be.
-    void DeleteRemovedTextures();
-    // Every texture's UpdateFrame; a new movie frame posts PosableChanged.
-    void UpdateTextures();
 
-    Node* head = nullptr;
-    Node* tail = nullptr;
-    Node* passCursor = nullptr;
-    Node* iterCursor = nullptr;
-    Node* restartNode = nullptr;
-    std::string typeList, extensionList;
-    int cachedTypeCount = -1;
+    SceneObjectList objects;
+    // Retired textures are deleted at the start of a window's pass, where
+    // the window's context (which shares the main window's textures) is
+    // current, as at a frame tick it may not be.
+    SceneTextureList textureList;
+    ObjectTypeNames typeNames;
     int empty = 1;
-    std::vector<TextureMap*> textures;
-    TextureMap* currentTexture = nullptr;
     double origin[3] = {0, 0, 0};
     double bounds[6] = {0, 0, 0, 0, 0, 0};
     ProjectionSpec* projection = nullptr;
@@ -208,7 +197,6 @@ private:
     Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
     FollowWindowQueue followWindows;
     std::vector<Object*> retired;
-    std::vector<TextureMap*> retiredTextures;
     FrameGovernor governor;
 };
 

@@ -1,5 +1,5 @@
-// The scene's texture list: loading, lookup, the current texture, and the
-// script's texture list.
+// The scene's texture calls: loading, taking out, the current texture and
+// the objects that drape each (the list itself is SceneTextureList).
 #include "scene/Scene3D.h"
 #include "core/NumberReaders.h"
 
@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "core/FileCheck.h"
 #include "core/InputMediator.h"
@@ -26,23 +24,9 @@
 #include "textures/ImageMap.h"
 #include "textures/TextureMap.h"
 
-const char* const Scene3D::BuiltInTableRow = "(built-in colour table)";
-
 int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
     (void)interp;  // the script hears of every texture, whoever asks
-    if (!texture) return 1;
-    const char* name = texture->GetName();
-    if (name && FindTexture(name)) return 1;
-    for (TextureMap* t : textures)
-        if (t == texture) return 1;
-    textures.push_back(texture);
-    // Only the built-in colour table comes without a name (every loaded
-    // texture is named after its file); the list says what it is.  It stays
-    // unnamed, so that a saved scene makes it anew rather than writing it.
-    const bool named = name && *name;
-    std::string entry = std::to_string(texture->GetSerialId()) + " - " + (named ? name : BuiltInTableRow);
-    EvalTclWords({"addtexture", entry});
-    return 0;
+    return textureList.Add(texture);
 }
 
 // Takes the texture out of the scene: the objects that named it fall back
@@ -56,16 +40,16 @@ int Scene3D::AddTexture(TextureMap* texture, Tcl_Interp* interp) {
 int Scene3D::RemoveTexture(int id) {
     TextureMap* gone = GetTexture(id);
     if (!gone) return 1;
-    textures.erase(std::find(textures.begin(), textures.end(), gone));
-    for (Node* p = head; p; p = p->next)
+    textureList.Take(gone);
+    for (Node* p = objects.Head(); p; p = p->next)
         if (p->object && p->object->GetOwnTexture() == gone) p->object->SetOwnTexture(nullptr);
-    if (currentTexture == gone) {
-        currentTexture = textures.empty() ? nullptr : textures.front();
-        for (Node* p = head; p; p = p->next)
+    if (textureList.Current() == gone) {
+        textureList.SetCurrent(textureList.First());
+        for (Node* p = objects.Head(); p; p = p->next)
             if (p->object) p->object->ApplyTexture();
     }
     if (gone->GetKind() != TEXTURE_CLUT) {
-        retiredTextures.push_back(gone);
+        textureList.Retire(gone);
         // It is deleted at the start of the next drawing pass: one must come
         // even when nothing else changes (a scene cleared while idle kept its
         // pictures' store until the view next moved).
@@ -76,47 +60,21 @@ int Scene3D::RemoveTexture(int id) {
 }
 
 void Scene3D::RemoveLoadedTextures() {
-    std::vector<int> loaded;
-    for (TextureMap* t : textures)
-        if (t->GetName() && *t->GetName()) loaded.push_back(t->GetSerialId());
-    for (int id : loaded) RemoveTexture(id);
+    for (int id : textureList.NamedIds()) RemoveTexture(id);
 }
 
-TextureMap* Scene3D::GetTexture(int id) {
-    for (TextureMap* t : textures)
-        if (t->GetSerialId() == id) return t;
-    return nullptr;
-}
+TextureMap* Scene3D::GetTexture(int id) { return textureList.Get(id); }
 
-TextureMap* Scene3D::GetTextureAt(int index) {
-    if (index < 0 || index >= static_cast<int>(textures.size())) return nullptr;
-    return textures[index];
-}
+TextureMap* Scene3D::GetTextureAt(int index) { return textureList.At(index); }
 
-TextureMap* Scene3D::TextureOfFile(const std::string& path) {
-    struct stat wanted;
-    if (path.empty() || stat(path.c_str(), &wanted) != 0) return nullptr;
-    for (TextureMap* t : textures) {
-        struct stat held;
-        const std::string file = t->GetFullPath();
-        if (!file.empty() && stat(file.c_str(), &held) == 0 && held.st_dev == wanted.st_dev &&
-            held.st_ino == wanted.st_ino)
-            return t;
-    }
-    return nullptr;
-}
+TextureMap* Scene3D::TextureOfFile(const std::string& path) { return textureList.OfFile(path); }
 
-TextureMap* Scene3D::FindTexture(const char* name) {
-    if (!name) return nullptr;
-    for (TextureMap* t : textures)
-        if (t->GetName() && std::strcmp(t->GetName(), name) == 0) return t;
-    return nullptr;
-}
+TextureMap* Scene3D::FindTexture(const char* name) { return textureList.Find(name); }
 
 void Scene3D::SetCurrentTexture(int id) {
     TextureMap* t = GetTexture(id);
     if (!t) return;
-    currentTexture = t;
+    textureList.SetCurrent(t);
     RefreshTextureUsers(t);
     SayIfDrapeLandsNowhere(t, nullptr);
 }
@@ -140,7 +98,7 @@ void Scene3D::SayIfDrapeLandsNowhere(TextureMap* texture, Object* object) {
     if (!picture || picture->GetRepeat() || !(picture->GetWorldWidth() > 0) || !(picture->GetWorldHeight() > 0))
         return;
     std::vector<std::array<double, 6>> boxes;
-    for (Node* p = head; p; p = p->next) {
+    for (Node* p = objects.Head(); p; p = p->next) {
         Object* o = p->object;
         if (!o || o->IsMarkedForDeletion() || (object && o != object) || o->GetTexture() != texture) continue;
         std::array<double, 6> box;
@@ -168,7 +126,7 @@ void Scene3D::SayIfDrapeLandsNowhere(TextureMap* texture, Object* object) {
 
 void Scene3D::RefreshTextureUsers(TextureMap* texture) {
     if (!texture) return;
-    for (Node* p = head; p; p = p->next)
+    for (Node* p = objects.Head(); p; p = p->next)
         if (p->object && p->object->GetTexture() == texture) p->object->ApplyTexture();
 }
 
@@ -257,11 +215,6 @@ TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
     }
     Messages::Pass(Messages::WentOn(context.Take(), path));
     return t;
-}
-
-void Scene3D::UpdateTextures() {
-    for (TextureMap* t : textures)
-        if (t->UpdateFrame() != 0) WindowEventMediator().PostEvent(EventCode::PosableChanged());
 }
 
 void Scene3D::ClearObjectTexture(int id) {

@@ -50,10 +50,10 @@ MainWindow::MainWindow() : Window3D(nullptr), palette(&WindowEventMediator()) {
     WindowEventMediator().FrontMediator()->Add(&PickInteractor::Instance(), -1);
     WindowEventMediator().FrontMediator()->Add(&DoubleClickInteractor::Instance(), -1);
     // The view's start is its home.
-    viewState->setPoseInfoFromTo(PoseCurrent | PoseScale | PosePosition | PoseOrientation,
+    camera.State()->setPoseInfoFromTo(PoseCurrent | PoseScale | PosePosition | PoseOrientation,
                                  PoseHome | PoseScale | PosePosition | PoseOrientation);
-    viewState->SetAddress("main", true);
-    if (viewState->GetAddress()) WindowGroup()->AddChild(viewState->GetAddress());
+    camera.State()->SetAddress("main", true);
+    if (camera.State()->GetAddress()) WindowGroup()->AddChild(camera.State()->GetAddress());
 }
 
 MainWindow::~MainWindow() {
@@ -141,20 +141,20 @@ void MainWindow::CreateObjectMenus() {
 void MainWindow::OpenFile(const char* file) {
     if (!scene) return;
     const bool wasEmpty = scene->IsEmpty();
-    const PoseInfo before = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
-    const unsigned setsBefore = viewState->CurrentSets();
+    const PoseInfo before = camera.State()->getPoseInfo(PoseCurrent | PoseAllComponents);
+    const unsigned setsBefore = camera.State()->CurrentSets();
     WindowNotices::LoadAndReport(*scene, file, Interp);
-    openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    openedView = camera.State()->getPoseInfo(PoseCurrent | PoseAllComponents);
     // A file that set the view (a saved scene's view script) keeps it, also
     // when it is the view the window had already.
-    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, openedView) && viewState->CurrentSets() == setsBefore;
+    framedOnOpen = wasEmpty && !scene->IsEmpty() && SamePose(before, openedView) && camera.State()->CurrentSets() == setsBefore;
     boxFramed = false;
     KeepOpenedViewFramed(true);
 }
 
 void MainWindow::KeepOpenedViewFramed(bool always) {
-    if (!framedOnOpen || !scene || !viewState) return;
-    if (!SamePose(openedView, viewState->getPoseInfo(PoseCurrent | PoseAllComponents))) {
+    if (!framedOnOpen || !scene || !camera.State()) return;
+    if (!SamePose(openedView, camera.State()->getPoseInfo(PoseCurrent | PoseAllComponents))) {
         framedOnOpen = false;
         return;
     }
@@ -165,7 +165,7 @@ void MainWindow::KeepOpenedViewFramed(bool always) {
     if (!FrameView(nullptr, true)) return;
     std::copy(box, box + 6, framedBox);
     boxFramed = true;
-    openedView = viewState->getPoseInfo(PoseCurrent | PoseAllComponents);
+    openedView = camera.State()->getPoseInfo(PoseCurrent | PoseAllComponents);
 }
 
 void MainWindow::Reshape() {
@@ -193,7 +193,7 @@ int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
         if (widgets)
             widgets->HomeView();
         else
-            viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+            camera.State()->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
     }
     if (code == IdleTick && link) link->ExecutePending();
     // What readers reported outside any load (a picture read on a click).

@@ -39,19 +39,19 @@ const char* const subWindowCommands[] = {
 SubWindow::SubWindow(Window3D* p, bool overview) : Window3D(p), isOverview(overview) { Create(); }
 
 SubWindow::SubWindow(Window3D* p, const double* position, double scale) : Window3D(p) {
-    if (p) viewManager->CopyViewFrom(p->GetView());
+    if (p) camera.View()->CopyViewFrom(p->GetView());
     Create();
     if (position)
-        viewState->SetPosition(static_cast<float>(position[0]), static_cast<float>(position[1]),
+        camera.State()->SetPosition(static_cast<float>(position[0]), static_cast<float>(position[1]),
                                static_cast<float>(position[2]), PoseCurrentPosition);
-    if (scale != 0.0) viewState->SetScale(static_cast<float>(scale), PoseCurrentScale);
-    viewState->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
+    if (scale != 0.0) camera.State()->SetScale(static_cast<float>(scale), PoseCurrentScale);
+    camera.State()->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
 }
 
 SubWindow::~SubWindow() {
     delete lightingLock;
     if (parent) {
-        viewManager->DetachAnchor(parent);
+        camera.View()->DetachAnchor(parent);
         if (shown) parent->AdjustShownCount(false);
         parent->RemoveSubWindow(this);
         parent->Mediator().PostEvent(EventCode::SubWindowChanged());
@@ -69,8 +69,8 @@ void SubWindow::Create() {
 
     name = "sub" + std::to_string(Count);
     if (Interp) Tcl_SetObjResult(Interp, Tcl_NewStringObj(name.c_str(), -1));
-    viewState->SetAddress(name.c_str(), false);
-    if (viewState->GetAddress()) WindowGroup()->AddChild(viewState->GetAddress());
+    camera.State()->SetAddress(name.c_str(), false);
+    if (camera.State()->GetAddress()) WindowGroup()->AddChild(camera.State()->GetAddress());
 
     // The names and identifiers are the program's own, so the text is
     // composed as the script expects it.
@@ -86,15 +86,15 @@ void SubWindow::Create() {
     // window made replaces it.
 
     viewSetLock = rotateXLock = rotateYLock = scaleLock = positionLock = false;
-    WindowLock* lock = viewManager->GetParentLock();
-    if (parent && lock && lock->GetTarget(0) != parent->GetViewState()) viewManager->AttachParent(parent->GetView());
-    if (!anchorShown) viewManager->SetAnchorEnabled(false);
+    WindowLock* lock = camera.View()->GetParentLock();
+    if (parent && lock && lock->GetTarget(0) != parent->GetViewState()) camera.View()->AttachParent(parent->GetView());
+    if (!anchorShown) camera.View()->SetAnchorEnabled(false);
     if (isOverview && parent) {
-        viewManager->ParentLockAdd(0x1500);
+        camera.View()->ParentLockAdd(0x1500);
         positionLock = true;
-        viewState->SetPitchHeading(90.0f, 0.0f, PoseCurrentOrientation);
-        viewState->SetScale(static_cast<float>(OverviewScale()), PoseCurrentScale);
-        viewState->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
+        camera.State()->SetPitchHeading(90.0f, 0.0f, PoseCurrentOrientation);
+        camera.State()->SetScale(static_cast<float>(OverviewScale()), PoseCurrentScale);
+        camera.State()->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
     }
 }
 
@@ -123,9 +123,9 @@ void SubWindow::Run(int argc, char** argv) {
         subWindowCommandsRegistered = true;
         for (const char* word : subWindowCommands) ToglAdapter::RegisterSubcommand(word);
     }
-    if (!lightingLock && parent && parent->GetLight() && light) {
+    if (!lightingLock && parent && parent->GetLight() && camera.Light()) {
         // The two lights' directions follow each other.
-        lightingLock = new PosableStateLock(this, light->GetPosableState(), parent->GetLight()->GetPosableState(),
+        lightingLock = new PosableStateLock(this, camera.Light()->GetPosableState(), parent->GetLight()->GetPosableState(),
                                             PoseForward | PoseReverse | 0x1500);
     }
 }
@@ -137,8 +137,8 @@ int SubWindow::SetShown(bool show) {
     shown = show;
     if (parent) parent->AdjustShownCount(show);
     TellParent();
-    viewManager->SetAnchorEnabled(true);
-    viewManager->SetAnchorMinimized(!show);
+    camera.View()->SetAnchorEnabled(true);
+    camera.View()->SetAnchorMinimized(!show);
     return 0;
 }
 
@@ -191,9 +191,9 @@ int SubWindow::Lock(bool& stored, uint32_t bits, int objc, Tcl_Obj* const* objv)
     const bool on = ReadFlag(TclWord(objc, objv, 2));  // any size of number, no overflow
     if (on == stored) return TCL_OK;
     if (on)
-        viewManager->ParentLockAdd(bits);
+        camera.View()->ParentLockAdd(bits);
     else
-        viewManager->ParentLockRemove(bits);
+        camera.View()->ParentLockRemove(bits);
     stored = on;
     return TCL_OK;
 }
@@ -215,7 +215,7 @@ int SubWindow::CopyComponent(const std::string& word) {
         return TCL_ERROR;
     }
     if (set) mask |= PoseForward;
-    viewManager->CopyComponent(mask);
+    camera.View()->CopyComponent(mask);
     return TCL_OK;
 }
 
@@ -259,7 +259,7 @@ void SubWindow::Reshape() {
 
 void SubWindow::IdleDisplay() {
     Window3D::IdleDisplay();
-    if (viewState->isInContinuousChange()) TellParent();
+    if (camera.State()->isInContinuousChange()) TellParent();
 }
 
 void SubWindow::DrawAnchor(Window3D* host) {
@@ -281,7 +281,7 @@ void SubWindow::PrepareForPick(void* kind) {
 
 void SubWindow::SetAnchorShown(bool on) {
     anchorShown = on;
-    viewManager->SetAnchorEnabled(on);
+    camera.View()->SetAnchorEnabled(on);
 }
 
 void SubWindow::PostMenu(int x, int y) {

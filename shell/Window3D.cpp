@@ -1,5 +1,5 @@
-// The 3-D window: full and progressive drawing, stereo buffers, picking,
-// notices and keys (its sub-commands are in Window3DCommands.cpp).
+// The 3-D window: full and progressive drawing, stereo buffers and the
+// window's interactors (its sub-commands are in Window3DCommands.cpp).
 #include "shell/Window3D.h"
 
 #include <GL/gl.h>
@@ -12,9 +12,7 @@
 #include "core/LongWork.h"
 #include "core/ProgressiveTick.h"
 #include "core/TclWords.h"
-#include "pose/DottedAddress.h"
 #include "scene/Object.h"
-#include "pose/PosableStateLock.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/EyeBuffers.h"
@@ -23,12 +21,10 @@
 #include "shell/ToglAdapter.h"
 #include "shell/ViewChangeReport.h"
 #include "shell/ViewNudger.h"
-#include "shell/WindowAnchor.h"
 #include "shell/ZEB_Cursor.h"
-#include "shell/WindowMediator.h"
 #include "shell/ZEB_Light.h"
+#include "shell/WindowMediator.h"
 #include "shell/Zb_Widgets.h"
-#include "shell/WindowNotices.h"
 #include "shell/ZoomInteractor.h"
 
 int Window3D::ViewMovesWithWindow = 0;
@@ -41,8 +37,7 @@ bool windowCommandsRegistered = false;
 
 
 Window3D::Window3D(Window3D* p) : parent(p) {
-    viewManager = new ViewManager(&width, &height, this, &StereoFlag, &SsStereoFlag);
-    viewState = viewManager->GetViewState();
+    camera.Open(&width, &height, this, &StereoFlag, &SsStereoFlag);
 }
 
 Window3D::~Window3D() {
@@ -60,8 +55,7 @@ Window3D::~Window3D() {
     delete zoom;
     delete nudger;
     delete widgets;
-    delete light;
-    delete viewManager;
+    // The camera, a member, deletes the light and the view manager after.
 }
 
 Window3D* Window3D::FromToglWindow(ToglWindow* window) { return dynamic_cast<Window3D*>(window); }
@@ -93,33 +87,13 @@ void Window3D::MainWindowSize(int& w, int& h) {
 }
 
 void Window3D::RebindViewState() {
-    viewState = viewManager->GetViewState();
+    camera.RebindViewState();
     if (widgets) widgets->RefreshViewState();
 }
 
 void Window3D::PreparePick(int kind) { PrepareForPick(reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
 
-bool Window3D::MakePickCurrent() {
-    if (!togl) return false;
-    MakeCurrent(togl);
-    return LastMakeCurrentOk();
-}
-
-bool Window3D::BeginPickTransform() {
-    if (!viewManager) return false;
-    viewManager->BeginPickTransform(false);
-    return true;
-}
-
-void Window3D::EndPickTransform() {
-    if (!viewManager) return;
-    viewManager->EndPickTransform();
-    // The matrices cached during the pick hold the pick region: the next
-    // projection of a point takes them afresh.
-    viewManager->InvalidateGeometry();
-}
-
-void Window3D::DrawAnchor(Window3D* host) { viewManager->DrawAnchorIn(host); }
+void Window3D::DrawAnchor(Window3D* host) { camera.View()->DrawAnchorIn(host); }
 
 void Window3D::DrawSubWindowAnchors() {
     for (SubWindow* sub : subWindows) {
@@ -128,43 +102,7 @@ void Window3D::DrawSubWindowAnchors() {
     }
 }
 
-void Window3D::MarkAnchorForPick() { viewManager->MarkAnchorForPick(); }
-
-void Window3D::LockViewTo(Pickable* picked) {
-    if (Object* object = dynamic_cast<Object*>(picked))
-        if (viewManager) viewManager->LockToObject(object, -1);
-}
-
-namespace {
-// The view geometry of a view manager; false until it has its corner rays.
-bool ViewGeometryOf(ViewManager* vm, ViewGeometry& v) {
-    if (!vm) return false;
-    v.pixelSize = vm->GetPixelSize();
-    v.ratioB = vm->GetGeometryRatioB();
-    for (int i = 0; i < 8; ++i) {
-        const double* c = vm->GetCornerRay(i);
-        if (!c) return false;
-        for (int k = 0; k < 3; ++k) v.corners[i][k] = c[k];
-    }
-    v.determinantA = vm->GetVolumeDeterminantA();
-    v.determinantB = vm->GetVolumeDeterminantB();
-    const double* pos = vm->GetViewPosition();
-    for (int k = 0; k < 3; ++k) v.position[k] = pos ? pos[k] : 0.0;
-    const double* eye = vm->GetEyePoint();
-    if (eye) {
-        for (int k = 0; k < 3; ++k) v.eye[k] = eye[k];
-    } else {
-        // Without a drawn centre the eye lies above the centre of interest.
-        for (int k = 0; k < 3; ++k) v.eye[k] = v.position[k];
-        v.eye[2] += v.ratioB;
-    }
-    PosableStateBase* viewState = vm->GetViewState();
-    const float* angles = viewState ? viewState->GetAngles(PoseCurrentOrientation) : nullptr;
-    v.pitch = angles ? angles[0] : 0.0;
-    v.heading = angles ? angles[1] : 0.0;
-    return true;
-}
-}  // namespace
+void Window3D::MarkAnchorForPick() { camera.View()->MarkAnchorForPick(); }
 
 const DrawContext& Window3D::BuildDrawContext(int eye) {
     DrawContext& c = drawContext;
@@ -174,7 +112,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     c.factor = scene ? scene->Governor().Factor() : 1.0f;
     c.width = width;
     c.height = height;
-    c.hasView = ViewGeometryOf(viewManager, c.view);
+    c.hasView = camera.Geometry(c.view);
     c.view.widthPixels = width;
     c.pass += 1;
     c.labels = &labelLayouts[eye >= 0 && eye <= 2 ? eye : 2];
@@ -182,22 +120,7 @@ const DrawContext& Window3D::BuildDrawContext(int eye) {
     return c;
 }
 
-const DrawContext& Window3D::PickContext() {
-    BuildDrawContext(2);
-    // A pick draws no labels to the screen: they take no place.
-    drawContext.labels = nullptr;
-    return drawContext;
-}
-
-void Window3D::PrepareForPick(void* kindWord) {
-    intptr_t kind = reinterpret_cast<intptr_t>(kindWord);
-    if (kind == 2) {
-        // Only the anchors shown in this window take part in this pick.
-        WindowAnchor::FlipPickParity();
-        for (SubWindow* sub : subWindows) sub->MarkAnchorForPick();
-    }
-    if (kind == 1 && scene) scene->ClearObjectInfo();
-}
+void Window3D::PrepareForPick(void* kindWord) { picking.Prepare(reinterpret_cast<intptr_t>(kindWord)); }
 
 void Window3D::Run(int argc, char** argv) {
     ToglWindow::Run(argc, argv);
@@ -207,23 +130,11 @@ void Window3D::Run(int argc, char** argv) {
         LinkVar("viewMovesWithWindow", &ViewMovesWithWindow, TCL_LINK_INT);
         EvalTcl("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
     }
-    if (!light) {
-        light = new ZEB_Light(viewState);
-        DottedAddress* node = viewState->GetAddress();
-        if (node) {
-            if (viewManager->GetPerspectiveState() && viewManager->GetPerspectiveState()->GetAddress())
-                node->AddChild(viewManager->GetPerspectiveState()->GetAddress());
-            if (viewManager->GetObjectLock() && viewManager->GetObjectLock()->GetAddress())
-                node->AddChild(viewManager->GetObjectLock()->GetAddress());
-            // A sub-window's coupling to its parent is named below its view
-            // too, so "Window.sub0.lockToParent" finds it.
-            if (viewManager->GetParentLock() && viewManager->GetParentLock()->GetAddress())
-                node->AddChild(viewManager->GetParentLock()->GetAddress());
-        }
+    if (camera.AddLight()) {
         MakeCurrent(togl);  // the widgets measure the viewport
-        widgets = new (std::nothrow) Zb_Widgets(viewManager, EV_BUTTON3, false);
-        zoom = new (std::nothrow) ZoomInteractor(viewManager);
-        nudger = new (std::nothrow) ViewNudger(viewManager);
+        widgets = new (std::nothrow) Zb_Widgets(camera.View(), EV_BUTTON3, false);
+        zoom = new (std::nothrow) ZoomInteractor(camera.View());
+        nudger = new (std::nothrow) ViewNudger(camera.View());
         if (!widgets || !zoom || !nudger) {
             std::fprintf(stderr, "Out of memory for creating interactors!\n");
             std::exit(1);
@@ -233,7 +144,7 @@ void Window3D::Run(int argc, char** argv) {
         mediator.Add(nudger, -1);
         mediator.Add(zoom, -1);
         mediator.FrontMediator()->Add(widgets, -1);
-        mediator.FrontMediator()->Add(viewManager, -1);
+        mediator.FrontMediator()->Add(camera.View(), -1);
     }
     if (WindowMediator::Instance) WindowMediator::Instance->AddWindow(this);
 
@@ -241,9 +152,9 @@ void Window3D::Run(int argc, char** argv) {
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 0);
     baseline.Apply();
-    light->Setup();
+    camera.Light()->Setup();
     glMatrixMode(GL_PROJECTION);
-    viewManager->SetupProjectionForCurrentBuffer(true);
+    camera.View()->SetupProjectionForCurrentBuffer(true);
 }
 
 bool Window3D::StereoAvailable() {
@@ -264,7 +175,7 @@ int Window3D::EffectiveStereo() {
 
 void Window3D::Reshape() {
     ToglWindow::Reshape();
-    viewManager->InvalidateGeometry();
+    camera.View()->InvalidateGeometry();
 }
 
 void Window3D::BeginView(unsigned buffer, bool clearDepth) {
@@ -272,12 +183,12 @@ void Window3D::BeginView(unsigned buffer, bool clearDepth) {
     glDrawBuffer(physical);
     glReadBuffer(physical);
     if (clearDepth) glClear(GL_DEPTH_BUFFER_BIT);
-    viewManager->SetupProjection(buffer, true);
+    camera.View()->SetupProjection(buffer, true);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    viewManager->ApplyViewTransform(true);
+    camera.View()->ApplyViewTransform(true);
 }
 
 void Window3D::EndView() {
@@ -286,7 +197,7 @@ void Window3D::EndView() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
-    viewManager->InvalidateMatrices();
+    camera.View()->InvalidateMatrices();
 }
 
 // Repaints the background of a front buffer where nothing nearer was drawn,
@@ -304,7 +215,7 @@ void Window3D::DrawOverlay(unsigned buffer) {
         bool ok = true;
         for (int i = 0; i < 4 && ok; ++i) {
             double p[3] = {corners[i][0], corners[i][1], 0.9999};
-            ok = viewManager->Unproject(p, world[i]);
+            ok = camera.View()->Unproject(p, world[i]);
         }
         if (ok) {
             glDepthFunc(GL_LEQUAL);
@@ -351,7 +262,7 @@ void Window3D::Display() {
     int count = EyeBuffers::FullRedraw(EffectiveStereo(), DominantEye, buffers);
     for (int i = 0; i < count; ++i) {
         BeginView(buffers[i], i > 0);
-        light->Apply();
+        camera.Light()->Apply();
         if (scene) scene->DrawObjects(BuildDrawContext(EyeBuffers::EyeOf(buffers[i])));
         EndView();
         if (scene && scene->Widgets().Shown() && widgets) widgets->Draw();
@@ -365,7 +276,7 @@ void Window3D::Display() {
 
 void Window3D::IdleDisplay() {
     if (progressiveDone && !dirty) return;
-    if (viewState->isInContinuousChange() || dirty) {
+    if (camera.State()->isInContinuousChange() || dirty) {
         Display();
         return;
     }
@@ -398,7 +309,7 @@ void Window3D::IdleDisplay() {
         bool done = true;
         for (int i = 0; i < count; ++i) {
             BeginView(buffers[i], false);
-            light->Apply();
+            camera.Light()->Apply();
             done = scene->DrawObjectsProgressive(eyes[i], BuildDrawContext(eyes[i])) && done;
             EndView();
             if (firstStep && scene->Widgets().Shown() && widgets) widgets->Draw();
@@ -421,7 +332,7 @@ bool Window3D::RefineToEnd() {
     // Each pass is one idle tick's worth; a scene refines in far fewer.
     for (int pass = 0; pass < 100000; ++pass) {
         if (progressiveDone && !dirty) return true;
-        if (viewState->isInContinuousChange()) return false;
+        if (camera.State()->isInContinuousChange()) return false;
         if (scene && !dirty && frameState != FrameJustDrawn && !scene->AcquireHighRes(this)) return false;
         IdleDisplay();
     }
@@ -431,82 +342,11 @@ bool Window3D::RefineToEnd() {
 void Window3D::ReportViewChange(PoseMask mask) {
     std::string ident = ToglAdapter::Ident(togl);
     if (!scene || ident.empty()) return;
-    ViewChangeReport::Tell(ident, *scene, *viewState, mask);
-    if (mask & PoseScale) viewManager->InvalidateFocus();
+    ViewChangeReport::Tell(ident, *scene, *camera.State(), mask);
+    if (mask & PoseScale) camera.View()->InvalidateFocus();
 }
 
-int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) {
-    if (code & EV_APPLICATION) {
-        if (code == EventCode::ObjectAdded()) {
-            progressiveDone = false;
-        } else if (code == EventCode::SceneChanged()) {
-            Display();
-        } else if (code == EventCode::PosableChanged() || code == EventCode::SubWindowChanged()) {
-            dirty = true;
-        } else if (code == EventCode::ViewChanged()) {
-            dirty = true;
-            ReportViewChange(event ? static_cast<PoseMask>(event->datum2) : 0);
-            return 1;
-        }
-        return ToglWindow::HandleEvent(code, event);
-    }
-    if (code == IdleTick) {
-        IdleDisplay();
-        return 0;
-    }
-    if ((code & EV_KEYPRESS) && event) {
-        switch (event->datum1) {
-        case 'f':
-            if (scene) scene->FuseGutms(nullptr);
-            return 1;
-        case 'F':
-            FrameView(nullptr, false);
-            return 1;
-        case 'h':
-            // Home: the view returns to its home pose, the indicator follows.
-            if (widgets)
-                widgets->HomeView();
-            else
-                viewState->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
-            dirty = true;
-            return 1;
-        case 'm': {
-            double point[3];
-            if (PointUnderPointer(event, point, nullptr)) {
-                const double measure = viewManager->DepthMeasure(point);
-                std::printf("%f\n", measure);
-                WindowNotices::Status(WindowNotices::PixelSizeText(measure));
-            } else {
-                WindowNotices::Status("Pixel size: nothing under the pointer");
-            }
-            std::fflush(stdout);
-            return 1;
-        }
-        case 's':
-            // Toggled as every window does; the status line says what it
-            // became, and why a stereo asked for is not drawn.
-            ToglWindow::HandleEvent(code, event);
-            WindowNotices::Status(
-                WindowNotices::StereoText(StereoFlag == 1, StereoAvailable(), SsStereoFlag == 1));
-            return 1;
-        case 'w':
-            if (scene) scene->Widgets().Toggle();
-            dirty = true;
-            WindowEventMediator().PostEvent(EventCode::SceneChanged());
-            return 1;
-        default:
-            break;
-        }
-    }
-    if ((code & EV_PRESS) && (code & EV_BUTTON3)) {
-        if (Object::SelectedObject)
-            Object::SelectedObject->PostMenu(event);
-        else if (event)
-            PostMenu(event->x, event->y);
-        return 1;
-    }
-    return ToglWindow::HandleEvent(code, event);
-}
+int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) { return events.Handle(code, event); }
 
 void Window3D::PostMenu(int x, int y) {
     EvalTclWords({"postSubToglMenu", ToglAdapter::Ident(togl), std::to_string(x), std::to_string(y),
@@ -518,7 +358,7 @@ bool Window3D::PointUnderPointer(InteractionEvent* event, double point[3], doubl
     if (!event) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         double p[3] = {double(event->x), double(event->y), -1.0};
-        if (viewManager->Unproject(p, point)) {
+        if (camera.View()->Unproject(p, point)) {
             if (depth) *depth = p[2];
             return true;
         }

@@ -1,8 +1,9 @@
-// Window3D: a 3-D view of the scene in one OpenGL widget.  It owns a camera
-// (ViewManager) and a light, draws full frames into the back buffer (both
-// eyes in stereo) and refines progressively into the front buffer while it
-// holds the scene's high-resolution slot, turns notices into redraws and
-// keys into commands, and answers its own widget sub-commands.
+// Window3D: a 3-D view of the scene in one OpenGL widget.  It holds a
+// camera and light (WindowCamera), draws full frames into the back buffer
+// (both eyes in stereo) and refines progressively into the front buffer
+// while it holds the scene's high-resolution slot, hands its events to
+// WindowEvents and its picks to WindowPicking, and answers its own widget
+// sub-commands.
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
@@ -14,10 +15,12 @@
 #include "core/PickHost.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
+#include "shell/WindowCamera.h"
+#include "shell/WindowEvents.h"
+#include "shell/WindowPicking.h"
 
 class Scene3D;
 class SubWindow;
-class ZEB_Light;
 class Zb_Widgets;
 class WindowPoseState;
 class ZoomInteractor;
@@ -57,9 +60,9 @@ public:
 
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
-    ViewManager* GetView() const { return viewManager; }
-    WindowPoseState* GetViewState() const { return viewState; }
-    ZEB_Light* GetLight() const { return light; }
+    ViewManager* GetView() const { return camera.View(); }
+    WindowPoseState* GetViewState() const { return camera.State(); }
+    ZEB_Light* GetLight() const { return camera.Light(); }
     // The state every object and overlay drawn in this window starts from.
     const DrawBaseline& Baseline() const { return baseline; }
     // A full redraw at the next idle tick.
@@ -84,7 +87,7 @@ public:
     bool StereoAvailable();
 
     // ViewHost.
-    ViewManager* GetViewManager() override { return viewManager; }
+    ViewManager* GetViewManager() override { return camera.View(); }
     Window3D* AsWindow3D() override { return this; }
     ToglWindow* AsToglWindow() override { return this; }
     InputMediator& ViewMediator() override { return mediator; }
@@ -97,12 +100,12 @@ public:
     bool PerspectiveFollowsWindow() override { return ViewMovesWithWindow != 0; }
     void RebindViewState() override;
 
-    // PickHost.
-    bool MakePickCurrent() override;
-    bool BeginPickTransform() override;
-    void EndPickTransform() override;
-    const DrawContext& PickContext() override;
-    void LockViewTo(Pickable* picked) override;
+    // PickHost: answered by the window's picking.
+    bool MakePickCurrent() override { return picking.MakeCurrent(); }
+    bool BeginPickTransform() override { return picking.BeginTransform(); }
+    void EndPickTransform() override { picking.EndTransform(); }
+    const DrawContext& PickContext() override { return picking.Context(); }
+    void LockViewTo(Pickable* picked) override { picking.LockViewTo(picked); }
 
     // Fills the window's draw context for eye (0 left, 1 right, 2 mono)
     // from its view manager and the scene, and returns it.
@@ -112,6 +115,10 @@ public:
     static int ViewMovesWithWindow;
 
 protected:
+    // The window's parts reach its drawing state and sub-windows.
+    friend class WindowEvents;
+    friend class WindowPicking;
+
     void BeginView(unsigned buffer, bool clearDepth);
     void EndView();
     void DrawOverlays(unsigned buffer);
@@ -143,14 +150,16 @@ protected:
     static void RegisterWindowCommands();
     void ReportViewChange(PoseMask mask);
 
-    ViewManager* viewManager = nullptr;
+    // The view pose and light this window draws from.
+    WindowCamera camera;
+    WindowPicking picking{*this};
+    WindowEvents events{*this};
     // The state every object and overlay of this window starts from.
     const DrawBaseline baseline = DrawBaseline::Window();
     DrawContext drawContext;
     // Each eye's labels of the frame being drawn: emptied at each full
     // redraw, shared by the progressive steps after it.
     LabelLayout labelLayouts[3];
-    WindowPoseState* viewState = nullptr;
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;
     Zb_Widgets* widgets = nullptr;
@@ -167,7 +176,6 @@ protected:
     FrameState frameState = FrameRefining;
     bool progressiveDone = false;
     bool dirty = false;
-    ZEB_Light* light = nullptr;
     std::list<SubWindow*> subWindows;
     SubWindow* overview = nullptr;
     int listedSubWindowCount = 0;

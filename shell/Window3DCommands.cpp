@@ -59,14 +59,14 @@ int Window3D::LockTo(int objc, Tcl_Obj* const* objv) {
     long flags = PosableStateLock::ParseCouplingType(Tcl_GetString(objv[3]), interp);
     if (flags < 0) return TCL_ERROR;
     Object* object = dynamic_cast<Object*>(state->GetOwner());
-    if ((flags & PoseLocalized) && !viewManager->IsLockedToObject() && object) {
-        viewManager->LockToObject(object, static_cast<int>(flags));
+    if ((flags & PoseLocalized) && !camera.View()->IsLockedToObject() && object) {
+        camera.View()->LockToObject(object, static_cast<int>(flags));
         return TCL_OK;
     }
-    RelationshipList locks = RelationshipManager::Instance().FindLocksBetween(state, viewState);
+    RelationshipList locks = RelationshipManager::Instance().FindLocksBetween(state, camera.State());
     if (locks.empty()) {
         PosableStateLock* lock =
-            new PosableStateLock(state->GetOwner(), state, viewState, static_cast<CouplingFlags>(flags));
+            new PosableStateLock(state->GetOwner(), state, camera.State(), static_cast<CouplingFlags>(flags));
         lock->NameAsCoupling(KvCommand::NextCouplingNumber());
     } else {
         static_cast<PosableStateLock*>(locks.front())->Configure(static_cast<CouplingFlags>(flags), nullptr);
@@ -90,9 +90,9 @@ int Window3D::PlotPoint(int objc, Tcl_Obj* const* objv) {
     double out[3];
     bool ok;
     if (kind == "world") {
-        ok = viewManager->Project(in, out);
+        ok = camera.View()->Project(in, out);
     } else if (kind == "screen") {
-        ok = viewManager->Unproject(in, out);
+        ok = camera.View()->Unproject(in, out);
     } else {
         SetTclResult(interp, "Invalid argument " + kind + ".  Must be world or screen.");
         return TCL_ERROR;
@@ -131,9 +131,9 @@ int Window3D::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
         if (!TclDecimal(Interp, objc, objv, 2 + i, -FLT_MAX, FLT_MAX, "limitScale ?<minimum>? ?<maximum>?", value))
             return TCL_ERROR;
         if (value == 0.0)
-            viewState->unsetPoseInfo(limits[i]);
+            camera.State()->unsetPoseInfo(limits[i]);
         else
-            viewState->SetScale(static_cast<float>(value), limits[i]);
+            camera.State()->SetScale(static_cast<float>(value), limits[i]);
     }
     return TCL_OK;
 }
@@ -161,9 +161,9 @@ int Window3D::UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
 }
 
 int Window3D::CreateSubwindowCommand(int, Tcl_Obj* const*) {
-    const float* p = viewState->GetPosition(PoseCurrentPosition);
+    const float* p = camera.State()->GetPosition(PoseCurrentPosition);
     const double position[3] = {p[0], p[1], p[2]};
-    AddSubWindow(new SubWindow(this, position, 4.0 * viewState->GetScale(PoseCurrentScale)));
+    AddSubWindow(new SubWindow(this, position, 4.0 * camera.State()->GetScale(PoseCurrentScale)));
     return TCL_OK;
 }
 
@@ -172,16 +172,16 @@ int Window3D::DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv) {
         double distance = 0.0;
         if (!TclDecimal(Interp, objc, objv, 2, -DBL_MAX, DBL_MAX, "distanceToFarPlane ?<distance>?", distance))
             return TCL_ERROR;
-        viewManager->SetFarDistance(distance);
+        camera.View()->SetFarDistance(distance);
         WindowEventMediator().PostEvent(EventCode::SceneChanged());
     } else {
-        SetTclResult(Interp, FormatNumbers("%f", viewManager->GetFarDistance()));
+        SetTclResult(Interp, FormatNumbers("%f", camera.View()->GetFarDistance()));
     }
     return TCL_OK;
 }
 
 int Window3D::GetEyepointCommand(int, Tcl_Obj* const*) {
-    const double* eye = viewManager->GetEyePoint();
+    const double* eye = camera.View()->GetEyePoint();
     SetTclResult(Interp, eye ? FormatNumbers("%f %f %f", eye[0], eye[1], eye[2]) : std::string());
     return TCL_OK;
 }
@@ -224,7 +224,7 @@ int Window3D::InParentCommand(int objc, Tcl_Obj* const* objv) {
             return TCL_ERROR;
         }
     }
-    WindowAnchor* anchor = dynamic_cast<WindowAnchor*>(viewManager->GetAnchor());
+    WindowAnchor* anchor = dynamic_cast<WindowAnchor*>(camera.View()->GetAnchor());
     if (!anchor) {
         SetTclResult(interp, "inParent: this window has no anchor");
         return TCL_ERROR;

@@ -14,7 +14,7 @@
 
 bool Window3D::FrameView(Object* only, bool asHome) {
     double bounds[6];
-    if (!scene || !viewState || !scene->FramingBounds(only, bounds)) return false;
+    if (!scene || !GetViewState() || !scene->FramingBounds(only, bounds)) return false;
     FramedView::Camera camera;
     camera.width = width;
     camera.height = height;
@@ -27,8 +27,8 @@ bool Window3D::FrameView(Object* only, bool asHome) {
     pose.orientation.vector[1] = static_cast<float>(framed.heading);
     pose.orientation.vector[2] = 0.0f;
     pose.scale = static_cast<float>(framed.scale);
-    viewState->setPoseInfo(pose, PoseCurrent | PoseAllComponents);
-    if (asHome) viewState->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
+    GetViewState()->setPoseInfo(pose, PoseCurrent | PoseAllComponents);
+    if (asHome) GetViewState()->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
     dirty = true;
     return true;
 }

@@ -77,27 +77,26 @@ private:
     // file's, not a world file's beside it); any other TIFF keeps world's
     // placement of one world unit a pixel at the origin.
     static void TakeOwnGeoreference(const std::string& path, struct WorldFile& world);
-    // Brings a picture of known coordinate system into the drape frame:
-    // answers 0 with world moved (same UTM zone, or no coordinate system
-    // known: as it stands) or the picture read warped into texels and
-    // world; 1 after a message when the warp fails.  fromWorldFile: world
-    // holds a world file's placement (its .prj beside it names the system).
+    // Brings a picture of known coordinate system into the drape frame
+    // (PictureWarp): answers 0 with world moved (same UTM zone, or no
+    // coordinate system known: as it stands) or the picture read warped
+    // into texels and world; 1 after a message when the warp fails.
+    // fromWorldFile: world holds a world file's placement (its .prj beside
+    // it names the system).
     int IntoFrame(struct WorldFile& world, bool fromWorldFile, bool& warped);
     // The size to rescale the picture to (answers true), or false when it
     // fits as it is: FittedPictureSize without repeat; with repeat the
     // texture's whole size whenever the picture's differs.
     bool FittedSize(int border, int& newWidth, int& newHeight) const;
-    // Fills and uploads level 0 in bands of rows, from the top down, the
-    // picture rescaled on every core when it does not fit the texture, while
-    // this thread hands the band before to OpenGL; level 1 is averaged from
-    // each band as it is made and goes up with it, level 2 is averaged from
-    // that, and the rest of the levels from level 2 (UploadMipmaps).  A
-    // streamed picture's rows are taken as they come and handed back once
-    // used; a picture's copy here is freed once it is on the card (the
+    // Uploads the picture's levels (TextureUpload): level 0 and 1 in bands,
+    // level 2 from them, and the rest of the levels from level 2
+    // (UploadMipmaps).  A stream's decoder is ended and says how its read
+    // went; a picture's copy here is freed once it is on the card (the
     // built-in default keeps its texels).  False when memory ran out or the
     // stream failed.
     bool UploadLevels(int border);
-    // Uploads the mipmap levels from level first (given, edges cleared) down.
+    // Uploads the mipmap levels from level first (given, edges cleared) down;
+    // out of memory, the texture is left without its picture.
     void UploadMipmaps(int first, std::unique_ptr<uint8_t[]> top);
     // Whether there is a picture to upload: texels, or a stream.
     bool HasPicture() const { return texels || stream; }

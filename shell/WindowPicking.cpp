@@ -1,0 +1,52 @@
+// How a pick runs in one 3-D window (the pick itself is PickInteractor's).
+#include "shell/WindowPicking.h"
+
+#include "scene/Object.h"
+#include "scene/Scene3D.h"
+#include "shell/SubWindow.h"
+#include "shell/ViewManager.h"
+#include "shell/Window3D.h"
+#include "shell/WindowAnchor.h"
+
+bool WindowPicking::MakeCurrent() {
+    if (!window.GetTogl()) return false;
+    ToglWindow::MakeCurrent(window.GetTogl());
+    return ToglWindow::LastMakeCurrentOk();
+}
+
+bool WindowPicking::BeginTransform() {
+    ViewManager* view = window.GetView();
+    if (!view) return false;
+    view->BeginPickTransform(false);
+    return true;
+}
+
+void WindowPicking::EndTransform() {
+    ViewManager* view = window.GetView();
+    if (!view) return;
+    view->EndPickTransform();
+    // The matrices cached during the pick hold the pick region: the next
+    // projection of a point takes them afresh.
+    view->InvalidateGeometry();
+}
+
+const DrawContext& WindowPicking::Context() {
+    window.BuildDrawContext(2);
+    // A pick draws no labels to the screen: they take no place.
+    window.drawContext.labels = nullptr;
+    return window.drawContext;
+}
+
+void WindowPicking::LockViewTo(Pickable* picked) {
+    if (Object* object = dynamic_cast<Object*>(picked))
+        if (window.GetView()) window.GetView()->LockToObject(object, -1);
+}
+
+void WindowPicking::Prepare(intptr_t kind) {
+    if (kind == 2) {
+        // Only the anchors shown in this window take part in this pick.
+        WindowAnchor::FlipPickParity();
+        for (SubWindow* sub : window.subWindows) sub->MarkAnchorForPick();
+    }
+    if (kind == 1 && window.GetScene()) window.GetScene()->ClearObjectInfo();
+}
