@@ -15,7 +15,9 @@
 //     viewer opening nothing beside them; medians and ranges;
 //   - in an 800 x 600 GLUT window of this process, loading each picture as
 //     a texture (ImageMap: decode, fit to the largest texture OpenGL takes,
-//     level 0 and mipmaps uploaded), median of five;
+//     level 0 and mipmaps uploaded), median of five, and, beside it, the
+//     renderer alone making a store of that size with every level from
+//     texels in memory (the least any picture of that size can take here);
 //   - a movie texture playing for its whole length while every pass of the
 //     loop uploads the new frame (UpdateFrame, as the idle pass does) and
 //     draws the textured quad with a 256 x 256 lit grid behind it: the frames
@@ -27,9 +29,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "../common/MeasuredHelper.h"
@@ -68,6 +72,46 @@ std::vector<double> LoadTexture(const std::string& path, int& side) {
         glFinish();
         side = map.GetTextureWidth();
         times.push_back(Now() - t0);
+    }
+    return times;
+}
+
+// Seconds of each of Rounds uploads of a side x side texture with every
+// mipmap level, from texels already in memory and in the order the viewer
+// uses (the filter first, level 0, then each level): what the renderer
+// alone takes to make the store, with no decode, fit or averaging.  The
+// texels' values do not matter to the renderer's time.
+std::vector<double> StoreAlone(int side) {
+    std::vector<double> times;
+    const size_t bytes = static_cast<size_t>(side) * side * 4;
+    std::unique_ptr<uint8_t[]> texels(new uint8_t[bytes]);
+    for (size_t i = 0; i < bytes; ++i) texels[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    for (int i = 0; i < Rounds; ++i) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        const double t0 = Now();
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        int level = 0;
+        for (int s = side; s >= 1; s /= 2, ++level)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+        // One textured quad makes the renderer finish the store.
+        glEnable(GL_TEXTURE_2D);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+        glFinish();
+        times.push_back(Now() - t0);
+        glDeleteTextures(1, &name);
     }
     return times;
 }
@@ -252,8 +296,9 @@ int main(int argc, char** argv) {
 
     // The viewer and the peer, each a whole process, in turn.
     std::printf("| file | viewer showing it (whole process) | peer | peer's decode (whole process) | viewer / peer | "
-                "the empty viewer | as a texture in this process (texture side) |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+                "the empty viewer | as a texture in this process (texture side) | "
+                "the renderer's store alone (every level, from memory) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"big.jpg", "big.tif"}) {
         const std::string path = dir + "/" + name;
         const bool jpeg = std::string(name) == "big.jpg";
@@ -269,12 +314,14 @@ int main(int argc, char** argv) {
         int side = 0;
         const std::vector<double> texture = LoadTexture(path, side);
         if (!pairs.ok) {
-            std::printf("| %s | failed | %s | | | | |\n", name, peer[0].c_str());
+            std::printf("| %s | failed | %s | | | | | |\n", name, peer[0].c_str());
             continue;
         }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) |\n", name, MedianRange(pairs.a, 2, "s").c_str(),
+        const std::vector<double> store = StoreAlone(side);
+        std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) | %s |\n", name, MedianRange(pairs.a, 2, "s").c_str(),
                     peer[0].c_str(), MedianRange(pairs.b, 2, "s").c_str(), MedianRange(pairs.ratio, 2, "").c_str(),
-                    MedianRange(empty, 2, "s").c_str(), MedianRange(texture, 2, "s").c_str(), side);
+                    MedianRange(empty, 2, "s").c_str(), MedianRange(texture, 2, "s").c_str(), side,
+                    MedianRange(store, 2, "s").c_str());
         std::fflush(stdout);
     }
     // Memory of each picture as a drape, in a process of its own: read by

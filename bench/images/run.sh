@@ -66,7 +66,9 @@ results=$(kv_bench_results "$here")
     echo "  than decode (the texture and its mipmaps, on Mesa's software renderer): the empty viewer (five"
     echo "  runs of korvel3d with no file) shows what its start and exit take."
     echo "- as a texture in this process: the texture load (decode, fit, every level uploaded) in the"
-    echo "  benchmark's own 800 x 600 GLUT window, median and range of five."
+    echo "  benchmark's own 800 x 600 GLUT window, median and range of five; the renderer's store"
+    echo "  alone: the same window making a texture of that side with every level from texels in"
+    echo "  memory, no decode (the least a picture of that size takes on this renderer), five runs."
     echo "- memory: one child process for each picture and reader (see README.md)."
     echo "- movie: one play of the whole movie."
     echo
