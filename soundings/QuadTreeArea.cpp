@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "soundings/QuadCellAggregate.h"
 #include "soundings/QuadDirections.h"
 #include "soundings/ZEB_Data.h"
 
@@ -43,12 +44,7 @@ QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0,
         // aggregate took nothing.
         QuadCell* cell = Cell(rootCell);
         AddToCell(cell, record);
-        if (ZEB_DataHandler* handler = cell->Handler(); handler && handler->empty) {
-            DropHandler(handler);
-            cell->handler = nullptr;
-            cell->SetStore(QuadNode::NoStore);
-        }
-        if (cell->Store() == QuadNode::NoStore) Clear();
+        if (QuadCellAggregate::DropIfEmpty(cell, blocks)) Clear();
         return top();
     }
     const double box[4] = {x0, y0, x1, y1};
@@ -82,12 +78,7 @@ void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const doubl
 void ZEB_QuadTree::PruneCell(QuadNode* parent, uint32_t id)
 {
     QuadCell* cell = Cell(id);
-    if (ZEB_DataHandler* handler = cell->Handler(); handler && handler->empty) {
-        DropHandler(handler);
-        cell->handler = nullptr;
-        cell->SetStore(QuadNode::NoStore);
-    }
-    if (cell->Store() != QuadNode::NoStore) return;
+    if (!QuadCellAggregate::DropIfEmpty(cell, blocks)) return;
     // The neighbours' normals used this cell: they are recomputed with the
     // parent's mean at the next update.
     QuadCell* north = Cell(CellNeighbour(id, ToNorth));

@@ -51,7 +51,6 @@ uint32_t ZEB_QuadTree::CellNeighbour(uint32_t id, int direction) const
     return other && cells.BlockOf(other * 4).cells[across].IsPresent() ? other * 4 + uint32_t(across) : 0;
 }
 
-
 // The blocks of the neighbours of a level-2 node, by direction (0 for none).
 void ZEB_QuadTree::BlocksBeside(const QuadNode* node, uint32_t beside[4]) const
 {

@@ -10,8 +10,6 @@
 
 using namespace QuadDirections;
 
-// ---- growth ----
-
 // Returns the quadrant child of node, a node above level 2, creating and
 // linking it when missing; none when the tree is full.
 QuadNode* ZEB_QuadTree::MakeChild(QuadNode* node, int quadrant)

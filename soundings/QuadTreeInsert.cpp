@@ -116,7 +116,6 @@ int ZEB_QuadTree::Quadrant(const QuadNode* node, double x, double y)
     return y < node->cy ? QuadNode::SW : QuadNode::NW;
 }
 
-
 // The cell at a quadrant of a level-2 node; 0 when there is none.
 uint32_t ZEB_QuadTree::CellAt(const QuadNode* parent, int quadrant) const
 {
@@ -124,7 +123,6 @@ uint32_t ZEB_QuadTree::CellAt(const QuadNode* parent, int quadrant) const
     if (!block || !cells.BlockOf(block * 4).cells[quadrant].IsPresent()) return 0;
     return block * 4 + uint32_t(quadrant);
 }
-
 
 // The cell next to a cell whose parent is parent (none for a lone cell) in
 // a direction, and its parent in to; 0 when there is none.  The same as
@@ -147,7 +145,6 @@ inline uint32_t ZEB_QuadTree::NeighbourOf(uint32_t id, const QuadNode* parent, i
     to = beyond;
     return other * 4 + uint32_t(across);
 }
-
 
 // Marks node and its ancestors for the next update; an already marked node
 // has marked ancestors, so the walk stops there.

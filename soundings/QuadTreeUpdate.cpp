@@ -15,8 +15,6 @@
 
 using namespace QuadDirections;
 
-// ---- updates ----
-
 namespace {
 // dirty while an update runs: bit 1 waits for a new value, bit 2 has one.
 constexpr uint8_t WaitsForValue = 1;

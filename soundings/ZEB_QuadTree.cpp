@@ -1,5 +1,5 @@
-// ZEB_QuadTree: making and clearing the tree, its node records, the
-// aggregates of base cells, the views of base cells it hands out and its
+// ZEB_QuadTree: making and clearing the tree, its node records, the start
+// of a base cell's aggregate (QuadCellAggregate), the views of base cells it hands out and its
 // inspection.  The insertion path, growth, base cells and rows, area
 // insertion, value updates and drawing each have a source of their own
 // (QuadTreeInsert, QuadTreeGrowth, QuadTreeCells, QuadTreeArea,
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "soundings/QuadCellAggregate.h"
 #include "soundings/QuadDirections.h"
 #include "soundings/ZEB_Data.h"
 
@@ -40,7 +41,7 @@ void ZEB_QuadTree::Clear()
     for (QuadLevel* level = levels; level;) {
         for (QuadRow* row = level->rows; row;) {
             if (level->level == 1)
-                for (uint32_t id = row->first.cell; id; id = NextCellInRow(id)) DropHandler(Cell(id)->Handler());
+                for (uint32_t id = row->first.cell; id; id = NextCellInRow(id)) QuadCellAggregate::Drop(Cell(id)->Handler(), blocks);
             QuadRow* next = row->next;
             delete row;
             row = next;
@@ -64,15 +65,6 @@ void ZEB_QuadTree::Clear()
     blocks.Clear();
 }
 
-// Destroys a cell's handler; one made in the blocks leaves its memory to
-// them, given back whole with the tree.
-void ZEB_QuadTree::DropHandler(ZEB_DataHandler* handler)
-{
-    if (!handler) return;
-    if (blocks.Owns(handler)) handler->~ZEB_DataHandler();
-    else delete handler;
-}
-
 // Whether the tree can take nodes more nodes of any level.
 bool ZEB_QuadTree::HasRoom(size_t nodes)
 {
@@ -90,60 +82,23 @@ QuadNode* ZEB_QuadTree::NewNode(uint8_t level)
     return node;
 }
 
-// Starts the cell's aggregate with its first record: kept in the record for
-// the classes that ask for it, else a handler of the record's class (which
-// is told the cell's centre).
+// Starts the cell's aggregate with its first record; a handler is told the
+// cell's centre.
 void ZEB_QuadTree::StartCell(QuadCell* cell, const ZEB_Data* record)
 {
-    const float z = static_cast<const ZEB_PointData*>(record)->z;
-    switch (record->CellStore()) {
-    case QuadNode::MeanStore:
-        cell->mean.sum = z;
-        cell->mean.count = 1;
-        cell->SetStore(QuadNode::MeanStore);
-        return;
-    case QuadNode::ShallowestStore:
-        cell->shallowest = z;
-        cell->SetStore(QuadNode::ShallowestStore);
-        return;
-    default: {
-        QuadNode at;
-        CellCentre(cells.IdOf(cell), at.cx, at.cy);
-        cell->handler = record->CreateHandlerIn(&at, blocks);
-        cell->SetStore(QuadNode::HandlerStore);
-        cell->handler->Add(record);
-    }
-    }
+    if (QuadCellAggregate::StartInRecord(cell, record)) return;
+    double cx, cy;
+    CellCentre(cells.IdOf(cell), cx, cy);
+    QuadCellAggregate::StartHandler(cell, record, cx, cy, blocks);
 }
-
-namespace {
-// The height an aggregate kept as store says answers, in a node's record or
-// a cell's (0 when it took nothing).
-template <class Record>
-double AggregateValue(QuadNode::Store store, const Record& record)
-{
-    switch (store) {
-    case QuadNode::MeanStore:
-        return record.mean.count ? record.mean.sum / record.mean.count : 0.0;
-    case QuadNode::ShallowestStore:
-        return record.shallowest;
-    case QuadNode::HandlerStore:
-        return record.handler->GetValue();
-    default:
-        return 0.0;
-    }
-}
-}  // namespace
 
 double ZEB_QuadTree::CellValue(const QuadNode* cell)
 {
-    return AggregateValue(cell->level == 1 ? cell->store : QuadNode::NoStore, *cell);
+    return QuadCellAggregate::Value(cell->level == 1 ? cell->store : QuadNode::NoStore, *cell);
 }
 
 // The same for a cell's own record.
-double ZEB_QuadTree::CellValue(const QuadCell* cell) { return AggregateValue(cell->Store(), *cell); }
-
-// ---- views of base cells ----
+double ZEB_QuadTree::CellValue(const QuadCell* cell) { return QuadCellAggregate::Value(cell->Store(), *cell); }
 
 QuadNode* ZEB_QuadTree::View(uint32_t id) const
 {
@@ -219,9 +174,6 @@ QuadNode* ZEB_QuadTree::NextInRow(const QuadNode* node) const
 {
     return node->level == 1 ? View(NextCellInRow(ViewedCell(node))) : Up(node->nextInRow);
 }
-
-
-// ---- inspection ----
 
 QuadNode* ZEB_QuadTree::Root()
 {
