@@ -6,6 +6,7 @@
 
 #include "soundings/QuadCellAggregate.h"
 #include "soundings/QuadDirections.h"
+#include "soundings/QuadTreeNeighbours.h"
 #include "soundings/ZEB_Data.h"
 
 using namespace QuadDirections;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "soundings/QuadDirections.h"
+#include "soundings/QuadTreeNeighbours.h"
 #include "soundings/QuadRowMesh.h"
 #include "soundings/ZEB_Data.h"
 

@@ -80,16 +80,19 @@ void ZEB_QuadTree::ForeseeStages(size_t at, double x, double y, bool away)
     if (QuadForesight::Point* f = stage(NodeStage)) {
         f->node = parents.Guess(f->hash);
         if (const QuadNode* node = Up(f->node)) {
+            // A record of 80 bytes spans two lines; the comparisons read its
+            // centre, level and block, at both ends.
             __builtin_prefetch(node);
-            __builtin_prefetch(&node->children[0]);
+            __builtin_prefetch(&node->level);
         }
     }
     if (QuadForesight::Point* f = stage(CellStage))
         if (const QuadNode* node = Up(f->node); node && node->level == 2 && node->children[0]) {
             const QuadCellBlock* block = cells.At(node->children[0]);
             f->cell = &block->cells[Quadrant(node, f->x, f->y)];
+            // Both lines a cell may span: its aggregate, and its kind and mark.
             __builtin_prefetch(f->cell);
-            __builtin_prefetch(&block->parent);  // the block's last line
+            __builtin_prefetch(&f->cell->dirty);
         }
     if (const QuadForesight::Point* f = stage(HandlerStage); f && f->cell && f->cell->Handler())
         __builtin_prefetch(f->cell->handler);
@@ -227,7 +230,7 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
         if (!cell) return;
     } else if (const uint32_t next = NearLastCell(x, y, cx, cy, parent)) {
         SetLastCell(next, cx, cy, parent);
-        AddToCell(lastCellRecord, record);
+        AddToLastCell(record);
         return;
     } else {
         // The descent starts at the lowest node that holds the point and
@@ -271,13 +274,13 @@ void ZEB_QuadTree::InsertElsewhere(const ZEB_Data* record, double x, double y)
                 const double h = halfSizes[0];
                 SetLastCell(cell, node->cx + QuadrantSign[quadrant][0] * h, node->cy + QuadrantSign[quadrant][1] * h,
                             node);
-                AddToCell(lastCellRecord, record);
+                AddToLastCell(record);
                 return;
             }
         }
     }
     SetLastCell(cell);
-    AddToCell(lastCellRecord, record);
+    AddToLastCell(record);
 }
 
 void ZEB_QuadTree::SetLastCell(uint32_t cell)

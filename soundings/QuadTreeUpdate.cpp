@@ -11,6 +11,7 @@
 #include "core/ParallelFor.h"
 
 #include "soundings/QuadDirections.h"
+#include "soundings/QuadTreeNeighbours.h"
 #include "soundings/ZEB_Data.h"
 
 using namespace QuadDirections;

@@ -94,7 +94,7 @@ public:
         // first, here, by its bounds; a coordinate that is not a number
         // fails every comparison and takes the full path.
         if (lastX0 <= x && x < lastX1 && lastY0 <= y && y < lastY1 && record && record->Takeable())
-            AddToCell(lastCellRecord, record);
+            AddToLastCell(record);
         else
             InsertElsewhere(record, x, y);
     }
@@ -206,6 +206,18 @@ private:
     {
         if (!QuadCellAggregate::Add(cell, record)) StartCell(cell, record);
         if (!cell->dirty) MarkCellDirty(cell);
+    }
+    // The same for the last cell, whose parent is at hand: its block's link
+    // to the parent, a line of memory of its own, is not read.
+    void AddToLastCell(const ZEB_Data* record)
+    {
+        QuadCell* cell = lastCellRecord;
+        if (!QuadCellAggregate::Add(cell, record)) StartCell(cell, record);
+        if (!cell->dirty) {
+            cell->dirty = 1;
+            ++marked;
+            MarkDirty(const_cast<QuadNode*>(lastParent));
+        }
     }
     void StartCell(QuadCell* cell, const ZEB_Data* record);
     static double CellValue(const QuadCell* cell);
