@@ -32,11 +32,13 @@
 
 #include "soundings/PointBlocks.h"
 #include "soundings/QuadCell.h"
+#include "soundings/QuadCellAggregate.h"
 #include "soundings/QuadCellArena.h"
 #include "soundings/QuadForesight.h"
 #include "soundings/QuadNode.h"
 #include "soundings/QuadNodeArena.h"
 #include "soundings/QuadNodeIndex.h"
+#include "soundings/QuadRowMesh.h"
 #include "soundings/QuadRowTable.h"
 #include "soundings/ZEB_Data.h"
 
@@ -92,7 +94,7 @@ public:
         // first, here, by its bounds; a coordinate that is not a number
         // fails every comparison and takes the full path.
         if (lastX0 <= x && x < lastX1 && lastY0 <= y && y < lastY1 && record && record->Takeable())
-            AddToCell(lastCellRecord, record);
+            AddToLastCell(record);
         else
             InsertElsewhere(record, x, y);
     }
@@ -199,26 +201,23 @@ private:
     // coordinates the tree does not take).
     void InsertElsewhere(const ZEB_Data* record, double x, double y);
     // Gives the record to the cell's aggregate, made on the first record
-    // of the kind that record asks for.  The mean and the shallowest height
-    // take every point record as their handlers would, whichever class it is.
+    // of the kind that record asks for, and marks the cell for the update.
     void AddToCell(QuadCell* cell, const ZEB_Data* record)
     {
-        const float z = static_cast<const ZEB_PointData*>(record)->z;
-        switch (cell->Store()) {
-        case QuadNode::MeanStore:
-            ++cell->mean.count;
-            cell->mean.sum += z;
-            break;
-        case QuadNode::ShallowestStore:
-            if (z > cell->shallowest) cell->shallowest = z;
-            break;
-        case QuadNode::HandlerStore:
-            cell->handler->Add(record);
-            break;
-        default:
-            StartCell(cell, record);
-        }
+        if (!QuadCellAggregate::Add(cell, record)) StartCell(cell, record);
         if (!cell->dirty) MarkCellDirty(cell);
+    }
+    // The same for the last cell, whose parent is at hand: its block's link
+    // to the parent, a line of memory of its own, is not read.
+    void AddToLastCell(const ZEB_Data* record)
+    {
+        QuadCell* cell = lastCellRecord;
+        if (!QuadCellAggregate::Add(cell, record)) StartCell(cell, record);
+        if (!cell->dirty) {
+            cell->dirty = 1;
+            ++marked;
+            MarkDirty(const_cast<QuadNode*>(lastParent));
+        }
     }
     void StartCell(QuadCell* cell, const ZEB_Data* record);
     static double CellValue(const QuadCell* cell);
@@ -235,7 +234,6 @@ private:
     // none when it has none (or the point lies on a border the index and
     // the node's comparisons tell apart).
     QuadNode* IndexedParent(double x, double y);
-    void DropHandler(ZEB_DataHandler* handler);
     uint32_t Link(const QuadNode* node) const { return arena.IndexOf(node); }
     QuadNode* Up(uint32_t link) const { return arena.At(link); }
     bool Contains(const QuadNode* node, double x, double y) const;
@@ -339,15 +337,11 @@ private:
     PointBlocks blocks;    // the median handlers and their points
     // The views of base cells handed out, by cell number.
     mutable std::unordered_map<uint32_t, std::unique_ptr<QuadNode>> views;
-    // DrawRow's arrays, kept between rows so drawing allocates only to grow.
-    struct RowVertex {
-        float position[3];
-        float normal[3];
-    };
+    // A row's corners and its triangles as drawn, kept between rows so
+    // drawing allocates only to grow.
     std::vector<const QuadNode*> rowCorners;
     std::vector<uint32_t> rowCellCorners;
-    std::vector<RowVertex> rowVertices;
-    std::vector<uint32_t> rowIndices;
+    QuadRowMesh mesh;
 };
 
 #endif
