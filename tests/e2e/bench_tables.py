@@ -108,15 +108,20 @@ def numbers_match(mine, parts):
     return False
 
 
+AMBIGUOUS = -1
+
+
 def column_named(name, header):
     """The index of the column of header (a results table's header cells)
     that name names: the one of that name, else the only one whose name
-    begins with it (followed by a space or a comma); None for none or
-    several."""
+    begins with it (followed by a space or a comma); None for none, and
+    AMBIGUOUS for several."""
     if name in header:
         return header.index(name)
     starting = [i for i, h in enumerate(header) if h.startswith(name + " ") or h.startswith(name + ",")]
-    return starting[0] if len(starting) == 1 else None
+    if len(starting) > 1:
+        return AMBIGUOUS
+    return starting[0] if starting else None
 
 
 def columns_of(name, results_tables, main):
@@ -126,10 +131,12 @@ def columns_of(name, results_tables, main):
     with ", " or " / " ("ratio, frame / full"); None when any part names
     no column."""
     found = column_named(name, results_tables[main][1])
+    if found == AMBIGUOUS:
+        return None
     if found is not None:
         return [(main, found)]
     others = [(t, column_named(name, h)) for t, (_, h, _) in enumerate(results_tables) if t != main]
-    others = [(t, c) for t, c in others if c is not None]
+    others = [(t, c) for t, c in others if c is not None and c != AMBIGUOUS]
     if len(others) == 1:
         return others
     parts = re.split(r", | / ", name)
@@ -201,7 +208,7 @@ def check_table(header, rows, results_tables, source):
     every figure is found) holds every row and figure."""
     if not results_tables:
         return ["%s: has no table" % source]
-    scores = [sum(column_named(h, theirs) is not None for h in header) for _, theirs, _ in results_tables]
+    scores = [sum(column_named(h, theirs) not in (None, AMBIGUOUS) for h in header) for _, theirs, _ in results_tables]
     best = [t for t, s in enumerate(scores) if s == max(scores)]
     first = None
     for t in best:
