@@ -21,6 +21,8 @@ if [ -n "$smoke" ]; then swaths=100; else swaths=${1:-20000}; fi
 trap 'kill ${viewer:-} 2>/dev/null || true; kv_stop_xvfb; rm -rf "$work"' EXIT
 
 kv_bench_build "$build" korvel3d kvsend
+# The viewer starts in the work folder: the build named whole.
+build=$(cd "$build" && pwd)
 client="$work/sounding_client"
 g++ -std=c++17 -O2 -w -I"$build/idl" "$root/tests/e2e/sounding_client.cpp" "$build/idl/TERN_LABSK.cc" \
   $(pkg-config --cflags --libs omniORB4) -o "$client"
@@ -53,9 +55,23 @@ stream_once() {
   (cd "$work" && KORVEL3D="$work/conf" exec "$build/korvel3d" "${scene[@]}" <"$work/stdin" >"$work/out" 2>"$work/err") &
   viewer=$!
   exec 3>"$work/stdin"
-  for _ in $(seq 300); do [ -s "$work/scene.ior" ] && [ -s "$work/viewer.ior" ] && break; sleep 0.1; done
-  # The scene loaded and drawn: the viewer answers through its command link.
-  for _ in $(seq 300); do "$build/kvsend" "$work/viewer.ior" 'update; set x 1' >/dev/null 2>&1 && break; sleep 0.1; done
+  # Its interfaces published (a loaded machine may take a while), then the
+  # scene loaded and drawn: the viewer answers through its command link.
+  local up=""
+  for _ in $(seq 1200); do
+    if [ -s "$work/scene.ior" ] && [ -s "$work/viewer.ior" ] &&
+      "$build/kvsend" "$work/viewer.ior" 'update; set x 1' >/dev/null 2>&1; then
+      up=1
+      break
+    fi
+    kill -0 "$viewer" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$up" ]; then
+    echo "the viewer did not publish its interfaces or answer; what it wrote:" >&2
+    cat "$work/out" "$work/err" >&2
+    return 1
+  fi
   [ -n "${KV_BENCH_PERF:-}" ] && { perf record -g -o "$KV_BENCH_PERF" -p "$viewer" >/dev/null 2>&1 & }
   local start end count=0
   start=$(date +%s.%N)
