@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1], decoder = argv[2], unconfined = argc == 4 ? argv[3] : "";
     const int rounds = smoke ? 1 : 15;
+    // A pair's ratio moves by a third on a shared machine, and the
+    // confinement costs a few per cent: its median needs more pairs to say
+    // which side of 5 % it lies.
+    const int confinedRounds = smoke ? 1 : 41;
     const useconds_t pause = smoke ? 50000 : 500000;
     unsigned sum = 0;
     std::printf("| file | in this process | through kv-decode | ratio (range) | first through kv-decode |\n|---|---|---|---|---|\n");
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
             const std::string name = f.name;
             const std::string path = dir + "/" + name.substr(0, name.find(' '));
             const Pairs pairs = Pairs::Run(
-                rounds,
+                confinedRounds,
                 [&] {
                     DecoderClient::Instance().Use(unconfined, HelperLimits());
                     usleep(pause);

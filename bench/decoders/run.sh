@@ -54,7 +54,7 @@ results=$(kv_bench_results "$here")
     echo "them (medians of 15 rounds, each round one open in this process and one through kv-decode;"
     echo "the ratio is taken round by round, its range in brackets).  The second table, what the"
     echo "confinement costs: the same decoder built without it (kv-decode-unconfined), then the decoder"
-    echo "as it is, 15 pairs in turn, each open half a second after its decoder was started; medians"
+    echo "as it is, 41 pairs in turn, each open half a second after its decoder was started; medians"
     echo "with their range, the ratio (confined over unconfined) taken pair by pair."
     echo
     echo '```'
