@@ -77,9 +77,9 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
     std::remove(reportPath.c_str());
     const bool started = !starter.empty() && !program.empty() && RunStarter(args, dir, input);
     double seconds = -1;
-    long peakKiB = -1;
+    long peakKiB = -1, treeKiB = 0;
     int status = -1;
-    const bool reported = ReadReport(reportPath, program, seconds, peakKiB, status);
+    const bool reported = ReadReport(reportPath, program, seconds, peakKiB, status, &treeKiB);
     std::remove(reportPath.c_str());
     if (!started || !reported) {
         std::fprintf(stderr, "%s: not run through the starter %s\n", argv[0].c_str(),
@@ -88,6 +88,7 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
     }
     run.seconds = seconds;
     run.peakMiB = peakKiB / 1024.0;
+    run.treePeakMiB = treeKiB / 1024.0;
     run.ok = status == 0;
     if (keepOutput) {
         std::ifstream in(outPath);
@@ -101,14 +102,19 @@ SpawnedRun SpawnedRun::RunThrough(const std::string& starter, const std::vector<
 }
 
 bool SpawnedRun::ReadReport(const std::string& path, const std::string& program, double& seconds, long& peakKiB,
-                            int& status) {
+                            int& status, long* treeKiB) {
     FILE* report = std::fopen(path.c_str(), "r");
     if (!report) return false;
-    const bool read = std::fscanf(report, "%lf %ld %d", &seconds, &peakKiB, &status) == 3;
+    long tree = 0;
+    const int fields = std::fscanf(report, "%lf %ld %d %ld", &seconds, &peakKiB, &status, &tree);
     std::fclose(report);
-    if (!read) return false;
+    // A report without the tree's figure (an older starter's) gives 0.
+    if (fields < 3) return false;
+    if (fields < 4) tree = 0;
+    if (treeKiB) *treeKiB = tree;
     // A day and a terabyte bound what any benchmark here runs.
-    if (std::isfinite(seconds) && seconds >= 0 && seconds < 86400 && peakKiB >= 0 && peakKiB < (1L << 30))
+    if (std::isfinite(seconds) && seconds >= 0 && seconds < 86400 && peakKiB >= 0 && peakKiB < (1L << 30) &&
+        tree >= 0 && tree < (1L << 30))
         return true;
     if (!program.empty())
         std::fprintf(stderr, "%s: the starter's report is out of range (%g s, %ld KiB)\n", program.c_str(), seconds,

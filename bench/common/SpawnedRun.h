@@ -14,6 +14,11 @@ struct SpawnedRun {
     bool ok = false;          // started and exited with status 0
     double seconds = 0;       // wall time, spawn to exit
     double peakMiB = 0;       // the child's peak resident memory
+    // The peaks of the child and of every process it started (its helpers,
+    // the viewer's waiting decoders among them), each its own, summed: read
+    // while it ran (see measure_run.cpp).  peakMiB is the largest of the
+    // child's own and of each helper it waited for, not their sum.
+    double treePeakMiB = 0;
     std::string output;       // what it wrote on standard output
 
     // Runs argv[0] (looked up on PATH; "/proc/self/exe" names this program)
@@ -34,11 +39,13 @@ struct SpawnedRun {
     static std::string StarterBesideThisProgram();
 
     // measure_run's report at path: seconds from the spawn to the exit, the
-    // peak in KiB and the exit status (-1 when killed).  False when there is
-    // none, or when its figures are out of range (with a message naming
-    // program, unless it is empty).
+    // peak in KiB, the exit status (-1 when killed) and, when treeKiB is
+    // given, the summed peaks of the child and its helpers in KiB (0 in a
+    // report without them).
+    // False when there is none, or when its figures are out of range (with
+    // a message naming program, unless it is empty).
     static bool ReadReport(const std::string& path, const std::string& program, double& seconds, long& peakKiB,
-                           int& status);
+                           int& status, long* treeKiB = nullptr);
 };
 
 // A field of this process's /proc/self/status in KiB (VmRSS, VmHWM); 0

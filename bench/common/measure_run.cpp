@@ -1,9 +1,21 @@
 // measure_run REPORT OUTPUT PROGRAM [ARG ...]: runs PROGRAM (looked up on
 // PATH) with its standard output into the file OUTPUT, waits for it and
-// writes "SECONDS PEAK_KIB STATUS\n" to the file REPORT: the wall seconds
-// from the spawn to the exit, the child's peak resident set and its exit
-// status (-1 when it did not exit normally).  Exits 0 when the report was
+// writes "SECONDS PEAK_KIB STATUS TREE_KIB\n" to the file REPORT: the wall
+// seconds from the spawn to the exit, the child's peak resident set (as
+// wait4 gives it: the largest of its own and of each child it waited for),
+// its exit status (-1 when it did not exit normally) and the peaks of the
+// child and of every process it started (its helpers, and theirs), each
+// process's own peak resident set, summed.  Exits 0 when the report was
 // written, else 2.
+//
+// The peaks of the tree are read while the child runs, from each one's
+// /proc/PID/status (VmHWM) every 10 ms, on a thread of this program: a
+// process's figure is its peak as last seen, short of what it grew in its
+// last 10 ms (the child's own is wait4's when that is larger than any
+// helper's, so a child too short to be seen still counts); pages a helper
+// shares with the child (memory they pass through) count in each.  The
+// viewer keeps decoders started ahead of
+// need: a figure of the viewer against a peer counts them.
 //
 // OUTPUT "-": PROGRAM keeps every descriptor this program was given (its
 // standard input and output included), this program closes its own copies
@@ -29,11 +41,101 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 
 extern char** environ;
+
+namespace {
+
+// VmHWM of process pid in KiB; 0 when it cannot be read (it ended).
+long PeakKiB(const std::string& pid) {
+    FILE* f = std::fopen(("/proc/" + pid + "/status").c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    long value = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) value = std::atol(line + 6);
+    std::fclose(f);
+    return value;
+}
+
+// Records in peaks the peak of every process pid started (the children of
+// each of its threads) and of theirs, to a depth of 8.
+void SampleDescendants(const std::string& pid, std::map<long, long>& peaks, int depth) {
+    if (depth > 8) return;
+    DIR* tasks = opendir(("/proc/" + pid + "/task").c_str());
+    if (!tasks) return;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        FILE* children = std::fopen(("/proc/" + pid + "/task/" + task->d_name + "/children").c_str(), "r");
+        if (!children) continue;
+        long child = 0;
+        while (std::fscanf(children, "%ld", &child) == 1) {
+            const std::string name = std::to_string(child);
+            long& peak = peaks[child];
+            peak = std::max(peak, PeakKiB(name));
+            SampleDescendants(name, peaks, depth + 1);
+        }
+        std::fclose(children);
+    }
+    closedir(tasks);
+}
+
+// Samples the peaks of pid and of its descendants every 10 ms until
+// Stop().
+class TreePeaks {
+public:
+    explicit TreePeaks(pid_t pid) : pid_(pid), thread_([this] { Loop(); }) {}
+    // Ends the sampling.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    // After Stop(): the child's own peak and its descendants' summed, in
+    // KiB, where waited is the child's peak as wait4 gave it.
+    long Sum(long waited) const {
+        long helpers = 0, largest = 0;
+        for (const auto& [pid, kib] : peaks_) {
+            helpers += kib;
+            largest = std::max(largest, kib);
+        }
+        return helpers + (waited > largest ? std::max(waited, own_) : own_);
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> hold(lock_);
+        const std::string name = std::to_string(pid_);
+        while (!stop_) {
+            own_ = std::max(own_, PeakKiB(name));
+            SampleDescendants(name, peaks_, 0);
+            wake_.wait_for(hold, std::chrono::milliseconds(10));
+        }
+    }
+    pid_t pid_;
+    long own_ = 0;                // KiB
+    std::map<long, long> peaks_;  // KiB by process id
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,13 +157,17 @@ int main(int argc, char** argv)
         return 2;
     }
     if (passThrough) closefrom(0);
+    TreePeaks tree(pid);
     int status = 0;
     struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return 2;
+    const pid_t waited = wait4(pid, &status, 0, &usage);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tree.Stop();
+    if (waited != pid) return 2;
     bool reported = false;
     if (FILE* report = std::fopen(argv[1], "w")) {
-        std::fprintf(report, "%.6f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        std::fprintf(report, "%.6f %ld %d %ld\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                     tree.Sum(usage.ru_maxrss));
         reported = std::fclose(report) == 0;
     }
     if (!passThrough) return reported ? 0 : 2;

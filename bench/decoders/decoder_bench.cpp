@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/Pairs.h"
 #include "textures/gdal/GdalInProcess.h"
 #include "helpers/HelperProcess.h"
 #include "geodata/GdalGrid.h"
@@ -87,11 +88,6 @@ double OpenPicture(const std::string& path, unsigned& sum) {
     return Now() - t0;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +104,10 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1], decoder = argv[2], unconfined = argc == 4 ? argv[3] : "";
     const int rounds = smoke ? 1 : 15;
+    // A pair's ratio moves by a third on a shared machine, and the
+    // confinement costs a few per cent: its median needs more pairs to say
+    // which side of 5 % it lies.
+    const int confinedRounds = smoke ? 1 : 41;
     const useconds_t pause = smoke ? 50000 : 500000;
     unsigned sum = 0;
     std::printf("| file | in this process | through kv-decode | ratio (range) | first through kv-decode |\n|---|---|---|---|---|\n");
@@ -139,24 +139,32 @@ int main(int argc, char** argv) {
                     *std::max_element(ratios.begin(), ratios.end()), first);
     }
     // What the confinement costs a load: the same decoder built without it,
-    // then the decoder as it is, in turn round by round.
+    // then the decoder as it is, in turn pair by pair; medians with their
+    // range, the ratio taken pair by pair.
     if (!unconfined.empty()) {
-        std::printf("\n| file | kv-decode unconfined | kv-decode confined | ratio |\n|---|---|---|---|\n");
+        std::printf("\n| file | kv-decode unconfined | kv-decode confined | ratio (range) |\n|---|---|---|---|\n");
         for (const File& f : files) {
             const std::string name = f.name;
             const std::string path = dir + "/" + name.substr(0, name.find(' '));
-            std::vector<double> open, confined, ratios;
-            for (int r = 0; r < rounds; ++r) {
-                DecoderClient::Instance().Use(unconfined, HelperLimits());
-                usleep(pause);
-                open.push_back(f.open(path, sum));
-                DecoderClient::Instance().Use(decoder, HelperLimits());
-                usleep(pause);
-                confined.push_back(f.open(path, sum));
-                ratios.push_back(confined.back() / open.back());
-            }
+            const Pairs pairs = Pairs::Run(
+                confinedRounds,
+                [&] {
+                    DecoderClient::Instance().Use(unconfined, HelperLimits());
+                    usleep(pause);
+                    return f.open(path, sum);
+                },
+                [&] {
+                    DecoderClient::Instance().Use(decoder, HelperLimits());
+                    usleep(pause);
+                    return f.open(path, sum);
+                });
             DecoderClient::Instance().Stop();
-            std::printf("| %s | %.3f s | %.3f s | %.3f |\n", f.name, Median(open), Median(confined), Median(ratios));
+            // Pairs' ratio is the first side over the second: the confined
+            // decoder's cost is its inverse.
+            std::vector<double> ratios;
+            for (double r : pairs.ratio) ratios.push_back(1.0 / r);
+            std::printf("| %s | %s | %s | %s |\n", f.name, MedianRange(pairs.a, 3, "s").c_str(),
+                        MedianRange(pairs.b, 3, "s").c_str(), MedianRange(ratios, 3, "").c_str());
         }
     }
     std::fprintf(stderr, "(checksum %u)\n", sum);

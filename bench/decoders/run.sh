@@ -52,13 +52,17 @@ results=$(kv_bench_results "$here")
     echo "One run of bench/decoders/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC'), on a machine of"
     echo "$(grep -c ^processor /proc/cpuinfo) cores shared with other work; the figures as the benchmark printed"
     echo "them (medians of 15 rounds, each round one open in this process and one through kv-decode;"
-    echo "the ratio is taken round by round, its range in brackets)."
+    echo "the ratio is taken round by round, its range in brackets).  The second table, what the"
+    echo "confinement costs: the same decoder built without it (kv-decode-unconfined), then the decoder"
+    echo "as it is, 41 pairs in turn, each open half a second after its decoder was started; medians"
+    echo "with their range, the ratio (confined over unconfined) taken pair by pair."
     echo
     echo '```'
     echo "load average at the start: $(cat /proc/loadavg)"
     # The table only: the grid reader's own progress lines go to standard
     # output too.
     "$build/bench/decoder_bench" ${smoke:+--smoke} "$work" "$build/kv-decode" "$build/bench/kv-decode-unconfined" | grep -E '^(\||$)'
+    echo "load average at the end: $(cat /proc/loadavg)"
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"

@@ -2,7 +2,11 @@
 // one million records and a .gdl of one million points (and the same
 // columns as plain tables for GMT), then times loading, the interactive
 // frame at the coarsest and a middle interactivity factor, and the
-// progressive pass to full detail.  Prints one line per measurement.
+// progressive pass to full detail.  Prints one line per measurement, and
+// then the viewer opening each file as a user does (korvel3d -f FILE, to
+// its first frame and exit) against "gmt info" on the same columns, both
+// whole processes through measure_run, five pairs taken in turn: medians
+// with their range, the ratio pair by pair.
 #include <GL/gl.h>
 #include <GL/glut.h>
 
@@ -14,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/Pairs.h"
+#include "../common/SpawnedRun.h"
+#include "../common/ViewerRun.h"
 #include "core/DrawContext.h"
 #include "geodata/DataLines.h"
 #include "geodata/DataPoints.h"
@@ -186,5 +193,37 @@ int main(int argc, char** argv) {
                 stepMs, (segments + 9) / 10, stepMs * double((segments + 9) / 10) / 1000.0);
     delete points;
     delete lines;
+
+    // Whole processes: the viewer as a user starts it, and GMT's reader of
+    // the same columns; the empty viewer's start and exit beside them.
+    const int rounds = Records < 1000000 ? 1 : 5;
+    const std::string table = dir + "/table.txt";
+    std::vector<double> empty;
+    for (int i = 0; i < rounds; ++i) {
+        const SpawnedRun run = RunViewer({}, dir);
+        if (!run.ok) return 1;
+        empty.push_back(run.seconds);
+    }
+    std::printf("\n| file | viewer -f FILE (whole process) | gmt info table.txt (whole process) | viewer / gmt info | "
+                "viewer peak with its decoders | gmt info peak | the empty viewer |\n|---|---|---|---|---|---|---|\n");
+    for (const char* name : {"points.gdp", "lines.gdl"}) {
+        std::vector<double> viewerPeak, gmtPeak;
+        const Pairs pairs = Pairs::Run(
+            rounds,
+            [&] {
+                const SpawnedRun v = RunViewer({"-f", dir + "/" + name}, dir);
+                viewerPeak.push_back(v.treePeakMiB);
+                return v.ok ? v.seconds : -1.0;
+            },
+            [&] {
+                const SpawnedRun g = SpawnedRun::Run({"gmt", "info", table}, dir, false);
+                gmtPeak.push_back(g.peakMiB);
+                return g.ok ? g.seconds : -1.0;
+            });
+        if (!pairs.ok) return 1;
+        std::printf("| %s | %s | %s | %s | %.0f MiB | %.0f MiB | %s |\n", name, MedianRange(pairs.a, 2, "s").c_str(),
+                    MedianRange(pairs.b, 2, "s").c_str(), MedianRange(pairs.ratio, 2, "").c_str(), Median(viewerPeak),
+                    Median(gmtPeak), MedianRange(empty, 2, "s").c_str());
+    }
     return 0;
 }

@@ -167,6 +167,9 @@ struct Row {
     double fileMiB = 0;
     Pairs whole;              // the viewer (a) and gdal_translate (b)
     std::vector<double> viewerPeakMiB;
+    // The viewer's peak with those of the decoders it started (each its
+    // own, summed), and gdal_translate's: the memory figures compared.
+    std::vector<double> viewerTreeMiB, gdalPeakMiB;
     Child viewer, bounded, here;
 };
 
@@ -215,10 +218,12 @@ int main(int argc, char** argv) {
             [&] {
                 const SpawnedRun v = RunViewer({"-f", tif}, dir);
                 row.viewerPeakMiB.push_back(v.peakMiB);
+                row.viewerTreeMiB.push_back(v.treePeakMiB);
                 return v.ok ? v.seconds : -1.0;
             },
             [&] {
                 const SpawnedRun g = SpawnedRun::Run({"gdal_translate", "-q", "-of", "ENVI", tif, out}, dir, false);
+                row.gdalPeakMiB.push_back(g.peakMiB);
                 return g.ok ? g.seconds : -1.0;
             });
         std::remove(out.c_str());
@@ -237,24 +242,33 @@ int main(int argc, char** argv) {
         std::printf("%5d^2  file %.0f MiB  viewer -f FILE (whole process) %s, peak %.0f MiB  gdal_translate -of ENVI "
                     "(whole process) %s  viewer / gdal_translate %s  loader: open to first frame %.2f s (loaded "
                     "%.2f s), %.0f MiB above its empty window (%.1f bytes a node); with GDAL's cache bounded %.1f "
-                    "bytes a node; GDAL in the loader's process %.2f s\n",
+                    "bytes a node; GDAL in the loader's process %.2f s; peak with its decoders %.0f MiB, gdal_translate's "
+                    "peak %.0f MiB\n",
                     n, row.fileMiB, MedianRange(row.whole.a, 2, "s").c_str(), Median(row.viewerPeakMiB),
                     MedianRange(row.whole.b, 2, "s").c_str(), MedianRange(row.whole.ratio, 2, "").c_str(), v.frame,
-                    v.load, v.AboveMiB(), v.BytesPerNode(), row.bounded.BytesPerNode(), row.here.frame);
+                    v.load, v.AboveMiB(), v.BytesPerNode(), row.bounded.BytesPerNode(), row.here.frame,
+                    Median(row.viewerTreeMiB), Median(row.gdalPeakMiB));
         std::fflush(stdout);
         rows.push_back(row);
     }
     std::printf("\n| nodes | file | viewer -f FILE to the first frame (whole process) | gdal_translate -of ENVI "
                 "(whole process) | viewer / gdal_translate | viewer peak | loader: open to first frame | loader: "
                 "above its empty window | bytes a node | bytes a node, GDAL's cache bounded | GDAL in the loader's "
-                "process, open to first frame | decoders waiting ahead (their peaks) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "process, open to first frame | decoders waiting ahead (their peaks) | viewer peak with its decoders | "
+                "gdal_translate peak | viewer with its decoders / gdal_translate (peak) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const Child& v = r.viewer;
-        std::printf("| %d^2 | %.0f MiB | %s | %s | %s | %.0f MiB | %.2f s | %.0f MiB | %.1f | %.1f | %.2f s | %.0f MiB |\n",
+        // The memory ratio pair by pair, as the times'.
+        std::vector<double> memory;
+        for (size_t i = 0; i < r.viewerTreeMiB.size() && i < r.gdalPeakMiB.size(); ++i)
+            if (r.gdalPeakMiB[i] > 0) memory.push_back(r.viewerTreeMiB[i] / r.gdalPeakMiB[i]);
+        std::printf("| %d^2 | %.0f MiB | %s | %s | %s | %.0f MiB | %.2f s | %.0f MiB | %.1f | %.1f | %.2f s | %.0f MiB | "
+                    "%.0f MiB | %.0f MiB | %s |\n",
                     r.n, r.fileMiB, MedianRange(r.whole.a, 2, "s").c_str(), MedianRange(r.whole.b, 2, "s").c_str(),
                     MedianRange(r.whole.ratio, 2, "").c_str(), Median(r.viewerPeakMiB), v.frame, v.AboveMiB(),
-                    v.BytesPerNode(), r.bounded.BytesPerNode(), r.here.frame, v.waiting / 1024.0);
+                    v.BytesPerNode(), r.bounded.BytesPerNode(), r.here.frame, v.waiting / 1024.0, Median(r.viewerTreeMiB),
+                    Median(r.gdalPeakMiB), MedianRange(memory, 2, "").c_str());
     }
     return 0;
 }

@@ -461,16 +461,20 @@ int main(int argc, char** argv) {
         WriteGrids(n, gutm, asc);
         Gutm* g = nullptr;
         LoadGutm(gutm, g);
+        // Five jumps (one for a smoke run): no tool a user would pick does
+        // this work, so there is no peer to take turns with.
+        const int jumps = smoke ? 1 : 5;
         std::vector<double> times;
         Settle s;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < jumps; ++i) {
             s = MeasureSettle(g, 0.5f);
             times.push_back(s.seconds);
         }
         std::sort(times.begin(), times.end());
-        std::printf("\nview jump on %d^2 (%.1f M nodes): settled at full detail after %.2f s (median of 3; %.2f to %.2f), "
-                    "%d idle ticks, %lld vertices\n",
-                    n, double(n) * n / 1e6, times[1], times[0], times[2], s.ticks, (long long)s.vertices);
+        std::printf("\nview jump on %d^2 (%.1f M nodes): settled at full detail after %.2f s (median of %d; %.2f to "
+                    "%.2f), %d idle ticks, %lld vertices\n",
+                    n, double(n) * n / 1e6, Median(times), jumps, times.front(), times.back(), s.ticks,
+                    (long long)s.vertices);
         delete g;
         std::remove(gutm.c_str());
         std::remove(asc.c_str());

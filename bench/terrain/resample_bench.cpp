@@ -3,9 +3,16 @@
 // 3 m, the output of about a hundred million nodes, measured
 //   - through the program's GUTM reader (Gutm::Read: the section, the
 //     conversion on every core, the normals), and the resampling alone;
-//   - with GDAL's gdalwarp -r bilinear -multi -wo NUM_THREADS=ALL_CPUS on
-//     the same grid, written as an ESRI ASCII grid of node-centred cells.
+//   - with GDAL's warper (GDALWarp, the library under gdalwarp) in this
+//     process too, -r bilinear -multi -wo NUM_THREADS=ALL_CPUS, on the same
+//     grid written as an ESRI ASCII grid of node-centred cells, into memory
+//     (the MEM driver) as the viewer's resampling is.
+// Five rounds taken in turn (the viewer's resampling, GDAL's, the whole
+// GUTM load): medians with their range, each ratio taken within a round.
 // Arguments: work directory, then "single" to time one thread of each too.
+#include <gdal.h>
+#include <gdal_utils.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +24,7 @@
 
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
+#include "../common/Pairs.h"
 #include "geodata/Gutm.h"
 #include "pose/AddressGroups.h"
 #include "pose/DottedAddress.h"
@@ -151,39 +159,37 @@ double ResampleOnly(const std::string& path, int threads, OutputBox& extent) {
     return t;
 }
 
-// gdalwarp on the ASCII grid; seconds, and the output size from its header.
-double RunGdalwarp(const std::string& asc, const std::string& dir, bool multi, const OutputBox& e, int& cols,
-                   int& rows) {
-    std::string out = dir + "/warp.bin";
-    char box[160];
+// GDAL's warper on the ASCII grid in this process, into memory; seconds
+// (-1 when it fails), and the output size.  The open of the 5 x 4 grid
+// and the closing of the output are outside the time, as the viewer's
+// section load and its target's release are.
+double WarpHere(const std::string& asc, bool multi, const OutputBox& e, int& cols, int& rows) {
+    GDALDatasetH source = GDALOpen(asc.c_str(), GA_ReadOnly);
+    if (!source) return -1;
     // The same nodes as the viewer's: its box, its counts (so 3 m cells).
-    std::snprintf(box, sizeof box, "-te %.3f %.3f %.3f %.3f -ts %d %d ", e.minX, e.minY, e.maxX, e.maxY, e.cols,
-                  e.rows);
-    std::string cmd = "gdalwarp -q -overwrite -r bilinear -s_srs EPSG:4326 -t_srs EPSG:32619 -of ENVI " +
-                      std::string(box) +
-                      std::string(multi ? "-multi -wo NUM_THREADS=ALL_CPUS " : "") + "'" + asc + "' '" + out + "'";
-    double t0 = Now();
-    int r = std::system(cmd.c_str());
-    double t = Now() - t0;
-    if (r != 0) {
-        std::fprintf(stderr, "%s failed\n", cmd.c_str());
-        return -1;
+    const std::string te[] = {std::to_string(e.minX), std::to_string(e.minY), std::to_string(e.maxX),
+                              std::to_string(e.maxY)};
+    const std::string ts[] = {std::to_string(e.cols), std::to_string(e.rows)};
+    std::vector<const char*> words = {"-of", "MEM", "-ot", "Float32", "-r", "bilinear", "-s_srs", "EPSG:4326",
+                                      "-t_srs", "EPSG:32619", "-te", te[0].c_str(), te[1].c_str(), te[2].c_str(),
+                                      te[3].c_str(), "-ts", ts[0].c_str(), ts[1].c_str()};
+    if (multi)
+        for (const char* w : {"-multi", "-wo", "NUM_THREADS=ALL_CPUS"}) words.push_back(w);
+    words.push_back(nullptr);
+    GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(words.data()), nullptr);
+    int usageError = 0;
+    const double t0 = Now();
+    GDALDatasetH warped = options ? GDALWarp("", nullptr, 1, &source, options, &usageError) : nullptr;
+    const double t = Now() - t0;
+    if (options) GDALWarpAppOptionsFree(options);
+    if (warped) {
+        cols = GDALGetRasterXSize(warped);
+        rows = GDALGetRasterYSize(warped);
+        GDALClose(warped);
     }
-    std::ifstream hdr(dir + "/warp.hdr");
-    std::string line;
-    while (std::getline(hdr, line)) {
-        std::istringstream words(line);
-        std::string key, eq;
-        int n = 0;
-        if (words >> key >> eq >> n) {
-            if (key == "samples") cols = n;
-            if (key == "lines") rows = n;
-        }
-    }
-    std::remove(out.c_str());
-    std::remove((dir + "/warp.hdr").c_str());
-    std::remove((out + ".aux.xml").c_str());
-    return t;
+    GDALClose(source);
+    if (!warped) std::fprintf(stderr, "GDALWarp on %s failed\n", asc.c_str());
+    return warped ? t : -1;
 }
 
 }  // namespace
@@ -196,38 +202,54 @@ int main(int argc, char** argv) {
         ++argv;
     }
     std::string dir = argc > 1 ? argv[1] : "/tmp/kv_resample_bench";
-    const bool single = argc > 2 && std::string(argv[2]) == "single";
+    const bool oneThread = argc > 2 && std::string(argv[2]) == "single";
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
     const std::string gutm = dir + "/geo.gutm", asc = dir + "/geo.asc";
     WriteInputs(gutm, asc);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
 
-    struct Row { const char* what; double seconds; int cols, rows; };
-    std::vector<Row> rows;
-    int c = 0, r = 0;
+    GDALAllRegister();
+    const int rounds = OutCell > 100 ? 1 : 5;
+    int c = 0, r = 0, gc = 0, gr = 0;
     OutputBox extent;
-    double t = ResampleOnly(gutm, 0, extent);
-    rows.push_back({"viewer, resampling alone, every core", t, 0, 0});
-    t = LoadGutm(gutm, 0, c, r);
-    rows.push_back({"viewer, whole GUTM load (resampling, normals), every core", t, c, r});
-    rows[0].cols = c;
-    rows[0].rows = r;
-    if (single) {
-        t = ResampleOnly(gutm, 1, extent);
-        rows.push_back({"viewer, resampling alone, one thread", t, c, r});
+    // The viewer's resampling against GDAL's, in turn; the whole GUTM load
+    // (the same resampling, then the normals) in the same rounds.
+    std::vector<double> load;
+    const Pairs multi = Pairs::Run(
+        rounds, [&] { return ResampleOnly(gutm, 0, extent); },
+        [&] {
+            load.push_back(LoadGutm(gutm, 0, c, r));
+            return WarpHere(asc, true, extent, gc, gr);
+        });
+    Pairs single;
+    if (oneThread) single = Pairs::Run(
+        rounds, [&] { return ResampleOnly(gutm, 1, extent); }, [&] { return WarpHere(asc, false, extent, gc, gr); });
+    if (!multi.ok || (oneThread && !single.ok)) return 1;
+    // Against GDAL's warper: the viewer's seconds over GDAL's, pair by pair.
+    std::vector<double> loadRatio;
+    for (size_t i = 0; i < load.size() && i < multi.b.size(); ++i) loadRatio.push_back(load[i] / multi.b[i]);
+    struct Row {
+        const char* what;
+        const std::vector<double>* seconds;
+        const std::vector<double>* ratio;
+        int cols, rows;
+    };
+    std::vector<Row> rows = {{"viewer, resampling alone, every core", &multi.a, &multi.ratio, c, r},
+                             {"viewer, whole GUTM load (resampling, normals), every core", &load, &loadRatio, c, r},
+                             {"GDALWarp -r bilinear -multi -wo NUM_THREADS=ALL_CPUS, in this process", &multi.b,
+                              nullptr, gc, gr}};
+    if (oneThread) {
+        rows.push_back({"viewer, resampling alone, one thread", &single.a, &single.ratio, c, r});
+        rows.push_back({"GDALWarp -r bilinear, one thread, in this process", &single.b, nullptr, gc, gr});
     }
-    int gc = 0, gr = 0;
-    t = RunGdalwarp(asc, dir, true, extent, gc, gr);
-    rows.push_back({"gdalwarp -r bilinear -multi -wo NUM_THREADS=ALL_CPUS", t, gc, gr});
-    if (single) {
-        t = RunGdalwarp(asc, dir, false, extent, gc, gr);
-        rows.push_back({"gdalwarp -r bilinear, one thread", t, gc, gr});
-    }
-    std::printf("\n| run | output nodes | seconds | M nodes / s |\n|---|---|---|---|\n");
+    std::printf("\nmedians of %d rounds taken in turn, their range in brackets\n", rounds);
+    std::printf("\n| run | output nodes | seconds | M nodes / s | seconds / GDALWarp's (pair by pair) |\n"
+                "|---|---|---|---|---|\n");
     for (const Row& row : rows) {
-        double nodes = double(row.cols) * row.rows;
-        std::printf("| %s | %d x %d | %.2f | %.1f |\n", row.what, row.cols, row.rows, row.seconds,
-                    row.seconds > 0 ? nodes / row.seconds / 1e6 : 0.0);
+        const double nodes = double(row.cols) * row.rows, seconds = Median(*row.seconds);
+        std::printf("| %s | %d x %d | %s | %.1f | %s |\n", row.what, row.cols, row.rows,
+                    MedianRange(*row.seconds, 2, "").c_str(), seconds > 0 ? nodes / seconds / 1e6 : 0.0,
+                    row.ratio ? MedianRange(*row.ratio, 2, "").c_str() : "-");
     }
     return 0;
 }

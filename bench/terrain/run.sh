@@ -53,15 +53,26 @@ results=$(kv_bench_results "$here")
     echo "  and a float32 GeoTIFF made from it; the GeoTIFF grids of the last table), a whole process through"
     echo "  measure_run too.  Five rounds taken in turn (viewer, then each gdal_translate); medians with their"
     echo "  range, each ratio taken within a round."
-    echo "- GUTM load in this process, frames, view jump, resampling, full detail: in the benchmark's own"
-    echo "  process and 800 x 600 GLUT window (medians as said beside each)."
+    echo "- memory (last table): the viewer's peak is its own process's (wait4's figure); \"with its"
+    echo "  decoders\" adds the peak of every process it started (the decoders it keeps waiting ahead),"
+    echo "  each process's own peak read from /proc every 10 ms by measure_run, summed, so pages they"
+    echo "  share count in each; gdal_translate's is its own; medians of the five rounds, the ratio"
+    echo "  taken within a round."
+    echo "- resampling: the viewer's conversion-grid resampling (alone, into memory) and GDAL's warper"
+    echo "  (GDALWarp, the library under gdalwarp, -of MEM) both in the benchmark's process, five"
+    echo "  rounds taken in turn with the whole GUTM load; medians with their range, each ratio taken"
+    echo "  within a round."
+    echo "- GUTM load in this process, frames, view jump, full detail: in the benchmark's own process"
+    echo "  and 800 x 600 GLUT window (medians as said beside each; no peer for the view jump and full"
+    echo "  detail: no tool a user would pick does that work)."
     echo "- loader (last table): the benchmark's own child reading the GeoTIFF as the viewer does and"
     echo "  drawing a first frame, for the memory a node and where the time goes; median of three."
     echo
     echo '```'
     "$build/bench/gutm_bench" ${smoke:+--smoke} "$work" "$@"
-    # Conversion-grid resampling beside gdalwarp -multi on the same grid;
-    # KV_BENCH_SINGLE=1 times one thread of each too.
+    # Conversion-grid resampling beside GDAL's warper (-multi) on the same
+    # grid, both in this process; KV_BENCH_SINGLE=1 times one thread of
+    # each too.
     "$build/bench/resample_bench" ${smoke:+--smoke} "$work/resample" ${KV_BENCH_SINGLE:+single}
     echo '```'
     echo
@@ -75,6 +86,7 @@ results=$(kv_bench_results "$here")
     echo
     echo '```'
     "$build/bench/gdal_grid_bench" "$work" ${KV_GDAL_SIZES:-2048 4096 8192 16384}
+    echo "load average at the end: $(cat /proc/loadavg)"
     echo '```'
 } | tee "$results.tmp"
 mv "$results.tmp" "$results"

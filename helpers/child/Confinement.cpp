@@ -49,7 +49,21 @@ constexpr uint64_t ScopeAbstractUnix = 1ULL << 0, ScopeSignal = 1ULL << 1;
 #define SYS_landlock_restrict_self 446
 #endif
 
+constexpr uint64_t ReadRights = FsReadFile | FsReadDir | FsExecute;
+
 std::atomic<bool> applied{false};
+// What Prepare did ahead of the file: whether it ran, what failed, what the
+// kernel lacks, and the rule set that Apply completes (-1 for none).
+struct Prepared {
+    bool done = false;
+    std::string problems, lacking;
+    int ruleset = -1;
+} prepared;
+
+// Adds problem to problems ("; " between).
+void AddProblem(std::string& problems, const std::string& problem) {
+    if (!problem.empty()) problems += (problems.empty() ? "" : "; ") + problem;
+}
 std::mutex refusedLock;
 std::string refused;
 
@@ -71,14 +85,16 @@ bool AllowBeneath(int ruleset, const std::string& folder, uint64_t rights) {
     return added;
 }
 
-// Landlock: opens for reading only, beneath readable; no TCP from version
-// 4 on; no signals to, nor abstract sockets of, processes outside from
-// version 6 on.  Empty when in force, else why not.
-std::string RestrictFiles(const std::vector<std::string>& readable, std::string& lacking) {
+// Landlock's rule set: opens for reading only, beneath the system's
+// folders (Apply adds the file's); no TCP from version 4 on; no signals to,
+// nor abstract sockets of, processes outside from version 6 on.  Its
+// descriptor, or -1 with why not in problem (or with lacking telling that
+// the kernel offers none).
+int MakeRuleset(std::string& problem, std::string& lacking) {
     const int version = LandlockVersion();
     if (version == 0) {
         lacking = "the kernel offers no Landlock: file opens are not limited to the file's folder";
-        return "";
+        return -1;
     }
     RulesetAttributes attributes{};
     attributes.handledFs = FsVersion1 | (version >= 2 ? FsRefer : 0) | (version >= 5 ? FsIoctlDev : 0);
@@ -93,11 +109,19 @@ std::string RestrictFiles(const std::vector<std::string>& readable, std::string&
     }
     if (version < 4) lacking = "the kernel's Landlock has no network rules (the seccomp filter denies sockets)";
     const int ruleset = int(syscall(SYS_landlock_create_ruleset, &attributes, size, 0));
-    if (ruleset < 0) return std::string("landlock_create_ruleset: ") + std::strerror(errno);
-    const uint64_t read = FsReadFile | FsReadDir | FsExecute;
+    if (ruleset < 0) {
+        problem = std::string("landlock_create_ruleset: ") + std::strerror(errno);
+        return -1;
+    }
+    for (const std::string& folder : Confinement::SystemFolders()) AllowBeneath(ruleset, folder, ReadRights);
+    return ruleset;
+}
+
+// Adds readable to the rule set and puts it in force, closing it.  Empty
+// when in force, else why not.
+std::string RestrictFiles(int ruleset, const std::vector<std::string>& readable) {
     for (const std::string& folder : readable)
-        if (!folder.empty()) AllowBeneath(ruleset, folder, read);
-    for (const std::string& folder : Confinement::SystemFolders()) AllowBeneath(ruleset, folder, read);
+        if (!folder.empty()) AllowBeneath(ruleset, folder, ReadRights);
     const bool restricted = syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     const int error = errno;
     close(ruleset);
@@ -133,7 +157,9 @@ int CheckedOpen(int folder, const char* path, int flags, mode_t mode) {
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
-        if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // The status flags the caller asked for, without the O_NONBLOCK
+        // added here: one call, no F_GETFL (O_ASYNC is not set by open).
+        if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & (O_APPEND | O_DIRECT | O_NOATIME));
         return fd;
     }
     close(fd);
@@ -261,15 +287,24 @@ std::vector<std::string> Confinement::SystemFolders() {
     return folders;
 }
 
+void Confinement::Prepare() {
+    if (prepared.done) return;
+    prepared.done = true;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        AddProblem(prepared.problems, std::string("no-new-privileges: ") + std::strerror(errno));
+    std::string problem;
+    prepared.ruleset = MakeRuleset(problem, prepared.lacking);
+    AddProblem(prepared.problems, problem);
+    AddProblem(prepared.problems, FilterCalls());
+}
+
 bool Confinement::Apply(const std::vector<std::string>& readable, std::string* report) {
-    std::string problems, lacking;
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) problems = std::string("no-new-privileges: ") + std::strerror(errno);
-    const std::string files = RestrictFiles(readable, lacking);
-    if (!files.empty()) problems += (problems.empty() ? "" : "; ") + files;
-    const std::string calls = FilterCalls();
-    if (!calls.empty()) problems += (problems.empty() ? "" : "; ") + calls;
+    Prepare();
+    std::string problems = prepared.problems;
+    if (prepared.ruleset >= 0) AddProblem(problems, RestrictFiles(prepared.ruleset, readable));
+    prepared.ruleset = -1;
     applied.store(true, std::memory_order_release);
-    if (report) *report = problems.empty() ? lacking : problems;
+    if (report) *report = problems.empty() ? prepared.lacking : problems;
     return problems.empty();
 }
 

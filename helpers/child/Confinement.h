@@ -32,7 +32,15 @@ bool EndWithParent();
 // C library reads of the process itself.
 std::vector<std::string> SystemFolders();
 
-// Confines this process for good: no-new-privileges, the seccomp filter,
+// The parts of Apply that need no file, done ahead of it (a decoder
+// waiting for its request), so that they are off the load's path:
+// no-new-privileges, the seccomp filter, and Landlock's rule set with
+// SystemFolders (not yet in force: the process still reads anything until
+// Apply).  What fails here, Apply reports.  Changes nothing when called
+// again.
+void Prepare();
+
+// Confines this process for good (Prepare first, unless it ran): no-new-privileges, the seccomp filter,
 // Landlock read-only beneath readable (and SystemFolders; for a
 // decoder, FileCheck::FoldersOf its file), and regular
 // files only.  True when all of it is in force; false with what is not in

@@ -104,6 +104,11 @@ int main() {
     GdalRaster::LocalFilesOnly();
     GdalRaster::BoundBlockCache(BlockCacheBytes);
     GdalRaster::WarmUp();
+#ifndef KV_DECODE_UNCONFINED
+    // Decoders are started ahead of need: what the confinement needs no
+    // file for is done while this one waits for its request.
+    Confinement::Prepare();
+#endif
     std::string text, reason;
     DecodeRequest request;
     const bool read = ReadRequest(text);

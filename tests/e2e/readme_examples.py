@@ -18,9 +18,10 @@ who copies the examples of several pages has them.
 prints, one a line, what is wrong with the pages as Markdown (a Contents
 list that is not the page's headings, a broken table, a link to a file or
 heading that does not exist) and with their figures: each row of a table
-after a line "<!-- figures: PATH -->" (PATH from the source tree) is a row
-of PATH, every figure in it as PATH prints it or rounded (bench_tables.py's
-rule, so a page may round figures or join two of PATH's tables), and a
+after a line "<!-- figures: PATH -->" (PATH from the source tree) is one
+row of PATH, every figure in it the figure of its column in that row as
+PATH prints it or rounded (bench_tables.py's rule, so a page may round
+figures, name a column by the start of its name, or join columns), and a
 figure in the text after such a mark (a number and a unit of time, memory,
 rate or ratio) is one PATH gives.  On a page of benchmarks every table must
 be so marked.
@@ -217,7 +218,8 @@ def check_figures(page, shown, lines, code, root):
             marked = source is not None and lines[start - 2:start - 1] == [lines[mark_line]] if source else False
             if marked:
                 rows = [bench_tables.cells(row) for row in lines[start + 2:i]]
-                for problem in bench_tables.check_table(rows, bench_tables.tables(results.split("\n")), source):
+                for problem in bench_tables.check_table(bench_tables.cells(lines[start]), rows,
+                                                            bench_tables.tables(results.split("\n")), source):
                     problems.append("%s:%d: %s" % (shown, start + 1, problem))
             elif benchmarks:
                 problems.append("%s:%d: a table of figures without the mark of its results file" % (shown, start + 1))

@@ -129,9 +129,29 @@ row 512^2: 0.02 s#${good1/0.01 s/0.02 s}#$good2
 row 512^2: 4.7 M#${good1/4.8 M/4.7 M}#$good2
 row 512^2: 6.4 x#${good1/6.3/6.4}#$good2
 row 512^2: 6.3 x, 5.3 ms / 45 ms#${good1/44 ms/45 ms}#$good2
+row 512^2: 6.3 s#${good1/0.01 s/6.3 s}#$good2
+row 512^2: 21 s#${good1/0.01 s/21 s}#$good2
 row 2048^2: 1443435#$good1#${good2/1443434/1443435}
 row 4096^2 is not in#$good1#${good2/2048²/4096²}
 ROWS
+# Rows of the same name are told apart by their key cells (the streams
+# here): each page row is one row of the file, and its figures are that
+# row's, not its namesake's.
+mkdir -p "$KV_TMP/tables/bench/y"
+printf '%s\n' '| soundings | streams | frame |' '|---|---|---|' '| 1M | 1 | 2.5 |' '| 1M | 8 | 2.8 |' \
+  >"$KV_TMP/tables/bench/y/RESULTS.md"
+for what in right 'row 1M: 2.8 is not in'; do
+  mine='| 1M | 1 | 2.5 |'
+  [ "$what" = right ] || mine='| 1M | 1 | 2.8 |'
+  printf '%s\n' "# Frames" "" "From \`bench/y/RESULTS.md\`:" "" '| soundings | streams | frame |' '|---|---|---|' \
+    "$mine" '| 1M | 8 | 2.8 |' >"$KV_TMP/tables/page.md"
+  checks=$((checks + 1))
+  found=$(/usr/bin/python3 "$KV_ROOT/tests/e2e/bench_tables.py" "$KV_TMP/tables/page.md" "$KV_TMP/tables")
+  if { [ "$what" = right ] && [ -n "$found" ]; } || { [ "$what" != right ] && ! grep -qF -- "$what" <<<"$found"; }; then
+    echo "FAIL: the table check on rows of the same name [$mine] (expected [$what], got [$found])"
+    failures=$((failures + 1))
+  fi
+done
 table_page "$good1" "$good2" >/dev/null
 sed -i 's/4-core machine/5-core machine/' "$KV_TMP/tables/page.md"
 checks=$((checks + 1))

@@ -40,7 +40,8 @@ long Number(int argc, char** argv, int i) { return i < argc ? std::strtol(argv[i
 std::string Outcome(bool done) { return done ? "ok" : errno == EACCES ? "EACCES" : "errno " + std::to_string(errno); }
 
 // What a child confined to folder (applied unless asked "unconfined") may
-// still do, one "name=outcome" line each: read a file inside, read one
+// still do, one "name=outcome" line each: read a file inside (and get it
+// blocking, as opened), read one
 // outside, create a file inside, open a FIFO inside, open a TCP socket,
 // connect a local one, start a program; and whether no-new-privileges is set.
 int TryConfined(const std::string& folder, const std::string& outside, bool apply) {
@@ -55,6 +56,11 @@ int TryConfined(const std::string& folder, const std::string& outside, bool appl
         return fd >= 0;
     };
     std::printf("inside=%s\n", Outcome(openable(folder + "/inside.txt", O_RDONLY)).c_str());
+    // The check opens without blocking; the file it hands back blocks as
+    // asked.
+    const int plain = open((folder + "/inside.txt").c_str(), O_RDONLY);
+    std::printf("blocking=%s\n", plain >= 0 && !(fcntl(plain, F_GETFL) & O_NONBLOCK) ? "ok" : "no");
+    if (plain >= 0) close(plain);
     FILE* file = std::fopen(outside.c_str(), "r");
     std::printf("outside=%s\n", Outcome(file != nullptr).c_str());
     if (file) std::fclose(file);
@@ -94,15 +100,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     HelperExit::ExitOnFailedAllocation();
-    const std::string request = ReadInput();
     const std::string mode = argc > 1 ? argv[1] : "";
+    // "prepared": what needs no file is done before the input, as a decoder
+    // waiting for its request does it.
+    if (mode == "prepared") Confinement::Prepare();
+    const std::string request = ReadInput();
     if (mode == "echo") {
         std::fwrite(request.data(), 1, request.size(), stdout);
         std::fprintf(stderr, "echoed %zu bytes\n", request.size());
         return 0;
     }
     if (mode == "exit") return int(Number(argc, argv, 2));
-    if ((mode == "confined" || mode == "unconfined") && argc > 3) return TryConfined(argv[2], argv[3], mode == "confined");
+    if ((mode == "confined" || mode == "prepared" || mode == "unconfined") && argc > 3)
+        return TryConfined(argv[2], argv[3], mode != "unconfined");
     if (mode == "segv") raise(SIGSEGV);
     if (mode == "abort") abort();
     if (mode == "rss-abort") {  // the sanitizer's words on its RSS limit, then a library's abort

@@ -67,10 +67,16 @@ TEST(Confinement, AConfinedChildReadsItsFolderOnlyAndReachesNothingElse) {
     } cases[] = {
         {"inside", "ok", "ok"},       {"outside", "EACCES", "ok"}, {"create", "EACCES", "ok"},
         {"fifo", "EACCES", ""},       {"tcp", "EACCES", "ok"},     {"connect", "EACCES", "ok"},
-        {"exec", "EACCES", ""},       {"nnp", "1", ""},
+        {"exec", "EACCES", ""},       {"nnp", "1", ""},         {"blocking", "ok", "ok"},
     };
-    const auto confined = Tried("confined", inside.Path(), beside.PathOf("outside.txt"));
-    for (const Case& c : cases) EXPECT_EQ(confined.count(c.what) ? confined.at(c.what) : "none", c.confined) << c.what;
+    // Confined at once, and with the parts that need no file done ahead
+    // (Prepare, before the request is read), as a waiting decoder does.
+    for (const char* mode : {"confined", "prepared"}) {
+        SCOPED_TRACE(mode);
+        const auto confined = Tried(mode, inside.Path(), beside.PathOf("outside.txt"));
+        for (const Case& c : cases)
+            EXPECT_EQ(confined.count(c.what) ? confined.at(c.what) : "none", c.confined) << c.what;
+    }
     close(server);
 }
 

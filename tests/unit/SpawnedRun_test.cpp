@@ -35,6 +35,34 @@ TEST(SpawnedRun, APeersPeakIsItsOwnNotTheDrivers) {
     }
 }
 
+// A viewer keeps decoders started ahead of need: the run's figure for its
+// whole tree sums its own peak and those of the processes it started, where
+// the child's peak alone is the larger of the two.  The helper here holds
+// its memory for a second, a hundred of the starter's 10 ms samples.
+TEST(SpawnedRun, SumsThePeaksOfTheProcessesARunStarted) {
+    ScratchDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        double treeAtLeastMiB, treeBelowMiB;
+    } cases[] = {
+        {"a run that starts no helper", {"/usr/bin/python3", "-c", "b = b'x' * (160 << 20)"}, 160, 230},
+        {"a run of 100 MiB whose helper fills 160 MiB",
+         {"/usr/bin/python3", "-c",
+          "import subprocess; a = b'x' * (100 << 20); subprocess.run(['/usr/bin/python3', '-c', "
+          "'import time; b = bytes(1) * (160 << 20); time.sleep(1)'], check=True)"},
+         260, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpawnedRun run = SpawnedRun::RunThrough(KV_MEASURE_RUN, c.argv, dir.Path());
+        ASSERT_TRUE(run.ok);
+        EXPECT_GE(run.treePeakMiB, c.treeAtLeastMiB);
+        EXPECT_LT(run.treePeakMiB, c.treeBelowMiB);
+        EXPECT_LE(run.peakMiB, run.treePeakMiB);
+    }
+}
+
 TEST(SpawnedRun, KeepsTheOutputAndRunsInTheDirectoryItIsGiven) {
     ScratchDir dir;
     const SpawnedRun run = SpawnedRun::RunThrough(KV_MEASURE_RUN, {"pwd"}, dir.Path());
