@@ -105,10 +105,10 @@ proc afterRefined {ms script {deadline {}}} {
     after 100 [list afterRefined 0 $script $deadline]
 }
 
-# Runs script once the condition (an expression) holds, or after 20 s,
+# Runs script once the condition (an expression) holds, or after 60 s,
 # without blocking: the event loop goes on meanwhile.
 proc whenTrue {condition script {deadline {}}} {
-    if {$deadline eq {}} { set deadline [expr {[clock milliseconds] + 20000}] }
+    if {$deadline eq {}} { set deadline [expr {[clock milliseconds] + 60000}] }
     if {[uplevel #0 [list expr $condition]] || [clock milliseconds] > $deadline} {
         after 0 $script
         return
@@ -121,7 +121,7 @@ proc whenTrue {condition script {deadline {}}} {
 # own.
 proc clearAll {} {
     kv clearScene
-    set deadline [expr {[clock milliseconds] + 20000}]
+    set deadline [expr {[clock milliseconds] + 60000}]
     while {[.side.objects size] > 0 && [clock milliseconds] < $deadline} {
         after 20 {set ::tick 1}
         vwait ::tick
@@ -131,11 +131,13 @@ proc clearAll {} {
 
 # pollSteps {CONDITION SCRIPT} ...: each script in turn, once its condition
 # holds (polled from the event loop, so that a modal dialog's own wait does
-# not hold the sequence up; at most 30 s each, after which the script runs
-# all the same and its checks say what was missing).
+# not hold the sequence up; at most 90 s each, after which the script runs
+# all the same and its checks say what was missing).  The bounds here are
+# only where a test gives up: a loaded machine takes many times an idle
+# one's time, and a test must pass on both.
 proc pollSteps {args} {
     if {![llength $args]} return
-    pollStep [expr {[clock milliseconds] + 30000}] {*}$args
+    pollStep [expr {[clock milliseconds] + 90000}] {*}$args
 }
 proc pollStep {deadline step args} {
     lassign $step condition script

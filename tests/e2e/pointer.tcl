@@ -25,7 +25,7 @@ proc xclickListEntry {listbox index} {
 
 # Waits, serving events, until script answers true or ms pass; answers
 # whether it did.
-proc waitFor {script {ms 15000}} {
+proc waitFor {script {ms 60000}} {
     set deadline [expr {[clock milliseconds] + $ms}]
     while {![uplevel #0 $script]} {
         if {[clock milliseconds] > $deadline} { return 0 }
@@ -74,7 +74,7 @@ proc xmenu {label entry} {
             if {$m ne $::xmenuBar && [catch {$m index $::xmenuEntry} i] == 0 && $i ne "none"} {set ::xmenuFound $m}
         }
         info exists ::xmenuFound
-    } 5000
+    } 30000
     if {![info exists ::xmenuFound]} {return 0}
     set menu $::xmenuFound
     unset ::xmenuFound
