@@ -142,6 +142,53 @@ run_long_load() {
 run_long_load progress "Warping slow.tif 40%"
 run_long_load quiet "Waiting for the decoder on slow.tif (Escape gives up)"
 
+# File > Load (Ctrl+O and the file dialog, as a user opens a file): where
+# the dialog was, the view is repainted before the long load begins; the
+# load shows its progress, and Escape gives it up without a box to say so.
+echo progress >"$helpers/mode"
+rm -f "$helpers/held.pid"
+kv_tcl data="$data" helpers="$helpers" <<'TCL'
+proc status {} {.status cget -text}
+proc shoot {name} {exec sh -c "xwd -root -silent | convert xwd:- [list $::data/$name.png]"}
+after 500 {
+    kv loadobject $data/first.tif
+    update idletasks
+    puts "VIEW [winfo width .glwindow]x[winfo height .glwindow]+[winfo rootx .glwindow]+[winfo rooty .glwindow]"
+    lassign [glOrigin] ox oy
+    exec xdotool mousemove [expr {$ox + 200}] [expr {$oy + 200}]
+    focus -force .glwindow
+    afterRefined 300 {
+        shoot menu-before
+        pollSteps {1 {
+            exec xdotool key ctrl+o
+        }} {{[dialogUp .__tk_filedialog]} {
+            exec xdotool type --delay 2 $data/slow.tif
+            exec xdotool key Return
+        }} {{[status] eq "Warping slow.tif 40%"} {
+            set ::dialogGone [expr {![winfo exists .__tk_filedialog] || ![winfo ismapped .__tk_filedialog]}]
+        }} {1 {
+            shoot menu-during
+        }} {1 {
+            exec xdotool key Escape
+        }} {{[string match "Load failed:*" [status]]} {
+            check menu-dialog-gone $::dialogGone
+            check menu-given-up [string match "Load failed:*slow.tif*the load was given up*" [status]] [status]
+            check menu-no-box [expr {![winfo exists .__tk__messagebox]}]
+            check menu-scene-kept [expr {[.side.objects size] == 1}] [.side.objects get 0 end]
+            puts DONE
+            exit 0
+        }}
+    }
+}
+TCL
+expect_done 4
+view=$(sed -n 's/^VIEW //p' <<<"$KV_OUT")
+convert "$data/menu-before.png" -crop "$view" +repage "$data/menu-before-view.png"
+convert "$data/menu-during.png" -crop "$view" +repage "$data/menu-during-view.png"
+differing=$(compare -metric AE "$data/menu-before-view.png" "$data/menu-during-view.png" null: 2>&1 || true)
+holds "the view shows no trace of the file dialog during the load ($differing pixels differ)" \
+  test "${differing%% *}" -lt 200
+
 # With -f the load begins on the window's first ticks, perhaps before a line
 # of standard input is read: the configuration watches the status line's
 # notices from the start (the user interface's own, wrapped once it is
