@@ -174,30 +174,22 @@ void MainWindow::Reshape() {
     KeepOpenedViewFramed(true);
 }
 
-bool MainWindow::ShownBeforeLoad() {
-    if (!zoomAsked) {
-        zoomAsked = true;
-        // X11 refuses "wm state . zoom"; this is its equivalent.
-        EvalTcl("wm attributes . -zoomed 1");
-    }
-    // A long load must not find the window black: it waits until the
-    // window is on the screen, draws it once and shows its widgets.
-    // A window kept off the screen (withdrawn by a script) does not hold
-    // the load up for more than a few hundred ticks.
-    std::string viewable;
-    if ((EvalTcl("winfo viewable " + WidgetPath(), &viewable) != TCL_OK || viewable != "1") && ++ticksUnseen < 300)
-        return false;
+void MainWindow::ShowBeforeLoad() {
+    // X11 refuses "wm state . zoom"; this is its equivalent.
+    EvalTcl("wm attributes . -zoomed 1");
+    // A long load must not find the window black: the view and the
+    // widgets are drawn once before it (nothing else runs meanwhile).
     EvalTcl("update idletasks");
     Display();
-    return true;
 }
 
 int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
     // A tick outside long work ends any load the user gave up.
     if (code == IdleTick && !LongWork::Active()) LongWork::Forgive();
-    if (code == IdleTick && pendingFile && !LongWork::Active() && ShownBeforeLoad()) {
+    if (code == IdleTick && pendingFile && !LongWork::Active()) {
         const char* file = pendingFile;
         pendingFile = nullptr;
+        ShowBeforeLoad();
         OpenFile(file);
     }
     // Another load joined the scene: the view is no longer the opening's.

@@ -44,14 +44,12 @@ private:
     // else when the scene's box is not the one framed last.  Ends the
     // keeping once the view was moved.
     void KeepOpenedViewFramed(bool always);
-    // Whether the -f file may be loaded now: true once the window is on the
-    // screen, after drawing it and its widgets (a long load would
-    // otherwise leave it black); asks for the window's full size first.
-    bool ShownBeforeLoad();
+    // Before the -f file's load: asks for the window's full size and
+    // draws the window and its widgets (a long load would otherwise leave
+    // it black).
+    void ShowBeforeLoad();
 
     const char* pendingFile = nullptr;
-    bool zoomAsked = false;     // the -f file's window was asked to be maximised
-    int ticksUnseen = 0;        // ticks the -f file waited for its window
     bool framedOnOpen = false;  // the view is still the one framed on opening
     bool reframeDue = false;    // what the scene shows may have changed
     bool boxFramed = false;     // framedBox holds the box framed last
