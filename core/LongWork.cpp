@@ -11,6 +11,8 @@
 namespace {
 // The innermost long work on the stack (the Tk thread's only).
 LongWork* innermost = nullptr;
+// Set by GiveUp, cleared by Forgive (the Tk thread's only).
+bool givingUp = false;
 }  // namespace
 
 LongWorkHooks& LongWorkGate() {
@@ -33,6 +35,12 @@ bool LongWork::Active() { return innermost != nullptr; }
 std::string LongWork::BusyMessage() {
     return innermost ? "busy: " + innermost->what + " is not done yet" : std::string();
 }
+
+void LongWork::GiveUp() { givingUp = true; }
+
+bool LongWork::GivingUp() { return givingUp; }
+
+void LongWork::Forgive() { givingUp = false; }
 
 int LongWork::ServiceEvents() {
     if (!TclHost::Interp) return 0;

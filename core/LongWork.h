@@ -7,6 +7,11 @@
 // work is done (through LongWorkGate, core/UpwardHooks.h), refuses the commands that could load,
 // delete or redraw, and draws no scene: nothing re-enters the work or
 // touches what it builds.
+//
+// The user can give long work up (Escape, through the held input): GiveUp
+// marks it, the work asks GivingUp between its steps and stops.  The mark
+// stays for the rest of the load that was given up, until the shell's next
+// idle tick outside long work clears it (Forgive).
 #ifndef KV_CORE_LONGWORK_H
 #define KV_CORE_LONGWORK_H
 
@@ -33,6 +38,14 @@ public:
     static bool Active();
     // "busy: <what> is not done yet" for the innermost work; "" when none.
     static std::string BusyMessage();
+
+    // Asks the long work under way (and what else of its load follows in the
+    // same event) to stop.
+    static void GiveUp();
+    // True from GiveUp until Forgive.
+    static bool GivingUp();
+    // Clears GiveUp's mark: the load it ended is over.
+    static void Forgive();
 
 private:
     std::string what;

@@ -5,9 +5,14 @@
 // again what it said when encoded and parsed once more, its payload size
 // must agree with its sides, and a layout must pass its own check, name a
 // data file only in the named file's folder and come back block for block.
+// A first byte with bit 2 set reads the bytes as a decoder's error stream
+// with progress lines among its diagnostics: what is taken as progress is a
+// known stage at 0 to 100 percent that its own line tells again, and what
+// is kept as diagnostics holds no progress line.
 #include <cstdlib>
 #include <string>
 
+#include "helpers/DecodeProgress.h"
 #include "helpers/DecodeProtocol.h"
 
 namespace {
@@ -30,6 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const int64_t maxCells = int64_t(1) << 24;
+    if (data[0] & 2) {
+        // Fed in two pieces, as a pipe may give it.
+        DecodeProgress progress;
+        progress.Feed(text.substr(0, text.size() / 2));
+        progress.Feed(text);
+        const DecodeProgress::Stage stage = progress.CurrentStage();
+        if (progress.Percent() < 0 || progress.Percent() > 100) std::abort();
+        if (stage != DecodeProgress::Stage::None) {
+            DecodeProgress again;
+            if (!again.Feed(DecodeProgress::Line(stage, progress.Percent())) || again.CurrentStage() != stage ||
+                again.Percent() != progress.Percent())
+                std::abort();
+        }
+        DecodeProgress kept;
+        if (kept.Feed(DecodeProgress::WithoutLines(text))) std::abort();
+        return 0;
+    }
     if (data[0] & 1) {
         DecodeRequest request;
         if (!DecodeRequest::Parse(text, request, nullptr)) return 0;

@@ -248,14 +248,22 @@ void BilinearInterpolation::Report(LongWork* longWork, const std::string& line) 
     if (longWork) longWork->Notice(line);
 }
 
-void BilinearInterpolation::WaitReporting(Bands& bands, LongWork& longWork) const {
+bool BilinearInterpolation::WaitReporting(Bands& bands, LongWork& longWork) const {
     ResampleProgress progress(work.rows, ResampleProgress::Clock::now());
+    bool givenUp = false;
     for (;;) {
         longWork.ServiceEvents();
+        // Given up (Escape): no worker takes another band, and those at
+        // work finish the one they have.
+        if (!givenUp && LongWork::GivingUp()) {
+            givenUp = true;
+            bands.nextRow.store(work.rows);
+        }
         const int percent = progress.Step(bands.rowsDone.load(), ResampleProgress::Clock::now());
-        if (percent >= 0) Report(&longWork, ResampleProgress::Line(percent));
+        if (percent >= 0 && !givenUp) Report(&longWork, ResampleProgress::Line(percent));
         std::unique_lock<std::mutex> hold(bands.lock);
-        if (bands.finished.wait_for(hold, std::chrono::milliseconds(20), [&] { return bands.running == 0; })) return;
+        if (bands.finished.wait_for(hold, std::chrono::milliseconds(20), [&] { return bands.running == 0; }))
+            return !givenUp;
     }
 }
 
@@ -277,9 +285,13 @@ int BilinearInterpolation::Resample() {
         // answering and shows the progress until they are through.
         LongWork longWork(std::string("Resampling ") + file);
         Report(&longWork, ResampleProgress::StartLine(work.columns, outRows, want));
-        if (StartWorkers(bands, want, workers) > 0) WaitReporting(bands, longWork);
-        RunBands(bands);  // whatever no worker took (all of it without one)
+        const bool given = StartWorkers(bands, want, workers) > 0 && !WaitReporting(bands, longWork);
+        if (!given) RunBands(bands);  // whatever no worker took (all of it without one)
         for (std::thread& w : workers) w.join();
+        if (given) {
+            Messages::RefusePrinted("%s: the load was given up\n", file);
+            return 1;
+        }
         Report(&longWork, ResampleProgress::Line(100));
     } else {
         StartWorkers(bands, want - 1, workers);

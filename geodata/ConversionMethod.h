@@ -144,7 +144,9 @@ private:
     // Starts up to count workers on RunBands; answers how many started.
     unsigned StartWorkers(Bands& bands, unsigned count, std::vector<std::thread>& workers) const;
     // Until every worker is through: services events and reports progress.
-    void WaitReporting(Bands& bands, LongWork& longWork) const;
+    // False when the user gave the work up meanwhile (LongWork::GiveUp):
+    // the workers stopped after their bands, and the output is unfinished.
+    bool WaitReporting(Bands& bands, LongWork& longWork) const;
     // Prints line on standard output and shows it through longWork.
     static void Report(LongWork* longWork, const std::string& line);
     // Output row r; pairX and pairY carry the bracket search from the row

@@ -11,7 +11,9 @@
 #include <new>
 #include <utility>
 
+#include "core/LongWork.h"
 #include "core/Messages.h"
+#include "helpers/DecodeWait.h"
 #include "helpers/PictureLimits.h"
 
 namespace {
@@ -24,6 +26,9 @@ const size_t DecodersAhead = 2;
 // this long without a take: after the open that took it, for a file of
 // usual size, and before a user opens the next.
 const auto ReplaceAfter = std::chrono::milliseconds(300);
+
+// The refusal of a load the user gave up.
+const char GivenUpWords[] = "the load was given up";
 
 // The limits a decoder of request ran under: kv-decode allows the file its
 // reader holds whole on top of the memory limit (as far as the headroom
@@ -206,6 +211,11 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
         if (known->ok) reply = known->reply;
         return known->ok;
     }
+    // The rest of a load the user gave up starts no decoder.
+    if (LongWork::GivingUp()) {
+        words = GivenUpWords;
+        return false;
+    }
     auto fail = [&](const std::string& text) {
         words = text;
         RememberFailure(key, text);
@@ -217,17 +227,28 @@ bool DecoderClient::Run(const DecodeRequest& request, DecodeReply& reply, OwnedB
     std::string why;
     const DecodeRequest sent = Send(*decoder, request);
     DecodeReply parsed;
+    // A long wait keeps the window answering and can be given up.
+    DecodeWait wait(request.path);
+    decoder->process.WaitBetween([&wait](const HelperProcess& process) { return wait.Step(process); });
     // An answer without samples is whole when it parses, and nothing of the
     // decoder's stays in use: it is taken without waiting for the process
     // to end, which is left to end on its own.
     if ((answerable || request.acceptLayout) && decoder->process.AwaitOutput() &&
         WholeAnswer(request, decoder->process.Reply(), parsed) && Conclude(*decoder, request, sent, parsed, why, false)) {
+        decoder->process.WaitBetween(nullptr);
         reply = std::move(parsed);
         if (answerable) Remember({key, question, true, reply, ""});
         leaving.push_back(std::move(decoder));
         return true;
     }
     decoder->process.Finish();
+    decoder->process.WaitBetween(nullptr);
+    // A load given up says nothing of the file: it is tried again when
+    // asked for again.
+    if (decoder->process.Ending().kind == HelperEnding::Kind::GivenUp) {
+        words = GivenUpWords;
+        return false;
+    }
     if (!Conclude(*decoder, request, sent, parsed, why)) return fail(why);
     if (parsed.payload == DecodeReply::Payload::Picture || parsed.payload == DecodeReply::Payload::Cells) {
         // Sealed before it is mapped, so that nothing can shrink it under
@@ -265,8 +286,10 @@ bool DecoderClient::Conclude(Decoder& decoder, const DecodeRequest& request, con
         words = described;
         return false;
     }
-    if (!child.Diagnostics().empty()) {
-        std::fwrite(child.Diagnostics().data(), 1, child.Diagnostics().size(), stderr);
+    // Its progress lines were for the wait, not for the terminal.
+    const std::string diagnostics = DecodeProgress::WithoutLines(child.Diagnostics());
+    if (!diagnostics.empty()) {
+        std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
         std::fflush(stderr);
     }
     std::string why;

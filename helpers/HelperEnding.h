@@ -19,7 +19,8 @@ struct HelperEnding {
         CpuTime,       // reached the processor time limit
         FileSize,      // tried to grow a file beyond the file size limit
         TimedOut,      // killed at the wall-time deadline
-        TooMuchOutput  // killed for writing more than the output bound
+        TooMuchOutput, // killed for writing more than the output bound
+        GivenUp        // killed because the user gave its work up
     };
     Kind kind = Kind::NotStarted;
     int exitCode = -1;     // for Exited

@@ -197,6 +197,8 @@ std::string HelperEnding::Describe(const HelperLimits& limits, const std::string
         return "took longer than " + SecondsText(limits.wallSeconds);
     case Kind::TooMuchOutput:
         return "wrote more than " + HelperLimits::SizeText(limits.outputBytes) + " of output";
+    case Kind::GivenUp:
+        return "the load was given up";
     }
     return "";
 }
@@ -364,7 +366,7 @@ bool HelperProcess::Start(const std::string& executable, const std::vector<std::
     ending = HelperEnding();
     reply.clear();
     diagnostics.clear();
-    killedForTime = killedForOutput = false;
+    killedForTime = killedForOutput = givenUp = false;
     ended = false;
     auto fail = [this](const std::string& why) {
         ending.kind = HelperEnding::Kind::NotStarted;
@@ -541,7 +543,9 @@ bool HelperProcess::Reap(bool block) {
 void HelperProcess::SetEnding(int status) {
     ending = HelperEnding();
     using Kind = HelperEnding::Kind;
-    if (killedForTime) {
+    if (givenUp) {
+        ending.kind = Kind::GivenUp;
+    } else if (killedForTime) {
         ending.kind = Kind::TimedOut;
     } else if (killedForOutput) {
         ending.kind = Kind::TooMuchOutput;
@@ -575,12 +579,20 @@ void HelperProcess::Wait(bool outputOnly) {
             Kill();
             break;
         }
-        if (!ReadOutput(int(std::min(left * 1000.0 + 1.0, 1000.0)))) {
+        // With a caller between the slices, they are short: it keeps a
+        // window answering.
+        const double slice = between ? double(BetweenMilliseconds) : 1000.0;
+        if (!ReadOutput(int(std::min(left * 1000.0 + 1.0, slice)))) {
             killedForOutput = true;
             Kill();
             break;
         }
         if (Reap(false)) break;
+        if (between && !between(*this)) {
+            givenUp = true;
+            Kill();
+            break;
+        }
         // Both pipes closed and no pidfd: nothing to wait on but the clock.
         if (replyFd < 0 && diagnosticsFd < 0 && pidFd < 0) usleep(2000);
     }

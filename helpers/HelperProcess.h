@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,13 @@ public:
     // bound then counts only what waits to be taken.
     std::string TakeReply();
     std::string TakeDiagnostics();
+    // Called between the slices of Finish's and AwaitOutput's wait, at most
+    // BetweenMilliseconds apart, with this process (what it wrote so far):
+    // false gives the wait up, the child is killed and reaped and its
+    // ending is GivenUp.  Null (the default): the waits are plain.
+    using Between = std::function<bool(const HelperProcess&)>;
+    void WaitBetween(Between step) { between = std::move(step); }
+    static constexpr int BetweenMilliseconds = 20;
     // Kills the child's process group and reaps it; its ending is set
     // (TimedOut when it had to be killed for lateness, Signalled otherwise).
     void Kill();
@@ -124,7 +132,8 @@ private:
 
     pid_t pid = -1;
     bool ended = false;
-    bool killedForTime = false, killedForOutput = false;
+    bool killedForTime = false, killedForOutput = false, givenUp = false;
+    Between between;
     int requestFd = -1, replyFd = -1, diagnosticsFd = -1;
     int pidFd = -1;  // readable when the child has ended
     bool SanitizerMemoryLimitReached() const;

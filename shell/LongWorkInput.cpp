@@ -2,6 +2,8 @@
 #include "shell/LongWorkInput.h"
 
 #include <X11/X.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <tk.h>
 
 #include "core/LongWork.h"
@@ -37,6 +39,17 @@ Tk_RestrictAction OnlyDisplayEvents(ClientData, XEvent* event) {
     case ColormapNotify:
     case MappingNotify:
         return TK_PROCESS_EVENT;
+    case KeyPress:
+        // Escape gives the work up; it is the work's, no binding's.
+        if (XLookupKeysym(&event->xkey, 0) == XK_Escape) {
+            LongWork::GiveUp();
+            return TK_DISCARD_EVENT;
+        }
+        return TK_DEFER_EVENT;
+    case KeyRelease:
+        // The release of an Escape that gave work up is the work's too.
+        if (XLookupKeysym(&event->xkey, 0) == XK_Escape && LongWork::GivingUp()) return TK_DISCARD_EVENT;
+        return TK_DEFER_EVENT;
     default:
         return TK_DEFER_EVENT;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/LongWork.h"
 #include "core/PickInteractor.h"
 #include "core/Recorder.h"
 #include "remote/CorbaLink.h"
@@ -173,12 +174,22 @@ void MainWindow::Reshape() {
     KeepOpenedViewFramed(true);
 }
 
+void MainWindow::ShowBeforeLoad() {
+    // X11 refuses "wm state . zoom"; this is its equivalent.
+    EvalTcl("wm attributes . -zoomed 1");
+    // A long load must not find the window black: the view and the
+    // widgets are drawn once before it (nothing else runs meanwhile).
+    EvalTcl("update idletasks");
+    Display();
+}
+
 int MainWindow::HandleEvent(uint32_t code, InteractionEvent* event) {
-    if (code == IdleTick && pendingFile) {
-        // X11 refuses "wm state . zoom"; this is its equivalent.
-        EvalTcl("wm attributes . -zoomed 1");
+    // A tick outside long work ends any load the user gave up.
+    if (code == IdleTick && !LongWork::Active()) LongWork::Forgive();
+    if (code == IdleTick && pendingFile && !LongWork::Active()) {
         const char* file = pendingFile;
         pendingFile = nullptr;
+        ShowBeforeLoad();
         OpenFile(file);
     }
     // Another load joined the scene: the view is no longer the opening's.

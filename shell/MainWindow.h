@@ -44,6 +44,10 @@ private:
     // else when the scene's box is not the one framed last.  Ends the
     // keeping once the view was moved.
     void KeepOpenedViewFramed(bool always);
+    // Before the -f file's load: asks for the window's full size and
+    // draws the window and its widgets (a long load would otherwise leave
+    // it black).
+    void ShowBeforeLoad();
 
     const char* pendingFile = nullptr;
     bool framedOnOpen = false;  // the view is still the one framed on opening

@@ -850,9 +850,12 @@ proc loadFileDialog {} {
     set file [tk_getOpenFile -initialdir $dir -title "Load scene, texture or object"]
     if {$file eq ""} return
     set ::lastLoadFailure {}
+    # The window repaints where the dialog was before a long load begins.
+    update
     # Into an empty scene the file comes up framed.
     kv openobject $file
-    if {$::lastLoadFailure ne ""} {
+    # A load the user gave up (Escape) needs no box to say so.
+    if {$::lastLoadFailure ne "" && ![string match "*the load was given up*" [lindex $::lastLoadFailure 1]]} {
         tk_messageBox -icon error -title "Load failed" -message "Could not load [file tail $file]" \
             -detail [join [lindex $::lastLoadFailure 1] \n]
     }

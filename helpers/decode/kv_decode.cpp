@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "helpers/HelperProcess.h"
@@ -28,6 +29,7 @@
 #include "core/FileCheck.h"
 #include "helpers/child/Confinement.h"
 #include "helpers/child/PageFiller.h"
+#include "helpers/DecodeProgress.h"
 #include "helpers/DecodeProtocol.h"
 #include "helpers/decode/DecodeWork.h"
 #include "textures/gdal/GdalRaster.h"
@@ -73,6 +75,23 @@ OwnedBytes SharedSamples(size_t bytes, bool severalWriters, void* context) {
 // A streamed picture's memory, which the viewer reads as its one writer
 // goes.
 OwnedBytes StreamedSamples(size_t bytes, bool, void* writer) { return PictureStreamWriter::Memory(bytes, writer); }
+
+// How far a band's read is, for the viewer that waits on it: a line on
+// the error stream each time the stage or the percentage changes (about a
+// hundred a read), whichever reading thread gets there.
+void TellProgress(bool warping, int percent) {
+    static std::mutex lock;
+    static int told = -1;
+    static bool toldWarping = false;
+    std::lock_guard<std::mutex> hold(lock);
+    // Threads finish their rows out of order: the figure only grows.
+    if (warping == toldWarping && percent <= told) return;
+    told = percent;
+    toldWarping = warping;
+    const std::string line =
+        DecodeProgress::Line(warping ? DecodeProgress::Stage::Warping : DecodeProgress::Stage::Reading, percent);
+    WriteWhole(2, line);
+}
 
 // The confinement for request's file; false (with the reason on the error
 // stream) when the kernel refused it, and the decoder must not go on.
@@ -125,6 +144,7 @@ int main() {
         std::fprintf(stderr, "kv-decode: the decoder cannot be confined\n");
         return HelperExit::Unconfined;
     }
+    GdalRaster::ReportProgress(TellProgress);
     Samples shared;
     shared.memory.Adopt(HelperDescriptors::Shared);
     OwnedBytes samples;

@@ -1,6 +1,7 @@
 // The CONVERSION_GRID reader in every layout and the bilinear conversion:
 // each layout of one source must give the same resampled grid.
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,6 +10,7 @@
 #include <tcl.h>
 
 #include "TestInterp.h"
+#include "core/LongWork.h"
 #include "geodata/ConversionGrid.h"
 #include "geodata/ConversionMethod.h"
 #include "pose/AddressGroups.h"
@@ -464,6 +466,38 @@ TEST(ConversionGrid, LargeResamplingShowsProgressAndServicesEvents) {
     EXPECT_EQ(eval("string first {Resampling 1500 x 1000 nodes on } [lindex $::notices 0]"), "0");
     EXPECT_EQ(eval("lindex $::notices end"), "Resampled 100%");
     EXPECT_EQ(eval("set ::seenAtTimer"), "1");  // after the start notice, before the last
+}
+
+// A large resampling given up (Escape, here from a timer that runs while it
+// services events) stops without finishing: the conversion is refused with
+// the words, and no "Resampled 100%" is told.
+TEST(ConversionGrid, ALargeResamplingGivenUpStops) {
+    NoScene noScene;
+    ProjectionSpec::CreateStandardProjections();
+    ConversionGrid grid;
+    ASSERT_EQ(LoadSection(grid, Layouts()[1].text), 0);
+    TestInterp host;
+    Tcl_Interp* interp = host;
+    Tcl_CreateObjCommand(
+        interp, "giveUp",
+        [](ClientData, Tcl_Interp*, int, Tcl_Obj* const*) {
+            LongWork::GiveUp();
+            return TCL_OK;
+        },
+        nullptr, nullptr);
+    Tcl_Eval(interp, "set ::notices {}; proc progressNotice {text} {lappend ::notices $text}\nafter 0 giveUp");
+    Target target;
+    target.cell = 0.002f;  // 1500 x 1000 nodes
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BilinearInterpolation::Instance().Convert(target, grid, ProjectionSpec::IDENTITY), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    LongWork::Forgive();
+    EXPECT_NE(err.find(": the load was given up"), std::string::npos) << err;
+    EXPECT_EQ(out.find("Resampled 100%"), std::string::npos) << out;
+    Tcl_Eval(interp, "lindex $::notices end");
+    EXPECT_NE(std::string(Tcl_GetStringResult(interp)), "Resampled 100%");
 }
 
 // Through a real projection the positions of most nodes are interpolated

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -242,4 +243,24 @@ TEST(HelperLimits, TheEnvironmentChangesThemWithinRange) {
     EXPECT_EQ(HelperLimits::SizeText((uint64_t(2) << 30) + 3000), "2 GB");  // a limit with a small file allowed
     EXPECT_EQ(HelperLimits::SizeText((uint64_t(2) << 30) + (uint64_t(144) << 20)), "2.1 GB");
     EXPECT_EQ(HelperLimits::SizeText(uint64_t(300) << 20), "300 MB");
+}
+
+// A wait with a step between its slices: the step is called often (the
+// slices are short), sees what the child wrote so far, and gives the wait
+// up by answering false: the child, which would sleep past its limit, is
+// killed and reaped at once, and its ending says it was given up.
+TEST(HelperProcess, AStepBetweenTheSlicesOfAWaitCanGiveItUp) {
+    HelperLimits limits = Small();
+    limits.wallSeconds = 30.0;
+    HelperProcess child;
+    ASSERT_TRUE(child.Start(Probe(), {"sleep", "30"}, limits));
+    int steps = 0;
+    child.WaitBetween([&steps](const HelperProcess&) { return ++steps < 5; });
+    const HelperEnding& ending = child.Finish();
+    EXPECT_EQ(int(ending.kind), int(HelperEnding::Kind::GivenUp));
+    EXPECT_EQ(ending.Describe(limits), "the load was given up");
+    EXPECT_EQ(steps, 5);
+    EXPECT_FALSE(child.Running());
+    // Reaped: no such child is left.
+    EXPECT_LT(kill(child.Pid(), 0), 0);
 }

@@ -81,3 +81,19 @@ TEST(LongWork, WithoutAnInterpreterNothingRuns) {
     EXPECT_EQ(work.ServiceEvents(), 0);
     work.Notice("Resampled 1%");
 }
+
+TEST(LongWork, AGiveUpHoldsUntilForgivenWhateverWorkBeginsOrEnds) {
+    EXPECT_FALSE(LongWork::GivingUp());
+    {
+        LongWork work("Loading a.tif");
+        LongWork::GiveUp();
+        EXPECT_TRUE(LongWork::GivingUp());
+    }
+    // The rest of the load that was given up is given up too.
+    {
+        LongWork next("Loading b.tif");
+        EXPECT_TRUE(LongWork::GivingUp());
+    }
+    LongWork::Forgive();
+    EXPECT_FALSE(LongWork::GivingUp());
+}

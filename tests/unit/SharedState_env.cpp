@@ -148,9 +148,12 @@ std::vector<SharedPiece> SharedPieces() {
         Reset("long work",
               [] {
                   return std::string(LongWork::Active() ? "active" : "idle") + (LongWorkGate().hold ? " hold" : "") +
-                         (LongWorkGate().release ? " release" : "");
+                         (LongWorkGate().release ? " release" : "") + (LongWork::GivingUp() ? " giving up" : "");
               },
-              [] { LongWorkGate() = LongWorkHooks(); }),
+              [] {
+                  LongWorkGate() = LongWorkHooks();
+                  LongWork::Forgive();
+              }),
         Chain("RootMediator", RootMediator()),
         Chain("WindowEventMediator", WindowEventMediator()),
         Chain("WindowEventMediator front", *WindowEventMediator().FrontMediator()),

@@ -59,6 +59,15 @@ public:
 const int64_t ParallelReadCells = int64_t(1) << 22;
 const unsigned ParallelReadThreads = 8;
 
+// The progress report of band reads (GdalRaster::ReportProgress).
+std::atomic<GdalRaster::ProgressReport> progressReport{nullptr};
+
+// What GDAL's progress callback of one read needs.
+struct ReadProgress {
+    const GdalRaster* raster;
+    int64_t rows;
+};
+
 void SetReason(std::string* reason, const char* fallback) {
     if (reason) *reason = QuietGdal::Reason(fallback);
 }
@@ -81,6 +90,7 @@ void GdalRaster::Close() {
         GDALClose(Handle(dataset));
         dataset = nullptr;
     }
+    warpedOnRead = false;
     subdataset.clear();
     if (!memoryName.empty()) {
         VSIUnlink(memoryName.c_str());
@@ -312,17 +322,35 @@ bool GdalRaster::ReadBand(int band, AdoptableArray<float>& cells, int64_t maxCel
         if (reason) *reason = "there is no memory for its band";
         return false;
     }
+    Progress(0, h);
     if (ReadRowsInParallel(band, cells.data())) return true;
     QuietGdal quiet;
-    const CPLErr err = GDALRasterIO(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, static_cast<int>(w),
-                                    static_cast<int>(h), cells.data(), static_cast<int>(w), static_cast<int>(h),
-                                    GDT_Float32, 0, 0);
+    // GDAL tells how far the read (and a warp done by it) is.
+    ReadProgress told{this, h};
+    GDALRasterIOExtraArg extra;
+    INIT_RASTERIO_EXTRA_ARG(extra);
+    extra.pfnProgress = [](double complete, const char*, void* data) -> int {
+        const ReadProgress& p = *static_cast<const ReadProgress*>(data);
+        p.raster->Progress(int64_t(std::clamp(complete, 0.0, 1.0) * double(p.rows)), p.rows);
+        return TRUE;
+    };
+    extra.pProgressData = &told;
+    const CPLErr err = GDALRasterIOEx(GDALGetRasterBand(Handle(dataset), band), GF_Read, 0, 0, static_cast<int>(w),
+                                      static_cast<int>(h), cells.data(), static_cast<int>(w), static_cast<int>(h),
+                                      GDT_Float32, 0, 0, &extra);
     if (err != CE_None) {
         SetReason(reason, "GDAL could not read its band");
         cells.clear();
         return false;
     }
     return true;
+}
+
+void GdalRaster::ReportProgress(ProgressReport report) { progressReport = report; }
+
+void GdalRaster::Progress(int64_t done, int64_t rows) const {
+    const ProgressReport report = progressReport;
+    if (report && rows > 0) report(warpedOnRead, int(std::clamp<int64_t>(done * 100 / rows, 0, 100)));
 }
 
 bool GdalRaster::ReadsInParallel() const {
@@ -345,6 +373,7 @@ bool GdalRaster::ReadRowsInParallel(int band, float* out) const {
     // decoder's address space is bounded and each thread's heap takes some.
     const unsigned threads = std::min(ParallelFor::Threads(), ParallelReadThreads);
     std::atomic<bool> failed{false};
+    std::atomic<int64_t> rowsDone{0};
     ParallelFor::Run(size_t(h), 64, [&](size_t begin, size_t end) {
         if (failed) return;
         QuietGdal quiet;
@@ -362,6 +391,7 @@ bool GdalRaster::ReadRowsInParallel(int band, float* out) const {
         if (own) GDALClose(own);
         CPLSetThreadLocalConfigOption("GTIFF_DIRECT_IO", nullptr);
         if (!read) failed = true;
+        Progress(rowsDone += int64_t(end - begin), h);
     }, threads);
     // Any failure: the whole band is read again on one dataset, which
     // gives GDAL's reason.
@@ -424,7 +454,9 @@ bool GdalRaster::WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out,
     int usageError = 0;
     GDALDatasetH warped = GDALWarp("", nullptr, 1, &source, options, &usageError);
     GDALWarpAppOptionsFree(options);
-    return out.Finish(warped, reason);
+    if (!out.Finish(warped, reason)) return false;
+    out.warpedOnRead = true;
+    return true;
 }
 
 bool GdalRaster::OpenSource(const RasterSource& source, std::string* reason) {

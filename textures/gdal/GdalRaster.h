@@ -169,6 +169,12 @@ public:
     // has done this before the file arrives.
     static void WarmUp();
 
+    // Told how far a band's read is (ReadBand), from any thread: whether its
+    // cells are warped as they are read, and the percentage of its rows
+    // done.  Null (the default): nothing is told.
+    using ProgressReport = void (*)(bool warping, int percent);
+    static void ReportProgress(ProgressReport report);
+
 private:
     bool Finish(void* opened, std::string* reason);
     // RawLayout of a GeoTIFF, from its table of blocks.
@@ -191,7 +197,11 @@ private:
     // Closes the container and keeps part (a GDAL dataset) as the raster,
     // named name; true.
     bool TakeSubdataset(void* part, const std::string& name);
+    // Tells the progress report, when there is one, that rows of rows are
+    // done.
+    void Progress(int64_t done, int64_t rows) const;
     void* dataset = nullptr;  // GDALDatasetH
+    bool warpedOnRead = false;  // made by WarpTo: reading its cells warps them
     std::string subdataset;   // the subdataset opened, if any
     std::string memoryName;   // the /vsimem/ file to remove on Close
 };
