@@ -622,22 +622,23 @@ proc claims {} {
     close $f
     loaded-refused oneline.grid \
         "Invalid field 128 in grid description file: a number where a keyword belongs (IMAGE takes no more)!"
-    # "kv alone lists them (all but newobject, openobject, saveimage and savefile)".
+    # "kv alone lists them (all but newobject, openobject, saveimage,
+    # savefile and texturestore)".
     catch {kv} listing
     set words [lrange $listing 5 end]
     foreach word {posable loadobject tellObject projection animator address buildscene} {
         check kv-lists-$word [expr {$word in $words}] $words
     }
-    foreach word {newobject openobject saveimage savefile} {
+    foreach word {newobject openobject saveimage savefile texturestore} {
         check kv-omits-$word [expr {$word ni $words}] $words
     }
     # The reference's table of sub-commands holds every one the command
-    # takes (those kv lists and the four it does not), and no other.
+    # takes (those kv lists and the five it does not), and no other.
     set f [open [file join $::env(KV_ROOT) docs scripting.md]]
     set rows [lmap line [split [read $f] \n] {expr {[regexp {^\| `([a-zA-Z]+)` \|} $line -> w] ? $w : [continue]}}]
     close $f
-    set table [lrange $rows 0 [expr {[lsearch -exact $rows setTransparentBlendThreshold] + 2}]]
-    foreach word [concat $words {newobject openobject saveimage savefile}] {
+    set table [lrange $rows 0 [expr {[lsearch -exact $rows setTransparentBlendThreshold] + 3}]]
+    foreach word [concat $words {newobject openobject saveimage savefile texturestore}] {
         check reference-has-$word [expr {$word in $table}] $table
     }
     foreach word $table {
