@@ -602,7 +602,7 @@ proc example:tell-words.txt {} {
         } else {
             kv newobject $kind made$kind
         }
-        pause 300
+        until {[.side.objects size] > 0}
         set name [lindex [lindex [.side.objects get 0 end] end] 2]
         set rc [catch {kv tellObject $name list} answer]
         check tell-words-$kind [expr {$rc == 0 && $answer eq $words}] "$name answers <$answer>"
@@ -651,12 +651,14 @@ proc claims {} {
     kv posable set Window.main xyz 0 0 0
     set before [pose Window.main xyz]
     kv loadobject hills.gutm
+    # Listed, and given the time a framing takes below, the view stays.
+    until {[.side.objects size] > 0}
     pause 500
     check loadobject-keeps-the-view [expr {[pose Window.main xyz] eq $before}] "$before / [pose Window.main xyz]"
     clearAll
     kv posable set Window.main xyz 0 0 0
     kv openobject hills.gutm
-    pause 500
+    until "\[pose Window.main xyz\] ne [list $before]"
     check openobject-frames [expr {[pose Window.main xyz] ne $before}] "$before / [pose Window.main xyz]"
 }
 
