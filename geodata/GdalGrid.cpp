@@ -81,6 +81,15 @@ int GdalGrid::LoadSource(const RasterSource& source) {
         std::printf("%s holds several rasters; reading %s\n", Name().c_str(), survey.subdataset.c_str());
         plan.notes.push_back({Name(), "holds several rasters; reading " + survey.subdataset});
     }
+    // A refusal keeps what was found before it (the variable read, the
+    // band taken): the user needs both to choose another.
+    const int status = LoadSurveyed(source, survey, plan);
+    if (status != 0) FrameNotes::Show(plan.notes);
+    return status;
+}
+
+int GdalGrid::LoadSurveyed(const RasterSource& source, const RasterSurvey& survey, Plan& plan) {
+    std::string reason;
     int band = 1;
     if (CheckSize(survey, band, plan.notes) != 0) return 1;
     if (!survey.hasGeoTransform)
@@ -198,7 +207,42 @@ int GdalGrid::PlanFrame(const RasterSurvey& survey, ProjectionSpec* scene, Plan&
         return Refuse("cannot be warped into the scene's projection " + SceneFrame::Name(frame) +
                       ", which GDAL is not given");
     plan.notes.push_back(FrameNotes::Reprojected(Name(), from, SceneFrame::Name(frame)));
+    // A transverse Mercator holds a few degrees either side of its zone: a
+    // global grid warped whole comes out with cells of no shape at all.
+    const int zone = SceneFrame::UtmZoneOf(frame);
+    if (reference == RasterReference::Geographic && zone != 0) {
+        double* cut = plan.frame.cut;
+        const int within = ZoneCut(survey.gt, survey.width, survey.height, zone, cut);
+        if (within < 0)
+            return Refuse("lies wholly outside what the scene's " + SceneFrame::Name(frame) +
+                          " can hold (its longitudes within 9 degrees of the zone's middle, latitudes 80 S to 84 N)");
+        if (within > 0) {
+            plan.frame.hasCut = true;
+            plan.notes.push_back(FrameNotes::CutToFrame(Name(), SceneFrame::Name(frame), cut[0], cut[1], cut[2], cut[3]));
+        }
+    }
     return 0;
+}
+
+int GdalGrid::ZoneCut(const double gt[6], int width, int height, int zone, double cut[4]) {
+    const double x0 = gt[0], x1 = gt[0] + width * gt[1], y0 = gt[3], y1 = gt[3] + height * gt[5];
+    const double west = std::min(x0, x1), east = std::max(x0, x1), south = std::min(y0, y1),
+                 north = std::max(y0, y1);
+    // The zone's middle meridian, in the grid's own longitudes (the one
+    // nearest the grid's middle).
+    double middle = (std::abs(zone) - 1) * 6.0 - 177.0;
+    const double centre = 0.5 * (west + east);
+    while (middle - centre > 180.0) middle -= 360.0;
+    while (centre - middle > 180.0) middle += 360.0;
+    const double w = std::max(west, middle - 9.0), e = std::min(east, middle + 9.0);
+    const double s = std::max(south, -80.0), n = std::min(north, 84.0);
+    if (!(w < e && s < n)) return -1;
+    if (w == west && e == east && s == south && n == north) return 0;
+    cut[0] = w;
+    cut[1] = s;
+    cut[2] = e;
+    cut[3] = n;
+    return 1;
 }
 
 int GdalGrid::CheckSize(const RasterSurvey& survey, int& band, std::vector<FrameNote>& notes) {

@@ -94,6 +94,14 @@ public:
     // Whether a grid without a coordinate system has longitudes and
     // latitudes for corners (and cells of a fraction of a degree).
     static bool CornersLookGeographic(const RasterSurvey& survey);
+    // The part of a geographic grid (geotransform gt, width x height cells)
+    // that UTM zone (1 .. 60, negative for a southern spec) can hold: the
+    // zone's own six degrees and the next zone's on either side, between
+    // UTM's latitudes 80 S and 84 N, in the grid's own longitudes (-180 ..
+    // 180 or 0 .. 360).  Answers 1 when the grid reaches beyond it (cut:
+    // west, south, east, north), 0 when it lies within it, -1 when it holds
+    // no part of it.
+    static int ZoneCut(const double gt[6], int width, int height, int zone, double cut[4]);
     // Metres in one unit of heights named unit (a band's unit type): 0.3048
     // for feet ("ft", "foot"), 1200 / 3937 for US survey feet ("US survey
     // foot", "us-ft"), 1 for metres and for any unit it does not know.
@@ -103,6 +111,9 @@ public:
     void ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const;
 
 private:
+    // LoadSource after the survey: the steps below, the read and the
+    // grid's making; 0, or 1 after a message (plan's notes left unsaid).
+    int LoadSurveyed(const RasterSource& source, const RasterSurvey& survey, Plan& plan);
     // The steps of LoadSource, each 0, or 1 after a message.
     int CheckSize(const RasterSurvey& survey, int& band, std::vector<FrameNote>& notes);
     // The georeference names places on Earth and cells of some area.

@@ -354,6 +354,7 @@ std::string DecodeRequest::Encode() const {
     w.Number("internal", internalGeoreference);
     w.Text("target", frame.target);
     w.Text("assumedsource", frame.assumedSource);
+    if (frame.hasCut) w.Doubles("cut", frame.cut, 4);
     w.Number("band", band);
     w.Number("maxcells", maxCells);
     if (hasPlacement) {
@@ -378,6 +379,17 @@ bool DecodeRequest::Parse(const std::string& text, DecodeRequest& out, std::stri
     if (request.hasPlacement && (!r.Doubles("placement", request.placement, 6, reason) ||
                                  !r.Text("placementreference", request.placementReference, reason)))
         return false;
+    request.frame.hasCut = r.Has("cut0");
+    if (request.frame.hasCut) {
+        const double* c = request.frame.cut;
+        if (!r.Doubles("cut", request.frame.cut, 4, reason)) return false;
+        // West before east and south before north, on the globe in degrees
+        // (longitudes of either convention) or within a projected grid's
+        // coordinates.
+        if (!(c[0] < c[2] && c[1] < c[3] && std::fabs(c[0]) <= 1e9 && std::fabs(c[1]) <= 1e9 &&
+              std::fabs(c[2]) <= 1e9 && std::fabs(c[3]) <= 1e9))
+            return FieldReader::Fail(reason, "the cut is no area");
+    }
     if (r.Has("stream") && !r.Flag("stream", request.stream, reason)) return false;
     if (r.Has("layout") && !r.Flag("layout", request.acceptLayout, reason)) return false;
     if (!r.AllUsed(reason)) return false;

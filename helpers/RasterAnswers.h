@@ -42,6 +42,11 @@ struct RasterSource {
 struct RasterFrame {
     std::string target;
     std::string assumedSource;
+    // Only the part within cut (west, south, east, north, in the raster's
+    // own coordinates) is warped, when hasCut: a global grid reaches far
+    // beyond what one zone of a transverse Mercator can hold.
+    bool hasCut = false;
+    double cut[4] = {0, 0, 0, 0};
 };
 
 // What a raster holds, read without its cells: the plain values the caller

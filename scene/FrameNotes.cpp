@@ -15,6 +15,18 @@ FrameNote FrameNotes::TakenAsGeographic(const std::string& file) {
                   "taken as geographic (WGS 84)"};
 }
 
+FrameNote FrameNotes::CutToFrame(const std::string& file, const std::string& to, double west, double south,
+                                 double east, double north) {
+    auto degrees = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return std::string(text);
+    };
+    return {file, "reaches beyond what the scene's " + to + " can hold: only its part from longitude " +
+                      degrees(west) + " to " + degrees(east) + " and latitude " + degrees(south) + " to " +
+                      degrees(north) + " is read"};
+}
+
 FrameNote FrameNotes::BandTaken(const std::string& file, int count, int band) {
     return {file, "holds " + std::to_string(count) + " bands; band " + std::to_string(band) + " is taken as heights"};
 }

@@ -23,6 +23,10 @@ namespace FrameNotes {
 FrameNote Reprojected(const std::string& file, const std::string& from, const std::string& to);
 // A grid naming no coordinate system whose corners are degrees.
 FrameNote TakenAsGeographic(const std::string& file);
+// A geographic grid reaching beyond what the scene's frame (named to) can
+// hold, cut to the part from west to east and south to north (degrees).
+FrameNote CutToFrame(const std::string& file, const std::string& to, double west, double south, double east,
+                     double north);
 // A raster of count bands of which band is taken as heights.
 FrameNote BandTaken(const std::string& file, int count, int band);
 // A picture of count bands (0: unknown) opened by itself: a texture, with

@@ -50,6 +50,7 @@ const SubcommandEntry subcommands[] = {
     {"setTransparentBlendThreshold", KvSetTransparentBlendThreshold},
     {"saveimage", KvSaveImage},
     {"savefile", KvSaveFile},
+    {"texturestore", KvTextureStore},
 };
 
 const char* const listedOptions =

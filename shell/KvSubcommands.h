@@ -30,5 +30,6 @@ KvSubcommandProc KvGetOrigin;
 KvSubcommandProc KvSetTransparentBlendThreshold;
 KvSubcommandProc KvSaveImage;  // KvSaveImage.cpp
 KvSubcommandProc KvSaveFile;   // KvSaveFile.cpp
+KvSubcommandProc KvTextureStore;  // KvTextureStore.cpp
 
 #endif

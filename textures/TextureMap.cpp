@@ -1,6 +1,7 @@
 // The texture base: serial ids, texture names, the binding discipline, the
 // transparent-blend threshold and the factory by file extension.
 #include "textures/TextureMap.h"
+#include "textures/TextureStore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,17 +54,18 @@ const ExtensionRow* RowFor(const char* name) {
 
 }  // namespace
 
-TextureMap::TextureMap() : serialId(TextureSerialCounter++) { glGenTextures(1, &textureName); }
+// The names come from the store and go back to it, which counts them.
+TextureMap::TextureMap()
+    : serialId(TextureSerialCounter++), textureName(TextureStore::Instance().NewName(serialId)) {}
 
 TextureMap::~TextureMap() {
     FreeTexels();
-    if (textureName) glDeleteTextures(1, &textureName);
+    TextureStore::Instance().DeleteName(serialId, textureName);
 }
 
 void TextureMap::RenewTextureName() {
-    if (textureName) glDeleteTextures(1, &textureName);
-    textureName = 0;
-    glGenTextures(1, &textureName);
+    TextureStore::Instance().DeleteName(serialId, textureName);
+    textureName = TextureStore::Instance().NewName(serialId);
     built = 0;
 }
 

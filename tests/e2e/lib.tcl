@@ -116,6 +116,18 @@ proc whenTrue {condition script {deadline {}}} {
     after 20 [list whenTrue $condition $script $deadline]
 }
 
+# Waits, serving events, until condition (an expression at global level)
+# holds, at most ms milliseconds (60 s: only where a test gives up, and a
+# loaded machine takes many times an idle one's time); answers whether it holds.
+proc until {condition {ms 60000}} {
+    set deadline [expr {[clock milliseconds] + $ms}]
+    while {![uplevel #0 [list expr $condition]]} {
+        if {[clock milliseconds] > $deadline} { return 0 }
+        pause 20
+    }
+    return 1
+}
+
 # Empties the scene, waits until its objects have left (they go on a frame
 # tick) and clears the status line, so that what a later load says is its
 # own.

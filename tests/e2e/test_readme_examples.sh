@@ -622,7 +622,7 @@ proc example:tell-words.txt {} {
         } else {
             kv newobject $kind made$kind
         }
-        pause 300
+        until {[.side.objects size] > 0}
         set name [lindex [lindex [.side.objects get 0 end] end] 2]
         set rc [catch {kv tellObject $name list} answer]
         check tell-words-$kind [expr {$rc == 0 && $answer eq $words}] "$name answers <$answer>"
@@ -642,22 +642,23 @@ proc claims {} {
     close $f
     loaded-refused oneline.grid \
         "Invalid field 128 in grid description file: a number where a keyword belongs (IMAGE takes no more)!"
-    # "kv alone lists them (all but newobject, openobject, saveimage and savefile)".
+    # "kv alone lists them (all but newobject, openobject, saveimage,
+    # savefile and texturestore)".
     catch {kv} listing
     set words [lrange $listing 5 end]
     foreach word {posable loadobject tellObject projection animator address buildscene} {
         check kv-lists-$word [expr {$word in $words}] $words
     }
-    foreach word {newobject openobject saveimage savefile} {
+    foreach word {newobject openobject saveimage savefile texturestore} {
         check kv-omits-$word [expr {$word ni $words}] $words
     }
     # The reference's table of sub-commands holds every one the command
-    # takes (those kv lists and the four it does not), and no other.
+    # takes (those kv lists and the five it does not), and no other.
     set f [open [file join $::env(KV_ROOT) docs scripting.md]]
     set rows [lmap line [split [read $f] \n] {expr {[regexp {^\| `([a-zA-Z]+)` \|} $line -> w] ? $w : [continue]}}]
     close $f
-    set table [lrange $rows 0 [expr {[lsearch -exact $rows setTransparentBlendThreshold] + 2}]]
-    foreach word [concat $words {newobject openobject saveimage savefile}] {
+    set table [lrange $rows 0 [expr {[lsearch -exact $rows setTransparentBlendThreshold] + 3}]]
+    foreach word [concat $words {newobject openobject saveimage savefile texturestore}] {
         check reference-has-$word [expr {$word in $table}] $table
     }
     foreach word $table {
@@ -670,12 +671,14 @@ proc claims {} {
     kv posable set Window.main xyz 0 0 0
     set before [pose Window.main xyz]
     kv loadobject hills.gutm
+    # Listed, and given the time a framing takes below, the view stays.
+    until {[.side.objects size] > 0}
     pause 500
     check loadobject-keeps-the-view [expr {[pose Window.main xyz] eq $before}] "$before / [pose Window.main xyz]"
     clearAll
     kv posable set Window.main xyz 0 0 0
     kv openobject hills.gutm
-    pause 500
+    until "\[pose Window.main xyz\] ne [list $before]"
     check openobject-frames [expr {[pose Window.main xyz] ne $before}] "$before / [pose Window.main xyz]"
 }
 

@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# A texture taken out of the scene gives its memory back: a 4096 x 4096
-# photograph draped over the seafloor holds some 85 MiB on the card (and
-# llvmpipe's card is this process's memory); deleting it in the texture
-# editor's list, and later clearing the scene, hands that memory back, the
-# texture's name is free again (the same file loads once more under it),
-# and the viewer goes on drawing.  Each level is read once the store is
-# known to be in (however long its decoding takes on a loaded machine), and
-# the clearing is done with the viewer idle, when nothing else would draw.
+# A texture taken out of the scene gives its store back: a 4096 x 4096
+# photograph draped over the seafloor holds some 85 MiB of levels in the
+# renderer's store; deleting it in the texture editor's list, and later
+# clearing the scene, gives every byte of them back (the store's own count,
+# kv texturestore, returns to what it held before the load), the texture's
+# name is free again (the same file loads once more under it), and the
+# viewer goes on drawing.  Each step waits for the count it checks, however
+# long a loaded machine takes to decode, upload or draw; the clearing is
+# done with the viewer idle, when nothing else would draw.
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
-# AddressSanitizer holds freed blocks in a quarantine rather than handing
-# them back; without it a sanitized viewer's memory falls as a plain one's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 data="$KV_TMP/data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data"
 convert -size 1024x1024 -seed 9 plasma:fractal -resize 4096x4096! -type truecolor "$data/photo.ppm"
@@ -23,53 +21,16 @@ shots="$KV_TMP/shots"
 mkdir -p "$shots"
 
 kv_tcl_file data="$data" shots="$shots" <<'TCL'
-# This process's resident memory in MiB.
-proc residentMiB {} {
-    set f [open /proc/[pid]/status]
-    set text [read $f]
-    close $f
-    regexp {VmRSS:\s+(\d+)} $text -> kib
-    return [expr {$kib / 1024.0}]
+# The store's count: {textures N bytes B}.
+proc store {} { return [kv texturestore] }
+# The bytes of the photograph's levels, 0 while it is not in the store.
+proc photoBytes {} {
+    if {[catch {kv texturestore [photoId]} bytes]} { return 0 }
+    return $bytes
 }
-# Runs script with the resident memory once it has stayed within 1 MiB for
-# half a second (a drape still uploading, or pages still being handed
-# back, moves it), or after 30 s.
-proc whenSettled {script {last -1} {since 0} {deadline 0}} {
-    set now [clock milliseconds]
-    if {!$deadline} { set deadline [expr {$now + 30000}] }
-    set m [residentMiB]
-    if {abs($m - $last) > 1.0} { set last $m; set since $now }
-    if {$now - $since >= 500 || $now > $deadline} {
-        uplevel #0 [list apply [list {m} $script] $m]
-        return
-    }
-    after 100 [list whenSettled $script $last $since $deadline]
-}
-# Runs script once the resident memory has risen more than 60 MiB above
-# from (the drape's store is in, however long its decoding took), or after
-# 60 s, with the rise in MiB.
-proc whenHeld {from script {deadline 0}} {
-    set now [clock milliseconds]
-    if {!$deadline} { set deadline [expr {$now + 60000}] }
-    set held [expr {[residentMiB] - $from}]
-    if {$held > 60 || $now > $deadline} {
-        uplevel #0 [list apply [list {held} $script] $held]
-        return
-    }
-    after 100 [list whenHeld $from $script $deadline]
-}
-# Runs script once the resident memory has fallen more than 60 MiB below
-# from (the store handed back), or after 60 s, with the fall in MiB.
-proc whenFreed {from script {deadline 0}} {
-    set now [clock milliseconds]
-    if {!$deadline} { set deadline [expr {$now + 60000}] }
-    set freed [expr {$from - [residentMiB]}]
-    if {$freed > 60 || $now > $deadline} {
-        uplevel #0 [list apply [list {freed} $script] $freed]
-        return
-    }
-    after 100 [list whenFreed $from $script $deadline]
-}
+# A 4096 x 4096 RGBA picture with its mipmaps holds 4/3 of 64 MiB: more
+# than 80 MiB are the photograph whole.
+set ::whole [expr {80 * 1024 * 1024}]
 proc photoId {} {
     foreach entry [.side.textures get 0 end] {
         lassign [entryFields $entry] id name
@@ -78,23 +39,37 @@ proc photoId {} {
     return -1
 }
 proc lit {rgb} { lassign $rgb r g b; expr {$r + $g + $b > 0.3} }
+# Runs script once the store holds the photograph whole (its decoding and
+# upload done) and the view has refined, or after 60 s.
+proc whenHeld {script} {
+    whenTrue {[photoBytes] > $::whole} [list afterRefined 0 $script] [expr {[clock milliseconds] + 60000}]
+}
+# Runs script once the store is back to what it holds without the
+# photograph (textures and bytes alike), or after 60 s.
+proc whenGivenBack {script} {
+    whenTrue {[store] eq $::without} $script [expr {[clock milliseconds] + 60000}]
+}
 
-# Each level is read once the store is known to be in: after the memory
-# has risen by the store's size above the level without it, and settled.
-whenSettled {
-set ::empty $m
 kv loadobject [file join $::data drape.zeb]
 kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
-afterRefined 2500 {whenHeld $::empty {
-  check drape-store-held [expr {$held > 60}] "$held MiB"
-  whenSettled {
-    set ::draped $m
+whenHeld {
+    set draped [store]
+    set ::photo [photoId]
+    set held [photoBytes]
+    check drape-store-held [expr {$held > $::whole}] "$held bytes"
+    # What the store holds without the photograph: one texture fewer, and
+    # its bytes.
+    set ::without [list textures [expr {[dict get $draped textures] - 1}] \
+                       bytes [expr {[dict get $draped bytes] - $held}]]
+    check store-holds-more [expr {[dict get $::without textures] >= 1 && [dict get $::without bytes] >= 0}] \
+        "$draped / $held"
     set rgb [middleColour draped]
     check draped-shown [lit $rgb] $rgb
-    check photo-listed [expr {[photoId] >= 0}] [.side.textures get 0 end]
-    .cluted.gl deletetexture [photoId]
-    whenFreed $::draped {
-        check delete-frees-the-store [expr {$freed > 60}] "$freed MiB"
+    check photo-listed [expr {$::photo >= 0}] [.side.textures get 0 end]
+    .cluted.gl deletetexture $::photo
+    whenGivenBack {
+        check delete-gives-back-the-store [expr {[store] eq $::without}] "[store] / $::without"
+        check deleted-not-in-the-store [catch {kv texturestore $::photo}] [kv texturestore]
         check photo-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
         set rgb [middleColour undraped]
         check floor-still-drawn [lit $rgb] $rgb
@@ -103,31 +78,26 @@ afterRefined 2500 {whenHeld $::empty {
                                  [photoId] >= 0}] $m
         # Cleared, loaded again and drawn, cleared once more.
         clearScene
-        whenSettled {
-        set ::cleared $m
-        kv loadobject [file join $::data drape.zeb]
-        kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
-        afterRefined 2500 {whenHeld $::cleared {
-          check again-store-held [expr {$held > 60}] "$held MiB"
-          whenSettled {
-            set rgb [middleColour again]
-            check drawn-again [lit $rgb] $rgb
-            set ::loaded $m
-            clearScene
-            whenFreed $::loaded {
-                check clear-frees-the-store [expr {$freed > 60}] "$freed MiB"
-                check cleared-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
-                puts DONE
-                exit 0
+        whenGivenBack {
+            check clear-gives-back-the-reload [expr {[store] eq $::without}] "[store] / $::without"
+            kv loadobject [file join $::data drape.zeb]
+            kv posable set Window.main xyzphs 18000 15000 -2500 90 0 0.03
+            whenHeld {
+                check again-store-held [expr {[photoBytes] > $::whole}] "[photoBytes] bytes"
+                set rgb [middleColour again]
+                check drawn-again [lit $rgb] $rgb
+                clearScene
+                whenGivenBack {
+                    check clear-gives-back-the-store [expr {[store] eq $::without}] "[store] / $::without"
+                    check cleared-row-gone [expr {[photoId] < 0}] [.side.textures get 0 end]
+                    puts DONE
+                    exit 0
+                }
             }
-          }
-        }}
         }
     }
-  }
-}}
 }
 TCL
-expect_checks 11
+expect_checks 14
 expect_line DONE
 finish

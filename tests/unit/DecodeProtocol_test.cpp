@@ -3,6 +3,8 @@
 // range, a payload that disagrees with its sides) is refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 
@@ -64,6 +66,14 @@ TEST(DecodeProtocol, RequestsAndRepliesParseBackAsTheyWere) {
     EXPECT_EQ(back.placement[3], 4500000.5);
     EXPECT_EQ(back.placementReference, "EPSG:32633");
     EXPECT_EQ(back.maxCells, 123456789);
+    EXPECT_FALSE(back.frame.hasCut);
+    // A cut goes across with every digit.
+    request.frame.hasCut = true;
+    const double cut[4] = {-6.000000001, -80, 12.25, 84};
+    std::copy(cut, cut + 4, request.frame.cut);
+    ASSERT_TRUE(DecodeRequest::Parse(request.Encode(), back, &reason)) << reason;
+    EXPECT_TRUE(back.frame.hasCut);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(back.frame.cut[i], cut[i]) << i;
 
     DecodeReply reply = CellsReply();
     reply.reports.push_back({false, "/data/a.tif", "Zb_Raster - Error: /data/a.tif asks for too much"});
@@ -169,6 +179,13 @@ TEST(DecodeProtocol, RefusesRequestsItCannotServe) {
         {"play", "a.tif", "", "operation play is unknown"},
         {"grid", "a.tif", Field("placement0", "1"), "field placement1 is missing"},
         {"grid", "a.tif", Field("colour", "red"), "field colour is unknown"},
+        {"grid", "a.tif", Field("cut0", "0") + Field("cut1", "0") + Field("cut2", "18"), "field cut3 is missing"},
+        {"grid", "a.tif", Field("cut0", "18") + Field("cut1", "0") + Field("cut2", "0") + Field("cut3", "10"),
+         "the cut is no area"},
+        {"grid", "a.tif", Field("cut0", "0") + Field("cut1", "5") + Field("cut2", "18") + Field("cut3", "5"),
+         "the cut is no area"},
+        {"grid", "a.tif", Field("cut0", "0") + Field("cut1", "0") + Field("cut2", "1e300") + Field("cut3", "5"),
+         "the cut is no area"},
     };
     for (const Case& c : cases) {
         const std::string text = "kv-decode 1\n" + Field("op", c.op) + Field("path", c.path) + Field("internal", "0") +

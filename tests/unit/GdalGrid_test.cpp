@@ -450,3 +450,34 @@ TEST(GdalGrid, TheSizeLimitHoldsAtItsEdge) {
         }
     }
 }
+
+// The part of a geographic grid a UTM zone holds: the zone's six degrees
+// and a zone either side, 80 S to 84 N, in the grid's own longitudes; a
+// grid within it is not cut, one outside it holds none of it.
+TEST(GdalGrid, ZoneCutIsThePartTheZoneHolds) {
+    struct Case {
+        double gt[6];
+        int width, height, zone, within;
+        double cut[4];
+    } cases[] = {
+        // The globe in 2-degree cells, in zones 32 (north), 31 and -33 (south).
+        {{-180, 2, 0, 90, 0, -2}, 180, 90, 32, 1, {0, -80, 18, 84}},
+        {{-180, 2, 0, 90, 0, -2}, 180, 90, 31, 1, {-6, -80, 12, 84}},
+        {{-180, 2, 0, 90, 0, -2}, 180, 90, -33, 1, {6, -80, 24, 84}},
+        // Longitudes 0 .. 360: zone 1 (middle -177) is read at 183.
+        {{0, 2, 0, 90, 0, -2}, 180, 90, 1, 1, {174, -80, 192, 84}},
+        // South-up rows, the same part.
+        {{-180, 2, 0, -90, 0, 2}, 180, 90, 32, 1, {0, -80, 18, 84}},
+        // A survey of a few degrees within the zone: as it stands.
+        {{8, 0.01, 0, 47, 0, -0.01}, 300, 200, 32, 0, {0, 0, 0, 0}},
+        // Only latitudes beyond 84 N are cut.
+        {{4, 0.5, 0, 88, 0, -0.5}, 20, 20, 32, 1, {4, 78, 14, 84}},
+        // Far to the east of zone 32.
+        {{100, 0.5, 0, 20, 0, -0.5}, 20, 20, 32, -1, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double cut[4] = {0, 0, 0, 0};
+        EXPECT_EQ(c.within, GdalGrid::ZoneCut(c.gt, c.width, c.height, c.zone, cut)) << c.zone << " " << c.gt[0];
+        for (int i = 0; i < 4 && c.within > 0; ++i) EXPECT_DOUBLE_EQ(c.cut[i], cut[i]) << c.zone << " " << i;
+    }
+}

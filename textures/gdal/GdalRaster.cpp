@@ -91,6 +91,11 @@ void GdalRaster::Close() {
         dataset = nullptr;
     }
     warpedOnRead = false;
+    if (cutSource) {
+        QuietGdal quiet;
+        GDALClose(Handle(cutSource));
+        cutSource = nullptr;
+    }
     subdataset.clear();
     if (!memoryName.empty()) {
         VSIUnlink(memoryName.c_str());
@@ -451,12 +456,36 @@ bool GdalRaster::WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out,
         return false;
     }
     GDALDatasetH source = Handle(dataset);
+    GDALDatasetH cut = nullptr;
+    if (frame.hasCut) {
+        // A virtual raster of the cells within the cut, which the warp reads
+        // from; the warped raster keeps it open.
+        std::vector<std::string> texts = {"-of", "VRT", "-projwin"};
+        for (int i : {0, 3, 2, 1}) texts.push_back(CPLSPrintf("%.17g", frame.cut[i]));
+        std::vector<const char*> cutWords;
+        for (const std::string& t : texts) cutWords.push_back(t.c_str());
+        cutWords.push_back(nullptr);
+        GDALTranslateOptions* cutOptions = GDALTranslateOptionsNew(const_cast<char**>(cutWords.data()), nullptr);
+        if (cutOptions) cut = GDALTranslate("", source, cutOptions, nullptr);
+        GDALTranslateOptionsFree(cutOptions);
+        if (!cut) {
+            GDALWarpAppOptionsFree(options);
+            SetReason(reason, "GDAL could not cut it to the part the frame holds");
+            return false;
+        }
+        source = cut;
+    }
     int usageError = 0;
     GDALDatasetH warped = GDALWarp("", nullptr, 1, &source, options, &usageError);
     GDALWarpAppOptionsFree(options);
-    if (!out.Finish(warped, reason)) return false;
-    out.warpedOnRead = true;
-    return true;
+    const bool made = out.Finish(warped, reason);
+    if (made) {
+        out.cutSource = cut;
+        out.warpedOnRead = true;
+    } else if (cut) {
+        GDALClose(cut);
+    }
+    return made;
 }
 
 bool GdalRaster::OpenSource(const RasterSource& source, std::string* reason) {

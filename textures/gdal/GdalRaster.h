@@ -102,7 +102,9 @@ public:
     // GDAL's choice), as a virtual raster whose cells are warped when read;
     // it needs this raster open.  Grids (picture false) come out as floats
     // with NaN outside the source; pictures as bytes with an alpha band
-    // last, 0 outside the source.  False, with the reason, when GDAL cannot.
+    // last, 0 outside the source.  With frame.hasCut, only the part of
+    // this raster within frame.cut is warped.  False, with the reason, when
+    // GDAL cannot (or the cut holds no cell of the raster).
     bool WarpTo(const RasterFrame& frame, bool picture, GdalRaster& out, std::string* reason = nullptr) const;
 
     // Whether GDAL opens path as a raster of one band (a BAG, whose first
@@ -202,6 +204,7 @@ private:
     void Progress(int64_t done, int64_t rows) const;
     void* dataset = nullptr;  // GDALDatasetH
     bool warpedOnRead = false;  // made by WarpTo: reading its cells warps them
+    void* cutSource = nullptr;  // the cut a warped raster reads from, closed after it
     std::string subdataset;   // the subdataset opened, if any
     std::string memoryName;   // the /vsimem/ file to remove on Close
 };
