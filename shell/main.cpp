@@ -1,6 +1,5 @@
 // The program entry: builds the scene, the naming groups, the main window,
 // the kv command and the script event bridge, and hands control to Tk.
-#include <SDL/SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,8 +57,6 @@ int main(int argc, char** argv) {
     HeapRetention::Apply();
     RegisterObjectTypes();
     UseDecoderProcess();
-    // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
-    SDL_Init(SDL_INIT_NOPARACHUTE);
 
     Scene3D scene;
     // Root groups in their fixed order: Posable (Object, Window), PROJECTION,

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "textures/gdal/GdalInProcess.h"
+#include "textures/pictures/LibraryPictures.h"
 #include "helpers/HelperProcess.h"
 #include "geodata/GdalGrid.h"
 #include "helpers/DecoderClient.h"
@@ -95,8 +96,10 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Reads without a decoder go through the GDAL adapter in this process.
+    // Reads without a decoder go through the GDAL adapter and the picture
+    // libraries in this process.
     GdalInProcess::Install();
+    LibraryPictures::Install();
     const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
     if (smoke) {
         --argc;

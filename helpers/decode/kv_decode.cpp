@@ -31,6 +31,7 @@
 #include "helpers/DecodeProtocol.h"
 #include "helpers/decode/DecodeWork.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/pictures/LibraryPictures.h"
 #include "helpers/PictureStream.h"
 
 namespace {
@@ -104,6 +105,7 @@ int main() {
     GdalRaster::LocalFilesOnly();
     GdalRaster::BoundBlockCache(BlockCacheBytes);
     GdalRaster::WarmUp();
+    LibraryPictures::Install();
     std::string text, reason;
     DecodeRequest request;
     const bool read = ReadRequest(text);
