@@ -8,6 +8,7 @@
 #include "pose/AddressGroups.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
+#include "shell/DecodersAfterMapping.h"
 #include "shell/HackInteractor.h"
 #include "core/HeapRetention.h"
 #include "core/Joystick.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     MainWindow::Instance = new MainWindow();
     // Opening the joystick prints what it found; it then polls on every idle tick.
     WindowEventMediator().Add(&JoystickMediator(), -1);
+    // The decoders wait ahead only once the window is up.
+    DecodersAfterMapping decoders;
+    WindowEventMediator().Add(&decoders, -1);
     KvCommand kv;
     kv.SetScene(&scene);
     HackInteractor bridge;

@@ -125,12 +125,14 @@ int main(int argc, char** argv) {
         double first = 0.0;
         for (int r = 0; r < rounds; ++r) {
             // Each side's open follows half a second's pause: the decoders
-            // stopped (their processes' ends) and started ahead are done
-            // with by then, as between a user's files.
+            // stopped (their processes' ends) and started ahead (as the
+            // viewer starts them once its window is up) are done with by
+            // then, as between a user's files.
             DecoderClient::Instance().Stop();
             usleep(pause);
             here.push_back(f.open(path, sum));
             DecoderClient::Instance().Use(decoder, HelperLimits());
+            DecoderClient::Instance().StartAhead();
             usleep(pause);
             there.push_back(f.open(path, sum));
             if (r == 0) first = there.back();
@@ -151,9 +153,11 @@ int main(int argc, char** argv) {
             std::vector<double> open, confined, ratios;
             for (int r = 0; r < rounds; ++r) {
                 DecoderClient::Instance().Use(unconfined, HelperLimits());
+                DecoderClient::Instance().StartAhead();
                 usleep(pause);
                 open.push_back(f.open(path, sum));
                 DecoderClient::Instance().Use(decoder, HelperLimits());
+                DecoderClient::Instance().StartAhead();
                 usleep(pause);
                 confined.push_back(f.open(path, sum));
                 ratios.push_back(confined.back() / open.back());

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 
 #include "helpers/HelperProcess.h"
@@ -104,7 +105,12 @@ int main() {
     HelperExit::ExitOnFailedAllocation();
     GdalRaster::LocalFilesOnly();
     GdalRaster::BoundBlockCache(BlockCacheBytes);
+    // The warm-up is kept although a decoder that waits holds 10 MiB more
+    // for it (PROJ's database, GDAL's GeoTIFF state): without it the first
+    // request of each decoder costs twice the read itself.  What the
+    // warm-up freed goes back to the system while the decoder waits.
     GdalRaster::WarmUp();
+    malloc_trim(0);
     LibraryPictures::Install();
     std::string text, reason;
     DecodeRequest request;

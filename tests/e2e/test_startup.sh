@@ -179,4 +179,16 @@ expect_line "sdl=1"
 expect_err_line "No joystick detected"
 kv_grep_check no "unexpected on the error stream" "$KV_ERR" F "Problem initializing SDL"
 
+# 11. Once its window is up, the viewer keeps two decoders waiting ahead of
+#     its requests, though no file was asked for.
+kv_use_conf
+kv_run 'update
+set end [expr {[clock milliseconds] + 60000}]
+proc decoders {} {llength [split [string trim [exec sh -c "pgrep -P [pid] -x kv-decode || true"]] \n]}
+while {[decoders] < 2 && [clock milliseconds] < $end} {after 20; update}
+puts "mapped=[winfo ismapped .glwindow] decoders=[decoders]"
+exit 0'
+expect_rc 0
+expect_line "mapped=1 decoders=2"
+
 finish

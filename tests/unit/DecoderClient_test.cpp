@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestFiles.h"
@@ -435,4 +437,17 @@ TEST(DecoderClient, ARelativeFileInsideASubdatasetNameIsTheViewersToo) {
     }
     EXPECT_EQ(chdir(before), 0);
     std::free(before);
+}
+
+// Using a decoder starts none: the decoders that wait ahead of requests
+// start when the shell says the window is up (or a request comes), two of
+// them.
+TEST(DecoderClient, DecodersWaitAheadOnlyOnceAskedFor) {
+    DecoderInUse decoder(KV_DECODE);
+    EXPECT_EQ(DecoderClient::Instance().WaitingAhead(), 0u);
+    DecoderClient::Instance().StartAhead();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (DecoderClient::Instance().WaitingAhead() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(DecoderClient::Instance().WaitingAhead(), 2u);
 }
