@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalRawGrid.h"
+#include "textures/gdal/GdalReads.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalReads.h"
 #include "textures/Zb_Raster.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "textures/gdal/GdalInProcess.h"
 
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalReads.h"
 
 namespace {
 
