@@ -31,6 +31,7 @@
 #include "helpers/child/PageFiller.h"
 #include "helpers/DecodeProtocol.h"
 #include "helpers/decode/DecodeWork.h"
+#include "textures/gdal/GdalDrivers.h"
 #include "textures/gdal/GdalRaster.h"
 #include "textures/pictures/LibraryPictures.h"
 #include "helpers/PictureStream.h"
@@ -103,13 +104,13 @@ std::string Unsafe(const DecodeRequest& request) {
 int main() {
     if (!Confinement::EndWithParent()) return HelperExit::BadRequest;
     HelperExit::ExitOnFailedAllocation();
-    GdalRaster::LocalFilesOnly();
-    GdalRaster::BoundBlockCache(BlockCacheBytes);
+    GdalDrivers::LocalFilesOnly();
+    GdalDrivers::BoundBlockCache(BlockCacheBytes);
     // The warm-up is kept although a decoder that waits holds 10 MiB more
     // for it (PROJ's database, GDAL's GeoTIFF state): without it the first
     // request of each decoder costs twice the read itself.  What the
     // warm-up freed goes back to the system while the decoder waits.
-    GdalRaster::WarmUp();
+    GdalDrivers::WarmUp();
     malloc_trim(0);
     LibraryPictures::Install();
     std::string text, reason;

@@ -19,6 +19,7 @@
 #include "core/Messages.h"
 #include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
+#include "textures/gdal/GdalDrivers.h"
 #include "textures/gdal/GdalRaster.h"
 #include "textures/gdal/GdalReads.h"
 #include "textures/Zb_Raster.h"
@@ -207,7 +208,7 @@ TEST(DecoderClient, WhichDriverClaimsAFileIsTheDecodersAnswer) {
     }
     // The real decoder's answer is GDAL's.
     DecoderInUse decoder(KV_DECODE);
-    EXPECT_EQ(RasterFiles::DriverClaiming(file), GdalRaster::DriverClaiming(file));
+    EXPECT_EQ(RasterFiles::DriverClaiming(file), GdalDrivers::DriverClaiming(file));
     EXPECT_EQ(RasterFiles::DriverClaiming(file), "Network Common Data Format");
 }
 

@@ -26,33 +26,11 @@
 
 #include "core/FileCheck.h"
 #include "core/ParallelFor.h"
+#include "textures/gdal/GdalDrivers.h"
+#include "textures/gdal/QuietGdal.h"
 #include "textures/gdal/TiffBlocks.h"
 
 namespace {
-
-void RegisterDrivers() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// GDAL's diagnostics are kept, not printed, for the lifetime of one of these.
-class QuietGdal {
-public:
-    QuietGdal() {
-        RegisterDrivers();
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-
-    // GDAL's last message, or fallback when it gave none.
-    static std::string Reason(const char* fallback) {
-        const char* message = CPLGetLastErrorMsg();
-        return (message && *message) ? message : fallback;
-    }
-};
 
 // A band of at least this many cells is read on several threads, at most
 // this many.
@@ -441,7 +419,6 @@ bool GdalRaster::OpenSource(const RasterSource& source, std::string* reason) {
                   reason);
 }
 
-
 namespace {
 
 // The raw layout's sample type of a GDAL data type; false for any other.
@@ -547,7 +524,6 @@ bool GdalRaster::RawBinaryLayout(RawGridLayout& layout) const {
     return layout.SetRows(uint64_t(raw.nImageOffset), uint64_t(raw.nLineOffset));
 }
 
-
 bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
                             std::string* reason) const {
     out.Close();
@@ -579,7 +555,6 @@ bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, Gd
     return known;
 }
 
-
 bool GdalRaster::ReadBytes(int band, uint8_t* out, int step, std::string* reason) const {
     if (band < 1 || band > BandCount()) return false;
     QuietGdal quiet;
@@ -610,17 +585,6 @@ bool GdalRaster::IsGrid() const {
     return BandCount() >= 1 && !HoldsPicture();
 }
 
-bool GdalRaster::NoDriverKnows(const std::string& reason) {
-    return NoRasterDriverKnows(reason);
-}
-
-std::string GdalRaster::DriverClaiming(const std::string& path) {
-    QuietGdal quiet;
-    GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
-    const char* name = driver ? GDALGetDriverLongName(driver) : nullptr;
-    return name ? name : "";
-}
-
 bool GdalRaster::HoldsWideSamples(const std::string& path) {
     GdalRaster raster;
     return raster.Open(path, nullptr, true) && raster.HasWideSamples();
@@ -641,46 +605,3 @@ bool GdalRaster::IsTerrain() const {
     return GeoTransform(gt) && BandCount() >= 1 && !HoldsPicture();
 }
 
-void GdalRaster::BoundBlockCache(int64_t bytes) {
-    RegisterDrivers();
-    GDALSetCacheMax64(bytes);
-    // A whole band of an uncompressed GeoTIFF is then read in one go into
-    // the caller's memory, past the cache.
-    CPLSetConfigOption("GDAL_ONE_BIG_READ", "YES");
-    // An uncompressed GeoTIFF's rows go straight from the file into the
-    // caller's memory, not through the cache and a copy.
-    CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
-}
-
-void GdalRaster::LocalFilesOnly() {
-    // GDAL_SKIP is read when the drivers are registered.
-    CPLSetConfigOption("GDAL_SKIP",
-                       "WMS WMTS WCS HTTP DAAS OGCAPI EEDA EEDAI PLMOSAIC PLSCENES STACTA STACIT NGW WFS OAPIF CSW "
-                       "Elasticsearch Carto AmigoCloud");
-    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
-    CPLSetConfigOption("GDAL_HTTP_CONNECTTIMEOUT", "1");
-    CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
-    RegisterDrivers();
-}
-
-void GdalRaster::WarmUp() {
-    QuietGdal quiet;
-    const char* name = "/vsimem/korvel3d_warm_up.tif";
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    GDALDatasetH made = driver ? GDALCreate(driver, name, 2, 2, 1, GDT_Float32, nullptr) : nullptr;
-    if (!made) return;
-    double gt[6] = {500000, 10, 0, 6000000, 0, -10};
-    GDALSetGeoTransform(made, gt);
-    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(utm, 32633);
-    GDALSetSpatialRef(made, utm);
-    OSRDestroySpatialReference(utm);
-    GDALClose(made);
-    {
-        GdalRaster raster;
-        double lon = 0, lat = 0;
-        AdoptableArray<float> cells;
-        if (raster.Open(name)) raster.CentreLonLat(lon, lat), raster.ReadBand(1, cells, 4, nullptr);
-    }
-    VSIUnlink(name);
-}

@@ -149,26 +149,6 @@ public:
     bool OpenSource(const RasterSource& source, std::string* reason = nullptr);
     // A memory file's /vsimem/ path after OpenMemory ("" otherwise).
     const std::string& MemoryPath() const { return memoryName; }
-    // Whether a reason Open gave says only that no GDAL driver knows the
-    // file at all (as against a driver that took it and failed).
-    static bool NoDriverKnows(const std::string& reason);
-    // The long name of the GDAL raster driver that claims the file by its
-    // look (its magic bytes, its extension), "" when none does.
-    static std::string DriverClaiming(const std::string& path);
-
-    // Bounds GDAL's cache of raster blocks for the whole process, and reads
-    // uncompressed GeoTIFFs past it (a decoder process reads each block
-    // once).
-    static void BoundBlockCache(int64_t bytes);
-    // Before any other call: the drivers that fetch over a network (WMS,
-    // WMTS, TMS, HTTP, the web services') are never registered, and a
-    // network name left (a VRT's /vsicurl/ source) gives up at once.
-    static void LocalFilesOnly();
-    // Registers GDAL's drivers and has the GeoTIFF driver, libgeotiff and
-    // PROJ's database ready (a small GeoTIFF in UTM, made in memory, placed
-    // in degrees), so that a decoder process started ahead of its request
-    // has done this before the file arrives.
-    static void WarmUp();
 
 private:
     bool Finish(void* opened, std::string* reason);
