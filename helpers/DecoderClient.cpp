@@ -125,7 +125,14 @@ void DecoderClient::Use(const std::string& path, const HelperLimits& chosen) {
     limits.headroomBytes = std::max<uint64_t>(limits.headroomBytes, uint64_t(PictureLimits::MaxFileBytes));
     recent.clear();
     leaving.clear();
+    ahead.Stop();
+    aheadKept = false;
+}
+
+void DecoderClient::StartAhead() {
+    if (executable.empty() || aheadKept) return;
     ahead.Keep(executable, limits, DecodersAhead, ReplaceAfter);
+    aheadKept = true;
 }
 
 void DecoderClient::Require(const std::string& words) {
@@ -138,6 +145,7 @@ void DecoderClient::Stop() {
     missing.clear();
     recent.clear();
     ahead.Stop();
+    aheadKept = false;
     leaving.clear();
 }
 
@@ -146,6 +154,7 @@ std::unique_ptr<DecoderClient::Decoder> DecoderClient::Take(std::string& words) 
     leaving.erase(std::remove_if(leaving.begin(), leaving.end(),
                                  [](const std::unique_ptr<Decoder>& d) { return d->process.Poll(); }),
                   leaving.end());
+    StartAhead();
     std::unique_ptr<Decoder> decoder = ahead.Take(words);
     if (decoder) decoder->process.RestartClock();
     return decoder;

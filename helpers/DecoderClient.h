@@ -10,8 +10,10 @@
 // itself, unit tests, fuzz targets) do the libraries run in the calling
 // process.
 //
-// Two decoders are started ahead and wait, their libraries ready, for the
-// next requests (each serves one request and ends; a grid's file test and
+// Two decoders are started ahead and wait, their libraries loaded, for the
+// next requests, once the shell says the window is up (StartAhead) or the
+// first request comes: before, they would take a start's processor time
+// and memory from the window's first frame (each serves one request and ends; a grid's file test and
 // its read take two), and their replacements start on a thread of their own
 // (DecoderSpawner): opening a file then costs what decoding it does, not
 // the start of processes.  Samples are mapped only once their decoder has
@@ -41,9 +43,14 @@ public:
     // The one client, which the shell configures at start.
     static DecoderClient& Instance();
 
-    // Decodes through executable from now on, under limits; starts the
-    // first decoder ahead.
+    // Decodes through executable from now on, under limits.  No decoder
+    // starts yet.
     void Use(const std::string& executable, const HelperLimits& limits);
+    // Starts keeping decoders waiting ahead, if a decoder is in use and
+    // they are not kept already (the first request does it too).
+    void StartAhead();
+    // Decoders waiting ahead now (tests, the memory figures).
+    size_t WaitingAhead() { return ahead.Waiting(); }
     // No decoder can be had: every request is refused with words from now
     // on (until Use).
     void Require(const std::string& words);
@@ -121,6 +128,7 @@ private:
     HelperLimits limits;
     std::vector<Remembered> recent;  // most recent last
     DecoderSpawner ahead;  // decoders started before their requests
+    bool aheadKept = false;  // ahead keeps decoders waiting
     std::vector<std::unique_ptr<Decoder>> leaving;  // answered without samples, their processes still ending
 };
 

@@ -188,6 +188,7 @@ std::string Path(Togl* togl) {
     if (!togl) return "";
     return Tk_PathName(Togl_TkWin(togl));
 }
+bool IsMapped(Togl* togl) { return togl && Tk_IsMapped(Togl_TkWin(togl)); }
 Tcl_Interp* Interp(Togl* togl) { return togl ? Togl_Interp(togl) : nullptr; }
 void* GetClientData(Togl* togl) { return togl ? Togl_GetClientData(togl) : nullptr; }
 void SetClientData(Togl* togl, void* data) {

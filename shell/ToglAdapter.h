@@ -42,6 +42,8 @@ Tcl_Interp* Interp(Togl* togl);
 void* GetClientData(Togl* togl);
 void SetClientData(Togl* togl, void* data);
 void PostRedisplay(Togl* togl);
+// True when the widget is mapped on the display.
+bool IsMapped(Togl* togl);
 // True when the widget's visual has quad-buffer stereo.
 bool HasStereo(Togl* togl);
 

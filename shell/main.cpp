@@ -1,6 +1,5 @@
 // The program entry: builds the scene, the naming groups, the main window,
 // the kv command and the script event bridge, and hands control to Tk.
-#include <SDL/SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "pose/AddressGroups.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
+#include "shell/DecodersAfterMapping.h"
 #include "shell/HackInteractor.h"
 #include "core/HeapRetention.h"
 #include "core/Joystick.h"
@@ -58,8 +58,6 @@ int main(int argc, char** argv) {
     HeapRetention::Apply();
     RegisterObjectTypes();
     UseDecoderProcess();
-    // SDL's crash handler would take SIGINT/SIGTERM from Tk; keep it off.
-    SDL_Init(SDL_INIT_NOPARACHUTE);
 
     Scene3D scene;
     // Root groups in their fixed order: Posable (Object, Window), PROJECTION,
@@ -70,6 +68,9 @@ int main(int argc, char** argv) {
     MainWindow::Instance = new MainWindow();
     // Opening the joystick prints what it found; it then polls on every idle tick.
     WindowEventMediator().Add(&JoystickMediator(), -1);
+    // The decoders wait ahead only once the window is up.
+    DecodersAfterMapping decoders;
+    WindowEventMediator().Add(&decoders, -1);
     KvCommand kv;
     kv.SetScene(&scene);
     HackInteractor bridge;

@@ -28,7 +28,7 @@ bool HoldsGrid(const std::string& path);
 bool HoldsWideSamples(const std::string& path);
 bool HoldsTerrain(const std::string& path);
 
-// GdalRaster::DriverClaiming: which GDAL driver claims the file by its look
+// GdalDrivers::DriverClaiming: which GDAL driver claims the file by its look
 // (asked of the decoder too, as probing the drivers reads the file).
 std::string DriverClaiming(const std::string& path);
 

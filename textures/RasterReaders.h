@@ -42,9 +42,11 @@ namespace RasterReaders {
 
 // The portable bitmap family, plain and raw (types 1 to 6; 4 is refused).
 int ReadPnm(RasterType type, RasterBytes& in, const char* name, Zb_Raster& raster);
-// JPEG through libjpeg.
+// JPEG through libjpeg, and TIFF through libtiff: these two live in
+// textures/pictures/ (kv_pictures), which the viewer does not link; Zb_Raster
+// reaches them through the PictureLibraries a program installs.
 int ReadJpeg(RasterBytes& in, const char* name, Zb_Raster& raster);
-// TIFF of either byte order through libtiff.
+// TIFF of either byte order.
 int ReadTiff(RasterBytes& in, const char* name, Zb_Raster& raster);
 // SGI Iris RGB, plain or run-length encoded.
 int ReadIris(RasterBytes& in, const char* name, Zb_Raster& raster);

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "textures/PictureLibraries.h"
 #include "textures/RasterFiles.h"
 #include "textures/RasterReaders.h"
 
@@ -136,10 +137,9 @@ int Zb_Raster::ReadByType(RasterType type, const uint8_t* bytes, size_t size, co
     case RASTER_PPM_RAW:
         return RasterReaders::ReadPnm(type, in, name, *this);
     case RASTER_JPEG:
-        return RasterReaders::ReadJpeg(in, name, *this);
     case RASTER_TIFF_BIG:
     case RASTER_TIFF_LITTLE:
-        return RasterReaders::ReadTiff(in, name, *this);
+        return ReadByLibrary(type, in, name);
     case RASTER_IRIS:
         return RasterReaders::ReadIris(in, name, *this);
     case RASTER_RGBHCI:
@@ -154,6 +154,16 @@ int Zb_Raster::ReadByType(RasterType type, const uint8_t* bytes, size_t size, co
         Messages::RefusePrinted("Zb_Raster::LoadFromFile() - Unknown file type for %s\n", name);
         return -1;
     }
+}
+
+int Zb_Raster::ReadByLibrary(RasterType type, RasterBytes& in, const char* name) {
+    const PictureLibraries* libraries = PictureLibraries::Installed();
+    if (!libraries) {
+        Messages::RefusePrinted("Zb_Raster::LoadFromFile() - %s is a %s picture, which only the decoder kv-decode reads.\n",
+                                name, type == RASTER_JPEG ? "JPEG" : "TIFF");
+        return -1;
+    }
+    return type == RASTER_JPEG ? libraries->readJpeg(in, name, *this) : libraries->readTiff(in, name, *this);
 }
 
 bool Zb_Raster::SizeAccepted(int64_t w, int64_t h) { return PictureLimits::SizeAccepted(w, h); }

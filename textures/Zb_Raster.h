@@ -47,6 +47,8 @@ enum RasterLayout {
     RASTER_LAYOUT_ABGR = 3   // A, B, G, R
 };
 
+class RasterBytes;
+
 class Zb_Raster {
 public:
     // The most pixels a picture may have (1 GiB of RGBA bytes).
@@ -124,6 +126,9 @@ public:
 private:
     // Calls the reader of the recognised type.
     int ReadByType(RasterType type, const uint8_t* bytes, size_t size, const char* name);
+    // Hands a JPEG or a TIFF to the installed PictureLibraries; -1 with a
+    // message when this process has none.
+    int ReadByLibrary(RasterType type, RasterBytes& in, const char* name);
 
     int32_t width = 0;
     int32_t height = 0;

@@ -34,6 +34,7 @@
 
 #include "../common/Pairs.h"
 #include "textures/gdal/GdalInProcess.h"
+#include "textures/pictures/LibraryPictures.h"
 #include "helpers/HelperProcess.h"
 #include "geodata/GdalGrid.h"
 #include "helpers/DecoderClient.h"
@@ -91,8 +92,10 @@ double OpenPicture(const std::string& path, unsigned& sum) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Reads without a decoder go through the GDAL adapter in this process.
+    // Reads without a decoder go through the GDAL adapter and the picture
+    // libraries in this process.
     GdalInProcess::Install();
+    LibraryPictures::Install();
     const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
     if (smoke) {
         --argc;
@@ -122,12 +125,14 @@ int main(int argc, char** argv) {
         double first = 0.0;
         for (int r = 0; r < rounds; ++r) {
             // Each side's open follows half a second's pause: the decoders
-            // stopped (their processes' ends) and started ahead are done
-            // with by then, as between a user's files.
+            // stopped (their processes' ends) and started ahead (as the
+            // viewer starts them once its window is up) are done with by
+            // then, as between a user's files.
             DecoderClient::Instance().Stop();
             usleep(pause);
             here.push_back(f.open(path, sum));
             DecoderClient::Instance().Use(decoder, HelperLimits());
+            DecoderClient::Instance().StartAhead();
             usleep(pause);
             there.push_back(f.open(path, sum));
             if (r == 0) first = there.back();
@@ -150,11 +155,13 @@ int main(int argc, char** argv) {
                 confinedRounds,
                 [&] {
                     DecoderClient::Instance().Use(unconfined, HelperLimits());
+                    DecoderClient::Instance().StartAhead();
                     usleep(pause);
                     return f.open(path, sum);
                 },
                 [&] {
                     DecoderClient::Instance().Use(decoder, HelperLimits());
+                    DecoderClient::Instance().StartAhead();
                     usleep(pause);
                     return f.open(path, sum);
                 });

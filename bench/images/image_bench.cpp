@@ -140,6 +140,8 @@ int DrapeMemory(const char* path, bool throughDecoder) {
             !measured.Prepare(SpawnedRun::StarterBesideThisProgram(), {decoder}, dir))
             return 1;
         DecoderClient::Instance().Use(measured.Executable(), HelperLimits::FromEnvironment());
+        // As the viewer does once its window is up.
+        DecoderClient::Instance().StartAhead();
     }
     {
         ImageMap warm;  // the built-in default picture, built at once

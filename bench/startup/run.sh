@@ -68,6 +68,33 @@ vm=$(median <<<"$viewer_ms") wm=$(median <<<"$wish_ms")
 summary="start to mapped window, median ms: viewer $vm, wish+Togl $wm, ratio $(awk -v a="$vm" -v b="$wm" 'BEGIN{printf "%.2f", a / b}')"
 echo "$summary"
 
+# The decoders the viewer keeps waiting ahead of its requests, started once
+# its window is up: one more run waits (up to a minute) until two wait, each
+# blocked on its request, and reads their memory.
+printf '%s\n' 'update
+set end [expr {[clock milliseconds] + 60000}]
+proc waitingDecoders {} {
+    set found {}
+    foreach kid [split [exec sh -c "pgrep -P [pid] -x kv-decode || true"] \n] {
+        if {$kid eq ""} continue
+        set f [open /proc/$kid/wchan]; set wchan [read $f]; close $f
+        if {[string match *_read* $wchan]} {lappend found $kid}
+    }
+    return $found
+}
+while {[llength [set kids [waitingDecoders]]] < 2 && [clock milliseconds] < $end} {after 20; update}
+foreach kid $kids {
+    set f [open /proc/$kid/smaps_rollup]; set text [read $f]; close $f
+    regexp {Rss:\s+(\d+)} $text -> rss
+    regexp {\nPss:\s+(\d+)} $text -> pss
+    regexp {Pss_Anon:\s+(\d+)} $text -> anon
+    puts "decoder $rss $pss $anon"
+}
+exit 0' >"$work/decoders.tcl"
+"$build/korvel3d" <"$work/decoders.tcl" >"$work/decoders.log" 2>&1 || true
+decoders=$(awk '/^decoder /{n++; r+=$2; p+=$3; a+=$4} END{if (n) printf "%d waiting, each %.1f MiB resident, %.1f MiB proportional (%.1f MiB of it private memory)", n, r / n / 1024, p / n / 1024, a / n / 1024; else print "none seen waiting"}' "$work/decoders.log")
+echo "decoders ahead: $decoders"
+
 results=$(kv_bench_results "$here")
 {
     echo "# Start-up benchmark results"
@@ -82,6 +109,8 @@ results=$(kv_bench_results "$here")
     echo "wish's: $(ldd "$(readlink -f "$(command -v wish)")" | wc -l)."
     echo
     echo "- $summary (every run's own clock: started to mapped, warm-up included)"
+    echo "- the decoders the viewer keeps ahead of its requests, once its window is up (not in the peaks"
+    echo "  below, which are the viewer's own): $decoders"
     echo
     echo "farm-bench's report (start to exit, whole processes, medians of the pairs):"
     echo

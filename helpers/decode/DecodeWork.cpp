@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textures/gdal/GdalDrivers.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalRawGrid.h"
+#include "textures/gdal/GdalReads.h"
 
 namespace {
 
@@ -76,8 +79,8 @@ DecodeReply Describe(const DecodeRequest& request) {
     reply.survey.reason = answers.reason;
     reply.survey.survey = answers.survey;
     // Only a file no driver opens needs to be told by its look.
-    if (!reply.survey.opened && GdalRaster::NoDriverKnows(reply.survey.reason))
-        reply.claimedBy = GdalRaster::DriverClaiming(request.path);
+    if (!reply.survey.opened && GdalDrivers::NoDriverKnows(reply.survey.reason))
+        reply.claimedBy = GdalDrivers::DriverClaiming(request.path);
     // A grid whose samples lie raw: their layout too, so that its read as
     // it stands needs no decoder of its own.
     if (answers.raw) LayoutReply(answers.place, std::move(answers.layout), reply);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 
@@ -32,7 +33,9 @@
 #include "helpers/DecodeProgress.h"
 #include "helpers/DecodeProtocol.h"
 #include "helpers/decode/DecodeWork.h"
+#include "textures/gdal/GdalDrivers.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/pictures/LibraryPictures.h"
 #include "helpers/PictureStream.h"
 
 namespace {
@@ -120,9 +123,15 @@ std::string Unsafe(const DecodeRequest& request) {
 int main() {
     if (!Confinement::EndWithParent()) return HelperExit::BadRequest;
     HelperExit::ExitOnFailedAllocation();
-    GdalRaster::LocalFilesOnly();
-    GdalRaster::BoundBlockCache(BlockCacheBytes);
-    GdalRaster::WarmUp();
+    GdalDrivers::LocalFilesOnly();
+    GdalDrivers::BoundBlockCache(BlockCacheBytes);
+    // The warm-up is kept although a decoder that waits holds 10 MiB more
+    // for it (PROJ's database, GDAL's GeoTIFF state): without it the first
+    // request of each decoder costs twice the read itself.  What the
+    // warm-up freed goes back to the system while the decoder waits.
+    GdalDrivers::WarmUp();
+    malloc_trim(0);
+    LibraryPictures::Install();
 #ifndef KV_DECODE_UNCONFINED
     // Decoders are started ahead of need: what the confinement needs no
     // file for is done while this one waits for its request.

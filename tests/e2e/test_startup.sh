@@ -142,17 +142,53 @@ after 5000 {puts stillhere; exit 9}'
 expect_rc 0
 expect_no_out "stillhere"
 
-# 9. The viewer loads no library that only its helpers use: GDAL runs in
-#    kv-decode, SMPEG and SDL_mixer in kv-movie.  Each would cost every
-#    start the dynamic linker's time for it and all it pulls in.
+# 9. The viewer loads no library that only its helpers use: GDAL, libtiff
+#    and libjpeg run in kv-decode, SMPEG and SDL_mixer in kv-movie; nor SDL,
+#    which the joystick loads itself where a joystick node exists.  Each
+#    would cost every start the dynamic linker's time for it and all it
+#    pulls in.
 KV_OUT=$(ldd "$KV_BIN")
 expect_out "libtcl8.6"
 expect_no_out "libsmpeg"
 expect_no_out "libSDL_mixer"
+expect_no_out "libSDL-1.2"
+expect_no_out "libtiff"
+expect_no_out "libjpeg"
 checks=$((checks + 1))
 if [ "$(grep -c gdal <<<"$KV_OUT")" != 0 ]; then
   echo "FAIL: the viewer links GDAL"
   failures=$((failures + 1))
 fi
+
+# 10. SDL is loaded only where a joystick could be: on these machines (no
+#     /dev/input) the running viewer has no SDL mapped and says it found no
+#     joystick; naming a joystick node (SDL_JOYSTICK_DEVICE) loads SDL, which
+#     looks there and finds none either.
+maps='set f [open /proc/[pid]/maps]; set m [read $f]; close $f
+puts "sdl=[regexp {libSDL-1\.2} $m]"
+exit 0'
+if [ ! -e /dev/input ]; then
+  kv_run "$maps"
+  expect_rc 0
+  expect_line "sdl=0"
+  expect_err_line "No joystick detected"
+fi
+SDL_JOYSTICK_DEVICE="$KV_TMP/js0" kv_run "$maps"
+expect_rc 0
+expect_line "sdl=1"
+expect_err_line "No joystick detected"
+kv_grep_check no "unexpected on the error stream" "$KV_ERR" F "Problem initializing SDL"
+
+# 11. Once its window is up, the viewer keeps two decoders waiting ahead of
+#     its requests, though no file was asked for.
+kv_use_conf
+kv_run 'update
+set end [expr {[clock milliseconds] + 60000}]
+proc decoders {} {llength [split [string trim [exec sh -c "pgrep -P [pid] -x kv-decode || true"]] \n]}
+while {[decoders] < 2 && [clock milliseconds] < $end} {after 20; update}
+puts "mapped=[winfo ismapped .glwindow] decoders=[decoders]"
+exit 0'
+expect_rc 0
+expect_line "mapped=1 decoders=2"
 
 finish

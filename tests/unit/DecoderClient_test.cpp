@@ -8,16 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestFiles.h"
 #include "core/Messages.h"
 #include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
+#include "textures/gdal/GdalDrivers.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalReads.h"
 #include "textures/Zb_Raster.h"
 
 namespace {
@@ -204,7 +208,7 @@ TEST(DecoderClient, WhichDriverClaimsAFileIsTheDecodersAnswer) {
     }
     // The real decoder's answer is GDAL's.
     DecoderInUse decoder(KV_DECODE);
-    EXPECT_EQ(RasterFiles::DriverClaiming(file), GdalRaster::DriverClaiming(file));
+    EXPECT_EQ(RasterFiles::DriverClaiming(file), GdalDrivers::DriverClaiming(file));
     EXPECT_EQ(RasterFiles::DriverClaiming(file), "Network Common Data Format");
 }
 
@@ -435,4 +439,17 @@ TEST(DecoderClient, ARelativeFileInsideASubdatasetNameIsTheViewersToo) {
     }
     EXPECT_EQ(chdir(before), 0);
     std::free(before);
+}
+
+// Using a decoder starts none: the decoders that wait ahead of requests
+// start when the shell says the window is up (or a request comes), two of
+// them.
+TEST(DecoderClient, DecodersWaitAheadOnlyOnceAskedFor) {
+    DecoderInUse decoder(KV_DECODE);
+    EXPECT_EQ(DecoderClient::Instance().WaitingAhead(), 0u);
+    DecoderClient::Instance().StartAhead();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (DecoderClient::Instance().WaitingAhead() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(DecoderClient::Instance().WaitingAhead(), 2u);
 }

@@ -14,6 +14,7 @@
 #include "TestFiles.h"
 #include "core/UtmFrame.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalReads.h"
 
 namespace {
 

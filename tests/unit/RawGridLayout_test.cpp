@@ -26,6 +26,7 @@
 #include "helpers/DecoderClient.h"
 #include "textures/RasterFiles.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalReads.h"
 #include "helpers/RawGridLayout.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "TestFiles.h"
 #include "textures/Zb_Raster.h"
+#include "textures/PictureLibraries.h"
 
 namespace {
 
@@ -331,6 +332,34 @@ TEST_F(RasterFiles, ExifJpegWithoutJfifSegmentIsRead) {
     std::string err;
     ASSERT_EQ(Load(raster, Path("exif.jpg"), err), 0) << err;
     EXPECT_EQ(PictureOf(raster), ParseNetpbm(ReadAll(Path("ref.pnm"))).rgba);
+}
+
+// A process without the picture libraries (the viewer) refuses a JPEG or a
+// TIFF read in it, naming the file and the reader it lacks, and still reads
+// the formats it decodes itself.
+TEST_F(RasterFiles, WithoutThePictureLibrariesJpegAndTiffAreRefusedInWords) {
+    if (!HaveTool("cjpeg") || !HaveTool("convert")) GTEST_SKIP() << "cjpeg or convert is not installed";
+    ASSERT_TRUE(Make("cjpeg colour.ppm > c.jpg && convert colour.ppm tiff:c.tif"));
+    const PictureLibraries* installed = PictureLibraries::Install(nullptr);
+    ASSERT_NE(installed, nullptr);
+    const struct {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"c.jpg", "JPEG"}, {"c.tif", "TIFF"}};
+    for (const auto& c : cases) {
+        Zb_Raster raster;
+        std::string err;
+        EXPECT_EQ(Load(raster, Path(c.name), err), -1) << c.name;
+        EXPECT_EQ(err, "Zb_Raster::LoadFromFile() - " + Path(c.name) + " is a " + c.kind +
+                           " picture, which only the decoder kv-decode reads.\n");
+        EXPECT_EQ(raster.GetData(), nullptr);
+    }
+    Zb_Raster bitmap;
+    std::string err;
+    EXPECT_EQ(Load(bitmap, Path("colour.ppm"), err), 0) << err;
+    PictureLibraries::Install(installed);
+    Zb_Raster again;
+    EXPECT_EQ(Load(again, Path("c.jpg"), err), 0) << err;
 }
 
 // ---- the reader's own edge cases -------------------------------------------

@@ -1,7 +1,9 @@
 // The GDAL adapter as the in-process raster readers; see GdalInProcess.h.
 #include "textures/gdal/GdalInProcess.h"
 
+#include "textures/gdal/GdalDrivers.h"
 #include "textures/gdal/GdalRaster.h"
+#include "textures/gdal/GdalReads.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ bool Grid(const RasterSource& source, const RasterFrame& frame, int band, int64_
 
 const InProcessRasters Gdal = {
     &GdalRaster::HoldsGrid, &GdalRaster::HoldsWideSamples, &GdalRaster::HoldsTerrain,
-    &GdalRaster::DriverClaiming, &Survey, &SurveyPicture, &Grid, &ReadPictureInFrame,
+    &GdalDrivers::DriverClaiming, &Survey, &SurveyPicture, &Grid, &ReadPictureInFrame,
 };
 
 }  // namespace

@@ -26,33 +26,11 @@
 
 #include "core/FileCheck.h"
 #include "core/ParallelFor.h"
+#include "textures/gdal/GdalDrivers.h"
+#include "textures/gdal/QuietGdal.h"
 #include "textures/gdal/TiffBlocks.h"
 
 namespace {
-
-void RegisterDrivers() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// GDAL's diagnostics are kept, not printed, for the lifetime of one of these.
-class QuietGdal {
-public:
-    QuietGdal() {
-        RegisterDrivers();
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-
-    // GDAL's last message, or fallback when it gave none.
-    static std::string Reason(const char* fallback) {
-        const char* message = CPLGetLastErrorMsg();
-        return (message && *message) ? message : fallback;
-    }
-};
 
 // A band of at least this many cells is read on several threads, at most
 // this many.
@@ -504,59 +482,6 @@ bool GdalRaster::OpenSource(const RasterSource& source, std::string* reason) {
 
 namespace {
 
-// Opens source, and the subdataset it chose when it is a container, as the
-// raster to read.
-bool OpenForReading(const RasterSource& source, GdalRaster& raster, std::string* reason) {
-    if (!raster.OpenSource(source, reason)) return false;
-    if (raster.BandCount() > 0) return true;
-    if (reason) *reason = "it holds no raster band";
-    return false;
-}
-
-// Whether a raster of width x height cells stays within limit.
-bool WithinCells(const GdalRaster& raster, int64_t limit, std::string* reason) {
-    const int64_t cells = int64_t(raster.Width()) * raster.Height();
-    if (cells >= 1 && cells <= limit) return true;
-    if (reason)
-        *reason = "warped, it would be " + std::to_string(raster.Width()) + " x " + std::to_string(raster.Height()) +
-                  " cells, more than the " + std::to_string(limit) + " it may have";
-    return false;
-}
-
-}  // namespace
-
-bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
-                     GridCells& out, std::string* reason, GdalRaster::CellMemory memory, void* context) {
-    out = GridCells();
-    GdalRaster raster, warped;
-    if (!OpenForReading(source, raster, reason)) return false;
-    if (band < 1 || band > raster.BandCount()) {
-        if (reason) *reason = "it has no band " + std::to_string(band);
-        return false;
-    }
-    out.hasNoData = raster.NoData(band, out.noData);
-    const GdalRaster* read = &raster;
-    if (!frame.target.empty()) {
-        if (!raster.WarpTo(frame, false, warped, reason)) return false;
-        if (!WithinCells(warped, maxCells, reason)) return false;
-        read = &warped;
-        out.warped = true;
-        // The warp writes NaN where it has no source; the band warped is
-        // the one asked for only when it is the first.
-        band = 1;
-    }
-    if (!read->GeoTransform(out.gt)) {
-        if (reason) *reason = "it has no georeference";
-        return false;
-    }
-    if (!read->ReadBand(band, out.values, maxCells, reason, memory, context)) return false;
-    out.width = read->Width();
-    out.height = read->Height();
-    return true;
-}
-
-namespace {
-
 // The raw layout's sample type of a GDAL data type; false for any other.
 bool RawSampleOf(GDALDataType type, RawGridLayout::Sample& sample) {
     using Sample = RawGridLayout::Sample;
@@ -660,93 +585,6 @@ bool GdalRaster::RawBinaryLayout(RawGridLayout& layout) const {
     return layout.SetRows(uint64_t(raw.nImageOffset), uint64_t(raw.nLineOffset));
 }
 
-namespace {
-
-// A file opened here before GDAL reads it and looked at again after: the
-// identity a layout gives, and a TIFF's byte order ("II" or "MM").
-class FileLook {
-public:
-    FileLook() = default;
-    ~FileLook() {
-        if (fd >= 0) close(fd);
-    }
-    FileLook(const FileLook&) = delete;
-    FileLook& operator=(const FileLook&) = delete;
-
-    // Opens path (a regular file, not one of GDAL's virtual ones) and
-    // takes its identity; false when it cannot.
-    bool Open(const std::string& path) {
-        if (path.empty() || path.rfind("/vsi", 0) == 0) return false;
-        fd = FileCheck::OpenRegularFd(path);
-        if (fd < 0) return false;
-        if (!RawGridLayout::IdentityOf(fd, identity)) {
-            close(fd);
-            fd = -1;
-            return false;
-        }
-        char order[2] = {0, 0};
-        tiff = pread(fd, order, 2, 0) == 2 && (std::memcmp(order, "II", 2) == 0 || std::memcmp(order, "MM", 2) == 0);
-        bigEndian = order[0] == 'M';
-        return true;
-    }
-    bool IsOpen() const { return fd >= 0; }
-    // Whether the file is as it was when opened (true for a look never
-    // opened, which describes nothing).
-    bool Unchanged() const {
-        RawGridLayout::Identity now;
-        return fd < 0 || (RawGridLayout::IdentityOf(fd, now) && now == identity);
-    }
-
-    RawGridLayout::Identity identity;
-    bool tiff = false, bigEndian = false;
-
-private:
-    int fd = -1;
-};
-
-// The layout of raster's band 1 (opened from path, looked at by named)
-// when its samples lie raw, its place and no-data value in place; false
-// when they do not.  A data file other than the named one is looked at
-// by data, from here on: GDAL takes a raw-binary grid's layout from its
-// header alone, and reads none of the data file's samples for it.
-bool RawGridOf(const GdalRaster& raster, const std::string& path, int64_t maxCells, const FileLook& named,
-               FileLook& data, GridCells& place, RawGridLayout& layout) {
-    if (!named.IsOpen() || !raster.GeoTransform(place.gt) || int64_t(raster.Width()) * raster.Height() > maxCells ||
-        !raster.RawLayout(layout))
-        return false;
-    const FileLook* holder = &named;
-    if (layout.dataFile.empty()) {
-        // A GeoTIFF's samples lie in it, in its own byte order.
-        if (!named.tiff) return false;
-        layout.bigEndian = named.bigEndian;
-    } else if (layout.FileFor(path) != path) {
-        if (!data.Open(layout.FileFor(path))) return false;
-        holder = &data;
-    }
-    layout.file = holder->identity;
-    if (!layout.Check(maxCells, nullptr)) return false;
-    place.hasNoData = raster.NoData(1, place.noData);
-    place.width = layout.width;
-    place.height = layout.height;
-    return true;
-}
-
-}  // namespace
-
-bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout) {
-    place = GridCells();
-    layout = RawGridLayout();
-    if (!source.drivers.empty()) return false;
-    // The file's identity from an open of its own, before and after GDAL
-    // looks at it: a file changed between them is read as before.
-    FileLook named, data;
-    if (!named.Open(source.path)) return false;
-    GdalRaster raster;
-    const bool described =
-        raster.OpenSource(source) && RawGridOf(raster, source.path, maxCells, named, data, place, layout);
-    return described && named.Unchanged() && data.Unchanged();
-}
-
 bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, GdalRaster& out,
                             std::string* reason) const {
     out.Close();
@@ -776,109 +614,6 @@ bool GdalRaster::PlacedCopy(const double gt[6], const std::string& reference, Gd
         out.Close();
     }
     return known;
-}
-
-namespace {
-
-// The picture at source, or a virtual copy of it at the placement given.
-bool OpenPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
-                 GdalRaster& raster, GdalRaster& placed, const GdalRaster*& picture, std::string* reason) {
-    if (!OpenForReading(source, raster, reason)) return false;
-    picture = &raster;
-    if (!placement) return true;
-    if (!raster.PlacedCopy(placement, placementReference, placed, reason)) return false;
-    picture = &placed;
-    return true;
-}
-
-void Describe(const GdalRaster& raster, RasterSurvey& survey) {
-    survey.width = raster.Width();
-    survey.height = raster.Height();
-    survey.bands = raster.BandCount();
-    survey.firstBandByte = raster.BandIsByte(1);
-    survey.picture = raster.HoldsPicture();
-    survey.driver = raster.DriverName();
-    survey.subdataset = raster.SubdatasetName();
-    survey.hasGeoTransform = raster.GeoTransform(survey.gt);
-    survey.reference = raster.ReferenceKind();
-    survey.utmZone = raster.UtmZone(&survey.utmSouth);
-    survey.referenceName = raster.ReferenceName();
-    survey.hasCentre = raster.CentreLonLat(survey.centreLon, survey.centreLat);
-    survey.heightUnit = raster.BandUnit(1);
-    survey.lonLatAxes = raster.AxesNamedLonLat();
-}
-
-}  // namespace
-
-bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason) {
-    survey = RasterSurvey();
-    GdalRaster raster;
-    if (!raster.OpenSource(source, reason)) return false;
-    Describe(raster, survey);
-    return true;
-}
-
-void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells) {
-    out = RasterFileAnswers();
-    GdalRaster standing, own;
-    FileLook named, data;
-    if (rawCells > 0) named.Open(path);
-    out.opened = standing.Open(path, &out.reason);
-    if (out.opened) {
-        out.holdsGrid = standing.IsGrid();
-        Describe(standing, out.survey);
-        out.raw = out.holdsGrid && RawGridOf(standing, path, rawCells, named, data, out.place, out.layout);
-    }
-    out.raw = out.raw && named.Unchanged() && data.Unchanged();
-    if (own.Open(path, nullptr, true)) {
-        out.holdsWideSamples = own.HasWideSamples();
-        out.holdsTerrain = own.IsTerrain();
-    }
-}
-
-bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
-                   RasterSurvey& survey, std::string* reason) {
-    survey = RasterSurvey();
-    GdalRaster raster, placed;
-    const GdalRaster* picture = nullptr;
-    if (!OpenPicture(source, placement, placementReference, raster, placed, picture, reason)) return false;
-    Describe(*picture, survey);
-    return true;
-}
-
-bool ReadPictureInFrame(const RasterSource& source, const RasterFrame& frame, const double* placement,
-                        const std::string& placementReference, int64_t maxPixels, PictureCells& out,
-                        std::string* reason) {
-    out = PictureCells();
-    GdalRaster raster, placed, warped;
-    const GdalRaster* picture = nullptr;
-    if (!OpenPicture(source, placement, placementReference, raster, placed, picture, reason)) return false;
-    if (!picture->WarpTo(frame, true, warped, reason)) return false;
-    if (!WithinCells(warped, maxPixels, reason) || !warped.GeoTransform(out.gt)) return false;
-    const int w = warped.Width(), h = warped.Height(), bands = warped.BandCount();
-    if (bands < 2) {
-        if (reason) *reason = "GDAL gave the warped picture no alpha band";
-        return false;
-    }
-    try {
-        out.rgba.assign(size_t(w) * size_t(h) * 4, 0);
-    } catch (const std::bad_alloc&) {
-        if (reason) *reason = "there is no memory for the warped picture";
-        return false;
-    }
-    // Red, green and blue from the first three colour bands (a grey
-    // picture's one band for all three), alpha from the warp's last band.
-    const int colours = bands - 1;
-    for (int k = 0; k < 4; ++k) {
-        const int band = k == 3 ? bands : (colours >= 3 ? k + 1 : 1);
-        if (!warped.ReadBytes(band, out.rgba.data() + k, 4, reason)) {
-            out.rgba.clear();
-            return false;
-        }
-    }
-    out.width = w;
-    out.height = h;
-    return true;
 }
 
 bool GdalRaster::ReadBytes(int band, uint8_t* out, int step, std::string* reason) const {
@@ -911,17 +646,6 @@ bool GdalRaster::IsGrid() const {
     return BandCount() >= 1 && !HoldsPicture();
 }
 
-bool GdalRaster::NoDriverKnows(const std::string& reason) {
-    return NoRasterDriverKnows(reason);
-}
-
-std::string GdalRaster::DriverClaiming(const std::string& path) {
-    QuietGdal quiet;
-    GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
-    const char* name = driver ? GDALGetDriverLongName(driver) : nullptr;
-    return name ? name : "";
-}
-
 bool GdalRaster::HoldsWideSamples(const std::string& path) {
     GdalRaster raster;
     return raster.Open(path, nullptr, true) && raster.HasWideSamples();
@@ -942,46 +666,3 @@ bool GdalRaster::IsTerrain() const {
     return GeoTransform(gt) && BandCount() >= 1 && !HoldsPicture();
 }
 
-void GdalRaster::BoundBlockCache(int64_t bytes) {
-    RegisterDrivers();
-    GDALSetCacheMax64(bytes);
-    // A whole band of an uncompressed GeoTIFF is then read in one go into
-    // the caller's memory, past the cache.
-    CPLSetConfigOption("GDAL_ONE_BIG_READ", "YES");
-    // An uncompressed GeoTIFF's rows go straight from the file into the
-    // caller's memory, not through the cache and a copy.
-    CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
-}
-
-void GdalRaster::LocalFilesOnly() {
-    // GDAL_SKIP is read when the drivers are registered.
-    CPLSetConfigOption("GDAL_SKIP",
-                       "WMS WMTS WCS HTTP DAAS OGCAPI EEDA EEDAI PLMOSAIC PLSCENES STACTA STACIT NGW WFS OAPIF CSW "
-                       "Elasticsearch Carto AmigoCloud");
-    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
-    CPLSetConfigOption("GDAL_HTTP_CONNECTTIMEOUT", "1");
-    CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
-    RegisterDrivers();
-}
-
-void GdalRaster::WarmUp() {
-    QuietGdal quiet;
-    const char* name = "/vsimem/korvel3d_warm_up.tif";
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    GDALDatasetH made = driver ? GDALCreate(driver, name, 2, 2, 1, GDT_Float32, nullptr) : nullptr;
-    if (!made) return;
-    double gt[6] = {500000, 10, 0, 6000000, 0, -10};
-    GDALSetGeoTransform(made, gt);
-    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(utm, 32633);
-    GDALSetSpatialRef(made, utm);
-    OSRDestroySpatialReference(utm);
-    GDALClose(made);
-    {
-        GdalRaster raster;
-        double lon = 0, lat = 0;
-        AdoptableArray<float> cells;
-        if (raster.Open(name)) raster.CentreLonLat(lon, lat), raster.ReadBand(1, cells, 4, nullptr);
-    }
-    VSIUnlink(name);
-}

@@ -3,9 +3,10 @@
 // rest of its raster drivers).  A thin wrapper: open a file (or bytes held in
 // memory), its size and bands, its geotransform, what its spatial reference
 // is (a UTM zone, geographic, or something else), a band's no-data value, a
-// band read as floats, and a copy warped into another frame; and, over
-// these, the plain-value reads the loaders use (survey a file, read a grid
-// or a picture into a frame), which touch no scene.  GDAL's own messages
+// band read as floats, and a copy warped into another frame.  The
+// plain-value reads over it (survey a file, read a grid or a picture into a
+// frame) are GdalReads'; where a grid's samples lie raw in its file is
+// GdalRawGrid's.  GDAL's own messages
 // never reach the terminal from here: each failing call answers GDAL's reason
 // as text, for the caller's message.
 #ifndef KV_TEXTURES_GDAL_GDALRASTER_H
@@ -150,26 +151,6 @@ public:
     bool OpenSource(const RasterSource& source, std::string* reason = nullptr);
     // A memory file's /vsimem/ path after OpenMemory ("" otherwise).
     const std::string& MemoryPath() const { return memoryName; }
-    // Whether a reason Open gave says only that no GDAL driver knows the
-    // file at all (as against a driver that took it and failed).
-    static bool NoDriverKnows(const std::string& reason);
-    // The long name of the GDAL raster driver that claims the file by its
-    // look (its magic bytes, its extension), "" when none does.
-    static std::string DriverClaiming(const std::string& path);
-
-    // Bounds GDAL's cache of raster blocks for the whole process, and reads
-    // uncompressed GeoTIFFs past it (a decoder process reads each block
-    // once).
-    static void BoundBlockCache(int64_t bytes);
-    // Before any other call: the drivers that fetch over a network (WMS,
-    // WMTS, TMS, HTTP, the web services') are never registered, and a
-    // network name left (a VRT's /vsicurl/ source) gives up at once.
-    static void LocalFilesOnly();
-    // Registers GDAL's drivers and has the GeoTIFF driver, libgeotiff and
-    // PROJ's database ready (a small GeoTIFF in UTM, made in memory, placed
-    // in degrees), so that a decoder process started ahead of its request
-    // has done this before the file arrives.
-    static void WarmUp();
 
     // Told how far a band's read is (ReadBand), from any thread: whether its
     // cells are warped as they are read, and the percentage of its rows
@@ -208,47 +189,5 @@ private:
     std::string subdataset;   // the subdataset opened, if any
     std::string memoryName;   // the /vsimem/ file to remove on Close
 };
-
-
-// Opens the source and describes it; false, with the reason, when GDAL
-// cannot open it.
-bool SurveyRaster(const RasterSource& source, RasterSurvey& survey, std::string* reason = nullptr);
-
-// Answers the three file tests of path and its survey (RasterFileAnswers).
-void AnswerFileTests(const std::string& path, RasterFileAnswers& out, int64_t rawCells = 0);
-
-// The survey of a picture as it is draped: placed by placement (a world
-// file's geotransform) in the system placementReference names (its .prj),
-// or, without a placement, by the file's own georeference.
-bool SurveyPicture(const RasterSource& source, const double* placement, const std::string& placementReference,
-                   RasterSurvey& survey, std::string* reason = nullptr);
-
-// Reads band (1-based) of the source into the frame: as it stands when the
-// frame has no target, else warped by GDAL into it.  False, with the
-// reason, when it cannot be opened, warped or read, or when the cells to
-// read exceed maxCells.
-// memory, when given, is where the cells go (GdalRaster::ReadBand).
-bool ReadGridInFrame(const RasterSource& source, const RasterFrame& frame, int band, int64_t maxCells,
-                     GridCells& out, std::string* reason = nullptr, GdalRaster::CellMemory memory = nullptr,
-                     void* context = nullptr);
-
-// Where band 1 of the source lies in its file when its samples are there
-// as they stand (an uncompressed GeoTIFF of one band of a plain sample
-// type, every block written, or a raw-binary grid of one band whose rows
-// lie down its data file), with the cells' place and no-data value in
-// place (its values left empty), as ReadGridInFrame would give them without
-// a frame.  False when they are not, or the grid exceeds maxCells, or the
-// file changed while it was looked at: the caller reads it as before.
-bool DescribeRawGrid(const RasterSource& source, int64_t maxCells, GridCells& place, RawGridLayout& layout);
-
-// Warps the picture at source into frame.target.  placement, when given,
-// is the picture's geotransform (from a world file) and placementReference
-// its coordinate system (the text of a .prj beside it, any form GDAL
-// reads); without them the file's own georeference and reference are used,
-// or frame.assumedSource.  False, with the reason, when GDAL cannot, or the
-// warped picture would exceed maxPixels.
-bool ReadPictureInFrame(const RasterSource& source, const RasterFrame& frame, const double* placement,
-                        const std::string& placementReference, int64_t maxPixels, PictureCells& out,
-                        std::string* reason = nullptr);
 
 #endif
