@@ -61,6 +61,13 @@ DrawBaseline DrawBaseline::Window() {
 }
 
 void DrawBaseline::Apply() const {
+    // The colour first, with colour material off: enabling it then copies
+    // the colour into the material.  A colour set while it is on that equals
+    // the current one may leave the material as a popped state had it,
+    // out of step with the colour (seen on Mesa).
+    glDisable(GL_COLOR_MATERIAL);
+    glColorMaterial(colourMaterialFace, colourMaterialMode);
+    glColor4fv(colour);
     for (const Capability& c : capabilities) {
         if (std::find(enabled.begin(), enabled.end(), c.cap) != enabled.end())
             glEnable(c.cap);
@@ -116,6 +123,25 @@ std::vector<std::string> DrawBaseline::Differences() const {
     GLint envMode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
     if (static_cast<unsigned>(envMode) != textureMode) out.push_back("texture mode");
+    GLfloat current[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    for (int i = 0; i < 4; ++i)
+        if (current[i] != colour[i]) {
+            out.push_back("current colour");
+            break;
+        }
+    // A material that tracks the colour must hold it too: lit drawing reads
+    // the material, not the colour.
+    if (std::find(enabled.begin(), enabled.end(), unsigned(GL_COLOR_MATERIAL)) != enabled.end()) {
+        GLfloat ambient[4] = {0, 0, 0, 0}, diffuse[4] = {0, 0, 0, 0};
+        glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        for (int i = 0; i < 4; ++i)
+            if (ambient[i] != colour[i] || diffuse[i] != colour[i]) {
+                out.push_back("material colour");
+                break;
+            }
+    }
     if (static_cast<unsigned>(IntOf(GL_MATRIX_MODE)) != matrixMode) out.push_back("matrix mode");
     return out;
 }

@@ -24,7 +24,7 @@ public:
     // Sets the current context's state to the baseline.  Changes the
     // capabilities, the rasterisation and depth settings, the blend and
     // alpha functions, the colour material, the 2-D texture binding and
-    // environment and the matrix mode; matrices, the current colour, the
+    // environment, the current colour and the matrix mode; matrices, the
     // lights' parameters, the viewport and the buffers stay as they are.
     void Apply() const;
     // The names of the settings of the current state that differ from the
@@ -54,6 +54,9 @@ public:
     unsigned colourMaterialMode = 0;
     bool twoSidedLighting = false;
     unsigned textureMode = 0;
+    // What an object draws in until it says otherwise; white, so that a
+    // texture modulated by it shows its own colours.
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     unsigned matrixMode = 0;
 };
 

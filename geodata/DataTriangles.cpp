@@ -211,7 +211,6 @@ void DataTriangles::DrawRecord(int r, bool interactive, int stride) {
                              (s.fillMode == KwTransient && !interactive);
         glPolygonMode(GL_FRONT_AND_BACK, outline ? GL_LINE : GL_FILL);
     }
-    glShadeModel(GL_SMOOTH);
     if (draped) BindTexture(false);
     const bool perVertex = (colourMode & ColourPerElement) && !draped;
     const bool columnNormals = (normalsMode == KwPerRecord ? s.normalsMode : normalsMode) == KwXYZColumns;

@@ -122,7 +122,6 @@ void Dtm::DrawInteractive(float factor, const DrawContext& context) {
     if (!grid.HasHeights()) return;
     const int rows = grid.Rows();
     const int step = DtmGrid::InteractiveStep(factor, rows);
-    glShadeModel(GL_SMOOTH);
     BindTexture(false);
     for (int r = 0; r < rows - step - 1; r += step) DrawStrip(r, step);
     UnbindTexture();
@@ -134,7 +133,6 @@ bool Dtm::DrawProgressive(int eye, const DrawContext& context) {
         progress = 1;
         return true;
     }
-    glShadeModel(GL_SMOOTH);
     BindTexture(false);
     const bool advances = eye == context.dominantEye || eye == 2;
     DtmGrid::Band band = DtmGrid::ProgressiveBand(progressRow, grid.Rows());

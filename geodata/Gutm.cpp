@@ -348,7 +348,6 @@ void Gutm::DrawWithoutView(float factor) {
 
 void Gutm::DrawInteractive(float factor, const DrawContext& context) {
     if (!grid.HasHeights()) return;
-    glShadeModel(GL_SMOOTH);
     BindTexture(false);
     GutmLodView view;
     if (ViewOf(context, view)) {
@@ -371,7 +370,6 @@ bool Gutm::DrawProgressive(int eye, const DrawContext& context) {
         progress = 1;  // nothing to refine without a view to plan with
         return true;
     }
-    glShadeModel(GL_SMOOTH);
     BindTexture(false);
     double P[3];
     GetPosePosition(P);

@@ -187,7 +187,6 @@ void Texture::Draw() {
     }
     if ((type == PlacementRov || type == PlacementBillboard) && pyramid) {
         glDisable(GL_TEXTURE_2D);
-        glLineWidth(1);
         glColor3fv(PyramidColours[type]);
         glBegin(GL_LINES);
         for (int q : {0, 2, 3, 1}) {

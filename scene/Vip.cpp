@@ -86,7 +86,6 @@ bool Vip::BodyBox(double lo[3], double hi[3]) const {
 
 void Vip::DrawBody(float detail) {
     if (kind == Instrument) return;
-    glShadeModel(GL_SMOOTH);
     glColor3f(0.7f, 1.0f, 1.0f);
     if (kind == Other) {
         glPushMatrix();

@@ -94,10 +94,6 @@ void IndicatorWidget::Draw(bool picking) const {
     glInitNames();
     glPushName(names[0]);
     glPushName(names[1]);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glShadeModel(GL_SMOOTH);
-    glPushMatrix();
     glTranslatef(position[0], position[1], position[2]);
     glRotatef(rotation[2], 0, 0, 1);
     glRotatef(rotation[1], 0, 1, 0);
@@ -131,6 +127,4 @@ void IndicatorWidget::Draw(bool picking) const {
     glEnd();
     if (picking) DrawRingHitBand();
     glPopName();
-    glPopMatrix();
-    glDisable(GL_LIGHTING);
 }

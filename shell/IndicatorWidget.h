@@ -17,7 +17,8 @@ public:
     void Highlight() { highlighted = true; }
     void Unhighlight() { highlighted = false; }
     // Draws the indicator with GL names {a, b, part}: 2 the handle, 3 the
-    // ring and cone.  For a pick the ring takes presses in a band wider than
+    // ring and cone, lit, inside a step that takes back its matrix and
+    // colour.  For a pick the ring takes presses in a band wider than
     // it is drawn (RingHitMargin beyond it every way).
     void Draw(bool picking = false) const;
     // How far beyond the drawn band a press still takes the ring, as a

@@ -35,9 +35,7 @@ void LightDirector::Draw(Window3D* w, bool picking) {
     const float* l = light->Direction();
     const double lx = l[0], ly = l[1], lz = l[2];
     glLineWidth(2.0f);
-    glShadeModel(GL_SMOOTH);
     glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
     const float* angles = w->GetViewState()->GetAngles(PoseCurrentOrientation);
     glRotatef(angles[0], 1, 0, 0);
     glTranslatef(centre[0], centre[1], centre[2]);
@@ -62,8 +60,6 @@ void LightDirector::Draw(Window3D* w, bool picking) {
         glTranslated(end[0], end[1], end[2]);
         SolidSphere(smallRadius);
     }
-    glPopMatrix();
-    glLineWidth(1.0f);
 }
 
 void LightDirector::DrawForPick(const DrawContext& context) {

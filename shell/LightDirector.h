@@ -18,8 +18,10 @@ public:
 
     void SetVisible(bool on);
     bool IsVisible() const { return flags & 1; }
-    // Draws the handle in the overlay's frame; a normal draw keeps the
-    // projection that the drag projects the centre with.
+    // Draws the handle in the overlay's frame, inside a step (or a pick's
+    // guard) that takes back its matrix, colour, line width and the light
+    // it re-places; a normal draw keeps the projection that the drag
+    // projects the centre with.
     void Draw(Window3D* window, bool picking = false);
     const float* Centre() const { return centre; }
 

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <algorithm>
 
+#include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
 #include "core/InputMediator.h"
 #include "core/ScaleBarTicks.h"
@@ -303,69 +304,67 @@ void Zb_Widgets::Draw() {
     if (!scene || !scene->Widgets().Shown()) return;
     if (!picking) glGetFloatv(GL_PROJECTION_MATRIX, projection);
     if (aspect < 0.0f) Reshape(-1, -1);
+    const DrawBaseline* baseline = &window->Baseline();
 
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     const float* angles = viewPose->GetAngles(PoseCurrentOrientation);
     const float pitch = angles[0], heading = angles[1], roll = angles[2];
-    glRotatef(roll, 0, 0, 1);
-    glDisable(GL_LIGHTING);
-
-    glPushMatrix();
-    glRotatef(ShallowView(pitch) ? 20.0f : pitch, 1, 0, 0);
-    indicator->Draw(picking);
-    glPopMatrix();
-
-    GLint depthFunc = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glDepthFunc(GL_LESS);
-    glFlush();
-    glLineWidth(1.0f);
-    glColor4ub(200, 200, 200, 255);
-    if (HScale) DrawScaleBar(false);
-    if (VScale && !(pitch >= 85.0f && pitch <= 95.0f)) {
-        glPushMatrix();
-        glRotatef(pitch, 1, 0, 0);
-        DrawScaleBar(true);
-        glPopMatrix();
+    // Each widget is a step of its own: it starts from the window's
+    // baseline in the widgets' frame (identity turned by the roll), and
+    // what it sets ends with it.
+    auto enterFrame = [roll]() {
+        glLoadIdentity();
+        glRotatef(roll, 0, 0, 1);
+    };
+    {
+        DrawStep step(baseline);
+        enterFrame();
+        glRotatef(ShallowView(pitch) ? 20.0f : pitch, 1, 0, 0);
+        indicator->Draw(picking);
     }
+    {
+        DrawStep step(baseline);
+        enterFrame();
+        glDisable(GL_LIGHTING);
+        glFlush();
+        glColor4ub(200, 200, 200, 255);
+        if (HScale) DrawScaleBar(false);
+        if (VScale && !(pitch >= 85.0f && pitch <= 95.0f)) {
+            glPushMatrix();
+            glRotatef(pitch, 1, 0, 0);
+            DrawScaleBar(true);
+            glPopMatrix();
+        }
 
-    glPushName(0);
-    glBegin(GL_LINES);  // the guide lines
-    glVertex3f(-BarLength, 0, 0);
-    glVertex3f(BarLength, 0, 0);
-    glEnd();
-    glPushMatrix();
-    glRotatef(pitch, 1, 0, 0);
-    glColor3ub(200, 200, 200);
-    glBegin(GL_LINES);
-    glVertex3f(0, BarLength, 0);
-    glVertex3f(0, -BarLength, 0);
-    glEnd();
-    glPopMatrix();
-
-    glPushMatrix();
-    glRotatef(ShallowView(pitch) ? -70.0f : pitch - 90.0f, 1, 0, 0);
-    glTranslatef(0, 0, 376.0f);
-    if (Compass) DrawCompass(heading);
-    glPopMatrix();
-
-    glEnable(GL_LIGHTING);
-    glPopMatrix();
-    glDepthFunc(depthFunc);
+        glPushName(0);
+        glBegin(GL_LINES);  // the guide lines
+        glVertex3f(-BarLength, 0, 0);
+        glVertex3f(BarLength, 0, 0);
+        glEnd();
+        glRotatef(pitch, 1, 0, 0);
+        glColor3ub(200, 200, 200);
+        glBegin(GL_LINES);
+        glVertex3f(0, BarLength, 0);
+        glVertex3f(0, -BarLength, 0);
+        glEnd();
+    }
+    if (Compass) {
+        DrawStep step(baseline);
+        enterFrame();
+        glDisable(GL_LIGHTING);
+        glRotatef(ShallowView(pitch) ? -70.0f : pitch - 90.0f, 1, 0, 0);
+        glTranslatef(0, 0, 376.0f);
+        DrawCompass(heading);
+    }
 
     if (!lightDirector) return;
     lightDirector->SetVisible(Lighting == 1);
     if (Lighting != 1) return;
-    glPushMatrix();
+    DrawStep step(baseline);
     glLoadIdentity();
     lightDirector->Draw(window, picking);
-    glPopMatrix();
 }
 
 void Zb_Widgets::DrawCompass(float heading) {
-    glPushMatrix();
     glRotatef(heading, 0, 0, 1);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -390,8 +389,6 @@ void Zb_Widgets::DrawCompass(float heading) {
         }
         glEnd();
     }
-    glLineWidth(1.0f);
-    glPopMatrix();
 }
 
 void Zb_Widgets::DrawScaleBar(bool vertical) {
@@ -429,5 +426,4 @@ void Zb_Widgets::DrawScaleBar(bool vertical) {
     }
     glPopName();
     if (vertical) glPopMatrix();
-    glColor4ub(200, 200, 200, 255);
 }

@@ -37,7 +37,10 @@ public:
     // Measures the viewport, only when called with -1 for a size.
     void Reshape(int width, int height);
     // Draws the overlay, when the scene's widgets are visible, in the
-    // projection current after the view's matrices were popped.
+    // projection current after the view's matrices were popped: the
+    // indicator, the scale bars with the guide lines, the compass and the
+    // light handle, each in a step from the window's baseline, so none of
+    // them changes what is drawn after it.
     void Draw();
     // The view returns to its Home pose; the indicator follows.
     void HomeView();

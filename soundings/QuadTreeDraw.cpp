@@ -69,7 +69,6 @@ void ZEB_QuadTree::DrawLevel(int level)
 {
     drawCursor = nullptr;
     UpdateValues();
-    glShadeModel(GL_SMOOTH);
     level = LevelToDraw(level);
     if (level < 1) return;
     ++levelDraws;

@@ -20,9 +20,10 @@ namespace {
 
 // Changes most of what a draw can change and leaves it so: a thick unlit
 // wireframe, flat, textured and alpha-tested, a depth test that always
-// passes and does not write, a blend, a pushed matrix, the projection
-// matrix current.
+// passes and does not write, a blend, a colour brighter than white (as the
+// light handle's rod), a pushed matrix, the projection matrix current.
 void MessUpState(GLuint texture) {
+    glColor4f(2.4f, 2.4f, 1.8f, 0.5f);
     glLineWidth(7.0f);
     glPointSize(5.0f);
     glDisable(GL_LIGHTING);
