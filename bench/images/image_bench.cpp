@@ -45,6 +45,7 @@
 #include "helpers/DecoderClient.h"
 #include "textures/ImageMap.h"
 #include "textures/MovieMap.h"
+#include "textures/pictures/LibraryPictures.h"
 
 namespace {
 
@@ -280,6 +281,10 @@ int main(int argc, char** argv) {
     }
     // As the program does at start-up.
     HeapRetention::Apply();
+    // The pictures read in this process (as a texture here, and --drape)
+    // need the JPEG and TIFF readers, which the viewer itself leaves to
+    // kv-decode.
+    LibraryPictures::Install();
     int gargc = 1;
     char* gargv[] = {argv[0], nullptr};
     glutInit(&gargc, gargv);
