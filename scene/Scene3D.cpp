@@ -1,6 +1,7 @@
 // The scene: its objects, loading, the passes over the objects, the frame
 // tick and the script calls.  Its texture calls are in Scene3DTextures.cpp.
 #include "scene/Scene3D.h"
+#include "scene/FileReader.h"
 
 #include <GL/gl.h>
 
@@ -196,11 +197,10 @@ void Scene3D::PlaceNewObject(Object* object, bool applyTexture) {
 Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours) {
     // What the readers report without naming a file is about this one.
     Messages::Scope context(file ? file : "");
-    const char* dot = FileExtension::DotIn(file);
     // A subdataset's GDAL name (NETCDF:"survey.nc":depth) has no extension
     // of its own: the fallback reader, GDAL's, reads it.
     const bool gdalDataset = file && FileCheck::IsGdalName(file) && std::strncmp(file, "/vsi", 4) != 0;
-    if (!dot && !gdalDataset) {
+    if (!FileExtension::DotIn(file) && !gdalDataset) {
         std::fprintf(stderr, "No object loaded!\n");
         Messages::Refuse(file ? file : "", "No object loaded! (the name has no extension to tell its kind)");
         return nullptr;
@@ -213,15 +213,14 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
         Messages::Refuse(file, problem);
         return nullptr;
     }
-    std::string extension = gdalDataset || !dot ? "" : dot + 1;
-    if (extension == "zeb") {
+    // Which class reads the file is FileReader's one answer.
+    const FileReader reader = FileReader::For(file);
+    if (reader.kind == FileReader::Kind::Scene) {
         LoadScene(file, interp);
         return nullptr;
     }
-    // A GeoTIFF of one band, or of several bands of wide samples, opened by
-    // itself is terrain; a texture's own reader says why it refuses a file.
-    const bool terrain = (extension == "tif" || extension == "tiff") && RasterFiles::HoldsTerrain(file);
-    const bool textureKind = !terrain && TextureMap::TakesFile(file);
+    // A texture's own reader says why it refuses a file.
+    const bool textureKind = reader.kind == FileReader::Kind::Texture;
     if (TextureMap* texture = textureKind ? LoadTexture(file, interp) : nullptr) {
         // A picture or movie given by itself stands nowhere in the scene.
         // That it draws nothing is said first: it is what the user sees.
@@ -244,8 +243,7 @@ Object* Scene3D::LoadObject(const char* file, Tcl_Interp* interp, const char* na
 
     // What the file holds decides where two readers share an extension,
     // and files of extensions no reader knows go to the fallback reader.
-    const ObjectTypeRecord* record =
-        gdalDataset ? ObjectTypeRegistry::FallbackRecord() : ObjectTypeRegistry::FindForFile(file, extension);
+    const ObjectTypeRecord* record = textureKind ? FileReader::ForObject(file).record : reader.record;
     Object* object = (record && record->factory) ? record->factory() : nullptr;
     if (!object) {
         std::fprintf(stderr, "No object loaded!\n");

@@ -16,7 +16,8 @@
 //                    grid's file test in shell/ObjectTypes.cpp).
 // Loaded by itself (kv loadobject), a ".tif" or ".tiff" that holds terrain
 // (RasterFiles::HoldsTerrain) goes to the object readers before this list
-// is asked (Scene3D::LoadObject); as a scene's texture it is asked here.
+// is asked (scene/FileReader, the one place that answers which class reads a
+// file opened by itself); as a scene's texture it is asked here.
 #ifndef KV_TEXTURES_TEXTUREKINDLIST_H
 #define KV_TEXTURES_TEXTUREKINDLIST_H
 

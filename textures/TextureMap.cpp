@@ -29,11 +29,12 @@ bool NotWideSamples(const char* path) { return !RasterFiles::HoldsWideSamples(pa
 // A new texture of the row's class, or null when it takes no file like
 // path (or memory runs out).
 #define KV_TEXTURE_FACTORY(extension, className, fileTest) \
-    {extension, fileTest,                                    \
+    {extension, #className, fileTest,                        \
      [](const char* path) -> TextureMap* { return fileTest(path) ? new (std::nothrow) className() : nullptr; }},
 
 struct ExtensionRow {
     const char* extension;
+    const char* className;
     bool (*takes)(const char* path);
     TextureMap* (*make)(const char* path);
 };
@@ -113,9 +114,11 @@ TextureMap* TextureMap::CreateForFile(const char* name) {
     return row ? row->make(name) : nullptr;
 }
 
-bool TextureMap::TakesFile(const char* name) {
+bool TextureMap::TakesFile(const char* name) { return ClassForFile(name) != nullptr; }
+
+const char* TextureMap::ClassForFile(const char* name) {
     const ExtensionRow* row = RowFor(name);
-    return row && row->takes(name);
+    return row && row->takes(name) ? row->className : nullptr;
 }
 
 void TextureMap::SetTransparentBlendThreshold(float value) {

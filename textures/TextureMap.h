@@ -105,6 +105,9 @@ public:
     // Whether CreateForFile would make a texture for name (but for want of
     // memory), without making one.
     static bool TakesFile(const char* name);
+    // The name of the class CreateForFile would make for name ("ImageMap"),
+    // or null when it would make none.
+    static const char* ClassForFile(const char* name);
     // Stores the threshold and makes every window redraw (SceneChanged).
     static void SetTransparentBlendThreshold(float value);
 

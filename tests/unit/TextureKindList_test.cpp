@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "UiStubs.h"
 #include "core/TclHost.h"
+#include "scene/FileReader.h"
 #include "scene/Object.h"
 #include "scene/ObjectTypeRegistry.h"
 #include "scene/Scene3D.h"
@@ -175,5 +176,45 @@ TEST_F(TextureKindScene, TifGoesToTheReaderOfWhatItHolds) {
         EXPECT_EQ(objectTexture, c.asObjectTexture) << c.path;
         EXPECT_EQ(made, c.asTexture) << c.path;
         EXPECT_EQ(listed, c.asTexture) << c.path;
+    }
+}
+
+// One place names the class that reads a file opened by itself, and the
+// load follows it: the scene reader for a scene file, a texture class by
+// the list of texture kinds, an object type by the registry, with what a
+// GeoTIFF holds deciding between terrain and picture, and GDAL's reader
+// for a name of GDAL's own.
+TEST(FileReader, NamesTheClassThatReadsEachFile) {
+    TiffFiles files;
+    ASSERT_TRUE(files.ok);
+    using Kind = FileReader::Kind;
+    const std::string netcdf = "NETCDF:\"" + DataFile("gdal/depths_two_variables.nc") + "\":depth";
+    const struct {
+        std::string path;
+        Kind kind;
+        const char* className;
+    } cases[] = {
+        {files.FloatHeights(), Kind::Object, "GdalGrid"},
+        {files.ByteHeights(), Kind::Object, "GdalGrid"},
+        {files.Picture(), Kind::Texture, "ImageMap"},
+        {files.Grey16(), Kind::Texture, "ImageMap"},
+        {DataFile("gdal/sonar.asc"), Kind::Object, "xyz_LatLong"},
+        {DataFile("scene/first.sample"), Kind::Object, "SampleObject"},
+        {DataFile("scene/ocean.clut"), Kind::Texture, "Clut"},
+        {"survey.zeb", Kind::Scene, "Scene3D"},
+        {"dive.mpg", Kind::Texture, "MovieMap"},
+        {"photo.jpg", Kind::Texture, "ImageMap"},
+        {netcdf, Kind::Object, "GdalGrid"},
+        {"no_extension", Kind::None, nullptr},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const FileReader reader = FileReader::For(c.path.c_str());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(static_cast<int>(reader.kind), static_cast<int>(c.kind)) << c.path;
+        EXPECT_STREQ(reader.className, c.className) << c.path;
+        if (reader.kind == Kind::Object) {
+            EXPECT_TRUE(reader.record && reader.record->factory) << c.path;
+        }
     }
 }
