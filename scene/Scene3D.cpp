@@ -394,72 +394,15 @@ void Scene3D::UpdateAll() {
     textureList.UpdateFrames();
 }
 
-void Scene3D::DrawPass(const DrawContext& context, const std::function<void(Object*, const DrawContext&)>& draw) {
-    DrawContext own = context;
-    Node*& cursor = objects.PassCursor();
-    for (cursor = objects.Head(); cursor;) {
-        Node* node = cursor;
-        Object* o = node->object;
-        if (o && !o->IsMarkedForDeletion() && o->IsVisible()) {
-            // Each object starts from the window's baseline, and whatever it
-            // changes ends with its drawing, its pose's matrix too.
-            DrawStep step(context.baseline);
-            o->EnterOwnFrame(own);
-            if (o->GetWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            draw(o, own);
-        }
-        // A draw that removed the node moved the cursor on, or ended the pass.
-        cursor = (cursor == node) ? node->next : nullptr;
-    }
-}
+void Scene3D::DrawObjects(const DrawContext& context) { pass.Interactive(context); }
 
-void Scene3D::DrawObjects(const DrawContext& context) {
-    textureList.DeleteRetired();
-    if (!objects.Head()) {
-        drewLowRes = 1;
-        return;
-    }
-    const float factor = governor.ClampedFactor();
-    DrawPass(context, [&](Object* o, const DrawContext& own) { o->DrawInteractive(factor, own); });
-    drewLowRes = 1;
-}
+bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) { return pass.Progressive(eye, context); }
 
-bool Scene3D::DrawObjectsProgressive(int eye, const DrawContext& context) {
-    textureList.DeleteRetired();
-    if (!objects.Head()) {
-        progressiveRan = 1;
-        return true;
-    }
-    bool done = true;
-    DrawPass(context, [&](Object* o, const DrawContext& own) {
-        bool finished = o->DrawProgressive(eye, own);
-        done = done && finished;
-    });
-    progressiveRan = 1;
-    return done;
-}
+void Scene3D::RestartDraw(Node* start) { pass.Restart(start); }
 
-void Scene3D::RestartDraw(Node* start) {
-    for (Node* p = start ? start : objects.Head(); p; p = p->next)
-        if (p->object) p->object->RestartDraw();
-}
+bool Scene3D::AcquireHighRes(TclHost* window) { return pass.AcquireHighRes(window); }
 
-bool Scene3D::AcquireHighRes(TclHost* window) {
-    if (!highResHolder || highResHolder == window) {
-        highResHolder = window;
-        highResHolderValue = reinterpret_cast<intptr_t>(window);
-        return true;
-    }
-    return false;
-}
-
-bool Scene3D::ReleaseHighRes(TclHost* window) {
-    if (!window || window != highResHolder) return false;
-    highResHolder = nullptr;
-    highResHolderValue = 0;
-    if (objects.RestartNode()) RestartDraw(objects.RestartNode());
-    return true;
-}
+bool Scene3D::ReleaseHighRes(TclHost* window) { return pass.ReleaseHighRes(window); }
 
 // ---- projection and linked variables ----
 
@@ -486,7 +429,7 @@ int Scene3D::SetProjection(ProjectionSpec* spec, bool force) {
 }
 
 void Scene3D::CreateTclVariables(Tcl_Interp* interp, TclHost* linker) {
-    linked.Link(interp, linker, {&highResHolderValue, &drewLowRes, &InteractivityHint}, projectionName);
+    linked.Link(interp, linker, {pass.HolderValue(), pass.DrewLowResMark(), &InteractivityHint}, projectionName);
 }
 
 // ---- events and the frame tick ----
@@ -494,8 +437,7 @@ void Scene3D::CreateTclVariables(Tcl_Interp* interp, TclHost* linker) {
 int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
     if (!(code & EV_APPLICATION)) return 0;
     if (code == IdlePassBegin) {
-        drewLowRes = 0;
-        progressiveRan = 0;
+        pass.BeginIdlePass();
         followWindows.OpenAll();
         UpdateAll();
         return 1;
@@ -513,6 +455,6 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
 
 void Scene3D::OnFrameTick(InteractionEvent* event) {
     governor.MeasureFrame();
-    if (!progressiveRan) PurgeMarked(event && event->datum1 != 0);
-    if (drewLowRes && objects.Head()) governor.PaceFrame();
+    if (!pass.ProgressiveRan()) PurgeMarked(event && event->datum1 != 0);
+    if (pass.DrewLowRes() && objects.Head()) governor.PaceFrame();
 }

@@ -8,8 +8,9 @@
 // the windows share: the linked Tcl variables (SceneLinkedVariables), the
 // widgets' flag (WidgetsFlag) and the queue of following sub-windows
 // (FollowWindowQueue).  The object list (SceneObjectList), the texture
-// list (SceneTextureList), the type names (ObjectTypeNames) and the pick
-// information box (ObjectInfoText) are parts of their own.
+// list (SceneTextureList), the type names (ObjectTypeNames), the pick
+// information box (ObjectInfoText) and the passes over the objects with the
+// high-resolution slot (SceneDrawPass) are parts of their own.
 #ifndef KV_SCENE_SCENE3D_H
 #define KV_SCENE_SCENE3D_H
 
@@ -23,6 +24,7 @@
 #include "scene/FollowWindowQueue.h"
 #include "scene/FrameGovernor.h"
 #include "scene/ObjectTypeNames.h"
+#include "scene/SceneDrawPass.h"
 #include "scene/SceneObjectList.h"
 #include "scene/SceneTextureList.h"
 #include "scene/SceneLinkedVariables.h"
@@ -162,10 +164,6 @@ public:
     Scene3D& operator=(const Scene3D&) = delete;
 
 private:
-    // Every visible object not marked for deletion, each in a step of its
-    // own from the context's baseline, in its own transform, and handed the
-    // context with the matrices it draws in.
-    void DrawPass(const DrawContext& context, const std::function<void(Object*, const DrawContext&)>& draw);
     // The frame tick: the governor measures the frame, marked objects go
     // when no progressive step ran, and the governor paces a frame that
     // drew objects interactively.
@@ -190,14 +188,11 @@ private:
     ProjectionSpec* projection = nullptr;
     std::string projectionName = "<unknown>";
     SceneLinkedVariables linked;
-    int drewLowRes = 0;
-    int progressiveRan = 0;
     WidgetsFlag widgets;
-    TclHost* highResHolder = nullptr;
-    Tcl_WideInt highResHolderValue = 0;  // linked as highResMutexHolder
     FollowWindowQueue followWindows;
     std::vector<Object*> retired;
     FrameGovernor governor;
+    SceneDrawPass pass{objects, textureList, governor};
 };
 
 #endif
