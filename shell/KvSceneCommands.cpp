@@ -80,12 +80,8 @@ int KvLoadObject(KvCommand& kv, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (objc < 3) return MissingArgument(interp, objv, "file name");
     Scene3D* scene = SceneOf(kv, interp);
     if (!scene) return TCL_ERROR;
-    // Success whatever the outcome: a failure is reported in the window,
-    // as is where the object lies when the main view does not show it.
-    const bool wasEmpty = scene->IsEmpty();
-    WindowNotices::LoadAndReport(*scene, Tcl_GetString(objv[2]), KvCommand::KvInterp, [wasEmpty](Object* object) {
-        return wasEmpty || !MainWindow::Instance ? std::string() : MainWindow::Instance->WhereOutsideView(object);
-    });
+    // Success whatever the outcome: a failure is reported in the window.
+    WindowNotices::LoadAndReport(*scene, Tcl_GetString(objv[2]), KvCommand::KvInterp);
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
