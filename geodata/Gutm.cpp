@@ -273,8 +273,7 @@ void Gutm::Explain(const uint32_t* hits, int hitCount) {
     if (!scene) return;
     char line[512];
     scene->AppendObjectInfo(ExplainHeader(ClassNameOfRecord()).c_str(), false);
-    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
-    scene->AppendObjectInfo(line, false);
+    scene->AppendObjectInfo(ExplainGeoRef().c_str(), false);
     std::snprintf(line, sizeof line, "Row x Col:  %i x %i\n", grid.rows, grid.cols);
     scene->AppendObjectInfo(line, false);
     std::snprintf(line, sizeof line, "Resolution: %s m\n", CellSizeText(grid.cellSize).c_str());

@@ -29,6 +29,7 @@
 #include "pose/ProjectionSpec.h"
 #include "scene/Extent.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneFrame.h"
 #include "pose/TranslatableState.h"
 #include "pose/UtmZoneTable.h"
 #include "scene/VerticalScale.h"
@@ -580,15 +581,24 @@ std::string Object::ExplainHeader(const char* type, bool typeOnly) {
     return text + "File:\t" + (path.empty() ? std::string("<none>") : path) + "\n";
 }
 
+std::string Object::ExplainGeoRef() const {
+    char line[512];
+    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
+    std::string text = line;
+    Scene3D* scene = Scene3D::Instance();
+    ProjectionSpec* frame = scene ? scene->GetProjection() : nullptr;
+    if (frame && SceneFrame::ShownNorthing(frame, geoRef[0], geoRef[1]) != geoRef[1])
+        text += "Place:\t" + SceneFrame::PositionText(frame, geoRef[0], geoRef[1], geoRef[2]) + "\n";
+    return text;
+}
+
 void Object::Explain(const uint32_t* hits, int hitCount) {
     (void)hits;
     (void)hitCount;
     Scene3D* scene = Scene3D::Instance();
     if (!scene) return;
-    char line[512];
     scene->AppendObjectInfo(ExplainHeader(ClassNameOfRecord()).c_str(), false);
-    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
-    scene->AppendObjectInfo(line, false);
+    scene->AppendObjectInfo(ExplainGeoRef().c_str(), false);
     scene->AppendObjectInfo(("Texture:" + ExplainTextureName() + "\n").c_str(), false);
     scene->AppendObjectInfo("--------------------\n", false);
 }

@@ -190,6 +190,11 @@ protected:
     // "Type:" with the given type word, then, unless typeOnly, "Name:" and
     // "File:" (the full path, or "<none>"); each line ends in a newline.
     std::string ExplainHeader(const char* type, bool typeOnly = false);
+    // The Explain text's "GeoRef:" line (the numbers scripts read, the
+    // scene's internal frame) and, where the zone's own northing differs
+    // from the internal one (a southern point in a UTM frame), a "Place:"
+    // line for people, in the position readout's words.
+    std::string ExplainGeoRef() const;
     // The own texture's name for Explain, or "<default>".
     std::string ExplainTextureName() const;
     // Looks a projection name up below PROJECTION, then from the root.

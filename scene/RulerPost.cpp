@@ -188,9 +188,7 @@ void RulerPost::Explain(const uint32_t* hits, int hitCount) {
     (void)hitCount;
     Scene3D* scene = Scene3D::Instance();
     if (!scene) return;
-    char line[512];
     scene->AppendObjectInfo(ExplainHeader(ClassNameOfRecord(), true).c_str(), false);
-    std::snprintf(line, sizeof line, "GeoRef:\t%f, %f, %f\n", geoRef[0], geoRef[1], geoRef[2]);
-    scene->AppendObjectInfo(line, false);
+    scene->AppendObjectInfo(ExplainGeoRef().c_str(), false);
     scene->AppendObjectInfo("--------------------\n", false);
 }

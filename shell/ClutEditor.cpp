@@ -27,7 +27,8 @@ namespace {
 const char* const Subcommands[] = {"inittexture",     "loadtexture",       "savetexture",      "deletetexture",
                                    "defaulttexture",  "usedeftexture",     "usecustomtexture", "displaytexture",
                                    "editclut",        "addclutelement",    "deleteclutelement", "setclutelement",
-                                   "modifyclutextents", "createclutrange", "clearclut"};
+                                   "modifyclutextents", "createclutrange", "clearclut",
+                                   "editedtables",    "keeptable"};
 bool subcommandsRegistered = false;
 
 // A table of its own for an editor given none.
@@ -56,6 +57,7 @@ const Usage Usages[] = {
     {"setclutelement", 1, "value"},
     {"modifyclutextents", 2, "newMaximum newMinimum"},
     {"createclutrange", 3, "end start step"},
+    {"keeptable", 2, "textureId path"},
 };
 
 // The arguments of a sub-command as its usage names them.
@@ -185,7 +187,10 @@ void ClutEditor::MakeMainCurrent() { EvalTclWords({".glwindow", "makecurrent"});
 
 void ClutEditor::Commit() {
     MakeMainCurrent();
-    if (Clut* clut = model.GetClut()) clut->Build();
+    if (Clut* clut = model.GetClut()) {
+        clut->SetEdited(true);
+        clut->Build();
+    }
     Redisplay();
 }
 
@@ -211,9 +216,48 @@ int ClutEditor::HandleCommand(int argc, Tcl_Obj* const* objv) {
     if (!known) return ToglWindow::HandleCommand(argc, objv);
     if (CheckWords(interp, word, argc, objv) != TCL_OK) return TCL_ERROR;
     Tcl_ResetResult(interp);
-    int code = TextureCommand(word, argc, objv, interp);
+    int code = EditedTablesCommand(word, argc, objv, interp);
+    if (code < 0) code = TextureCommand(word, argc, objv, interp);
     if (code < 0) code = ElementCommand(word, argc, objv, interp);
     return code;
+}
+
+// editedtables: the scene's colour tables that edits changed since they
+// were read or saved, as a list of {id file}.  keeptable id path: writes
+// that table to path (safely: the old file stays on failure) and names it
+// the table's file, so that a scene saved next lists it; the table counts
+// as unedited again.  -1 for another word.
+int ClutEditor::EditedTablesCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp* interp) {
+    const bool list = !std::strcmp(word, "editedtables"), keep = !std::strcmp(word, "keeptable");
+    if (!list && !keep) return -1;
+    Scene3D* scene = textureManager;
+    if (!scene) return TCL_OK;
+    if (list) {
+        Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+        for (int i = 0; TextureMap* texture = scene->GetTextureAt(i); ++i) {
+            Clut* clut = dynamic_cast<Clut*>(texture);
+            if (!clut || !clut->Edited()) continue;
+            Tcl_Obj* row[2] = {Tcl_NewIntObj(clut->GetSerialId()), Tcl_NewStringObj(clut->GetFullPath().c_str(), -1)};
+            Tcl_ListObjAppendElement(interp, result, Tcl_NewListObj(2, row));
+        }
+        Tcl_SetObjResult(interp, result);
+        return TCL_OK;
+    }
+    int id = 0;
+    if (!ReadId(interp, word, argc, objv, 2, id)) return TCL_ERROR;
+    const char* path = TclWord(argc, objv, 3);
+    Clut* clut = dynamic_cast<Clut*>(scene->GetTexture(id));
+    if (!clut) {
+        SetTclResult(interp, std::string("No colour table ") + TclWord(argc, objv, 2));
+        return TCL_ERROR;
+    }
+    if (clut->Save(path) != 0) {
+        SetTclResult(interp, std::string("The colour table was not saved to ") + path);
+        return TCL_ERROR;
+    }
+    clut->SetFilePath(path);
+    clut->SetEdited(false);
+    return TCL_OK;
 }
 
 // The sub-commands on the scene's textures; -1 for another word.
@@ -346,6 +390,7 @@ int ClutEditor::ElementCommand(const char* word, int argc, Tcl_Obj* const* objv,
         model.CreateRange(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
     else if (!std::strcmp(word, "clearclut"))
         model.Clear();
+    if (Clut* clut = model.GetClut()) clut->SetEdited(true);
     Redisplay();
     return TCL_OK;
 }

@@ -60,6 +60,7 @@ private:
     void Redisplay();
     void UpdateLabel(const char* widget, const char* format, double value);
 
+    int EditedTablesCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp* interp);
     int TextureCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp* interp);
     int ElementCommand(const char* word, int argc, Tcl_Obj* const* objv, Tcl_Interp* interp);
 

@@ -144,7 +144,11 @@ void MainWindow::OpenFile(const char* file) {
     const bool wasEmpty = scene->IsEmpty();
     const PoseInfo before = camera.State()->getPoseInfo(PoseCurrent | PoseAllComponents);
     const unsigned setsBefore = camera.State()->CurrentSets();
-    WindowNotices::LoadAndReport(*scene, file, Interp);
+    // Into an empty scene the file comes up framed; added to others it may
+    // lie where the view does not reach, and the user is told where.
+    WindowNotices::LoadAndReport(*scene, file, Interp, [this, wasEmpty](Object* object) {
+        return wasEmpty ? std::string() : WhereOutsideView(object);
+    });
     openedView = camera.State()->getPoseInfo(PoseCurrent | PoseAllComponents);
     // A file that set the view (a saved scene's view script) keeps it, also
     // when it is the view the window had already.

@@ -7,6 +7,7 @@
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
+#include <string>
 #include <list>
 
 #include "core/DrawBaseline.h"
@@ -77,6 +78,10 @@ public:
     // south and above; asHome makes that the home view too.  False, with
     // the view unchanged, when there is nothing to frame.
     bool FrameView(Object* only, bool asHome);
+    // Where object lies when nothing of it is inside this window's view
+    // (OutsideView::WhereText), else "" (also for an object of no extent
+    // yet, or a view not turned by heading and pitch alone).
+    std::string WhereOutsideView(Object* object);
 
     // Unprojects the event's pointer position; redraws once when nothing is
     // under it.  False when it still finds nothing.

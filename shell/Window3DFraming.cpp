@@ -10,6 +10,7 @@
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/FramedView.h"
+#include "shell/OutsideView.h"
 #include "shell/Window3D.h"
 
 bool Window3D::FrameView(Object* only, bool asHome) {
@@ -31,6 +32,24 @@ bool Window3D::FrameView(Object* only, bool asHome) {
     if (asHome) GetViewState()->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
     dirty = true;
     return true;
+}
+
+std::string Window3D::WhereOutsideView(Object* object) {
+    double bounds[6];
+    if (!object || !scene || !GetViewState() || !scene->FramingBounds(object, bounds)) return "";
+    const PoseInfo view = GetViewState()->getPoseInfo(PoseCurrent | PoseAllComponents);
+    if (view.orientation.kind != OrientationEuler || view.orientation.vector[2] != 0.0f) return "";
+    FramedPose pose;
+    for (int a = 0; a < 3; ++a) pose.position[a] = view.position[a];
+    pose.pitch = view.orientation.vector[0];
+    pose.heading = view.orientation.vector[1];
+    pose.scale = view.scale;
+    FramedView::Camera camera;
+    camera.width = width;
+    camera.height = height;
+    camera.exaggeration = ViewManager::GetHeightExaggeration();
+    if (!OutsideView::Misses(bounds, pose, camera)) return "";
+    return OutsideView::WhereText(bounds, pose.position);
 }
 
 // frame [id | selected]: the whole scene, the object with that id, or the

@@ -11,7 +11,8 @@
 
 void WindowNotices::Status(const std::string& text) { StatusLine::Show(text); }
 
-Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp) {
+Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp,
+                                     const std::function<std::string(Object*)>& where) {
     const std::string path = file ? file : "";
     Messages::Scope load(path);
     Object* object = scene.LoadObject(file, interp, nullptr);
@@ -20,7 +21,8 @@ Object* WindowNotices::LoadAndReport(Scene3D& scene, const char* file, Tcl_Inter
     if (load.Nested())
         Messages::Pass(load.Take());
     else
-        Messages::Tell(Messages::Work::Load, path, load.Take(), LoadedText(path));
+        Messages::Tell(Messages::Work::Load, path, load.Take(),
+                       LoadedText(path) + (where && object ? where(object) : std::string()));
     return object;
 }
 

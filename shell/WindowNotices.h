@@ -4,6 +4,7 @@
 #ifndef KV_SHELL_WINDOWNOTICES_H
 #define KV_SHELL_WINDOWNOTICES_H
 
+#include <functional>
 #include <string>
 
 class Object;
@@ -19,8 +20,10 @@ void Status(const std::string& text);
 // answer; then tells the window what the readers reported: the first reason
 // of each file that failed (the file itself, or entries of a scene file),
 // else the warnings, else "Loaded <file's name>", which replaces an older
-// text.
-Object* LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp);
+// text; where, when given, adds to that text what it answers for the
+// loaded object (where it lies when the view does not show it).
+Object* LoadAndReport(Scene3D& scene, const char* file, Tcl_Interp* interp,
+                      const std::function<std::string(Object*)>& where = nullptr);
 // "Loaded <the file's name without its folder>".
 std::string LoadedText(const std::string& file);
 // Tells the window what was reported outside any load (a picture read on a

@@ -58,6 +58,7 @@ int Clut::Load() {
     const CNumbersScope cNumbers;  // the format is read with '.' whatever the locale
     if (OpenForLoad(nullptr)) return 1;
     Destroy();
+    edited = false;
     char line[1000];
     if (!std::fgets(line, sizeof line, input)) {
         std::fprintf(stderr, "Load error, can't read file!\n");

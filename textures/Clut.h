@@ -43,6 +43,11 @@ public:
     // The table as a 100-row colour bar at the window's lower-left corner.
     void Display() override;
 
+    // Whether the colour-table editor changed the table since it was read
+    // or last saved (a scene saved with it must keep the edits).
+    bool Edited() const { return edited; }
+    void SetEdited(bool on) { edited = on; }
+
     float GetMin() const { return minValue; }
     float GetMax() const { return maxValue; }
     float GetRange() const { return range; }
@@ -144,6 +149,7 @@ private:
     double texScale = 1.0;
     double texOffset = 0.0;
     bool rangeChanged = false;
+    bool edited = false;
 };
 
 #endif

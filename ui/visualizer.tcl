@@ -917,8 +917,13 @@ proc sceneWord {word} {
 # What saving tells the user, each text in one place: what was saved in
 # the status line, or why not as a refusal (also kept for Help > Messages
 # and written on the error stream, as the program's own messages are).
-proc tellSaved {file objects textures notWritten} {
+proc tellSaved {file objects textures notWritten {keptTables {}}} {
     set text "Saved [file tail $file] ($objects objects, $textures textures)"
+    if {[llength $keptTables] == 1} {
+        append text " with its edited colour table [lindex $keptTables 0]"
+    } elseif {[llength $keptTables] > 1} {
+        append text " with its edited colour tables [join $keptTables {, }]"
+    }
     if {![llength $notWritten]} {
         statusMessage $text
         return
@@ -994,12 +999,40 @@ proc writeSceneFile {dir viewScript} {
 proc saveScene {file} {
     set dir [file dirname $file]
     set viewScript [file normalize [sceneViewScript $file]]
+    if {[catch {keepEditedTables $file} kept]} {
+        tellSaveFailed $file $kept
+        error $kept
+    }
     if {[catch {kv savefile $file [list writeSceneFile $dir $viewScript]} result options]} {
         tellSaveFailed $file [saveReason $result $options]
         error $result
     }
-    tellSaved $file {*}$result
+    tellSaved $file {*}$result $kept
     return $result
+}
+
+# Writes each colour table edited in the editor beside the scene file, as
+# <scene>-<table>.clut (a number added where another file has that name:
+# the user's own tables are never written over), and makes it the table's
+# file, so that the scene names it and reopens with the edited colours.
+# Answers the names written; an error says which table could not be.
+proc keepEditedTables {file} {
+    if {![winfo exists .cluted.gl]} {return {}}
+    set kept {}
+    set stem [file rootname [file tail $file]]
+    foreach row [.cluted.gl editedtables] {
+        lassign $row id path
+        set name $stem-[file rootname [file tail $path]]
+        set target [file join [file dirname $file] $name.clut]
+        for {set n 2} {[file exists $target] && [file normalize $target] ne [file normalize $path]} {incr n} {
+            set target [file join [file dirname $file] $name-$n.clut]
+        }
+        if {[catch {.cluted.gl keeptable $id $target} message]} {
+            error "its edited colour table [file tail $path] could not be kept: $message"
+        }
+        lappend kept [file tail $target]
+    }
+    return $kept
 }
 
 proc newObjectDialog {class} {
