@@ -56,6 +56,21 @@ inline int GrowthStep(double x, double y, double h, double& cx, double& cy)
     return QuadNode::SE;
 }
 
+// Calls visit(quadrant) for each quadrant of node that the box (x0, y0,
+// x1, y1) overlaps, in the order NW, SW, NE, SE.
+template <class Visit>
+void EachQuadrantInBox(const QuadNode* node, const double box[4], Visit visit)
+{
+    if (box[0] < node->cx) {
+        if (node->cy < box[3]) visit(QuadNode::NW);
+        if (box[1] < node->cy) visit(QuadNode::SW);
+    }
+    if (box[2] > node->cx) {
+        if (node->cy < box[3]) visit(QuadNode::NE);
+        if (box[1] < node->cy) visit(QuadNode::SE);
+    }
+}
+
 }  // namespace QuadDirections
 
 #endif

@@ -65,14 +65,7 @@ void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const doubl
             AddToArea(child, record, box);
         }
     };
-    if (box[0] < node->cx) {
-        if (node->cy < box[3]) visit(QuadNode::NW);
-        if (box[1] < node->cy) visit(QuadNode::SW);
-    }
-    if (box[2] > node->cx) {
-        if (node->cy < box[3]) visit(QuadNode::NE);
-        if (box[1] < node->cy) visit(QuadNode::SE);
-    }
+    QuadDirections::EachQuadrantInBox(node, box, visit);
 }
 
 // Removes a cell of parent whose handler took nothing.
@@ -106,14 +99,7 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
             node->children[q] = Link(Prune(child, box));
         }
     };
-    if (box[0] < node->cx) {
-        if (node->cy < box[3]) visit(QuadNode::NW);
-        if (box[1] < node->cy) visit(QuadNode::SW);
-    }
-    if (box[2] > node->cx) {
-        if (node->cy < box[3]) visit(QuadNode::NE);
-        if (box[1] < node->cy) visit(QuadNode::SE);
-    }
+    QuadDirections::EachQuadrantInBox(node, box, visit);
     if (node->level == 2) {
         if (node->children[0] && !cells.At(node->children[0])->Empty()) return node;
         cells.Free(node->children[0]);
