@@ -14,7 +14,9 @@ proc differing {a b} {
     catch {exec compare -metric AE -fuzz 2% $a $b null:} answer
     return [lindex $answer 0]
 }
-proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog]} }
+# Up and ready for keys: typed before the dialog has the focus, the name
+# goes to the window behind it (seen on a loaded machine).
+proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog] && [string match .__tk_filedialog* [focus]]} }
 afterRefined 2500 {
     focus -force .glwindow
     exec xdotool key ctrl+i

@@ -8,7 +8,9 @@ data="$KV_TMP/data"
 kv_demo_data "$data"
 kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog]} }
+# Up and ready for keys: typed before the dialog has the focus, the name
+# goes to the window behind it (seen on a loaded machine).
+proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog] && [string match .__tk_filedialog* [focus]]} }
 proc typeInDialog {path} {
     exec xdotool type --delay 2 $path
     exec xdotool key Return
@@ -34,6 +36,7 @@ afterRefined 2000 {
     }} {{[.side.objects size] == 7} {
         afterRefined 300 {set ::settled 1}
     }} {{[info exists ::settled]} {
+        check reopened [expr {[.side.objects size] == 7}] [.side.objects get 0 end]
         check view-kept [sameView [view] $::saved] "[view] / $::saved"
         puts DONE
         exit 0
@@ -41,6 +44,6 @@ afterRefined 2000 {
 }
 TCL
 kv_run "source [list $KV_TMP/test.tcl]" -f "$data/demo.zeb"
-expect_checks 2
+expect_checks 3
 expect_line DONE
 finish
