@@ -89,20 +89,27 @@ proc near {a b {eps 0.02}} {
 }
 
 # Runs script once the windows have finished refining: at least ms after now,
-# when no window holds the high-resolution slot (at most 30 s more).  A
-# loaded machine draws slowly; a fixed wait would catch a half-drawn frame.
-proc afterRefined {ms script {deadline {}}} {
+# when no window has held the high-resolution slot for two polls in a row (a
+# full redraw frees the slot a moment before refinement takes it, and a slow
+# full redraw can end just as the wait does), at most 90 s more, a bound only
+# a failing test reaches.  A loaded machine draws slowly; a fixed wait would
+# catch a half-drawn frame.
+proc afterRefined {ms script {deadline {}} {quiet 0}} {
     if {$deadline eq {}} {
-        set deadline [expr {[clock milliseconds] + $ms + 30000}]
+        set deadline [expr {[clock milliseconds] + $ms + 90000}]
         after $ms [list afterRefined 0 $script $deadline]
         return
     }
-    if {$::highResMutexHolder == 0 || [clock milliseconds] > $deadline} {
+    if {[clock milliseconds] > $deadline} {
+        puts stderr "afterRefined: still refining after 90 s; going on"
+    }
+    set quiet [expr {$::highResMutexHolder == 0 ? $quiet + 1 : 0}]
+    if {$quiet >= 2 || [clock milliseconds] > $deadline} {
         # One more pass so that the last step is on the screen.
         after 100 $script
         return
     }
-    after 100 [list afterRefined 0 $script $deadline]
+    after 100 [list afterRefined 0 $script $deadline $quiet]
 }
 
 # Runs script once the condition (an expression) holds, or after 60 s,
