@@ -144,11 +144,13 @@ expect_no_out "stillhere"
 
 # 9. The viewer loads no library that only its helpers use: GDAL, libtiff
 #    and libjpeg run in kv-decode, SMPEG and SDL_mixer in kv-movie; nor SDL,
-#    which the joystick loads itself where a joystick node exists.  Each
-#    would cost every start the dynamic linker's time for it and all it
-#    pulls in.
+#    which the joystick loads itself where a joystick node exists; nor GLUT,
+#    whose start opened a display and an OpenGL screen of its own before the
+#    window could map (labels draw with a font of ours).  Each would cost
+#    every start the dynamic linker's time for it and all it pulls in.
 KV_OUT=$(ldd "$KV_BIN")
 expect_out "libtcl8.6"
+expect_no_out "libglut"
 expect_no_out "libsmpeg"
 expect_no_out "libSDL_mixer"
 expect_no_out "libSDL-1.2"
