@@ -193,4 +193,24 @@ exit 0'
 expect_rc 0
 expect_line "mapped=1 decoders=2"
 
+# 12. Snack is there for scripts but loads only when a script first calls one
+#     of its commands, not before the window maps: then a sound made
+#     straight away works, and so do its namespace's commands.
+kv_use_conf
+kv_run 'update
+set f [open /proc/[pid]/maps]; set m [read $f]; close $f
+puts "mapped=[winfo ismapped .glwindow] snackmapped=[regexp {libsnack} $m] present=[catch {package present snack}]"
+sound s -rate 8000
+s length 800
+puts "length=[s length] rate=[s cget -rate]"
+snack::sound t
+puts "t=[t length] present=[package present snack] audio=[llength [info commands audio]]"
+puts "nothing=[catch {snack::noSuchThing} m] $m"
+exit 0'
+expect_rc 0
+expect_line "mapped=1 snackmapped=0 present=1"
+expect_line "length=800 rate=8000"
+expect_line "t=0 present=2.2 audio=1"
+expect_line 'nothing=1 invalid command name "snack::noSuchThing"'
+
 finish
