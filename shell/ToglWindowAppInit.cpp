@@ -6,6 +6,7 @@
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "shell/KvCommand.h"
+#include "shell/InputMethodsAfterMapping.h"
 #include "shell/LongWorkInput.h"
 #include "shell/SnackOnFirstUse.h"
 #include "shell/ToglAdapter.h"
@@ -99,6 +100,11 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
     Tcl_EvalObjEx(interp, search, TCL_EVAL_GLOBAL);
     Tcl_DecrRefCount(search);
     Tcl_ResetResult(interp);
+
+    // The configuration may have turned input methods off; otherwise they
+    // are off only until the main window is up.
+    InputMethodsAfterMapping::Instance().Suspend(interp);
+    WindowEventMediator().Add(&InputMethodsAfterMapping::Instance(), -1);
 
     // The Snack sound extension, for scripts: loaded by the first command
     // of it that a script calls; a missing one is not reported.

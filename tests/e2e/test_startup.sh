@@ -213,4 +213,25 @@ expect_line "length=800 rate=8000"
 expect_line "t=0 present=2.2 audio=1"
 expect_line 'nothing=1 invalid command name "snack::noSuchThing"'
 
+# 13. Tk's input methods are off while the interface is built and mapped
+#     (every window would make its input context at its first event), and
+#     on from the first idle tick with the main window up; a configuration
+#     that turns them off keeps them off.  The first line piped in runs
+#     before the window can map (Tk maps it when idle).
+ime='puts "first=[tk useinputmethods]"
+update
+.glwindow idleCallBack
+puts "mapped=[winfo ismapped .glwindow] later=[tk useinputmethods]"
+exit 0'
+kv_use_conf
+kv_run "$ime"
+expect_rc 0
+expect_line "first=0"
+expect_line "mapped=1 later=1"
+kv_use_conf "$KV_TMP/noime" "tk useinputmethods 0"
+kv_run "$ime"
+expect_rc 0
+expect_line "first=0"
+expect_line "mapped=1 later=0"
+
 finish
