@@ -19,7 +19,9 @@ class LabelFontGl : public GlSuite<Side> {
 protected:
     static void SetUpTestSuite() {
         GlSuite<Side>::SetUpTestSuite();
-        if (glutGet(GLUT_INIT_STATE)) return;
+        // GLUT keeps its display to the process's end: started while the
+        // suite's context lives, which the leak checker is told to overlook.
+        if (!gl || !gl->Ok() || glutGet(GLUT_INIT_STATE)) return;
         int argc = 1;
         char name[] = "kv_unit";
         char* argv[] = {name, nullptr};
@@ -109,11 +111,8 @@ TEST_F(LabelFontGl, HaloedLabelAndAdvance) {
     EXPECT_TRUE(ours == glut);
 }
 
-TEST(LabelFont, WidthsAsGlutMeasured) {
-    int argc = 1;
-    char name[] = "kv_unit";
-    char* argv[] = {name, nullptr};
-    if (!glutGet(GLUT_INIT_STATE)) glutInit(&argc, argv);
+// Widths, lines and bytes from 128 up as glutBitmapLength counted them.
+TEST_F(LabelFontGl, WidthsAsGlutMeasured) {
     const char* const texts[] = {"", "0", "-1234.5", "Mmm iii", "two\nlines longer", "longer first\nx",
                                  "\xc3\xa9t\xc3\xa9", "\t~\x7f"};
     for (const char* t : texts)
