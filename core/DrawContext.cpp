@@ -2,7 +2,8 @@
 #include "core/DrawContext.h"
 
 #include <GL/gl.h>
-#include <GL/freeglut.h>
+
+#include "core/LabelFont.h"
 
 void DrawContext::TakeSceneMatrix() { glGetDoublev(GL_MODELVIEW_MATRIX, sceneMatrix); }
 
@@ -18,28 +19,15 @@ void DrawContext::EnterObject() const {
     glLoadMatrixd(objectMatrix);
 }
 
-// freeglut ends the process on a bitmap call before glutInit, and on a
-// second glutInit too: whoever needs GLUT first starts it, once.
-void StartGlut() {
-    if (glutGet(GLUT_INIT_STATE)) return;
-    int argc = 1;
-    char name[] = "korvel3d";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-}
-
 void DrawLabel(float x, float y, float z, const char* text, bool halo) { DrawLabelAt(x, y, z, 0, 0, text, halo); }
 
 void DrawLabelAt(float x, float y, float z, float dx, float dy, const char* text, bool halo) {
     if (!text) return;
-    StartGlut();
     glRasterPos3d(x, y, z);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     if (!valid) return;
-    auto drawText = [text]() {
-        for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
-    };
+    auto drawText = [text]() { LabelFont::Draw(text); };
     if (halo) glBitmap(0, 0, 0, 0, dx + 1, dy + 1, nullptr);
     else glBitmap(0, 0, 0, 0, dx, dy, nullptr);
     drawText();
@@ -57,9 +45,7 @@ void DrawLabelAt(float x, float y, float z, float dx, float dy, const char* text
 }
 
 int LabelTextWidth(const char* text) {
-    if (!text) return 0;
-    StartGlut();
-    return glutBitmapLength(GLUT_BITMAP_HELVETICA_10, reinterpret_cast<const unsigned char*>(text));
+    return LabelFont::Width(text);
 }
 
 bool LabelAnchor(double x, double y, double z, double out[2]) {

@@ -73,10 +73,7 @@ public:
     void EnterObject() const;
 };
 
-// Starts GLUT (for its bitmap fonts) unless it runs already; the display
-// must be open.
-void StartGlut();
-// Draws text at a world point in GLUT's Helvetica 10, optionally with a
+// Draws text at a world point in the labels' Helvetica 10 (LabelFont.h), optionally with a
 // dark halo; nothing when the point is clipped.
 void DrawLabel(float x, float y, float z, const char* text, bool halo);
 // The same, moved dx pixels right and dy up from the point on the screen; the

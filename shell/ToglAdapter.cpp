@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "core/DrawContext.h"
 
 namespace {
 
@@ -143,12 +142,7 @@ int ToglCreateCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 namespace ToglAdapter {
 
 int Init(Tcl_Interp* interp) {
-    if (Togl_Init(interp) != TCL_OK) return TCL_ERROR;
-    // Labels are drawn with GLUT's bitmap fonts, and freeglut ends the
-    // process on any call before glutInit.  Tk has opened the display by
-    // now, so GLUT finds it too.
-    StartGlut();
-    return TCL_OK;
+    return Togl_Init(interp);
 }
 
 int RegisterCallbacks(Tcl_Interp* interp, const Callbacks& callbacks) {

@@ -3,7 +3,6 @@
 #include "shell/ToglWindow.h"
 
 #include <GL/gl.h>
-#include <GL/glut.h>
 #include <tk.h>
 #include <langinfo.h>
 #include <unistd.h>

@@ -6,7 +6,9 @@
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "shell/KvCommand.h"
+#include "shell/InputMethodsAfterMapping.h"
 #include "shell/LongWorkInput.h"
+#include "shell/SnackOnFirstUse.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
 #include "shell/WidgetWords.h"
@@ -99,9 +101,14 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
     Tcl_DecrRefCount(search);
     Tcl_ResetResult(interp);
 
-    // The Snack sound extension; a missing one is not reported.
-    Tcl_Eval(interp, "package require snack");
-    Tcl_ResetResult(interp);
+    // The configuration may have turned input methods off; otherwise they
+    // are off only until the main window is up.
+    InputMethodsAfterMapping::Instance().Suspend(interp);
+    WindowEventMediator().Add(&InputMethodsAfterMapping::Instance(), -1);
+
+    // The Snack sound extension, for scripts: loaded by the first command
+    // of it that a script calls; a missing one is not reported.
+    InstallSnackOnFirstUse(interp);
 
     if (PendingWindow) PendingWindow->Init(interp);
     return TCL_OK;

@@ -19,7 +19,9 @@ build=${KV_BENCH_BUILD:-$root/build-bench}
 kv_bench_smoke_args "$@"
 [ -n "$smoke" ] && shift
 xvfbdir=$(mktemp -d)
-runs=7
+# 15 pairs: on a machine shared with builds and tests, 7 gave ratios from
+# 1.15 to 1.5 for the same two programs.
+runs=15
 if [ -n "$smoke" ]; then work=$xvfbdir/work runs=1; else work=${1:-/tmp/kv_startup_bench}; fi
 mkdir -p "$work"
 trap 'kv_stop_xvfb; rm -rf "$xvfbdir"' EXIT

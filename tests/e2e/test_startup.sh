@@ -144,11 +144,13 @@ expect_no_out "stillhere"
 
 # 9. The viewer loads no library that only its helpers use: GDAL, libtiff
 #    and libjpeg run in kv-decode, SMPEG and SDL_mixer in kv-movie; nor SDL,
-#    which the joystick loads itself where a joystick node exists.  Each
-#    would cost every start the dynamic linker's time for it and all it
-#    pulls in.
+#    which the joystick loads itself where a joystick node exists; nor GLUT,
+#    whose start opened a display and an OpenGL screen of its own before the
+#    window could map (labels draw with a font of ours).  Each would cost
+#    every start the dynamic linker's time for it and all it pulls in.
 KV_OUT=$(ldd "$KV_BIN")
 expect_out "libtcl8.6"
+expect_no_out "libglut"
 expect_no_out "libsmpeg"
 expect_no_out "libSDL_mixer"
 expect_no_out "libSDL-1.2"
@@ -190,5 +192,46 @@ puts "mapped=[winfo ismapped .glwindow] decoders=[decoders]"
 exit 0'
 expect_rc 0
 expect_line "mapped=1 decoders=2"
+
+# 12. Snack is there for scripts but loads only when a script first calls one
+#     of its commands, not before the window maps: then a sound made
+#     straight away works, and so do its namespace's commands.
+kv_use_conf
+kv_run 'update
+set f [open /proc/[pid]/maps]; set m [read $f]; close $f
+puts "mapped=[winfo ismapped .glwindow] snackmapped=[regexp {libsnack} $m] present=[catch {package present snack}]"
+sound s -rate 8000
+s length 800
+puts "length=[s length] rate=[s cget -rate]"
+snack::sound t
+puts "t=[t length] present=[package present snack] audio=[llength [info commands audio]]"
+puts "nothing=[catch {snack::noSuchThing} m] $m"
+exit 0'
+expect_rc 0
+expect_line "mapped=1 snackmapped=0 present=1"
+expect_line "length=800 rate=8000"
+expect_line "t=0 present=2.2 audio=1"
+expect_line 'nothing=1 invalid command name "snack::noSuchThing"'
+
+# 13. Tk's input methods are off while the interface is built and mapped
+#     (every window would make its input context at its first event), and
+#     on from the first idle tick with the main window up; a configuration
+#     that turns them off keeps them off.  The first line piped in runs
+#     before the window can map (Tk maps it when idle).
+ime='puts "first=[tk useinputmethods]"
+update
+.glwindow idleCallBack
+puts "mapped=[winfo ismapped .glwindow] later=[tk useinputmethods]"
+exit 0'
+kv_use_conf
+kv_run "$ime"
+expect_rc 0
+expect_line "first=0"
+expect_line "mapped=1 later=1"
+kv_use_conf "$KV_TMP/noime" "tk useinputmethods 0"
+kv_run "$ime"
+expect_rc 0
+expect_line "first=0"
+expect_line "mapped=1 later=0"
 
 finish
