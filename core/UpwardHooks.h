@@ -105,6 +105,8 @@ using SceneReadyTest = std::function<bool()>;
     ROW("postObjectMenu", "scene", "posts an object's pop-up menu (Object)")                             \
     ROW("addtexture", "scene", "adds a texture's row to the Textures list (Scene3D)")                    \
     ROW("removetexture", "scene", "removes a texture's row (Scene3D; if defined)")                       \
+    ROW("retitletexture", "scene", "shows a texture's row anew after its file changed (Scene3D; if "      \
+                                   "defined)")                                                            \
     ROW("idleProc", "scene", "the script's idle loop, started again after a scene file's scripts ran "   \
                              "(SceneFileGlue)")                                                          \
     ROW("createObjectMenu", "shell", "builds an object type's Objects cascade and pop-up menu "          \

@@ -72,6 +72,11 @@ public:
     // SceneTextureList::BuiltInTableRow.
     int AddTexture(TextureMap* texture, Tcl_Interp* interp);
     int RemoveTexture(int id);
+    // Names path the file of a listed texture that was just written there
+    // (a scene saved next refers to it) and tells the script the row the
+    // texture now has, the one a scene reopened from that file lists
+    // ("retitletexture {id - file name}"); 1 for a texture not listed.
+    int RefileTexture(TextureMap* texture, const char* path);
     // Takes every texture that was loaded or made for an object out of the
     // scene (RemoveTexture); the built-in colour table, the one without a
     // name, stays and is current again.

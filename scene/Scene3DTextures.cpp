@@ -59,6 +59,12 @@ int Scene3D::RemoveTexture(int id) {
     return 0;
 }
 
+int Scene3D::RefileTexture(TextureMap* texture, const char* path) {
+    if (!texture || !path || !textureList.Get(texture->GetSerialId())) return 1;
+    texture->SetFilePath(path);
+    return textureList.Retitle(texture) ? 0 : 1;
+}
+
 void Scene3D::RemoveLoadedTextures() {
     for (int id : textureList.NamedIds()) RemoveTexture(id);
 }

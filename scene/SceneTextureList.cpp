@@ -28,6 +28,18 @@ int SceneTextureList::Add(TextureMap* texture) {
     return 0;
 }
 
+bool SceneTextureList::Retitle(TextureMap* texture) const {
+    if (!texture || std::find(textures.begin(), textures.end(), texture) == textures.end()) return false;
+    // The row a scene reopened from the file shows: loads list a texture
+    // under its file's name before the scene renames it.
+    const char* file = texture->GetFileName();
+    const char* name = file && *file ? file : texture->GetName();
+    const std::string entry =
+        std::to_string(texture->GetSerialId()) + " - " + (name && *name ? name : BuiltInTableRow);
+    EvalTclWordsIfDefined({"retitletexture", entry});
+    return true;
+}
+
 bool SceneTextureList::Take(TextureMap* texture) {
     auto it = std::find(textures.begin(), textures.end(), texture);
     if (it == textures.end()) return false;

@@ -21,6 +21,9 @@ public:
     // Appends texture and tells the script ("addtexture {id - name}");
     // 1 (nothing changed) for null, a name held already or one listed.
     int Add(TextureMap* texture);
+    // Tells the script the row of a listed texture after its file changed
+    // ("retitletexture {id - file name}"); false when it is not listed.
+    bool Retitle(TextureMap* texture) const;
     // Takes texture off the list (not the current one: the caller picks
     // that); false when it was not listed.
     bool Take(TextureMap* texture);

@@ -255,7 +255,8 @@ int ClutEditor::EditedTablesCommand(const char* word, int argc, Tcl_Obj* const* 
         SetTclResult(interp, std::string("The colour table was not saved to ") + path);
         return TCL_ERROR;
     }
-    clut->SetFilePath(path);
+    // The Textures row names the file the scene now refers to.
+    scene->RefileTexture(clut, path);
     clut->SetEdited(false);
     return TCL_OK;
 }

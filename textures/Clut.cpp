@@ -324,7 +324,7 @@ void Clut::Build() {
         texOffset = range / (2.0 * textureWidth) + range - maxValue;
         return;
     }
-    glBindTexture(GL_TEXTURE_1D, textureName);
+    glBindTexture(GL_TEXTURE_1D, NameForBinding());
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, textureWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -342,7 +342,7 @@ void Clut::Build() {
 void Clut::Bind() {
     if (!built) Build();
     glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, textureName);
+    glBindTexture(GL_TEXTURE_1D, NameForBinding());
     glDisable(GL_TEXTURE_GEN_S);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
@@ -353,7 +353,7 @@ void Clut::BindWithTexGen(const double geoRef[3], const float position[3]) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, textureName);
+    glBindTexture(GL_TEXTURE_1D, NameForBinding());
     // s from the local z, scaled so that the world height runs over the table.
     static const GLfloat zPlane[4] = {0, 0, 1, 0};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);

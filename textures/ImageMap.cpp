@@ -248,7 +248,7 @@ void ImageMap::Build() {
     // every texel; the border colour stands in for the border around it.
     borderless =
         !repeat && PictureSizing::FillsWithoutBorder(imageWidth, imageHeight, border, textureWidth, textureHeight);
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The filters come before the levels: told of a mipmapped minification
     // filter, the renderer keeps every level in one store from level 0 on,
@@ -292,7 +292,7 @@ void ImageMap::Bind() {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
 }
 
@@ -372,7 +372,7 @@ void ImageMap::Display() {
     std::unique_ptr<uint8_t[]> level0(
         new (std::nothrow) uint8_t[static_cast<size_t>(textureWidth) * textureHeight * 4]);
     if (!level0) return;
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.get());
     DrawPicture(level0.get(), textureWidth, PictureInset(), true);

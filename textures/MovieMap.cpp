@@ -101,7 +101,7 @@ void MovieMap::Build() {
     textureHeight = size.height;
     scaleS = static_cast<float>(imageWidth) / textureWidth;
     scaleT = static_cast<float>(imageHeight) / textureHeight;
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const size_t bytes = static_cast<size_t>(textureWidth) * textureHeight * 4;
     texels.reset(new (std::nothrow) uint8_t[bytes]);
@@ -125,7 +125,7 @@ int MovieMap::UpdateFrame() {
         // A frame bigger than a texture OpenGL refused to make is cut.
         const int w = imageWidth < textureWidth ? imageWidth : textureWidth;
         const int h = imageHeight < textureHeight ? imageHeight : textureHeight;
-        glBindTexture(GL_TEXTURE_2D, textureName);
+        glBindTexture(GL_TEXTURE_2D, NameForBinding());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, imageWidth);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame);
@@ -144,7 +144,7 @@ void MovieMap::Bind() {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
 }
 

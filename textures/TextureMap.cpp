@@ -70,6 +70,11 @@ void TextureMap::RenewTextureName() {
     built = 0;
 }
 
+GLuint TextureMap::NameForBinding() {
+    TextureStore::Instance().NameIfNone(serialId, textureName);
+    return textureName;
+}
+
 void TextureMap::PushTextureMatrix() {
     glMatrixMode(GL_TEXTURE);
     if (!textureMatrixPushed) glPushMatrix();
@@ -89,7 +94,7 @@ void TextureMap::BindObjectLinear(double spanS, double spanT, double ds, double 
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     const GLdouble planeS[4] = {1.0 / spanS, 0, 0, 0}, planeT[4] = {0, 1.0 / spanT, 0, 0};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGendv(GL_S, GL_OBJECT_PLANE, planeS);

@@ -131,6 +131,12 @@ protected:
     void FreeTexels() { texels.reset(); }
     // Deletes the texture name and generates a new one; built := 0.
     void RenewTextureName();
+    // The texture name to bind.  A texture made where no context was
+    // current (the scene's built-in colour table, made at start-up) has
+    // none, and would draw into the context's default texture, which other
+    // contexts do not share and every such texture overwrites: it takes one
+    // from the store here once a context is current.
+    GLuint NameForBinding();
     // Enters the texture matrix mode and pushes the matrix, unless a binding
     // not yet undone pushed it already (so the stack depth stays balanced).
     void PushTextureMatrix();

@@ -45,6 +45,21 @@ GLuint TextureStore::NewName(int serialId) {
     return name;
 }
 
+bool TextureStore::NameIfNone(int serialId, GLuint& name) {
+    if (name) return true;
+    // Without a context glGenTextures does nothing and the name stays 0.
+    if (!glGetString(GL_VERSION)) return false;
+    glGenTextures(1, &name);
+    if (!name) return false;
+    for (Entry& e : held)
+        if (e.serialId == serialId && e.name == 0) {
+            e.name = name;
+            return true;
+        }
+    held.push_back({serialId, name});
+    return true;
+}
+
 void TextureStore::DeleteName(int serialId, GLuint& name) {
     if (name) glDeleteTextures(1, &name);
     held.erase(std::remove_if(held.begin(), held.end(),

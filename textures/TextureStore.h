@@ -21,6 +21,10 @@ public:
     // A new texture name for the texture of serialId, held here; 0 where no
     // context is current (the texture then draws into the default texture).
     GLuint NewName(int serialId);
+    // When name is 0 (the texture was made where no context was current)
+    // and a context is current now: a new name for serialId's entry, into
+    // name; true when name holds a real one afterwards.
+    bool NameIfNone(int serialId, GLuint& name);
     // Deletes name (0 too: the texture had none) and forgets serialId's
     // entry; name := 0.
     void DeleteName(int serialId, GLuint& name);

@@ -46,7 +46,7 @@ bool TileTexture::AllocateTexels() {
 
 void TileTexture::Upload() {
     if (texels && glGetString(GL_VERSION)) {
-        glBindTexture(GL_TEXTURE_2D, textureName);
+        glBindTexture(GL_TEXTURE_2D, NameForBinding());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -71,7 +71,7 @@ void TileTexture::Bind() {
     if (!texels) return;
     EnableTransparency();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
@@ -81,7 +81,7 @@ void TileTexture::BindWithTexGen(const double geoRef[3], const float position[3]
     if (!texels) return;
     EnableTransparency();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
+    glBindTexture(GL_TEXTURE_2D, NameForBinding());
     const GLfloat sPlane[4] = {1.0f / worldWidth, 0, 0, 0};
     const GLfloat tPlane[4] = {0, 1.0f / worldHeight, 0, 0};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);

@@ -560,6 +560,22 @@ proc removetexture {id} {
         incr i
     }
 }
+# retitletexture {id - name}: the row of texture id shows the new text (its
+# file changed: Save Scene kept an edited colour table beside the scene).
+proc retitletexture {entry} {
+    set id [lindex [entryFields $entry] 0]
+    set i 0
+    foreach row [.side.textures get 0 end] {
+        if {[lindex [entryFields $row] 0] eq $id} {
+            set selected [expr {[lsearch -exact [.side.textures curselection] $i] >= 0}]
+            .side.textures delete $i
+            .side.textures insert $i $entry
+            if {$selected} {.side.textures selection set $i}
+            return
+        }
+        incr i
+    }
+}
 proc clearObjectInfo {} {
     .side.info configure -state normal
     .side.info delete 1.0 end

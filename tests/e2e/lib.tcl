@@ -169,6 +169,17 @@ proc pollStep {deadline step args} {
     uplevel #0 $script
 }
 
-# Whether a window whose path begins with name (a file dialog, a message
-# box) has the keyboard.
-proc dialogUp {name} {return [string match $name* [focus]]}
+# Whether the dialog name (a file dialog, a message box) is up and ready
+# for keys: it exists, is mapped, and the keyboard's focus is inside it.
+# Typed before the dialog has the focus, a name goes to the window behind
+# it (seen on a loaded machine).
+proc dialogUp {name} {
+    expr {[winfo exists $name] && [winfo ismapped $name] && [string match $name* [focus]]}
+}
+
+# Types text into the dialog that has the keyboard (as dialogUp waits for)
+# and presses Return.
+proc typeInDialog {text} {
+    exec xdotool type --delay 2 $text
+    exec xdotool key Return
+}

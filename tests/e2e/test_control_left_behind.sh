@@ -10,7 +10,6 @@ mkdir -p "$data"
 python3 "$KV_ROOT/data/make_seafloor.py" "$data" >/dev/null
 kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog] && [string match .__tk_filedialog* [focus]]} }
 proc position {} { lrange [kv posable get Window.main xyz] 0 2 }
 proc apart {a b} { expr {sqrt(([lindex $a 0] - [lindex $b 0]) ** 2 + ([lindex $a 1] - [lindex $b 1]) ** 2 + ([lindex $a 2] - [lindex $b 2]) ** 2)} }
 # Holds Up (with the given modifiers) until the view has moved, then lets
@@ -42,7 +41,7 @@ afterRefined 1500 {
     set fast [flight Control_L]
     check control-is-fast [expr {$fast > 5 * $plain}] "$fast / $plain"
     exec xdotool keydown Control_L key o
-    pollSteps {{[dialogUp]} {
+    pollSteps {{[dialogUp .__tk_filedialog]} {
         exec xdotool keyup Control_L
         exec xdotool key Escape
     }} {{![winfo exists .__tk_filedialog] || ![winfo ismapped .__tk_filedialog]} {

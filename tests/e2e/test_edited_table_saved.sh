@@ -25,6 +25,13 @@ proc centre {} {
     set shot [shot centre[incr ::shotCount]]
     return [regionMean $shot [expr {[winfo width .glwindow] / 2 - 10}] [expr {[winfo height .glwindow] / 2 - 10}] 20 20]
 }
+# Whether the middle of the view, where its colour is read, lies outside
+# the editor's window.
+proc viewUncovered {} {
+    set x [expr {[winfo rootx .glwindow] + [winfo width .glwindow] / 2}]
+    set y [expr {[winfo rooty .glwindow] + [winfo height .glwindow] / 2}]
+    expr {$x + 10 < [winfo rootx .cluted] || $y + 10 < [winfo rooty .cluted]}
+}
 proc same {a b} {
     foreach x $a y $b { if {abs($x - $y) > 0.03} { return 0 } }
     return 1
@@ -35,14 +42,17 @@ afterRefined 300 {
     check blue-first [expr {[lindex $before 2] > 0.3 && [lindex $before 0] < 0.2}] $before
     # The table in the Textures list (before the editor's window can
     # cover it), then the editor's buttons.
-    set row [lsearch -glob [.side.textures get 0 end] {*seafloor.clut*}]
-    xclickListEntry .side.textures $row
+    set ::tableRow [lsearch -glob [.side.textures get 0 end] {*seafloor.clut*}]
+    xclickListEntry .side.textures $::tableRow
     check selected [waitFor {expr {[.side.textures curselection] ne {}}} 5000] [.side.textures curselection]
-    showClutEditor
     # Aside, as a user moves it, so that it covers neither the menus nor
-    # the view's middle.
-    wm geometry .cluted +700+520
+    # the view's middle, with its buttons on the screen.  Placed before it
+    # maps: a place given in the same pass as the mapping is lost, and the
+    # editor's swatches then stood where the view's colour is read.
+    wm geometry .cluted +420+460
+    showClutEditor
     update
+    check view-uncovered [viewUncovered] "[wm geometry .cluted]"
     xclickWidget .cluted.textures.edit
     # The table's extents moved to 600..1000: the grid's 500 m fall below
     # the lowest entry and take its red.
@@ -62,6 +72,12 @@ afterRefined 300 {
         check kept [file exists $data/my-seafloor.clut]
         set f [open $data/my.zeb]; set text [read $f]; close $f
         check named [expr {[string first my-seafloor.clut $text] >= 0 && [string first "\nseafloor.clut" $text] < 0}] $text
+        # The Textures row names the file the scene now refers to, as the
+        # scene reopened lists it, and stays selected.
+        set rows [.side.textures get 0 end]
+        check row-renamed [expr {[lsearch -glob $rows {* - my-seafloor.clut}] == $::tableRow &&
+                                 [lsearch -glob $rows {* - seafloor.clut}] < 0 &&
+                                 [.side.textures curselection] == $::tableRow}] $rows
         # File > Clear Scene, the entry's own command (a click on the
         # menubar right after the save dialog closed did not post the menu
         # under Xvfb).
@@ -78,7 +94,7 @@ afterRefined 300 {
 }
 TCL
 kv_run "source [list $KV_TMP/test.tcl]" -f "$data/scene.zeb"
-expect_done 8
+expect_done 10
 holds "the user's own table is unchanged" cmp -s "$KV_TMP/original.clut" "$data/seafloor.clut"
 edited=$(sed -n 's/^EDITED //p' <<<"$KV_OUT")
 

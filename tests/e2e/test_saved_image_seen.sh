@@ -14,15 +14,11 @@ proc differing {a b} {
     catch {exec compare -metric AE -fuzz 2% $a $b null:} answer
     return [lindex $answer 0]
 }
-# Up and ready for keys: typed before the dialog has the focus, the name
-# goes to the window behind it (seen on a loaded machine).
-proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog] && [string match .__tk_filedialog* [focus]]} }
 afterRefined 2500 {
     focus -force .glwindow
     exec xdotool key ctrl+i
-    pollSteps {{[dialogUp]} {
-        exec xdotool type --delay 2 $::shots/saved.png
-        exec xdotool key Return
+    pollSteps {{[dialogUp .__tk_filedialog]} {
+        typeInDialog $::shots/saved.png
     }} {{[string match {Saved saved.png*} [.status cget -text]]} {
         afterRefined 300 compareAll
     }}

@@ -8,13 +8,6 @@ data="$KV_TMP/data"
 kv_demo_data "$data"
 kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-# Up and ready for keys: typed before the dialog has the focus, the name
-# goes to the window behind it (seen on a loaded machine).
-proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog] && [string match .__tk_filedialog* [focus]]} }
-proc typeInDialog {path} {
-    exec xdotool type --delay 2 $path
-    exec xdotool key Return
-}
 proc view {} { return [kv posable get Window.main xyzphrs] }
 proc sameView {a b} {
     foreach x $a y $b { if {abs($x - $y) > 0.01} {return 0} }
@@ -24,14 +17,14 @@ afterRefined 2000 {
     set ::saved [view]
     focus -force .glwindow
     exec xdotool key ctrl+s
-    pollSteps {{[dialogUp]} {
+    pollSteps {{[dialogUp .__tk_filedialog]} {
         typeInDialog $::shots/my.zeb
     }} {{[string match {Saved my.zeb*} [.status cget -text]]} {
         check menu [xmenu File {Clear Scene}]
     }} {{[.side.objects size] == 0} {
         focus -force .glwindow
         exec xdotool key ctrl+o
-    }} {{[dialogUp]} {
+    }} {{[dialogUp .__tk_filedialog]} {
         typeInDialog $::shots/my.zeb
     }} {{[.side.objects size] == 7} {
         afterRefined 300 {set ::settled 1}

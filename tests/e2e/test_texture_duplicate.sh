@@ -10,24 +10,20 @@ data="$KV_TMP/data"
 kv_demo_data "$data"
 kv_pointer_script "$data"
 cat >>"$KV_TMP/test.tcl" <<'TCL'
-# The file dialog is up and has the keyboard.
-proc dialogUp {} { expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog] && [string match .__tk_filedialog* [focus]]} }
 proc rowsOf {file} { llength [lsearch -all -glob [.side.textures get 0 end] "* - $file"] }
 afterRefined 1500 {
     check one-row-first [expr {[rowsOf seafloor.clut] == 1}] [.side.textures get 0 end]
     focus -force .glwindow
     exec xdotool key ctrl+o
-    pollSteps {{[dialogUp]} {
-        exec xdotool type --delay 2 $::data/seafloor.clut
-        exec xdotool key Return
+    pollSteps {{[dialogUp .__tk_filedialog]} {
+        typeInDialog $::data/seafloor.clut
     }} {{[rowsOf seafloor.clut] == 2} {
         check called-duplicate [string match "Warning: $::data/seafloor.clut: *\"ocean\"*duplicate*" [.status cget -text]] [.status cget -text]
         check kept [string match {*duplicate*} [lindex $::messageList end 2]] [lindex $::messageList end]
         focus -force .glwindow
         exec xdotool key ctrl+o
-    }} {{[dialogUp]} {
-        exec xdotool type --delay 2 $::data/seafloor.clut
-        exec xdotool key Return
+    }} {{[dialogUp .__tk_filedialog]} {
+        typeInDialog $::data/seafloor.clut
     }} {{[string match *__tk__messagebox* [focus]]} {
         check refused [string match "Load failed: $::data/seafloor.clut: *loaded already*" [.status cget -text]] [.status cget -text]
         exec xdotool key Return

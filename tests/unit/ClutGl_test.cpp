@@ -5,6 +5,7 @@
 
 #include "core/InputMediator.h"
 #include "textures/Clut.h"
+#include "textures/TextureStore.h"
 #include "GlSuite.h"
 
 namespace {
@@ -168,6 +169,66 @@ TEST_F(ClutGl, BuiltWithoutContextUploadsWhenBound) {
     glGetTexLevelParameteriv(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 2048);
     clut.Unbind();
+}
+
+// The colour a quad at local height z shows through the table, read at the
+// middle of the pbuffer.
+static std::vector<int> DrawnColour(Clut& clut, double z) {
+    glViewport(0, 0, Size, Size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10000, 10000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    const double geoRef[3] = {0, 0, 0};
+    const float position[3] = {0, 0, 0};
+    clut.BindWithTexGen(geoRef, position);
+    glBegin(GL_QUADS);
+    glVertex3d(-1, -1, z);
+    glVertex3d(1, -1, z);
+    glVertex3d(1, 1, z);
+    glVertex3d(-1, 1, z);
+    glEnd();
+    clut.Unbind();
+    glFinish();
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    glReadPixels(Size / 2, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+// Tables made where no context is current (the scene's built-in one is made
+// at start-up) take names of their own from the store at their first
+// binding in a context: the default texture, which the views' contexts do
+// not share and which each such table would overwrite, stays empty, and
+// each table keeps its own colours from the first frame.
+TEST_F(ClutGl, MadeWithoutContextTakesANameOfItsOwn) {
+    gl->Release();
+    Clut builtIn;
+    Clut other;
+    other.Rescale(1, 5000);  // 5000 .. 6000: height 450 takes its first colour
+    for (int k = 0; k < 3; ++k) other.FirstEntry()->rgba[k] = 7;
+    EXPECT_EQ(builtIn.GetTextureName(), 0u);
+    gl->MakeCurrent();
+
+    EXPECT_EQ(DrawnColour(builtIn, 450), (std::vector<int>{160, 250, 160}));
+    EXPECT_EQ(DrawnColour(other, 450), (std::vector<int>{7, 7, 7}));
+    EXPECT_EQ(DrawnColour(builtIn, 450), (std::vector<int>{160, 250, 160}));
+    EXPECT_NE(builtIn.GetTextureName(), 0u);
+    EXPECT_NE(other.GetTextureName(), 0u);
+    EXPECT_NE(builtIn.GetTextureName(), other.GetTextureName());
+    EXPECT_TRUE(glIsTexture(builtIn.GetTextureName()));
+    // The store holds the table under its name: one level of 2048 RGBA texels.
+    uint64_t bytes = 0;
+    ASSERT_TRUE(TextureStore::Instance().LevelBytesOfId(builtIn.GetSerialId(), bytes));
+    EXPECT_EQ(bytes, 2048u * 4u);
+    glBindTexture(GL_TEXTURE_1D, 0);
+    GLint width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 0) << "a table drew into the default texture";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // Display draws the table as a colour bar from the lower-left corner: texel
