@@ -98,6 +98,9 @@ public:
     void SayIfDrapeLandsNowhere(TextureMap* texture, Object* object);
     int SaveTexture(const char* path, const char* idText);
     void CreateDefaultClut(Tcl_Interp* interp);
+    // Whether a texture without a name (the built-in colour table, or a new
+    // one) is in the scene: RemoveLoadedTextures keeps those.
+    bool HasUnnamedTexture() const;
 
     // The registered class names / type names, one blank between them.
     const char* GetObjectTypes();

@@ -143,6 +143,8 @@ int Scene3D::SaveTexture(const char* path, const char* idText) {
     return t ? t->Save(path) : 1;
 }
 
+bool Scene3D::HasUnnamedTexture() const { return textureList.Count() > textureList.NamedIds().size(); }
+
 void Scene3D::CreateDefaultClut(Tcl_Interp* interp) {
     Clut* clut = new (std::nothrow) Clut();
     if (clut && AddTexture(clut, interp) != 0) delete clut;

@@ -44,6 +44,8 @@ public:
     // The serial ids of the textures with a name (loaded or made for an
     // object; only the built-in colour table has none).
     std::vector<int> NamedIds() const;
+    // How many textures are listed.
+    size_t Count() const { return textures.size(); }
     // The first texture listed, or null.
     TextureMap* First() const { return textures.empty() ? nullptr : textures.front(); }
 

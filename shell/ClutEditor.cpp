@@ -223,7 +223,7 @@ int ClutEditor::HandleCommand(int argc, Tcl_Obj* const* objv) {
 }
 
 // editedtables: the scene's colour tables that edits changed since they
-// were read or saved, as a list of {id file}.  keeptable id path: writes
+// were read or saved, as a list of {id file name}.  keeptable id path: writes
 // that table to path (safely: the old file stays on failure) and names it
 // the table's file, so that a scene saved next lists it; the table counts
 // as unedited again.  -1 for another word.
@@ -237,8 +237,11 @@ int ClutEditor::EditedTablesCommand(const char* word, int argc, Tcl_Obj* const* 
         for (int i = 0; TextureMap* texture = scene->GetTextureAt(i); ++i) {
             Clut* clut = dynamic_cast<Clut*>(texture);
             if (!clut || !clut->Edited()) continue;
-            Tcl_Obj* row[2] = {Tcl_NewIntObj(clut->GetSerialId()), Tcl_NewStringObj(clut->GetFullPath().c_str(), -1)};
-            Tcl_ListObjAppendElement(interp, result, Tcl_NewListObj(2, row));
+            // A table made without a file (the built-in one, one fitted to an
+            // object's heights) has only its name, or neither.
+            Tcl_Obj* row[3] = {Tcl_NewIntObj(clut->GetSerialId()), Tcl_NewStringObj(clut->GetFullPath().c_str(), -1),
+                               Tcl_NewStringObj(clut->GetName() ? clut->GetName() : "", -1)};
+            Tcl_ListObjAppendElement(interp, result, Tcl_NewListObj(3, row));
         }
         Tcl_SetObjResult(interp, result);
         return TCL_OK;

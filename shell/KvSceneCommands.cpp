@@ -187,6 +187,9 @@ int KvClearScene(KvCommand& kv, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
         for (Object* object = scene->CurrentObject(); object; object = scene->NextObject()) object->MarkForDeletion();
     // The scene's textures go with it: a later save must not list them.
     scene->RemoveLoadedTextures();
+    // A built-in table that Save Scene kept as a file went with the loaded
+    // ones; a cleared scene has its built-in table, as a new one does.
+    if (!scene->HasUnnamedTexture()) scene->CreateDefaultClut(interp);
     scene->SetProjection(nullptr, true);
     return TCL_OK;
 }

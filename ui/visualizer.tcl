@@ -1037,14 +1037,19 @@ proc keepEditedTables {file} {
     set kept {}
     set stem [file rootname [file tail $file]]
     foreach row [.cluted.gl editedtables] {
-        lassign $row id path
-        set name $stem-[file rootname [file tail $path]]
+        lassign $row id path title
+        # A table made without a file goes by its name; the built-in one and
+        # a new one, which have neither, as "table".
+        set table [file rootname [file tail $path]]
+        if {$table eq {}} {set table [file rootname [file tail $title]]}
+        if {$table eq {}} {set table table}
+        set name $stem-$table
         set target [file join [file dirname $file] $name.clut]
         for {set n 2} {[file exists $target] && [file normalize $target] ne [file normalize $path]} {incr n} {
             set target [file join [file dirname $file] $name-$n.clut]
         }
         if {[catch {.cluted.gl keeptable $id $target} message]} {
-            error "its edited colour table [file tail $path] could not be kept: $message"
+            error "its edited colour table $table could not be kept: $message"
         }
         lappend kept [file tail $target]
     }
