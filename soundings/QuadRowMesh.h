@@ -1,10 +1,10 @@
 // QuadRowMesh: the triangles between one row of a quadtree level and the row
 // to its south, as the sounding quadtree draws them: which triangles a row
-// has, from its nodes' east and south links, and their drawing as one
-// indexed array.  The tree names its nodes (pointers above the base level,
+// has, from its nodes' east and south links, and the one indexed array they
+// are drawn as.  The tree names its nodes (pointers above the base level,
 // cell numbers at it) and says how to reach a neighbour and make a vertex;
 // the mesh keeps its arrays between rows, so drawing allocates only to grow.
-// What is made of the arrays is the caller's (QuadDrawSink).
+// The drawer hands the arrays to its sink (QuadDrawSink).
 #ifndef KV_SOUNDINGS_QUADROWMESH_H
 #define KV_SOUNDINGS_QUADROWMESH_H
 
