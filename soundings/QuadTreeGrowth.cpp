@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "soundings/QuadCellLocator.h"
 #include "soundings/QuadCellViews.h"
 #include "soundings/QuadDirections.h"
 #include "soundings/QuadNodeIndex.h"
@@ -83,7 +82,7 @@ void QuadTreeGrowth::GrowFromCell(double x, double y)
     store.root = top;
     AddToRow(top);
     IndexParent(top);
-    locator.CellMoved(was, moved);
+    if (cellMoved) cellMoved(was, moved);
     views.RefreshAll();
 }
 

@@ -4,18 +4,18 @@
 // links that tie a new node to its neighbours, the rows of every level, and
 // the unlinking of what goes.  It keeps the index of level-2 nodes
 // (QuadNodeIndex) up to date once that is in use, tells the draw cursor of
-// a row that goes, and the locator of the lone cell moving when the first
-// level grows above it.
+// a row that goes, and whoever listens (the locator, whose last cell it may
+// be) of the lone cell moving when the first level grows above it.
 #ifndef KV_SOUNDINGS_QUADTREEGROWTH_H
 #define KV_SOUNDINGS_QUADTREEGROWTH_H
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "soundings/QuadLevel.h"
 #include "soundings/QuadNode.h"
 
-class QuadCellLocator;
 class QuadCellViews;
 class QuadDrawCursor;
 class QuadNodeIndex;
@@ -23,14 +23,16 @@ class QuadTreeStore;
 
 class QuadTreeGrowth {
 public:
-    // Growth of store, whose views, index of parents, draw cursor and
-    // locator it keeps in step (none of them is used before the first
-    // growth, so they may be made after it).
-    QuadTreeGrowth(QuadTreeStore& store, QuadCellViews& views, QuadNodeIndex& parents, QuadDrawCursor& cursor,
-                   QuadCellLocator& locator)
-        : store(store), views(views), parents(parents), cursor(cursor), locator(locator)
+    // Growth of store, whose views, index of parents and draw cursor it
+    // keeps in step.
+    QuadTreeGrowth(QuadTreeStore& store, QuadCellViews& views, QuadNodeIndex& parents, QuadDrawCursor& cursor)
+        : store(store), views(views), parents(parents), cursor(cursor)
     {
     }
+
+    // Told the old and the new number of the lone cell when a level grows
+    // above it and it moves to its quadrant of the block.
+    std::function<void(uint32_t from, uint32_t to)> cellMoved;
 
     // Makes a lone base cell at (x, y) the tree, with level 1 holding it in
     // one row; 0 when there is no room.
@@ -70,7 +72,6 @@ private:
     QuadCellViews& views;
     QuadNodeIndex& parents;
     QuadDrawCursor& cursor;
-    QuadCellLocator& locator;
 };
 
 #endif

@@ -14,6 +14,8 @@ using namespace QuadDirections;
 ZEB_QuadTree::ZEB_QuadTree(double cellSize, size_t mostNodes)
     : store(cellSize, mostNodes), locator(store, growth, parents, cellSize)
 {
+    // The lone cell may be the last one when a level grows above it.
+    growth.cellMoved = [this](uint32_t from, uint32_t to) { locator.CellMoved(from, to); };
     static_assert(sizeof(QuadNode) <= 80, "a node record grew");
     std::fprintf(stderr, "Node size: %zu\n", sizeof(QuadNode));
 }

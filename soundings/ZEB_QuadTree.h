@@ -165,15 +165,14 @@ private:
     QuadNode* Prune(QuadNode* node, const double box[4]);
     void PruneCell(QuadNode* parent, uint32_t cell);
 
-    // The parts refer to one another (see each), so they are made in this
-    // order and none uses another in its constructor.
+    // Each part is made after the parts it refers to.
     QuadTreeStore store;
     QuadCellViews views{store};
     // The parents of base cells by their place, for soundings that arrive
     // far from the last one.
     QuadNodeIndex parents{store.arena};
     QuadDrawCursor cursor;
-    QuadTreeGrowth growth{store, views, parents, cursor, locator};
+    QuadTreeGrowth growth{store, views, parents, cursor};
     QuadCellLocator locator;  // made with the cell size
     QuadTreeUpdater updater{store, views};
     QuadTreeDrawer drawer{store, views};

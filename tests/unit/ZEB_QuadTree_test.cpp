@@ -241,6 +241,29 @@ TEST(SoundingQuadTree, AreaInsertionPrunesUnreachedCells)
     CheckTree(tree);
 }
 
+// A box beyond the lone cell grows a level above it, and the cell moves to
+// its quadrant of the new block: the next sounding in the cell's square
+// (found by the last cell's bounds, without a search) still reaches it.
+TEST(SoundingQuadTree, LoneCellMovedByGrowthStaysTheLastCell)
+{
+    struct Case {
+        double bx, by;  // the box's centre, beyond the lone cell
+    };
+    const Case cases[] = {{5.2, 5.2}, {-5.2, 5.2}, {5.2, -5.2}, {-5.2, -5.2}};
+    for (const Case& c : cases) {
+        ZEB_QuadTree tree(1.0);
+        Mean(tree, 0, 0, 1);
+        ASSERT_EQ(tree.TopLevel(), 1);
+        Weighted(tree, c.bx, c.by, 9, 0.4);  // reaches no cell centre
+        ASSERT_GT(tree.TopLevel(), 1);
+        Mean(tree, 0.1, 0.1, 3);
+        const QuadNode* cell = tree.FindBaseCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_DOUBLE_EQ(cell->value, 2.0) << c.bx << " " << c.by;
+        CheckTree(tree);
+    }
+}
+
 TEST(SoundingQuadTree, AreaInsertionOnEmptyTreeReachingNothingLeavesItEmpty)
 {
     ZEB_QuadTree tree(1.0);
