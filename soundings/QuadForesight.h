@@ -1,7 +1,7 @@
 // QuadForesight: the soundings a sounding quadtree has been told will come
-// (ZEB_QuadTree::Foresee), in a ring, each taken a stage further at each
+// (QuadCellLocator::Foresee), in a ring, each taken a stage further at each
 // call, and found again when its own insertion comes.  What the stages ask
-// of the memory is the tree's; this keeps only the order and the count.
+// of the memory is the locator's; this keeps only the order and the count.
 #ifndef KV_SOUNDINGS_QUADFORESIGHT_H
 #define KV_SOUNDINGS_QUADFORESIGHT_H
 

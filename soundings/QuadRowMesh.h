@@ -1,9 +1,10 @@
 // QuadRowMesh: the triangles between one row of a quadtree level and the row
 // to its south, as the sounding quadtree draws them: which triangles a row
-// has, from its nodes' east and south links, and their drawing as one
-// indexed array.  The tree names its nodes (pointers above the base level,
+// has, from its nodes' east and south links, and the one indexed array they
+// are drawn as.  The tree names its nodes (pointers above the base level,
 // cell numbers at it) and says how to reach a neighbour and make a vertex;
 // the mesh keeps its arrays between rows, so drawing allocates only to grow.
+// The drawer hands the arrays to its sink (QuadDrawSink).
 #ifndef KV_SOUNDINGS_QUADROWMESH_H
 #define KV_SOUNDINGS_QUADROWMESH_H
 
@@ -52,8 +53,9 @@ public:
         }
     }
 
-    // Draws the triangles of corners (three a triangle, not empty) as one
-    // indexed array, each corner's vertex made by vertex(ref, v): the same
+    // Makes the triangles of corners (three a triangle, not empty) into one
+    // indexed array (Vertices, Indices), each corner's vertex made by
+    // vertex(ref, v): the same
     // vertices in the same order as a call a vertex, but a node shared by
     // neighbouring triangles is fetched and lit once, which is most of the
     // cost in a software renderer.  A corner is looked up among the last
@@ -61,7 +63,7 @@ public:
     // recurs within a handful of corners; a node missed there gets a
     // second, equal vertex, which draws the same.
     template <class Ref, class MakeVertex>
-    void Draw(const std::vector<Ref>& corners, MakeVertex vertex)
+    void Build(const std::vector<Ref>& corners, MakeVertex vertex)
     {
         constexpr int Recent = 8;
         Ref recentNode[Recent] = {};
@@ -85,8 +87,9 @@ public:
             recentIndex[next] = index;
             next = (next + 1) % Recent;
         }
-        DrawArrays();
     }
+    const std::vector<Vertex>& Vertices() const { return vertices; }
+    const std::vector<uint32_t>& Indices() const { return indices; }
 
     // Sets a vertex from a node's centre, height and 16-bit normal.
     static void SetVertex(Vertex& v, double cx, double cy, double value, const int16_t normal[3])
@@ -103,8 +106,6 @@ private:
     // GL 16-bit array components instead would convert them as c / 32767
     // and shade a few pixels differently.
     static float NormalComponent(int16_t c) { return (2.0f * c + 1.0f) * (1.0f / 65535.0f); }
-    // Hands vertices and indices to the GL.
-    void DrawArrays() const;
 
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;

@@ -10,11 +10,13 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "GlTestContext.h"
 #include "soundings/ZEB_Data.h"
+#include "soundings/QuadDrawSink.h"
 #include "soundings/ZEB_QuadTree.h"
 
 namespace {
@@ -239,6 +241,29 @@ TEST(SoundingQuadTree, AreaInsertionPrunesUnreachedCells)
     CheckTree(tree);
 }
 
+// A box beyond the lone cell grows a level above it, and the cell moves to
+// its quadrant of the new block: the next sounding in the cell's square
+// (found by the last cell's bounds, without a search) still reaches it.
+TEST(SoundingQuadTree, LoneCellMovedByGrowthStaysTheLastCell)
+{
+    struct Case {
+        double bx, by;  // the box's centre, beyond the lone cell
+    };
+    const Case cases[] = {{5.2, 5.2}, {-5.2, 5.2}, {5.2, -5.2}, {-5.2, -5.2}};
+    for (const Case& c : cases) {
+        ZEB_QuadTree tree(1.0);
+        Mean(tree, 0, 0, 1);
+        ASSERT_EQ(tree.TopLevel(), 1);
+        Weighted(tree, c.bx, c.by, 9, 0.4);  // reaches no cell centre
+        ASSERT_GT(tree.TopLevel(), 1);
+        Mean(tree, 0.1, 0.1, 3);
+        const QuadNode* cell = tree.FindBaseCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_DOUBLE_EQ(cell->value, 2.0) << c.bx << " " << c.by;
+        CheckTree(tree);
+    }
+}
+
 TEST(SoundingQuadTree, AreaInsertionOnEmptyTreeReachingNothingLeavesItEmpty)
 {
     ZEB_QuadTree tree(1.0);
@@ -377,6 +402,141 @@ TEST(SoundingQuadTree, RowsDrawAsImmediateModeWould)
     size_t lit = 0;
     for (size_t i = 0; i < drawn.size(); i += 4) lit += drawn[i] > 0;
     EXPECT_GT(lit, drawn.size() / 16) << "the surface covers the view";
+}
+
+namespace {
+// Keeps what the tree's drawing emits, each row's triangles as their corners'
+// vertices.
+struct RecordingSink : QuadDrawSink {
+    struct Corner {
+        float position[3];
+        float normal[3];
+        bool operator==(const Corner& o) const
+        {
+            return std::memcmp(position, o.position, sizeof position) == 0 &&
+                   std::memcmp(normal, o.normal, sizeof normal) == 0;
+        }
+    };
+    struct Loop {
+        double cx, cy, h, z;
+        bool operator<(const Loop& o) const
+        {
+            return std::tie(cx, cy, h, z) < std::tie(o.cx, o.cy, o.h, o.z);
+        }
+        bool operator==(const Loop& o) const { return !(*this < o) && !(o < *this); }
+    };
+    std::vector<std::vector<Corner>> rows;
+    std::vector<std::vector<int16_t>> normals;  // after each row
+    int outlines = 0;
+    std::vector<Loop> squares;
+
+    void Triangles(const std::vector<QuadRowMesh::Vertex>& vertices, const std::vector<uint32_t>& indices) override
+    {
+        std::vector<Corner> corners;
+        for (uint32_t i : indices) {
+            Corner c;
+            std::memcpy(c.position, vertices.at(i).position, sizeof c.position);
+            std::memcpy(c.normal, vertices.at(i).normal, sizeof c.normal);
+            corners.push_back(c);
+        }
+        rows.push_back(corners);
+    }
+    void Normal(const int16_t normal[3]) override { normals.push_back({normal[0], normal[1], normal[2]}); }
+    void BeginOutlines() override { ++outlines; }
+    void Square(double cx, double cy, double h, double z) override { squares.push_back({cx, cy, h, z}); }
+};
+
+// The vertex a node makes: its centre and height in single precision, its
+// 16-bit normal as immediate mode takes one.
+RecordingSink::Corner CornerOf(const QuadNode* n)
+{
+    RecordingSink::Corner c{{float(n->cx), float(n->cy), float(n->value)}, {}};
+    for (int i = 0; i < 3; ++i) c.normal[i] = (2.0f * n->normal[i] + 1.0f) * (1.0f / 65535.0f);
+    return c;
+}
+}  // namespace
+
+// Every level the tree draws emits, for each row with triangles, exactly the
+// corners RowTriangles names, as their nodes' vertices, and then leaves the
+// row's last normal; the progressive rows emit the base level the same way.
+TEST(SoundingQuadTree, LevelsDrawRowByRowThroughTheSink)
+{
+    ZEB_QuadTree tree(1.0);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> height(-3.0f, 3.0f);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if ((x * 5 + y * 3) % 7 != 0) Mean(tree, x, y, height(random));
+    ASSERT_GE(tree.TopLevel(), 5);
+    auto expected = [&tree](int level) {
+        RecordingSink sink;
+        for (QuadRow* row = tree.Level(static_cast<unsigned char>(level))->rows; row; row = row->next) {
+            std::vector<const QuadNode*> corners;
+            tree.RowTriangles(row->first, corners);
+            if (corners.empty()) continue;
+            std::vector<RecordingSink::Corner> drawn;
+            for (const QuadNode* n : corners) drawn.push_back(CornerOf(n));
+            sink.rows.push_back(drawn);
+            const int16_t* last = corners.back()->normal;
+            sink.normals.push_back({last[0], last[1], last[2]});
+        }
+        return sink;
+    };
+    for (int level = 1; level < tree.TopLevel(); ++level) {
+        tree.UpdateValues();
+        const RecordingSink want = expected(level);
+        if (level <= 3) {  // the upper levels may be too few for a triangle
+            ASSERT_FALSE(want.rows.empty()) << "level " << level;
+        }
+        RecordingSink got;
+        const unsigned long draws = tree.LevelDraws();
+        tree.DrawLevel(level, got);
+        EXPECT_EQ(tree.LevelDraws(), draws + 1);
+        EXPECT_EQ(tree.LastLevelDrawn(), level);
+        EXPECT_TRUE(got.rows == want.rows) << "level " << level;
+        EXPECT_EQ(got.normals, want.normals) << "level " << level;
+        EXPECT_TRUE(got.squares.empty());
+    }
+    RecordingSink rows;
+    const unsigned long rowDraws = tree.RowDraws();
+    int steps = 1;
+    while (!tree.DrawNextRow(rows)) ++steps;
+    int baseRows = 0;
+    for (QuadRow* row = tree.Level(1)->rows; row; row = row->next) ++baseRows;
+    EXPECT_EQ(steps, baseRows);
+    EXPECT_EQ(tree.RowDraws(), rowDraws + baseRows);
+    const RecordingSink base = expected(1);
+    EXPECT_TRUE(rows.rows == base.rows);
+    EXPECT_EQ(rows.normals, base.normals);
+}
+
+// The outlines are one square for every node, base cells included, at its
+// level's half-size and at a height that grows with the level, the root's
+// first.
+TEST(SoundingQuadTree, OutlinesSquareEveryNodeAtItsLevelsHeight)
+{
+    ZEB_QuadTree tree(2.0);
+    RecordingSink empty;
+    tree.DrawOutlines(empty);
+    EXPECT_EQ(empty.outlines, 0);
+    EXPECT_TRUE(empty.squares.empty());
+    const double points[][2] = {{0, 0}, {2, 0}, {9, 4}, {-6, 13}, {30, -7}};
+    for (const auto& p : points) Mean(tree, p[0], p[1], 1);
+    tree.outlineHeight = 3.0f;
+    RecordingSink sink;
+    tree.DrawOutlines(sink);
+    EXPECT_EQ(sink.outlines, 1);
+    ASSERT_EQ(sink.squares.size(), tree.NodeCount());
+    std::set<RecordingSink::Loop> want;
+    for (QuadLevel* level = tree.Levels(); level; level = level->next)
+        for (QuadRow* row = level->rows; row; row = row->next)
+            for (QuadNode* n = row->first; n; n = tree.NextInRow(n))
+                want.insert({n->cx, n->cy, tree.HalfSize(n->level), 3.0 * tree.FullSize(n->level)});
+    const std::set<RecordingSink::Loop> got(sink.squares.begin(), sink.squares.end());
+    EXPECT_TRUE(got == want);
+    const QuadNode* root = tree.Root();
+    EXPECT_EQ(sink.squares.front().cx, root->cx);
+    EXPECT_EQ(sink.squares.front().h, tree.HalfSize(root->level));
 }
 
 TEST(SoundingQuadTree, LevelDrawnBelowTheRoot)

@@ -1,6 +1,6 @@
-// ZEB_QuadTree: the lazy update of values and normals, on several cores
+// QuadTreeUpdater: the lazy update of values and normals, on several cores
 // for a large one.
-#include "soundings/ZEB_QuadTree.h"
+#include "soundings/QuadTreeUpdater.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,8 @@
 
 #include "soundings/QuadDirections.h"
 #include "soundings/QuadTreeNeighbours.h"
-#include "soundings/ZEB_Data.h"
+#include "soundings/QuadCellViews.h"
+#include "soundings/QuadTreeStore.h"
 
 using namespace QuadDirections;
 
@@ -39,25 +40,25 @@ constexpr size_t SubtreesPerThread = 8;
 // may lie in another subtree) are collected and worked out here after.  The
 // marks, which tell refreshed nodes, are cleared last, once no thread reads
 // them.  The views handed out are brought up to date at the end.
-void ZEB_QuadTree::UpdateValues(unsigned threads)
+void QuadTreeUpdater::Update(unsigned threads)
 {
-    if (!root) {
-        QuadCell* cell = Cell(rootCell);
+    if (!store.root) {
+        QuadCell* cell = store.Cell(store.rootCell);
         if (!cell || !(cell->dirty & WaitsForValue)) return;
         RefreshCell(cell);
         PackUp(cell->normal);  // a lone cell has no neighbours to slope toward
         cell->dirty = 0;
-        marked = 0;
-        RefreshViews();
+        store.marked = 0;
+        views.RefreshAll();
         return;
     }
-    if (!(root->dirty & WaitsForValue)) return;
+    if (!(store.root->dirty & WaitsForValue)) return;
     const unsigned used =
-        threads ? threads : unsigned(std::min<size_t>(ParallelFor::Threads(), std::max<size_t>(1, marked / NodesPerThread)));
+        threads ? threads : unsigned(std::min<size_t>(ParallelFor::Threads(), std::max<size_t>(1, store.marked / NodesPerThread)));
     const bool parallel = used > 1;
-    marked = 0;
+    store.marked = 0;
     const std::vector<QuadNode*> subtrees =
-        parallel ? MarkedSubtrees(SubtreesPerThread * used) : std::vector<QuadNode*>{root};
+        parallel ? MarkedSubtrees(SubtreesPerThread * used) : std::vector<QuadNode*>{store.root};
     const int cut = subtrees.front()->level;
     std::vector<Stale> stale(subtrees.size() + 1);
     auto eachSubtree = [&](const std::function<void(size_t)>& step) {
@@ -66,29 +67,29 @@ void ZEB_QuadTree::UpdateValues(unsigned threads)
         }, used);
     };
     eachSubtree([&](size_t i) { RefreshNode(subtrees[i]); });
-    if (root->level > cut) RefreshNode(root);  // the subtrees are refreshed already
+    if (store.root->level > cut) RefreshNode(store.root);  // the subtrees are refreshed already
     eachSubtree([&](size_t i) { RefreshNormals(subtrees[i], 1, stale[i]); });
-    if (root->level > cut) RefreshNormals(root, cut + 1, stale.back());
+    if (store.root->level > cut) RefreshNormals(store.root, cut + 1, stale.back());
     for (const Stale& left : stale) {
         for (QuadNode* node : left.nodes) ComputeNormal(node);
         for (uint32_t cell : left.cells) ComputeCellNormal(cell);
     }
     eachSubtree([&](size_t i) { ClearMarks(subtrees[i], 1); });
-    if (root->level > cut) ClearMarks(root, cut + 1);
-    if (!views.empty()) RefreshViews();
+    if (store.root->level > cut) ClearMarks(store.root, cut + 1);
+    if (!views.Empty()) views.RefreshAll();
 }
 
 // The marked nodes of the highest level that has at least wanted of them,
 // or of level 2.  A marked node whose children are not is left to the part
 // of the update above the cut, as its level is.
-std::vector<QuadNode*> ZEB_QuadTree::MarkedSubtrees(size_t wanted) const
+std::vector<QuadNode*> QuadTreeUpdater::MarkedSubtrees(size_t wanted) const
 {
-    std::vector<QuadNode*> nodes{root}, below;
+    std::vector<QuadNode*> nodes{store.root}, below;
     while (nodes.size() < wanted && nodes.front()->level > 2) {
         below.clear();
         for (const QuadNode* node : nodes)
             for (uint32_t link : node->children)
-                if (QuadNode* child = Up(link); child && (child->dirty & WaitsForValue)) below.push_back(child);
+                if (QuadNode* child = store.Up(link); child && (child->dirty & WaitsForValue)) below.push_back(child);
         if (below.empty()) break;  // marked nodes whose children are not (a pruned child's parent)
         nodes.swap(below);
     }
@@ -96,20 +97,20 @@ std::vector<QuadNode*> ZEB_QuadTree::MarkedSubtrees(size_t wanted) const
 }
 
 // A base cell's value is its aggregate's.
-inline void ZEB_QuadTree::RefreshCell(QuadCell* cell)
+inline void QuadTreeUpdater::RefreshCell(QuadCell* cell)
 {
-    if (cell->Store() != QuadNode::NoStore) cell->value = CellValue(cell);
+    if (cell->Store() != QuadNode::NoStore) cell->value = QuadTreeStore::CellValue(cell);
     cell->dirty = Refreshed;
 }
 
 // Post-order: a node's value is the mean of its children (base cells for a
 // node of level 2, taken from its block).
-void ZEB_QuadTree::RefreshNode(QuadNode* node)
+void QuadTreeUpdater::RefreshNode(QuadNode* node)
 {
     double sum = 0.0;
     int count = 0;
     if (node->level == 2) {
-        if (QuadCellBlock* block = cells.At(node->children[0]))
+        if (QuadCellBlock* block = store.cells.At(node->children[0]))
             for (QuadCell& cell : block->cells) {
                 if (!cell.IsPresent()) continue;
                 if (cell.dirty & WaitsForValue) RefreshCell(&cell);
@@ -119,7 +120,7 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
     } else {
         for (uint32_t link : node->children) {
             if (!link) continue;
-            QuadNode* child = Up(link);
+            QuadNode* child = store.Up(link);
             if (child->dirty & WaitsForValue) RefreshNode(child);
             sum += child->value;
             ++count;
@@ -133,11 +134,11 @@ void ZEB_QuadTree::RefreshNode(QuadNode* node)
 // it down to level lowest, from the final values; appends to stale their
 // north and west neighbours that were not refreshed, whose normals slope
 // towards them.  Writes only the normals of the nodes it visits.
-void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, Stale& stale)
+void QuadTreeUpdater::RefreshNormals(QuadNode* node, int lowest, Stale& stale)
 {
     ComputeNormal(node);
-    QuadNode* north = Up(node->north);
-    QuadNode* west = Up(node->west);
+    QuadNode* north = store.Up(node->north);
+    QuadNode* west = store.Up(node->west);
     if (north && !(north->dirty & Refreshed)) stale.nodes.push_back(north);
     if (west && !(west->dirty & Refreshed)) stale.nodes.push_back(west);
     if (node->level <= lowest) return;
@@ -146,37 +147,37 @@ void ZEB_QuadTree::RefreshNormals(QuadNode* node, int lowest, Stale& stale)
         const uint32_t block = node->children[0];
         if (!block) return;
         uint32_t beside[4];
-        BlocksBeside(node, beside);
+        store.BlocksBeside(node, beside);
         for (int q = 0; q < 4; ++q) {
             const uint32_t id = block * 4 + uint32_t(q);
-            const QuadCell* cell = Cell(id);
+            const QuadCell* cell = store.Cell(id);
             if (!cell->IsPresent() || !(cell->dirty & Refreshed)) continue;
-            CellNormalFrom(id, CellBeside(block, beside, q, ToSouth), CellBeside(block, beside, q, ToEast));
-            const uint32_t n = CellBeside(block, beside, q, ToNorth);
-            const uint32_t w = CellBeside(block, beside, q, ToWest);
-            if (n && !(Cell(n)->dirty & Refreshed)) stale.cells.push_back(n);
-            if (w && !(Cell(w)->dirty & Refreshed)) stale.cells.push_back(w);
+            CellNormalFrom(id, store.CellBeside(block, beside, q, ToSouth), store.CellBeside(block, beside, q, ToEast));
+            const uint32_t n = store.CellBeside(block, beside, q, ToNorth);
+            const uint32_t w = store.CellBeside(block, beside, q, ToWest);
+            if (n && !(store.Cell(n)->dirty & Refreshed)) stale.cells.push_back(n);
+            if (w && !(store.Cell(w)->dirty & Refreshed)) stale.cells.push_back(w);
         }
         return;
     }
     for (uint32_t link : node->children)
-        if (QuadNode* child = Up(link); child && (child->dirty & Refreshed)) RefreshNormals(child, lowest, stale);
+        if (QuadNode* child = store.Up(link); child && (child->dirty & Refreshed)) RefreshNormals(child, lowest, stale);
 }
 
 // Clears the marks of node and of the refreshed nodes under it down to
 // level lowest.
-void ZEB_QuadTree::ClearMarks(QuadNode* node, int lowest)
+void QuadTreeUpdater::ClearMarks(QuadNode* node, int lowest)
 {
     node->dirty = 0;
     if (node->level <= lowest) return;
     if (node->level == 2) {
-        if (QuadCellBlock* block = cells.At(node->children[0]))
+        if (QuadCellBlock* block = store.cells.At(node->children[0]))
             for (QuadCell& cell : block->cells)
                 if (cell.IsPresent() && (cell.dirty & Refreshed)) cell.dirty = 0;
         return;
     }
     for (uint32_t link : node->children)
-        if (QuadNode* child = Up(link); child && (child->dirty & Refreshed)) ClearMarks(child, lowest);
+        if (QuadNode* child = store.Up(link); child && (child->dirty & Refreshed)) ClearMarks(child, lowest);
 }
 
 namespace {
@@ -194,24 +195,24 @@ inline void SlopeNormal(double s, double value, double east, double south, int16
 
 // The normal from the slopes toward the east and south neighbours; flat when
 // either is missing.
-inline void ZEB_QuadTree::ComputeNormal(QuadNode* node)
+inline void QuadTreeUpdater::ComputeNormal(QuadNode* node)
 {
-    const QuadNode* south = Up(node->south);
-    const QuadNode* east = Up(node->east);
+    const QuadNode* south = store.Up(node->south);
+    const QuadNode* east = store.Up(node->east);
     if (!south || !east) PackUp(node->normal);
-    else SlopeNormal(halfSizes[node->level], node->value, east->value, south->value, node->normal);
+    else SlopeNormal(store.halfSizes[node->level], node->value, east->value, south->value, node->normal);
 }
 
 // The same for a base cell.
-void ZEB_QuadTree::ComputeCellNormal(uint32_t id)
+void QuadTreeUpdater::ComputeCellNormal(uint32_t id)
 {
-    CellNormalFrom(id, CellNeighbour(id, ToSouth), CellNeighbour(id, ToEast));
+    CellNormalFrom(id, store.CellNeighbour(id, ToSouth), store.CellNeighbour(id, ToEast));
 }
 
 // A base cell's normal from its south and east neighbours (0 for none).
-inline void ZEB_QuadTree::CellNormalFrom(uint32_t id, uint32_t south, uint32_t east)
+inline void QuadTreeUpdater::CellNormalFrom(uint32_t id, uint32_t south, uint32_t east)
 {
-    QuadCell* cell = Cell(id);
+    QuadCell* cell = store.Cell(id);
     if (!south || !east) PackUp(cell->normal);
-    else SlopeNormal(halfSizes[1], cell->value, Cell(east)->value, Cell(south)->value, cell->normal);
+    else SlopeNormal(store.halfSizes[1], cell->value, store.Cell(east)->value, store.Cell(south)->value, cell->normal);
 }

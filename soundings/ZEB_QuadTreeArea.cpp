@@ -7,7 +7,6 @@
 #include "soundings/QuadCellAggregate.h"
 #include "soundings/QuadDirections.h"
 #include "soundings/QuadTreeNeighbours.h"
-#include "soundings/ZEB_Data.h"
 
 using namespace QuadDirections;
 
@@ -15,7 +14,7 @@ static bool Takeable(const ZEB_Data* record) { return record && record->Takeable
 
 QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0, double x1, double y1)
 {
-    auto top = [this]() { return root ? root : View(rootCell); };
+    auto top = [this]() { return store.root ? store.root : views.View(store.rootCell); };
     if (!Takeable(record) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
         !std::isfinite(y1) || x1 < x0 || y1 < y0)
         return top();
@@ -23,36 +22,36 @@ QuadNode* ZEB_QuadTree::InsertArea(const ZEB_Data* record, double x0, double y0,
     // (a radius meant for another cell size) would take for ever.
     const double widest = MaxAreaCells * CellSize();
     if (!(x1 - x0 <= widest && y1 - y0 <= widest)) return top();
-    const bool started = !root && !rootCell;
-    if (started && !StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0)) return top();
+    const bool started = !store.root && !store.rootCell;
+    if (started && !growth.StartTree((x0 + x1) / 2.0, (y0 + y1) / 2.0)) return top();
     // The root's centre and half-size.
     auto centre = [this](double& cx, double& cy) {
-        cx = root ? root->cx : originX;
-        cy = root ? root->cy : originY;
-        return halfSizes[TopLevel() - 1];
+        cx = store.root ? store.root->cx : store.originX;
+        cy = store.root ? store.root->cy : store.originY;
+        return store.halfSizes[store.TopLevel() - 1];
     };
     double cx, cy;
     double h = centre(cx, cy);
-    bool reached = (cx - h <= x0 && cy - h <= y0) || GrowRoot(x0, y0, false);
+    bool reached = (cx - h <= x0 && cy - h <= y0) || growth.GrowRoot(x0, y0, false);
     h = centre(cx, cy);
-    reached = reached && ((cx + h >= x1 && cy + h >= y1) || GrowRoot(x1, y1, false));
+    reached = reached && ((cx + h >= x1 && cy + h >= y1) || growth.GrowRoot(x1, y1, false));
     if (!reached) {
         if (started) Clear();  // the lone cell made for this box holds nothing
         return top();
     }
-    if (!root) {
+    if (!store.root) {
         // A tree of one cell: the cell takes the record, and goes when its
         // aggregate took nothing.
-        QuadCell* cell = Cell(rootCell);
-        AddToCell(cell, record);
-        if (QuadCellAggregate::DropIfEmpty(cell, blocks)) Clear();
+        QuadCell* cell = store.Cell(store.rootCell);
+        store.AddToCell(cell, record);
+        if (QuadCellAggregate::DropIfEmpty(cell, store.blocks)) Clear();
         return top();
     }
     const double box[4] = {x0, y0, x1, y1};
-    AddToArea(root, record, box);
-    root = Prune(root, box);
-    if (!root) Clear();
-    return root;
+    AddToArea(store.root, record, box);
+    store.root = Prune(store.root, box);
+    if (!store.root) Clear();
+    return store.root;
 }
 
 // Visits the base cells under node that the box overlaps, making missing ones.
@@ -60,8 +59,8 @@ void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const doubl
 {
     auto visit = [&](int quadrant) {
         if (node->level == 2) {
-            if (const uint32_t cell = MakeCell(node, quadrant)) AddToCell(Cell(cell), record);
-        } else if (QuadNode* child = MakeChild(node, quadrant)) {
+            if (const uint32_t cell = growth.MakeCell(node, quadrant)) store.AddToCell(store.Cell(cell), record);
+        } else if (QuadNode* child = growth.MakeChild(node, quadrant)) {
             AddToArea(child, record, box);
         }
     };
@@ -71,21 +70,21 @@ void ZEB_QuadTree::AddToArea(QuadNode* node, const ZEB_Data* record, const doubl
 // Removes a cell of parent whose handler took nothing.
 void ZEB_QuadTree::PruneCell(QuadNode* parent, uint32_t id)
 {
-    QuadCell* cell = Cell(id);
-    if (!QuadCellAggregate::DropIfEmpty(cell, blocks)) return;
+    QuadCell* cell = store.Cell(id);
+    if (!QuadCellAggregate::DropIfEmpty(cell, store.blocks)) return;
     // The neighbours' normals used this cell: they are recomputed with the
     // parent's mean at the next update.
-    QuadCell* north = Cell(CellNeighbour(id, ToNorth));
-    QuadCell* west = Cell(CellNeighbour(id, ToWest));
-    UnlinkCellFromRow(id);
-    if (lastCell == id) SetLastCell(0);
-    views.erase(id);
-    if (originCell == id) originCell = 0;
+    QuadCell* north = store.Cell(store.CellNeighbour(id, ToNorth));
+    QuadCell* west = store.Cell(store.CellNeighbour(id, ToWest));
+    growth.UnlinkCellFromRow(id);
+    locator.Forget(id);
+    views.Erase(id);
+    if (store.originCell == id) store.originCell = 0;
     *cell = QuadCell();
-    --cellCount;
-    MarkDirty(parent);
-    MarkCellDirty(north);
-    MarkCellDirty(west);
+    --store.cellCount;
+    store.MarkDirty(parent);
+    store.MarkCellDirty(north);
+    store.MarkCellDirty(west);
 }
 
 // Removes, under node, the cells of the box whose handler took nothing and
@@ -94,32 +93,31 @@ QuadNode* ZEB_QuadTree::Prune(QuadNode* node, const double box[4])
 {
     auto visit = [&](int q) {
         if (node->level == 2) {
-            if (const uint32_t cell = CellAt(node, q)) PruneCell(node, cell);
-        } else if (QuadNode* child = Up(node->children[q])) {
-            node->children[q] = Link(Prune(child, box));
+            if (const uint32_t cell = store.CellAt(node, q)) PruneCell(node, cell);
+        } else if (QuadNode* child = store.Up(node->children[q])) {
+            node->children[q] = store.Link(Prune(child, box));
         }
     };
     QuadDirections::EachQuadrantInBox(node, box, visit);
     if (node->level == 2) {
-        if (node->children[0] && !cells.At(node->children[0])->Empty()) return node;
-        cells.Free(node->children[0]);
+        if (node->children[0] && !store.cells.At(node->children[0])->Empty()) return node;
+        store.cells.Free(node->children[0]);
         node->children[0] = 0;
     } else if (node->children[0] || node->children[1] || node->children[2] || node->children[3]) {
         return node;
     }
     // The neighbours' normals used this node: they are recomputed with the
     // parent's mean at the next update.
-    QuadNode* north = Up(node->north);
-    QuadNode* west = Up(node->west);
-    if (QuadNode* n = Up(node->east)) n->west = 0;
+    QuadNode* north = store.Up(node->north);
+    QuadNode* west = store.Up(node->west);
+    if (QuadNode* n = store.Up(node->east)) n->west = 0;
     if (west) west->east = 0;
-    if (QuadNode* n = Up(node->south)) n->north = 0;
+    if (QuadNode* n = store.Up(node->south)) n->north = 0;
     if (north) north->south = 0;
-    UnlinkFromRow(node);
-    QuadNode* parent = Up(node->parent);
-    FreeNode(node);
-    MarkDirty(parent);
-    MarkDirty(north);
-    MarkDirty(west);
+    QuadNode* parent = store.Up(node->parent);
+    growth.FreeNode(node);
+    store.MarkDirty(parent);
+    store.MarkDirty(north);
+    store.MarkDirty(west);
     return nullptr;
 }
