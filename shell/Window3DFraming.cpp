@@ -30,7 +30,7 @@ bool Window3D::FrameView(Object* only, bool asHome) {
     pose.scale = static_cast<float>(framed.scale);
     GetViewState()->setPoseInfo(pose, PoseCurrent | PoseAllComponents);
     if (asHome) GetViewState()->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
-    dirty = true;
+    RequestRedraw();
     return true;
 }
 

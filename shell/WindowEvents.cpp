@@ -35,13 +35,13 @@ int WindowEvents::Handle(uint32_t code, InteractionEvent* event) {
 
 int WindowEvents::Notice(uint32_t code, InteractionEvent* event) {
     if (code == EventCode::ObjectAdded()) {
-        window.progressiveDone = false;
+        window.frames.RefineAgain();
     } else if (code == EventCode::SceneChanged()) {
         window.Display();
     } else if (code == EventCode::PosableChanged() || code == EventCode::SubWindowChanged()) {
-        window.dirty = true;
+        window.RequestRedraw();
     } else if (code == EventCode::ViewChanged()) {
-        window.dirty = true;
+        window.RequestRedraw();
         window.ReportViewChange(event ? static_cast<PoseMask>(event->datum2) : 0);
         return 1;
     }
@@ -63,7 +63,7 @@ int WindowEvents::Key(uint32_t code, InteractionEvent* event) {
             window.widgets->HomeView();
         else
             window.GetViewState()->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
-        window.dirty = true;
+        window.RequestRedraw();
         return 1;
     case 'm': {
         double point[3];
@@ -86,7 +86,7 @@ int WindowEvents::Key(uint32_t code, InteractionEvent* event) {
         return 1;
     case 'w':
         if (scene) scene->Widgets().Toggle();
-        window.dirty = true;
+        window.RequestRedraw();
         WindowEventMediator().PostEvent(EventCode::SceneChanged());
         return 1;
     default:

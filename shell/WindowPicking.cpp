@@ -30,12 +30,7 @@ void WindowPicking::EndTransform() {
     view->InvalidateGeometry();
 }
 
-const DrawContext& WindowPicking::Context() {
-    window.BuildDrawContext(2);
-    // A pick draws no labels to the screen: they take no place.
-    window.drawContext.labels = nullptr;
-    return window.drawContext;
-}
+const DrawContext& WindowPicking::Context() { return window.frames.PickContext(); }
 
 void WindowPicking::LockViewTo(Pickable* picked) {
     if (Object* object = dynamic_cast<Object*>(picked))
