@@ -3,7 +3,6 @@
 #include "shell/Window3D.h"
 
 #include <GL/gl.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -13,7 +12,6 @@
 #include "scene/Object.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
-#include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ViewChangeReport.h"
 #include "shell/ViewNudger.h"
@@ -37,13 +35,8 @@ Window3D::Window3D(Window3D* p) : parent(p) {
 
 Window3D::~Window3D() {
     if (scene) scene->ReleaseHighRes(this);
-    // The script destroys the sub-windows' widgets; their destroy callbacks
-    // delete the window objects, which leave this list then.
-    for (SubWindow* sub : std::list<SubWindow*>(subWindows)) {
-        std::string ident = ToglAdapter::Ident(sub->GetTogl());
-        if (!ident.empty() && Interp && !Tcl_InterpDeleted(Interp)) EvalTclWords({"subwindowDestroy", ident});
-    }
-    for (SubWindow* sub : subWindows) sub->parent = nullptr;  // any left over outlive us
+    // Before the rest goes: the sub-windows leave the list as they go.
+    subwindows.CloseAll();
 
     if (WindowMediator::Instance) WindowMediator::Instance->RemoveWindow(this);
     // Before the view manager: they end their continuous change on its view.
@@ -54,21 +47,6 @@ Window3D::~Window3D() {
 }
 
 Window3D* Window3D::FromToglWindow(ToglWindow* window) { return dynamic_cast<Window3D*>(window); }
-
-void Window3D::AddSubWindow(SubWindow* window) {
-    if (!window) window = new SubWindow(this, false);
-    subWindows.push_back(window);
-    ++listedSubWindowCount;
-    ++shownSubWindowCount;
-}
-
-void Window3D::RemoveSubWindow(SubWindow* window) {
-    if (overview == window) overview = nullptr;
-    auto it = std::find(subWindows.begin(), subWindows.end(), window);
-    if (it == subWindows.end()) return;
-    subWindows.erase(it);
-    --listedSubWindowCount;
-}
 
 void Window3D::AddObject(Object* object) {
     if (scene) scene->AddObject(object, Interp);
@@ -90,12 +68,7 @@ void Window3D::PreparePick(int kind) { PrepareForPick(reinterpret_cast<void*>(st
 
 void Window3D::DrawAnchor(Window3D* host) { camera.View()->DrawAnchorIn(host); }
 
-void Window3D::DrawSubWindowAnchors() {
-    for (SubWindow* sub : subWindows) {
-        DrawStep step(&baseline);
-        sub->DrawAnchor(this);
-    }
-}
+void Window3D::DrawSubWindowAnchors() { subwindows.DrawAnchors(); }
 
 void Window3D::MarkAnchorForPick() { camera.View()->MarkAnchorForPick(); }
 

@@ -1,12 +1,11 @@
 // Window3D: a 3-D view of the scene in one OpenGL widget.  It holds a
 // camera and light (WindowCamera), hands its drawing to WindowFrames, its
-// events to WindowEvents and its picks to WindowPicking, and answers its
-// own widget sub-commands.
+// events to WindowEvents, its picks to WindowPicking and its sub-windows to
+// WindowSubwindows, and answers its own widget sub-commands.
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
 #include <string>
-#include <list>
 
 #include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
@@ -17,6 +16,7 @@
 #include "shell/WindowEvents.h"
 #include "shell/WindowFrames.h"
 #include "shell/WindowPicking.h"
+#include "shell/WindowSubwindows.h"
 
 class Scene3D;
 class SubWindow;
@@ -51,11 +51,14 @@ public:
     // This view's anchor takes the current pick parity.
     virtual void MarkAnchorForPick();
 
-    // The window's sub-windows: listed and counted as shown or minimized.
-    void AddSubWindow(SubWindow* window);
-    void RemoveSubWindow(SubWindow* window);
-    void AdjustShownCount(bool shown) { shownSubWindowCount += shown ? 1 : -1; }
-    bool HasHiddenSubWindows() const { return !subWindows.empty() && shownSubWindowCount < listedSubWindowCount; }
+    // The window's sub-windows (WindowSubwindows): listed and counted as
+    // shown or minimized.
+    void AddSubWindow(SubWindow* window) { subwindows.Add(window); }
+    void RemoveSubWindow(SubWindow* window) { subwindows.Remove(window); }
+    void AdjustShownCount(bool shown) { subwindows.AdjustShown(shown); }
+    bool HasHiddenSubWindows() const { return subwindows.HasHidden(); }
+    // This window outlives its parent: it no longer tells it anything.
+    void ForgetParent() { parent = nullptr; }
 
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
@@ -152,14 +155,11 @@ protected:
     Zb_Widgets* widgets = nullptr;
     WindowFrames frames{{*this, camera, baseline, scene, widgets, [this]() { DrawSubWindowAnchors(); },
                          [this]() { IdleDisplay(); }}};
+    WindowSubwindows subwindows{{*this, baseline}};
     WindowPicking picking{*this};
     WindowEvents events{*this};
     ZoomInteractor* zoom = nullptr;
     ViewNudger* nudger = nullptr;
-    std::list<SubWindow*> subWindows;
-    SubWindow* overview = nullptr;
-    int listedSubWindowCount = 0;
-    int shownSubWindowCount = 0;
 };
 
 #endif

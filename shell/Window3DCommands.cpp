@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <list>
 #include <string>
 
 #include "core/NumberReaders.h"
@@ -15,7 +14,6 @@
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
 #include "shell/KvCommand.h"
-#include "shell/SubWindow.h"
 #include "shell/ToglAdapter.h"
 #include "shell/Window3D.h"
 #include "shell/WindowAnchor.h"
@@ -109,17 +107,12 @@ int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
 }
 
 int Window3D::RestoreSubwindowsCommand(int, Tcl_Obj* const*) {
-    for (SubWindow* sub : std::list<SubWindow*>(subWindows)) sub->SetShown(true);
+    subwindows.RestoreAll();
     return TCL_OK;
 }
 
 int Window3D::OverviewCommand(int, Tcl_Obj* const*) {
-    if (overview) {
-        overview->SetShown(true);
-    } else {
-        overview = new SubWindow(this, true);
-        AddSubWindow(overview);
-    }
+    subwindows.ShowOverview();
     return TCL_OK;
 }
 
@@ -163,7 +156,7 @@ int Window3D::UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
 int Window3D::CreateSubwindowCommand(int, Tcl_Obj* const*) {
     const float* p = camera.State()->GetPosition(PoseCurrentPosition);
     const double position[3] = {p[0], p[1], p[2]};
-    AddSubWindow(new SubWindow(this, position, 4.0 * camera.State()->GetScale(PoseCurrentScale)));
+    subwindows.AddAt(position, 4.0 * camera.State()->GetScale(PoseCurrentScale));
     return TCL_OK;
 }
 

@@ -3,7 +3,6 @@
 
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
-#include "shell/SubWindow.h"
 #include "shell/ViewManager.h"
 #include "shell/Window3D.h"
 #include "shell/WindowAnchor.h"
@@ -41,7 +40,7 @@ void WindowPicking::Prepare(intptr_t kind) {
     if (kind == 2) {
         // Only the anchors shown in this window take part in this pick.
         WindowAnchor::FlipPickParity();
-        for (SubWindow* sub : window.subWindows) sub->MarkAnchorForPick();
+        window.subwindows.MarkAnchorsForPick();
     }
     if (kind == 1 && window.GetScene()) window.GetScene()->ClearObjectInfo();
 }
