@@ -78,7 +78,7 @@ void Window3D::Run(int argc, char** argv) {
     ToglWindow::Run(argc, argv);
     if (!windowCommandsRegistered) {
         windowCommandsRegistered = true;
-        RegisterWindowCommands();
+        WindowCommands::Register();
         LinkVar("viewMovesWithWindow", &ViewMovesWithWindow, TCL_LINK_INT);
         EvalTcl("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
     }
@@ -123,6 +123,12 @@ void Window3D::ReportViewChange(PoseMask mask) {
     if (!scene || ident.empty()) return;
     ViewChangeReport::Tell(ident, *scene, *camera.State(), mask);
     if (mask & PoseScale) camera.View()->InvalidateFocus();
+}
+
+int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
+    int result = TCL_OK;
+    if (commands.Handle(objc, objv, result)) return result;
+    return ToglWindow::HandleCommand(objc, objv);
 }
 
 int Window3D::HandleEvent(uint32_t code, InteractionEvent* event) { return events.Handle(code, event); }

@@ -1,7 +1,7 @@
 // Window3D: a 3-D view of the scene in one OpenGL widget.  It holds a
 // camera and light (WindowCamera), hands its drawing to WindowFrames, its
-// events to WindowEvents, its picks to WindowPicking and its sub-windows to
-// WindowSubwindows, and answers its own widget sub-commands.
+// events to WindowEvents, its picks to WindowPicking, its sub-windows to
+// WindowSubwindows and its own widget sub-commands to WindowCommands.
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
@@ -13,6 +13,7 @@
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 #include "shell/WindowCamera.h"
+#include "shell/WindowCommands.h"
 #include "shell/WindowEvents.h"
 #include "shell/WindowFrames.h"
 #include "shell/WindowPicking.h"
@@ -121,29 +122,6 @@ protected:
     friend class WindowEvents;
     friend class WindowPicking;
 
-    // The window's sub-commands; objv[0] is the widget path, objv[1] the word.
-    int LockTo(int objc, Tcl_Obj* const* objv);
-    int PlotPoint(int objc, Tcl_Obj* const* objv);
-    int OverviewCommand(int objc, Tcl_Obj* const* objv);
-    int RestoreSubwindowsCommand(int objc, Tcl_Obj* const* objv);
-    int LimitScaleCommand(int objc, Tcl_Obj* const* objv);
-    int CreateSubwindowCommand(int objc, Tcl_Obj* const* objv);
-    int InParentCommand(int objc, Tcl_Obj* const* objv);
-    int SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
-    int GetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
-    int UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
-    int DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv);
-    int GetEyepointCommand(int objc, Tcl_Obj* const* objv);
-    // wheel <steps>: the mouse wheel, a zoom step per click (in when positive).
-    int WheelCommand(int objc, Tcl_Obj* const* objv);
-    int FrameCommand(int objc, Tcl_Obj* const* objv);
-    struct WindowCommand {
-        const char* word;
-        int (Window3D::*member)(int objc, Tcl_Obj* const* objv);
-    };
-    static const WindowCommand WindowCommands[];
-    // Tells the widget adapter every word of WindowCommands; once a process.
-    static void RegisterWindowCommands();
     void ReportViewChange(PoseMask mask);
 
     // The view pose and light this window draws from.
@@ -152,14 +130,18 @@ protected:
     const DrawBaseline baseline = DrawBaseline::Window();
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;
+    // The window's interactors, made when it runs.
     Zb_Widgets* widgets = nullptr;
+    ZoomInteractor* zoom = nullptr;
+    ViewNudger* nudger = nullptr;
+    // The window's parts, each reaching of the window only what its
+    // struct names.
     WindowFrames frames{{*this, camera, baseline, scene, widgets, [this]() { DrawSubWindowAnchors(); },
                          [this]() { IdleDisplay(); }}};
     WindowSubwindows subwindows{{*this, baseline}};
     WindowPicking picking{*this};
     WindowEvents events{*this};
-    ZoomInteractor* zoom = nullptr;
-    ViewNudger* nudger = nullptr;
+    WindowCommands commands{{camera, subwindows, scene, zoom, [this](Object* only) { return FrameView(only, false); }}};
 };
 
 #endif
