@@ -10,10 +10,8 @@
 
 #include "core/TclWords.h"
 #include "scene/Object.h"
-#include "pose/PoseState.h"
 #include "scene/Scene3D.h"
 #include "shell/ToglAdapter.h"
-#include "shell/ViewChangeReport.h"
 #include "shell/ViewNudger.h"
 #include "shell/ZEB_Light.h"
 #include "shell/WindowMediator.h"
@@ -117,13 +115,6 @@ void Window3D::Reshape() {
 void Window3D::Display() { frames.Full(); }
 
 void Window3D::IdleDisplay() { frames.Idle(); }
-
-void Window3D::ReportViewChange(PoseMask mask) {
-    std::string ident = ToglAdapter::Ident(togl);
-    if (!scene || ident.empty()) return;
-    ViewChangeReport::Tell(ident, *scene, *camera.State(), mask);
-    if (mask & PoseScale) camera.View()->InvalidateFocus();
-}
 
 int Window3D::HandleCommand(int objc, Tcl_Obj* const* objv) {
     int result = TCL_OK;

@@ -118,12 +118,6 @@ public:
     static int ViewMovesWithWindow;
 
 protected:
-    // The window's parts reach its drawing state and sub-windows.
-    friend class WindowEvents;
-    friend class WindowPicking;
-
-    void ReportViewChange(PoseMask mask);
-
     // The view pose and light this window draws from.
     WindowCamera camera;
     // The state every object and overlay of this window starts from.
@@ -139,8 +133,12 @@ protected:
     WindowFrames frames{{*this, camera, baseline, scene, widgets, [this]() { DrawSubWindowAnchors(); },
                          [this]() { IdleDisplay(); }}};
     WindowSubwindows subwindows{{*this, baseline}};
-    WindowPicking picking{*this};
-    WindowEvents events{*this};
+    WindowPicking picking{{*this, camera, frames, subwindows, scene}};
+    WindowEvents events{{*this, camera, frames, scene, widgets, [this]() { IdleDisplay(); },
+                         [this](int x, int y) { PostMenu(x, y); }, [this]() { return FrameView(nullptr, false); },
+                         [this](InteractionEvent* event, double point[3]) {
+                             return PointUnderPointer(event, point, nullptr);
+                         }}};
     WindowCommands commands{{camera, subwindows, scene, zoom, [this](Object* only) { return FrameView(only, false); }}};
 };
 

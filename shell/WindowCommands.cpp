@@ -129,7 +129,8 @@ int WindowCommands::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
     for (int i = 0; i < 2; ++i) {
         if (objc <= 2 + i) continue;
         double value = 0.0;
-        if (!TclDecimal(TclHost::Interp, objc, objv, 2 + i, -FLT_MAX, FLT_MAX, "limitScale ?<minimum>? ?<maximum>?", value))
+        if (!TclDecimal(TclHost::Interp, objc, objv, 2 + i, -FLT_MAX, FLT_MAX, "limitScale ?<minimum>? ?<maximum>?",
+                        value))
             return TCL_ERROR;
         if (value == 0.0)
             window.camera.State()->unsetPoseInfo(limits[i]);
@@ -141,7 +142,8 @@ int WindowCommands::LimitScaleCommand(int objc, Tcl_Obj* const* objv) {
 
 int WindowCommands::SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
     double e = 0.0;
-    if (!TclDecimal(TclHost::Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "setHeightExaggeration <factor>", e)) return TCL_ERROR;
+    if (!TclDecimal(TclHost::Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "setHeightExaggeration <factor>", e))
+        return TCL_ERROR;
     if (e != 0.0) ViewManager::SetHeightExaggeration(static_cast<float>(e));
     return TCL_OK;
 }
@@ -153,7 +155,8 @@ int WindowCommands::GetHeightExaggerationCommand(int, Tcl_Obj* const*) {
 
 int WindowCommands::UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv) {
     double e = 0.0;
-    if (!TclDecimal(TclHost::Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "useHeightExaggeration <factor>", e)) return TCL_ERROR;
+    if (!TclDecimal(TclHost::Interp, objc, objv, 2, -FLT_MAX, FLT_MAX, "useHeightExaggeration <factor>", e))
+        return TCL_ERROR;
     if (e != 0.0) {
         ViewManager::SetHeightExaggeration(static_cast<float>(e));
         if (window.scene) window.scene->SetVerticalScale(static_cast<float>(e));
