@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "core/DrawStateGuard.h"
+#include "core/DrawBaseline.h"
+#include "core/DrawContext.h"
 #include "core/PickHost.h"
 #include "core/TclHost.h"
 
@@ -118,8 +119,10 @@ bool PickInteractor::Pick(int kind, int button, InteractionEvent* input, PickHos
     for (size_t i = 0; i < nameTable.size(); ++i) {
         Pickable* p = nameTable[i];
         if (!p) continue;
-        // As in the draw pass: what one pickable changes ends with it.
-        DrawStateGuard saved;
+        // As in the draw pass: each pickable starts from the window's
+        // baseline, whatever was drawn or picked before it, and what it
+        // changes ends with it.
+        DrawStep step(context.baseline);
         bool viewTransform = p->UsesViewTransform();
 
         glMatrixMode(GL_PROJECTION);
@@ -135,8 +138,13 @@ bool PickInteractor::Pick(int kind, int button, InteractionEvent* input, PickHos
             drawn = host->BeginPickTransform();
         }
         if (drawn) {
+            // The matrix it draws in is the one the pick set up: a pickable
+            // of its own frame (an object) moves on from there itself.
+            DrawContext own = context;
+            own.TakeSceneMatrix();
+            own.TakeObjectMatrix();
             glPushName(static_cast<GLuint>(i));
-            p->DrawForPick(context);
+            p->DrawForPick(own);
             glPopName();
         }
         if (viewTransform) {

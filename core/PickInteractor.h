@@ -50,8 +50,10 @@ private:
     PickInteractor();
     ~PickInteractor() override = default;
 
-    // Draws the list of kind and button in selection mode; answers whether
-    // the list had anything to draw.
+    // Draws the list of kind and button in selection mode, each pickable
+    // from the host's baseline and handed the matrix it draws in; answers
+    // whether the list had anything to draw.  The state, the matrices and
+    // their stacks end as they were found.
     bool Pick(int kind, int button, InteractionEvent* input, PickHost* host);
     // Leaves selection mode and tells the hits.
     bool ProcessHits(int kind, InteractionEvent* input);

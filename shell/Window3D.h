@@ -1,24 +1,23 @@
 // Window3D: a 3-D view of the scene in one OpenGL widget.  It holds a
-// camera and light (WindowCamera), draws full frames into the back buffer
-// (both eyes in stereo) and refines progressively into the front buffer
-// while it holds the scene's high-resolution slot, hands its events to
-// WindowEvents and its picks to WindowPicking, and answers its own widget
-// sub-commands.
+// camera and light (WindowCamera), hands its drawing to WindowFrames, its
+// events to WindowEvents, its picks to WindowPicking, its sub-windows to
+// WindowSubwindows and its own widget sub-commands to WindowCommands.
 #ifndef KV_SHELL_WINDOW3D_H
 #define KV_SHELL_WINDOW3D_H
 
 #include <string>
-#include <list>
 
 #include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
-#include "core/LabelLayout.h"
 #include "core/PickHost.h"
 #include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
 #include "shell/WindowCamera.h"
+#include "shell/WindowCommands.h"
 #include "shell/WindowEvents.h"
+#include "shell/WindowFrames.h"
 #include "shell/WindowPicking.h"
+#include "shell/WindowSubwindows.h"
 
 class Scene3D;
 class SubWindow;
@@ -53,11 +52,14 @@ public:
     // This view's anchor takes the current pick parity.
     virtual void MarkAnchorForPick();
 
-    // The window's sub-windows: listed and counted as shown or minimized.
-    void AddSubWindow(SubWindow* window);
-    void RemoveSubWindow(SubWindow* window);
-    void AdjustShownCount(bool shown) { shownSubWindowCount += shown ? 1 : -1; }
-    bool HasHiddenSubWindows() const { return !subWindows.empty() && shownSubWindowCount < listedSubWindowCount; }
+    // The window's sub-windows (WindowSubwindows): listed and counted as
+    // shown or minimized.
+    void AddSubWindow(SubWindow* window) { subwindows.Add(window); }
+    void RemoveSubWindow(SubWindow* window) { subwindows.Remove(window); }
+    void AdjustShownCount(bool shown) { subwindows.AdjustShown(shown); }
+    bool HasHiddenSubWindows() const { return subwindows.HasHidden(); }
+    // This window outlives its parent: it no longer tells it anything.
+    void ForgetParent() { parent = nullptr; }
 
     Scene3D* GetScene() const { return scene; }
     Window3D* GetParent() const { return parent; }
@@ -67,12 +69,12 @@ public:
     // The state every object and overlay drawn in this window starts from.
     const DrawBaseline& Baseline() const { return baseline; }
     // A full redraw at the next idle tick.
-    void RequestRedraw() { dirty = true; }
+    void RequestRedraw() { frames.RequestRedraw(); }
     // Draws what is due and refines to the end now, as the idle ticks would
     // (a saved picture is the view as it ends up, labels and all).  Answers
     // whether the view got there; a view still moving, or the refinement
     // held by another window, is left as it is.  Changes the front buffer.
-    bool RefineToEnd();
+    bool RefineToEnd() { return frames.RefineToEnd(); }
 
     // Sets the view to show the whole scene (only: that object) from the
     // south and above; asHome makes that the home view too.  False, with
@@ -89,7 +91,7 @@ public:
     // The window seen as a 3-D window, or null for another kind.
     static Window3D* FromToglWindow(ToglWindow* window);
     // Whether this display gives quad-buffer stereo; asked once per window.
-    bool StereoAvailable();
+    bool StereoAvailable() { return frames.StereoAvailable(); }
 
     // ViewHost.
     ViewManager* GetViewManager() override { return camera.View(); }
@@ -112,81 +114,32 @@ public:
     const DrawContext& PickContext() override { return picking.Context(); }
     void LockViewTo(Pickable* picked) override { picking.LockViewTo(picked); }
 
-    // Fills the window's draw context for eye (0 left, 1 right, 2 mono)
-    // from its view manager and the scene, and returns it.
-    const DrawContext& BuildDrawContext(int eye);
-
     // Linked as viewMovesWithWindow.
     static int ViewMovesWithWindow;
 
 protected:
-    // The window's parts reach its drawing state and sub-windows.
-    friend class WindowEvents;
-    friend class WindowPicking;
-
-    void BeginView(unsigned buffer, bool clearDepth);
-    void EndView();
-    void DrawOverlays(unsigned buffer);
-    void DrawOverlay(unsigned buffer);
-    // The stereo flag in effect: stereo is drawn only where the display has it.
-    int EffectiveStereo();
-    // The window's sub-commands; objv[0] is the widget path, objv[1] the word.
-    int LockTo(int objc, Tcl_Obj* const* objv);
-    int PlotPoint(int objc, Tcl_Obj* const* objv);
-    int OverviewCommand(int objc, Tcl_Obj* const* objv);
-    int RestoreSubwindowsCommand(int objc, Tcl_Obj* const* objv);
-    int LimitScaleCommand(int objc, Tcl_Obj* const* objv);
-    int CreateSubwindowCommand(int objc, Tcl_Obj* const* objv);
-    int InParentCommand(int objc, Tcl_Obj* const* objv);
-    int SetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
-    int GetHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
-    int UseHeightExaggerationCommand(int objc, Tcl_Obj* const* objv);
-    int DistanceToFarPlaneCommand(int objc, Tcl_Obj* const* objv);
-    int GetEyepointCommand(int objc, Tcl_Obj* const* objv);
-    // wheel <steps>: the mouse wheel, a zoom step per click (in when positive).
-    int WheelCommand(int objc, Tcl_Obj* const* objv);
-    int FrameCommand(int objc, Tcl_Obj* const* objv);
-    struct WindowCommand {
-        const char* word;
-        int (Window3D::*member)(int objc, Tcl_Obj* const* objv);
-    };
-    static const WindowCommand WindowCommands[];
-    // Tells the widget adapter every word of WindowCommands; once a process.
-    static void RegisterWindowCommands();
-    void ReportViewChange(PoseMask mask);
-
     // The view pose and light this window draws from.
     WindowCamera camera;
-    WindowPicking picking{*this};
-    WindowEvents events{*this};
     // The state every object and overlay of this window starts from.
     const DrawBaseline baseline = DrawBaseline::Window();
-    DrawContext drawContext;
-    // Each eye's labels of the frame being drawn: emptied at each full
-    // redraw, shared by the progressive steps after it.
-    LabelLayout labelLayouts[3];
     Scene3D* scene = nullptr;
     Window3D* parent = nullptr;
+    // The window's interactors, made when it runs.
     Zb_Widgets* widgets = nullptr;
     ZoomInteractor* zoom = nullptr;
     ViewNudger* nudger = nullptr;
-    // Where the window stands between a full redraw and its progressive
-    // steps: the first idle tick after a full redraw only waits, the next
-    // clears the depth buffers and starts the steps.
-    enum FrameState : int {
-        FrameRefining = 0,   // progressive steps are running
-        FrameJustDrawn = 1,  // a full redraw has just been drawn
-        FrameWaited = -2     // one idle tick has passed since
-    };
-    FrameState frameState = FrameRefining;
-    bool progressiveDone = false;
-    bool dirty = false;
-    std::list<SubWindow*> subWindows;
-    SubWindow* overview = nullptr;
-    int listedSubWindowCount = 0;
-    int shownSubWindowCount = 0;
-    int stereoKnown = -1;  // -1 not asked yet, else 0/1
-    bool stereoWarned = false;
+    // The window's parts, each reaching of the window only what its
+    // struct names.
+    WindowFrames frames{{*this, camera, baseline, scene, widgets, [this]() { DrawSubWindowAnchors(); },
+                         [this]() { IdleDisplay(); }}};
+    WindowSubwindows subwindows{{*this, baseline}};
+    WindowPicking picking{{*this, camera, frames, subwindows, scene}};
+    WindowEvents events{{*this, camera, frames, scene, widgets, [this]() { IdleDisplay(); },
+                         [this](int x, int y) { PostMenu(x, y); }, [this]() { return FrameView(nullptr, false); },
+                         [this](InteractionEvent* event, double point[3]) {
+                             return PointUnderPointer(event, point, nullptr);
+                         }}};
+    WindowCommands commands{{camera, subwindows, scene, zoom, [this](Object* only) { return FrameView(only, false); }}};
 };
 
 #endif

@@ -1,11 +1,8 @@
-// Framing a window's view on the scene or one object: the Frame key, the
-// window's "frame" sub-command and the view of a file opened by itself.
-#include <climits>
-#include <cstdlib>
+// Framing a window's view on the scene or one object (for the Frame key,
+// the window's "frame" sub-command and the view of a file opened by
+// itself), and where an object lies outside the view.
 #include <string>
 
-#include "core/TclWords.h"
-#include "core/NumberReaders.h"
 #include "scene/Object.h"
 #include "pose/PoseState.h"
 #include "scene/Scene3D.h"
@@ -30,7 +27,7 @@ bool Window3D::FrameView(Object* only, bool asHome) {
     pose.scale = static_cast<float>(framed.scale);
     GetViewState()->setPoseInfo(pose, PoseCurrent | PoseAllComponents);
     if (asHome) GetViewState()->setPoseInfoFromTo(PoseCurrent | PoseAllComponents, PoseHome | PoseAllComponents);
-    dirty = true;
+    RequestRedraw();
     return true;
 }
 
@@ -50,29 +47,4 @@ std::string Window3D::WhereOutsideView(Object* object) {
     camera.exaggeration = ViewManager::GetHeightExaggeration();
     if (!OutsideView::Misses(bounds, pose, camera)) return "";
     return OutsideView::WhereText(bounds, pose.position);
-}
-
-// frame [id | selected]: the whole scene, the object with that id, or the
-// object whose menu was posted last (the selection is then cleared, as the
-// menu's other commands clear it).
-int Window3D::FrameCommand(int objc, Tcl_Obj* const* objv) {
-    Object* only = nullptr;
-    const std::string which = objc > 2 ? TclWord(objc, objv, 2) : "";
-    if (which == "selected") {
-        only = Object::SelectedObject;
-        Object::SelectedObject = nullptr;
-        if (!only) return TCL_OK;
-    } else if (!which.empty()) {
-        int id = 0;
-        only = scene && ReadWholeNumber(which.c_str(), 0, INT_MAX, id) ? scene->GetObject(id) : nullptr;
-        if (!only) {
-            SetTclResult(Interp, "Invalid object id: " + which);
-            return TCL_ERROR;
-        }
-    }
-    if (!FrameView(only, false)) {
-        SetTclResult(Interp, "Nothing to frame");
-        return TCL_ERROR;
-    }
-    return TCL_OK;
 }

@@ -2,21 +2,26 @@
 #include "shell/WindowEvents.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "pose/PoseState.h"
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
+#include "shell/ToglAdapter.h"
+#include "shell/ToglWindow.h"
+#include "shell/ViewChangeReport.h"
 #include "shell/ViewManager.h"
-#include "shell/Window3D.h"
+#include "shell/WindowCamera.h"
+#include "shell/WindowFrames.h"
 #include "shell/WindowNotices.h"
 #include "shell/Zb_Widgets.h"
 
 int WindowEvents::Handle(uint32_t code, InteractionEvent* event) {
     if (code & EV_APPLICATION) return Notice(code, event);
     if (code == IdleTick) {
-        window.IdleDisplay();
+        window.idle();
         return 0;
     }
     if ((code & EV_KEYPRESS) && event) {
@@ -27,48 +32,48 @@ int WindowEvents::Handle(uint32_t code, InteractionEvent* event) {
         if (Object::SelectedObject)
             Object::SelectedObject->PostMenu(event);
         else if (event)
-            window.PostMenu(event->x, event->y);
+            window.postMenu(event->x, event->y);
         return 1;
     }
-    return window.ToglWindow::HandleEvent(code, event);
+    return window.widget.ToglWindow::HandleEvent(code, event);
 }
 
 int WindowEvents::Notice(uint32_t code, InteractionEvent* event) {
     if (code == EventCode::ObjectAdded()) {
-        window.progressiveDone = false;
+        window.frames.RefineAgain();
     } else if (code == EventCode::SceneChanged()) {
-        window.Display();
+        window.frames.Full();
     } else if (code == EventCode::PosableChanged() || code == EventCode::SubWindowChanged()) {
-        window.dirty = true;
+        window.frames.RequestRedraw();
     } else if (code == EventCode::ViewChanged()) {
-        window.dirty = true;
-        window.ReportViewChange(event ? static_cast<PoseMask>(event->datum2) : 0);
+        window.frames.RequestRedraw();
+        ReportViewChange(event ? static_cast<PoseMask>(event->datum2) : 0);
         return 1;
     }
-    return window.ToglWindow::HandleEvent(code, event);
+    return window.widget.ToglWindow::HandleEvent(code, event);
 }
 
 int WindowEvents::Key(uint32_t code, InteractionEvent* event) {
-    Scene3D* scene = window.GetScene();
+    Scene3D* scene = window.scene;
     switch (event->datum1) {
     case 'f':
         if (scene) scene->FuseGutms(nullptr);
         return 1;
     case 'F':
-        window.FrameView(nullptr, false);
+        window.frame();
         return 1;
     case 'h':
         // Home: the view returns to its home pose, the indicator follows.
         if (window.widgets)
             window.widgets->HomeView();
         else
-            window.GetViewState()->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
-        window.dirty = true;
+            window.camera.State()->setPoseInfoFromTo(PoseHome | PoseAllComponents, PoseCurrent | PoseAllComponents);
+        window.frames.RequestRedraw();
         return 1;
     case 'm': {
         double point[3];
-        if (window.PointUnderPointer(event, point, nullptr)) {
-            const double measure = window.GetView()->DepthMeasure(point);
+        if (window.pointUnderPointer(event, point)) {
+            const double measure = window.camera.View()->DepthMeasure(point);
             std::printf("%f\n", measure);
             WindowNotices::Status(WindowNotices::PixelSizeText(measure));
         } else {
@@ -80,16 +85,23 @@ int WindowEvents::Key(uint32_t code, InteractionEvent* event) {
     case 's':
         // Toggled as every window does; the status line says what it
         // became, and why a stereo asked for is not drawn.
-        window.ToglWindow::HandleEvent(code, event);
-        WindowNotices::Status(WindowNotices::StereoText(ToglWindow::StereoFlag == 1, window.StereoAvailable(),
+        window.widget.ToglWindow::HandleEvent(code, event);
+        WindowNotices::Status(WindowNotices::StereoText(ToglWindow::StereoFlag == 1, window.frames.StereoAvailable(),
                                                         ToglWindow::SsStereoFlag == 1));
         return 1;
     case 'w':
         if (scene) scene->Widgets().Toggle();
-        window.dirty = true;
+        window.frames.RequestRedraw();
         WindowEventMediator().PostEvent(EventCode::SceneChanged());
         return 1;
     default:
         return -1;
     }
+}
+
+void WindowEvents::ReportViewChange(PoseMask mask) {
+    std::string ident = ToglAdapter::Ident(window.widget.GetTogl());
+    if (!window.scene || ident.empty()) return;
+    ViewChangeReport::Tell(ident, *window.scene, *window.camera.State(), mask);
+    if (mask & PoseScale) window.camera.View()->InvalidateFocus();
 }

@@ -3,26 +3,28 @@
 
 #include "scene/Object.h"
 #include "scene/Scene3D.h"
-#include "shell/SubWindow.h"
+#include "shell/ToglWindow.h"
 #include "shell/ViewManager.h"
-#include "shell/Window3D.h"
 #include "shell/WindowAnchor.h"
+#include "shell/WindowCamera.h"
+#include "shell/WindowFrames.h"
+#include "shell/WindowSubwindows.h"
 
 bool WindowPicking::MakeCurrent() {
-    if (!window.GetTogl()) return false;
-    ToglWindow::MakeCurrent(window.GetTogl());
+    if (!window.widget.GetTogl()) return false;
+    ToglWindow::MakeCurrent(window.widget.GetTogl());
     return ToglWindow::LastMakeCurrentOk();
 }
 
 bool WindowPicking::BeginTransform() {
-    ViewManager* view = window.GetView();
+    ViewManager* view = window.camera.View();
     if (!view) return false;
     view->BeginPickTransform(false);
     return true;
 }
 
 void WindowPicking::EndTransform() {
-    ViewManager* view = window.GetView();
+    ViewManager* view = window.camera.View();
     if (!view) return;
     view->EndPickTransform();
     // The matrices cached during the pick hold the pick region: the next
@@ -30,23 +32,18 @@ void WindowPicking::EndTransform() {
     view->InvalidateGeometry();
 }
 
-const DrawContext& WindowPicking::Context() {
-    window.BuildDrawContext(2);
-    // A pick draws no labels to the screen: they take no place.
-    window.drawContext.labels = nullptr;
-    return window.drawContext;
-}
+const DrawContext& WindowPicking::Context() { return window.frames.PickContext(); }
 
 void WindowPicking::LockViewTo(Pickable* picked) {
     if (Object* object = dynamic_cast<Object*>(picked))
-        if (window.GetView()) window.GetView()->LockToObject(object, -1);
+        if (window.camera.View()) window.camera.View()->LockToObject(object, -1);
 }
 
 void WindowPicking::Prepare(intptr_t kind) {
     if (kind == 2) {
         // Only the anchors shown in this window take part in this pick.
         WindowAnchor::FlipPickParity();
-        for (SubWindow* sub : window.subWindows) sub->MarkAnchorForPick();
+        window.subwindows.MarkAnchorsForPick();
     }
-    if (kind == 1 && window.GetScene()) window.GetScene()->ClearObjectInfo();
+    if (kind == 1 && window.scene) window.scene->ClearObjectInfo();
 }

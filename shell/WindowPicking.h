@@ -8,12 +8,24 @@
 #include <cstdint>
 
 class Pickable;
-class Window3D;
+class Scene3D;
+class ToglWindow;
+class WindowCamera;
+class WindowFrames;
+class WindowSubwindows;
 struct DrawContext;
 
 class WindowPicking {
 public:
-    explicit WindowPicking(Window3D& window) : window(window) {}
+    // What the picking may read and call of its window.
+    struct Window {
+        ToglWindow& widget;          // its widget and GL context
+        WindowCamera& camera;        // the view picked through
+        WindowFrames& frames;        // the draw context
+        WindowSubwindows& subwindows;
+        Scene3D* const& scene;       // null until the window has one
+    };
+    explicit WindowPicking(Window window) : window(window) {}
 
     // Makes the window's GL current; false when it has no widget or the
     // widget cannot be made current.
@@ -32,7 +44,7 @@ public:
     void Prepare(intptr_t kind);
 
 private:
-    Window3D& window;
+    Window window;
 };
 
 #endif

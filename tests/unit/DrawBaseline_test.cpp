@@ -1,6 +1,7 @@
 // The drawing contract: the pass starts every object from the window's
 // baseline, whatever an overlay or the object before it left, hands it the
-// matrices it draws in, and an overlay's step leaves nothing behind.
+// matrices it draws in, and an overlay's step leaves nothing behind; the
+// pick pass draws each pickable inside the same contract.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,10 @@
 
 #include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
+#include "core/InteractionEvent.h"
+#include "core/PickHost.h"
+#include "core/PickInteractor.h"
+#include "core/TclHost.h"
 #include "pose/PosableStateBase.h"
 #include "pose/PoseState.h"
 #include "scene/Object.h"
@@ -172,6 +177,106 @@ TEST_F(DrawContractGl, AnOverlaysStepLeavesNothingForTheNextPass) {
     seen = Seen();
     scene->DrawObjects(context);
     ExpectSecondUnaffected("after the overlay");
+}
+
+// A window as the pick pass sees it: its view moves the model-view matrix
+// by (0.25, 0.5), and its pick context is the one the last frame left
+// (the scene matrix of another object, the baseline).
+class PickWindow : public TclHost, public PickHost {
+public:
+    bool MakePickCurrent() override { return true; }
+    void PreparePick(int) override {}
+    bool BeginPickTransform() override {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslated(0.25, 0.5, 0.0);
+        return true;
+    }
+    void EndPickTransform() override {
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+    const DrawContext& PickContext() override { return context; }
+    void LockViewTo(Pickable*) override {}
+    DrawContext context;
+};
+
+// What the second pickable found when it drew for the pick.
+struct PickSeen {
+    std::vector<std::string> differences;
+    double modelView[16] = {};
+    double sceneMatrix[16] = {};
+    int picks = 0;
+};
+
+// Taken by a press of button 1.  The first leaves the state as MessUpState
+// does (a wireframe among it, which misses a click inside a polygon); the
+// second draws a filled square around the middle of the window, whose
+// edges lie far outside the pick region, and records what it found.
+class ContractPickable : public Pickable {
+public:
+    ContractPickable(GLuint t, PickSeen* s) : Pickable(PickOnButton(1, PickPress)), texture(t), seen(s) {}
+    bool Picked(int, InteractionEvent*, const uint32_t*, int) override {
+        if (seen) seen->picks += 1;
+        return seen != nullptr;
+    }
+    void DrawForPick(const DrawContext& context) override {
+        if (!seen) {
+            MessUpState(texture);
+            return;
+        }
+        seen->differences = context.baseline ? context.baseline->Differences() : std::vector<std::string>{"none"};
+        glGetDoublev(GL_MODELVIEW_MATRIX, seen->modelView);
+        for (int i = 0; i < 16; ++i) seen->sceneMatrix[i] = context.sceneMatrix[i];
+        // Drawn in the view's frame, the square is 0.8 from the middle each way.
+        glBegin(GL_QUADS);
+        glVertex2d(-1.05, -1.3);
+        glVertex2d(0.55, -1.3);
+        glVertex2d(0.55, 0.3);
+        glVertex2d(-1.05, 0.3);
+        glEnd();
+    }
+    GLuint texture;
+    PickSeen* seen;
+};
+
+TEST_F(DrawContractGl, EachPickableStartsFromTheBaselineWithItsMatrix) {
+    PickWindow window;
+    window.context.baseline = &baseline;
+    window.context.sceneMatrix[12] = 100.0;
+    PickSeen seen;
+    ContractPickable first(texture, nullptr);
+    ContractPickable second(texture, &seen);
+    // Left over from an overlay drawn outside any step.
+    MessUpState(texture);
+    GLint depthsBefore[2] = {0, 0};
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthsBefore[0]);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depthsBefore[1]);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    InteractionEvent press;
+    press.code = EV_INPUT | EV_PRESS | EV_BUTTON1;
+    press.source = &window;
+    press.x = viewport[2] / 2;
+    press.y = viewport[3] / 2;
+    EXPECT_EQ(PickInteractor::Instance().HandleEvent(press.code, &press), 1);
+
+    EXPECT_EQ(seen.picks, 1);
+    EXPECT_TRUE(seen.differences.empty()) << Joined(seen.differences);
+    // The view's matrix, as the pickable found it and as it was handed.
+    EXPECT_DOUBLE_EQ(seen.modelView[12], 0.25);
+    EXPECT_DOUBLE_EQ(seen.modelView[13], 0.5);
+    for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(seen.sceneMatrix[i], seen.modelView[i]) << i;
+    // The pick ends as it began: the stacks as deep, the state as found.
+    GLint depthsAfter[2] = {0, 0};
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthsAfter[0]);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depthsAfter[1]);
+    EXPECT_EQ(depthsAfter[0], depthsBefore[0]);
+    EXPECT_EQ(depthsAfter[1], depthsBefore[1]);
+    GLint polygonMode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], GL_LINE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace
