@@ -59,6 +59,11 @@ int Scene3D::RemoveTexture(int id) {
     return 0;
 }
 
+void Scene3D::RemoveGivenUpTextures() {
+    for (int id : textureList.NamedIds())
+        if (TextureMap* t = GetTexture(id); t && t->GivenUp()) RemoveTexture(id);
+}
+
 void Scene3D::RemoveLoadedTextures() {
     for (int id : textureList.NamedIds()) RemoveTexture(id);
 }
