@@ -9,8 +9,9 @@
 # gone from the scene and from the renderer's store (kv texturestore as
 # before the picture), the decoders are gone, and the viewer answers.  For
 # slow.jpg the stand-in tells progress while it holds the decoder and lets
-# it go on once the status line has shown it: the picture is then draped
-# over the terrain in the view.
+# it go on once the status line has shown it (and a timer has made another
+# view's GL context current meanwhile): the picture is then draped over the
+# terrain in the view.
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
 data="$KV_TMP/data"
@@ -116,7 +117,11 @@ after 500 {
             check stall-decoders-gone [until {[gone [pids stall]]}] [pids stall]
             # The viewer answers, and loads the next picture.
             set ::seen {}
+            # While it waits, a timer makes the colour-table editor's view
+            # current (as its own redraw would): the bands still to come go
+            # to the picture all the same.
             watch "Reading slow.jpg 50%" {
+                .cluted.gl makecurrent
                 exec touch $::helpers/go
             }
             kv loadobject $::data/slow.jgw
