@@ -148,3 +148,4 @@ after 500 {
 }
 TCL
 expect_done 14
+finish
