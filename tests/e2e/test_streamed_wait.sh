@@ -2,8 +2,10 @@
 # A picture the decoder streams row by row into its texture (a JPEG draped
 # over terrain) is waited on as every long load is.  A stand-in kv-decode
 # (found through KV_HELPER_DIR) runs the real decoder on the picture and
-# stops it once it has written rows past the first bands, while the texture
-# is going up: for stall.jpg it stays stopped, and the status line comes to
+# stops it once it has written its first rows (where it waits for the
+# viewer's leave until the picture is drawn, so the stop comes at that row
+# however loaded the machine); the texture then goes up without the rest:
+# for stall.jpg the decoder stays stopped, and the status line comes to
 # say that the viewer waits on the decoder; a real Escape key gives the
 # picture up: the status line and Help > Messages say so, the texture is
 # gone from the scene and from the renderer's store (kv texturestore as
@@ -46,7 +48,7 @@ real=\$!
 echo "\$\$ \$real" >"$helpers/\$name.pids.tmp" && mv "$helpers/\$name.pids.tmp" "$helpers/\$name.pids"
 while kill -0 \$real 2>/dev/null; do
   written=\$(od -An -t d4 -j 12 -N 4 /dev/fd/3 2>/dev/null | tr -d ' ')
-  [ -n "\$written" ] && [ "\$written" -ge 600 ] && break
+  [ -n "\$written" ] && [ "\$written" -ge 1 ] && break
   sleep 0.01
 done
 kill -STOP \$real
@@ -103,7 +105,7 @@ after 500 {
         set ::seen {}
         watch "Waiting for the decoder on stall.jpg (Escape gives up)" {exec xdotool key Escape}
         # Draped on the terrain, the picture goes up on the next drawing.
-        .cluted.gl defaulttexture [lastTexture]
+        whenTrue {[file exists $::helpers/stall.stopped]} {.cluted.gl defaulttexture [lastTexture]}
         whenTrue {[string match "*the load was given up*" [status]]} {
             check stall-waiting-shown \
                 [expr {[lsearch -exact $::seen "Waiting for the decoder on stall.jpg (Escape gives up)"] >= 0}] $::seen
@@ -125,7 +127,7 @@ after 500 {
                 exec touch $::helpers/go
             }
             kv loadobject $::data/slow.jgw
-            .cluted.gl defaulttexture [lastTexture]
+            whenTrue {[file exists $::helpers/slow.stopped]} {.cluted.gl defaulttexture [lastTexture]}
             whenTrue {[file exists $::helpers/go] && [gone [pids slow]]} {
                 afterRefined 300 {
                     check slow-progress-shown [expr {[lsearch -exact $::seen "Reading slow.jpg 50%"] >= 0}] $::seen
