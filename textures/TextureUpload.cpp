@@ -209,25 +209,27 @@ bool TextureUpload::Levels(const Picture& in, const Size& texture, uint8_t* leve
     auto makeAll = [&]() {
         for (int i = 0; i < bands && !queue.Stopped(); ++i) queue.Made(i, make(bandAt(i)));
     };
+    // A streamed picture's rows may be slow to come: while this thread
+    // waits for a band the maker waits on, it watches the decoder (the
+    // maker only waits for the rows, and never touches the decoder or the
+    // window: it is watched from before its start), and a long wait keeps
+    // the window answering and can be given up, which the maker then sees.
+    if (stream) {
+        stream->BeginWait();
+        stream->Watched(true);
+    }
     std::thread maker;
     try {
         maker = std::thread(makeAll);
     } catch (const std::system_error&) {
         maker = std::thread();
     }
+    const bool watching = stream && maker.joinable();
+    if (stream && !watching) stream->Watched(false);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Level 1 is given its place in the store (which the renderer made for
     // every level at once) before its bands go there.
     if (mipLevels >= 1) glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA, w1, h1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // A streamed picture's rows may be slow to come: while this thread
-    // waits for a band the maker waits on, it watches the decoder (the
-    // maker only waits for the rows), and a long wait keeps the window
-    // answering and can be given up, which the maker then sees.
-    const bool watching = stream && maker.joinable();
-    if (stream) {
-        stream->BeginWait();
-        stream->Watched(watching);
-    }
     bool whole = true;
     for (int i = 0; i < bands && whole; ++i) {
         if (!maker.joinable()) queue.Made(i, make(bandAt(i)));  // no thread: made here, one at a time
