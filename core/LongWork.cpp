@@ -44,6 +44,9 @@ void LongWork::Forgive() { givingUp = false; }
 
 int LongWork::ServiceEvents() {
     if (!TclHost::Interp) return 0;
+    // Long work can be in the middle of a draw (a texture's upload): what
+    // the events do to the current GL context and binding is undone after.
+    if (LongWorkGate().keep) LongWorkGate().keep();
     // Window and timer events for at most about 20 ms: a flood of them must
     // not hold the work up for long.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
@@ -56,6 +59,7 @@ int LongWork::ServiceEvents() {
     // widgets repaint at idle): Tcl runs only those queued before the round,
     // so a handler that queues itself again cannot keep this going.
     if (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_IDLE_EVENTS)) ++ran;
+    if (LongWorkGate().restore) LongWorkGate().restore();
     return ran;
 }
 

@@ -28,7 +28,9 @@ public:
 
     // Runs the window and timer events that are waiting, for at most about
     // 20 ms, then one round of the idle handlers waiting; returns how many
-    // events and rounds ran.  Does nothing without an interpreter.
+    // events and rounds ran.  The GL context current before, and what is
+    // bound in it, are current again after (LongWorkGate's keep and
+    // restore).  Does nothing without an interpreter.
     int ServiceEvents();
     // Shows text to the user: the script's progressNotice procedure gets it
     // as one word, when the script defines one.

@@ -12,6 +12,12 @@
 //                              after.  Filled by InstallLongWorkInput
 //                              (shell/LongWorkInput.cpp), which ToglWindow::
 //                              AppInit calls.  Empty: nothing is held.
+//                              Also: keep the drawing state (the current GL
+//                              context, the bound texture) that long work
+//                              in the middle of a draw relies on across the
+//                              events it services.  Filled by
+//                              InstallGlStateKeeper (shell/GlStateKeeper.cpp),
+//                              from the same place.  Empty: nothing kept.
 //   PlaybackToolFactory        core -> shell: the tool a playback started from
 //                              the script adds to the window's mediator.
 //                              Recorder::SetPlaybackToolFactory takes it;
@@ -60,6 +66,10 @@ class Recorder;
 struct LongWorkHooks {
     void (*hold)() = nullptr;
     void (*release)() = nullptr;
+    // Around each servicing of events: keep what is current, then put it
+    // back (calls pair and may nest).  Null: nothing.
+    void (*keep)() = nullptr;
+    void (*restore)() = nullptr;
 };
 // The one set of long-work hooks (core/LongWork.cpp calls them).
 LongWorkHooks& LongWorkGate();

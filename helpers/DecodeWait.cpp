@@ -10,7 +10,11 @@ DecodeWait::DecodeWait(const std::string& path)
       start(Clock::now()),
       news(start) {}
 
-DecodeWait::~DecodeWait() = default;
+DecodeWait::~DecodeWait() {
+    // The wait is over: its last line would stay on the status line where
+    // nothing is told after it (a picture that went up while drawing).
+    if (work && !shown.empty()) work->Notice("");
+}
 
 std::string DecodeWait::Line(const std::string& name, const DecodeProgress& progress, bool quiet) {
     if (quiet) return "Waiting for the decoder on " + name + " (Escape gives up)";

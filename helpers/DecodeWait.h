@@ -28,6 +28,8 @@ public:
 
     // A wait on the decoder of path, begun now.
     explicit DecodeWait(const std::string& path);
+    // Ends the wait: a line it showed is cleared (what the work tells after
+    // it comes in its place).
     ~DecodeWait();
     DecodeWait(const DecodeWait&) = delete;
     DecodeWait& operator=(const DecodeWait&) = delete;

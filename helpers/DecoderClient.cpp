@@ -349,6 +349,11 @@ bool DecoderClient::End(Decoder& decoder, const DecodeRequest& request, DecodeRe
     DecodeRequest sent = request;
     sent.path = InViewersFolder(request.path);
     decoder.process.Finish();
+    // A load given up says nothing of the file, as in Run.
+    if (decoder.process.Ending().kind == HelperEnding::Kind::GivenUp) {
+        words = GivenUpWords;
+        return false;
+    }
     if (Conclude(decoder, request, sent, reply, words)) return true;
     RememberFailure(StateOf(request.path).key, words);
     return false;

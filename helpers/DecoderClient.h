@@ -83,8 +83,9 @@ public:
     std::unique_ptr<Decoder> Begin(const DecodeRequest& request, std::string& words);
     // Waits for a decoder Begin started to end and checks its reply as Run
     // does (the readers' reports go to the log, a failure is remembered
-    // for the file as it is); its shared memory stays the caller's,
-    // unmapped.
+    // for the file as it is; one given up, in the wait the caller set on
+    // its process or before, is not, and says so); its shared memory
+    // stays the caller's, unmapped.
     bool End(Decoder& decoder, const DecodeRequest& request, DecodeReply& reply, std::string& words);
 
 private:

@@ -653,6 +653,12 @@ void HelperProcess::Kill() {
     Reap(true);
 }
 
+void HelperProcess::GiveUp() {
+    if (pid <= 0 || ended) return;
+    givenUp = true;
+    Kill();
+}
+
 void HelperProcess::CloseAll() {
     CloseFd(requestFd);
     CloseFd(replyFd);

@@ -106,6 +106,9 @@ public:
     // Kills the child's process group and reaps it; its ending is set
     // (TimedOut when it had to be killed for lateness, Signalled otherwise).
     void Kill();
+    // Kills and reaps the child because the user gave its work up (from
+    // outside a wait here): its ending is GivenUp.
+    void GiveUp();
 
     // What the child wrote on standard output and on its error stream, at
     // most the output bound together.

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/Messages.h"
+#include "helpers/DecodeWait.h"
 #include "helpers/PictureLimits.h"
 #include "helpers/SharedPages.h"
 
@@ -189,6 +190,8 @@ void PictureStreamWriter::Rows(int width, int height, int written, int next, voi
 
 // ---- the viewer's side ----
 
+PictureStream::PictureStream() = default;
+
 PictureStream::~PictureStream() {
     if (mapping) munmap(mapping, mapped);
 }
@@ -201,12 +204,40 @@ int PictureStream::Fail(const std::string& words) {
 }
 
 bool PictureStream::Wait() {
-    if (decoder->process.Poll()) return false;
+    if (watched.load(std::memory_order_acquire)) return !abandoned.load(std::memory_order_acquire);
+    return Step();
+}
+
+bool PictureStream::Step() {
+    if (!decoder || givenUp) return false;
+    HelperProcess& process = decoder->process;
+    if (leaveGiven.exchange(false)) process.RestartClock();
+    if (process.Poll()) return false;
+    if (!wait) wait.reset(new DecodeWait(path));
+    if (!wait->Step(process)) {
+        givenUp = true;
+        return false;
+    }
     return true;
+}
+
+void PictureStream::BeginWait() { wait.reset(); }
+
+void PictureStream::Watched(bool on) {
+    abandoned.store(false, std::memory_order_release);
+    watched.store(on, std::memory_order_release);
+}
+
+bool PictureStream::Watch() {
+    if (abandoned.load(std::memory_order_acquire)) return false;
+    if (Step()) return true;
+    abandoned.store(true, std::memory_order_release);
+    return false;
 }
 
 int PictureStream::Open(const std::string& file) {
     path = file;
+    BeginWait();
     request = DecodeRequest();
     request.op = DecodeRequest::Op::Picture;
     request.path = file;
@@ -244,6 +275,7 @@ int PictureStream::Open(const std::string& file) {
     releasedFrom = height;
     mappedFrom = height;
     Allow(lead);
+    BeginWait();
     return 0;
 }
 
@@ -252,8 +284,12 @@ void PictureStream::Allow(int rows) {
     Header& header = *static_cast<Header*>(mapping);
     rows = std::min(height, std::max(rows, header.allowed.load(std::memory_order_relaxed)));
     header.allowed.store(rows, std::memory_order_release);
-    // A decoder that waits for leave is not late: its time counts from it.
-    decoder->process.RestartClock();
+    // A decoder that waits for leave is not late: its time counts from it
+    // (restarted by the watching thread when this is another).
+    if (watched.load(std::memory_order_acquire))
+        leaveGiven.store(true, std::memory_order_release);
+    else
+        decoder->process.RestartClock();
 }
 
 void PictureStream::SetLead(int rows) {
@@ -270,11 +306,14 @@ uint8_t* PictureStream::RowsFrom(int firstRow) {
         // What the decoder needs to go on is let, whatever the lead.
         Allow(std::max({needed, height - releasedFrom + lead, header.wanted.load(std::memory_order_acquire)}));
         if (!Wait()) {
-            Finish();
+            // The rows may have come just before the decoder ended.
+            if (std::clamp(header.written.load(std::memory_order_acquire), 0, height) >= needed) continue;
+            if (!watched.load(std::memory_order_acquire)) Finish();
             return nullptr;
         }
         backoff.Sleep();
     }
+    if (!watched.load(std::memory_order_acquire)) BeginWait();
     // The rows' pages, which the decoder allocated, are mapped here in one
     // go rather than one fault at a time as they are read.
     if (firstRow < mappedFrom) {
@@ -303,9 +342,21 @@ int PictureStream::Finish() {
     if (!decoder) return -1;
     // A decoder still at work on rows nobody wants any more may end.
     Allow(height);
+    HelperProcess& process = decoder->process;
+    if (leaveGiven.exchange(false)) process.RestartClock();
+    // Given up: its rows are not wanted, and it is not waited for.
+    if (givenUp) process.GiveUp();
+    BeginWait();
+    process.WaitBetween([this](const HelperProcess& child) {
+        if (!wait) wait.reset(new DecodeWait(path));
+        return wait->Step(child);
+    });
     DecodeReply reply;
     std::string words;
     const bool concluded = DecoderClient::Instance().End(*decoder, request, reply, words);
+    process.WaitBetween(nullptr);
+    if (process.Ending().kind == HelperEnding::Kind::GivenUp) givenUp = true;
+    wait.reset();
     if (mapping) munmap(mapping, mapped);
     mapping = nullptr;
     decoder.reset();

@@ -8,6 +8,14 @@
 // their pages back to the system (a hole punched in the memfd, which frees
 // them in both processes) and allows more.
 //
+// The waits on the decoder here are a DecodeWait's on the Tk thread: quiet
+// at first, then long work that repaints the window, shows the decoder's
+// progress or that it is quiet, and gives way to Escape, which kills the
+// decoder.  Rows waited for on another thread (the band maker of a texture
+// upload) are watched from the Tk thread instead (Watched, Watch): there the
+// other thread only waits for the rows to come or to be abandoned, and never
+// touches the process.
+//
 // The shared memory holds the header page and then the picture, width x
 // height RGBA bytes.  The decoder sizes it in one step, before it writes the
 // header; the viewer seals that size before it maps a byte, and checks it
@@ -15,6 +23,7 @@
 #ifndef KV_HELPERS_PICTURESTREAM_H
 #define KV_HELPERS_PICTURESTREAM_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +31,8 @@
 
 #include "helpers/OwnedBytes.h"
 #include "helpers/DecoderClient.h"
+
+class DecodeWait;
 
 namespace PictureStreamLayout {
 // The bytes before the picture's first row.
@@ -59,16 +70,34 @@ private:
 // The viewer's side.
 class PictureStream {
 public:
-    PictureStream() = default;
+    PictureStream();
     // Ends a decoder still at work (its rows are not wanted any more).
     ~PictureStream();
     PictureStream(const PictureStream&) = delete;
     PictureStream& operator=(const PictureStream&) = delete;
 
     // Starts the decoder on the picture file path and waits for its size.
-    // 0, or -1 after a message naming the file (the reader's own, or the
-    // decoder's failure in words), as Zb_Raster's LoadFromFile answers.
+    // 0, or -1 after a message naming the file (the reader's own, the
+    // decoder's failure in words, or that the load was given up), as
+    // Zb_Raster's LoadFromFile answers.
     int Open(const std::string& path);
+    // Ends the wait under way, if any (its long work with it: the window
+    // takes input again), so that the waits from here on are a new one for
+    // the user, its quiet first moments counted from its first slice.
+    void BeginWait();
+    // on: RowsFrom is called on another thread from now on, while this one
+    // calls Watch between the slices of its own wait; off: back to waits on
+    // the calling thread.
+    void Watched(bool on);
+    // One step of the wait on the watching thread: reads the decoder's
+    // output and progress, shows the wait once it is long (servicing the
+    // window's events), and restarts the decoder's clock for the leave the
+    // other thread gave.  False once the rows are abandoned: the decoder
+    // ended, reached a limit, or the user gave the load up (RowsFrom on the
+    // other thread then answers null without waiting further).
+    bool Watch();
+    // Whether the user gave the load up in a wait here.
+    bool GivenUp() const { return givenUp; }
     int Width() const { return width; }
     int Height() const { return height; }
     // Rows of the picture ahead of what is needed that the decoder may
@@ -76,22 +105,29 @@ public:
     void SetLead(int rows);
     // Waits until the picture's rows [firstRow, height) are written, and
     // answers the picture's row 0 (only those rows may be read, and
-    // written: they are the caller's); null when the decoder failed or the
-    // rows were handed back already.
+    // written: they are the caller's); null when the decoder failed, the
+    // load was given up or the rows were handed back already.  Watched,
+    // the failure is left to the watching thread's Finish.
     uint8_t* RowsFrom(int firstRow);
     // Hands the pages of rows [firstRow, height) back to the system; they
     // may not be read again.
     void Release(int firstRow);
-    // Waits for the decoder's end and its reply; 0, or -1 after a message.
+    // Waits for the decoder's end and its reply (a wait the user can give
+    // up, as the others); a decoder whose load was given up is killed.
+    // 0, or -1 after a message.
     int Finish();
     // The bytes of the shared memory that hold pages now (the header's, the
     // rows written and not handed back); 0 once finished.
     int64_t HeldBytes() const;
 
 private:
-    // Waits for the decoder to write rows, or to end; false when it ended
-    // without the picture.
+    // One slice of a wait for the decoder to write rows: false when it
+    // ended, or the load was given up (watched: the watcher abandoned the
+    // rows).
     bool Wait();
+    // One step of a wait on this thread (Wait unwatched, Watch); sets
+    // givenUp when the user gave the load up.
+    bool Step();
     // The decoder failed: its words on the error stream and in the log.
     int Fail(const std::string& words);
     // Lets the decoder write rows from the top down to row
@@ -109,6 +145,11 @@ private:
     int mappedFrom = 0;    // rows [mappedFrom, height) have been mapped here
     int written = 0;       // rows from the top the decoder has written
     bool failed = false;
+    bool givenUp = false;
+    std::unique_ptr<DecodeWait> wait;  // the wait under way on the Tk thread
+    std::atomic<bool> watched{false};    // RowsFrom runs on another thread
+    std::atomic<bool> abandoned{false};  // the watcher gave the rows up
+    std::atomic<bool> leaveGiven{false};  // watched: the decoder's clock is to restart
 };
 
 #endif

@@ -456,5 +456,6 @@ int Scene3D::HandleEvent(uint32_t code, InteractionEvent* event) {
 void Scene3D::OnFrameTick(InteractionEvent* event) {
     governor.MeasureFrame();
     if (!pass.ProgressiveRan()) PurgeMarked(event && event->datum1 != 0);
+    RemoveGivenUpTextures();
     if (pass.DrewLowRes() && objects.Head()) governor.PaceFrame();
 }

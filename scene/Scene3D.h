@@ -81,6 +81,9 @@ public:
     // scene (RemoveTexture); the built-in colour table, the one without a
     // name, stays and is current again.
     void RemoveLoadedTextures();
+    // Takes the textures whose read the user gave up out of the scene
+    // (RemoveTexture): on the frame tick after the draw that gave it up.
+    void RemoveGivenUpTextures();
     TextureMap* GetTexture(int id);
     TextureMap* GetTextureAt(int index);
     TextureMap* FindTexture(const char* name);

@@ -65,6 +65,11 @@ int Scene3D::RefileTexture(TextureMap* texture, const char* path) {
     return textureList.Retitle(texture) ? 0 : 1;
 }
 
+void Scene3D::RemoveGivenUpTextures() {
+    for (int id : textureList.NamedIds())
+        if (TextureMap* t = GetTexture(id); t && t->GivenUp()) RemoveTexture(id);
+}
+
 void Scene3D::RemoveLoadedTextures() {
     for (int id : textureList.NamedIds()) RemoveTexture(id);
 }

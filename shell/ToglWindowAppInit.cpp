@@ -6,6 +6,7 @@
 #include "core/InputMediator.h"
 #include "core/InteractionEvent.h"
 #include "shell/KvCommand.h"
+#include "shell/GlStateKeeper.h"
 #include "shell/InputMethodsAfterMapping.h"
 #include "shell/LongWorkInput.h"
 #include "shell/SnackOnFirstUse.h"
@@ -83,6 +84,7 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
     EndUnlessStarted(interp, ToglAdapter::RegisterCallbacks(interp, callbacks));
     for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
     InstallLongWorkInput();
+    InstallGlStateKeeper();
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);
     Tcl_LinkVar(interp, "ssstereoflag", reinterpret_cast<char*>(&SsStereoFlag), TCL_LINK_INT);

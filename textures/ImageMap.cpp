@@ -82,6 +82,7 @@ int ImageMap::Load() {
     if (ReadWorldFile(imagePath, world)) return 1;
     if (world.repeat) repeat = 1;
     broughtZone = 0;
+    givenUp = false;
     reprojectedFrom.clear();
     bareWorldFile = false;
     Destroy();
@@ -96,6 +97,7 @@ int ImageMap::Load() {
     if (!warped && Zb_Raster::ReadInDecoder(imagePath.c_str())) {
         stream.reset(new (std::nothrow) PictureStream());
         if (!stream || stream->Open(imagePath) != 0) {
+            givenUp = stream && stream->GivenUp();
             Messages::RefusePrinted("Error loading image\n");
             stream.reset();
             return 1;
@@ -190,6 +192,7 @@ bool ImageMap::UploadLevels(int border) {
     // A streamed picture's decoder says how its read ended.
     if (stream) {
         const bool read = stream->Finish() == 0;
+        if (stream->GivenUp()) givenUp = true;
         DropStream();
         if (!read) return false;
     }
@@ -224,6 +227,7 @@ void ImageMap::SettleStream() {
         OutOfMemory();
     }
     const bool read = stream->Finish() == 0;
+    if (stream->GivenUp()) givenUp = true;
     DropStream();
     if (!read || !whole) return;
     texels = std::move(whole);

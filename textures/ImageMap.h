@@ -49,6 +49,7 @@ public:
 
     void SetDrapeFrame(const DrapeFrame& frame) override { drape = frame; }
     int BroughtZone() const override { return broughtZone; }
+    bool GivenUp() const override { return givenUp; }
     std::string ReprojectedFrom() const override { return reprojectedFrom; }
 
     bool GetRepeat() const { return repeat != 0; }
@@ -132,6 +133,8 @@ private:
     // The texture holds the picture: Build uploaded it.  Its texels here
     // are gone then, unless it is the default.
     bool uploaded = false;
+    // The user gave up the wait for the stream's rows: no picture comes.
+    bool givenUp = false;
 };
 
 #endif

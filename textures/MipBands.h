@@ -37,9 +37,16 @@ public:
     Band Take(int b) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return ready[static_cast<size_t>(b)]; });
-        taken = b + 1;
-        changed.notify_all();
-        return std::move(done[static_cast<size_t>(b)]);
+        return Taken(b);
+    }
+    // The uploader: waits at most for a while for band b; true with it in
+    // band once it is made (as soon as it is), false when it is not yet.
+    template <class Duration>
+    bool TakeFor(int b, Duration most, Band& band) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, most, [&] { return ready[static_cast<size_t>(b)]; })) return false;
+        band = Taken(b);
+        return true;
     }
     // The uploader: band's memory, uploaded, may hold another band.  Each
     // band made in new memory would have the system allocate its pages
@@ -69,6 +76,12 @@ public:
 
 private:
     int outstanding(int b) const { return b + 1 - taken; }
+    // Band b, ready, taken (the lock held).
+    Band Taken(int b) {
+        taken = b + 1;
+        changed.notify_all();
+        return std::move(done[static_cast<size_t>(b)]);
+    }
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Band> done;

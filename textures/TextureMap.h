@@ -83,6 +83,10 @@ public:
     // Why a movie no longer plays when that is no word of the user's (its
     // decoder stopped on the file), for the status line; "" otherwise.
     virtual std::string StoppedBecause() const { return ""; }
+    // Whether the user gave up the read of the texture's file (Escape while
+    // its picture was still coming): the scene takes such a texture out,
+    // as a load given up leaves nothing.
+    virtual bool GivenUp() const { return false; }
     // The coordinates s and t at which picture parameters s and t (0 .. 1,
     // from one edge of the picture to the other) lie.
     // The frame a georeferenced picture is placed into by the next Load; the

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -208,12 +209,23 @@ bool TextureUpload::Levels(const Picture& in, const Size& texture, uint8_t* leve
     auto makeAll = [&]() {
         for (int i = 0; i < bands && !queue.Stopped(); ++i) queue.Made(i, make(bandAt(i)));
     };
+    // A streamed picture's rows may be slow to come: while this thread
+    // waits for a band the maker waits on, it watches the decoder (the
+    // maker only waits for the rows, and never touches the decoder or the
+    // window: it is watched from before its start), and a long wait keeps
+    // the window answering and can be given up, which the maker then sees.
+    if (stream) {
+        stream->BeginWait();
+        stream->Watched(true);
+    }
     std::thread maker;
     try {
         maker = std::thread(makeAll);
     } catch (const std::system_error&) {
         maker = std::thread();
     }
+    const bool watching = stream && maker.joinable();
+    if (stream && !watching) stream->Watched(false);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Level 1 is given its place in the store (which the renderer made for
     // every level at once) before its bands go there.
@@ -221,7 +233,12 @@ bool TextureUpload::Levels(const Picture& in, const Size& texture, uint8_t* leve
     bool whole = true;
     for (int i = 0; i < bands && whole; ++i) {
         if (!maker.joinable()) queue.Made(i, make(bandAt(i)));  // no thread: made here, one at a time
-        Band band = queue.Take(i);
+        Band band;
+        if (watching) {
+            while (!queue.TakeFor(i, std::chrono::milliseconds(20), band)) stream->Watch();
+        } else {
+            band = queue.Take(i);
+        }
         if (!band.level0 || (mipLevels >= 1 && !band.level1)) {
             whole = false;
             break;
@@ -237,6 +254,10 @@ bool TextureUpload::Levels(const Picture& in, const Size& texture, uint8_t* leve
     }
     queue.Stop();
     if (maker.joinable()) maker.join();
+    if (stream) {
+        stream->Watched(false);
+        stream->BeginWait();
+    }
     return whole;
 }
 

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestFiles.h"
@@ -120,4 +122,61 @@ TEST(PictureStream, AFileThatStoppedTheDecoderIsNotStreamedAgainUntilItChanges) 
     EXPECT_EQ(stream.Open(picture), -1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(LinesIn(runs), 2);
+}
+
+// Rows waited for on another thread (a texture's band maker) while this one
+// watches the decoder: when the decoder ends mid-picture, the watch says so
+// and the other thread's wait ends without rows, and Finish says why.
+TEST(PictureStream, AWatchedWaitEndsWhenTheDecoderEndsMidPicture) {
+    ScratchDir dir;
+    const std::string picture = dir.PathOf("p.jpg");
+    ASSERT_EQ(std::system(("convert -size 300x900 xc:red " + picture).c_str()), 0);
+    // The real decoder, ended once it has written its first rows (the
+    // fourth word of the shared memory's header, descriptor 3).
+    const std::string cut = dir.PathOf("cut.sh");
+    // (The request is handed over on another number: a command put in the
+    // background reads /dev/null as its standard input.)
+    WriteFile(cut, std::string("#!/bin/sh\nexec 4<&0\n") + KV_DECODE +
+                       " <&4 4<&- &\nreal=$!\n"
+                       "while kill -0 $real 2>/dev/null; do\n"
+                       "  w=$(od -An -t d4 -j 12 -N 4 /dev/fd/3 2>/dev/null | tr -d ' ')\n"
+                       "  [ -n \"$w\" ] && [ \"$w\" -ge 1 ] && break\n"
+                       "  sleep 0.01\n"
+                       "done\n"
+                       "kill -KILL $real\ntouch " + dir.PathOf("cut") + "\nexit 3\n");
+    chmod(cut.c_str(), 0755);
+    DecoderInUse decoder(cut);
+    PictureStream stream;
+    testing::internal::CaptureStderr();
+    const int opened = stream.Open(picture);
+    if (opened != 0) {
+        const std::string err = testing::internal::GetCapturedStderr();
+        FAIL() << err;
+    }
+    // Its rows are asked for once the decoder is gone.
+    for (int i = 0; i < 3000 && access(dir.PathOf("cut").c_str(), F_OK) != 0; ++i) usleep(10000);
+    stream.Watched(true);
+    std::atomic<bool> done{false};
+    const uint8_t* rows = reinterpret_cast<const uint8_t*>(1);
+    std::thread maker([&] {
+        rows = stream.RowsFrom(0);
+        done = true;
+    });
+    int watches = 0;
+    while (stream.Watch() && watches < 6000) {
+        usleep(10000);
+        ++watches;
+    }
+    for (int i = 0; i < 500 && !done; ++i) usleep(10000);
+    if (!done) {
+        ADD_FAILURE() << "the other thread still waits for rows that will not come";
+        std::_Exit(1);
+    }
+    maker.join();
+    EXPECT_EQ(rows, nullptr);
+    EXPECT_FALSE(stream.Watch());
+    stream.Watched(false);
+    EXPECT_EQ(stream.Finish(), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("exit code 3"), std::string::npos) << err;
 }
