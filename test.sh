@@ -96,8 +96,13 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # LeakSanitizer's tracer can crash at exit while threads are leaving: the
   # units end every thread before they exit (tests/unit/Threads_env.cpp),
   # llvmpipe draws without worker threads, and the shader cache (above) is
-  # off, so there is no cache thread either.
-  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
+  # off, so there is no cache thread either.  The tracer has still crashed
+  # once, in a unit whose process has no thread but its main one at exit:
+  # so the leak check names each thread it stops and the stack and TLS
+  # ranges it scans, on the error stream that CTest shows only for a failed
+  # test, and the next crash says how far the tracer got and which range
+  # its address lies in.
+  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}log_threads=1 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
     ASAN_OPTIONS=detect_leaks=0 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -L e2e || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
   if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
