@@ -96,18 +96,14 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # LeakSanitizer's tracer can crash at exit while threads are leaving: the
   # units end every thread before they exit (tests/unit/Threads_env.cpp),
   # llvmpipe draws without worker threads, and the shader cache (above) is
-  # off, so there is no cache thread either.  It also crashed where a
-  # library's dynamic TLS block (glibc mallocs it, here from the sanitizer's
-  # heap) happened to start 16 bytes into a page: this runtime then takes
-  # the 16 bytes before it, the heap's own chunk header, for the header of
-  # an old glibc and scans from a wild address.  intercept_tls_get_addr=0
-  # keeps it from recording those blocks; they stay roots of the leak check
-  # through the TLS vectors glibc allocates.  The leak check names each
+  # off, so there is no cache thread either; the unit binary keeps the
+  # tracer off the dynamic TLS blocks it misreads
+  # (tests/unit/SanitizerDefaults_env.cpp).  The leak check names each
   # thread it stops and the ranges it scans (log_threads), on the error
   # stream that CTest shows only for a failed test, so that a tracer crash
   # says which range its address lies in.
-  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
-    LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}log_threads=1 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
+  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}log_threads=1 \
+    ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
     ASAN_OPTIONS=detect_leaks=0 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -L e2e || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
   if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
