@@ -96,8 +96,14 @@ if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # LeakSanitizer's tracer can crash at exit while threads are leaving: the
   # units end every thread before they exit (tests/unit/Threads_env.cpp),
   # llvmpipe draws without worker threads, and the shader cache (above) is
-  # off, so there is no cache thread either.
-  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
+  # off, so there is no cache thread either; the unit binary keeps the
+  # tracer off the dynamic TLS blocks it misreads
+  # (tests/unit/SanitizerDefaults_env.cpp).  The leak check names each
+  # thread it stops and the ranges it scans (log_threads), on the error
+  # stream that CTest shows only for a failed test, so that a tracer crash
+  # says which range its address lies in.
+  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}log_threads=1 \
+    ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -LE e2e &&
     ASAN_OPTIONS=detect_leaks=0 ctest_round "$root/build-asan" --output-on-failure -j"$jobs" -L e2e || status=1
   untouched "$root/build-asan/tests/test-cwd" "The sanitizer tests" || status=1
   if [ "${KV_SKIP_VIEWER_FUZZ:-0}" != 1 ]; then
