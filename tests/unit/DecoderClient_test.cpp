@@ -328,7 +328,10 @@ TEST(DecoderClient, TheLimitsChosenAreTheDecodersAndItsWordsSayThem) {
         EXPECT_FALSE(RasterFiles::Survey(source, survey, &failure));
         EXPECT_EQ(failure, "took longer than 1 s");
     }
-    // The real decoder, in 256 MB, on a grid whose cells need more.
+    // The real decoder, in 256 MB, on a grid whose cells need more.  The
+    // time allowed is not what this case tests: a loaded machine, or the
+    // sanitizer's report of the refused allocation, takes more than 1 s.
+    limits.wallSeconds = 60.0;
     const std::string big = dir.PathOf("big.tif");
     ASSERT_EQ(std::system(("gdal_create -q -of GTiff -outsize 9000 9000 -ot Float32 -burn 5 -a_srs EPSG:32633 "
                            "-co COMPRESS=DEFLATE -a_ullr 400000 4600000 490000 4510000 " + big).c_str()),

@@ -69,7 +69,12 @@ TEST(HelperProcess, TellsEveryEndingApartInWords) {
         {{"flood"}, Kind::TooMuchOutput, "wrote more than 64 KB of output"},
     };
     for (const Case& c : cases) {
-        const ChildRun run = RunProbe(c.arguments, Small());
+        // Only the sleeper is to meet the 2 s wall limit: under the sanitizer
+        // on a loaded machine a child's report of a refused allocation (a
+        // symbolized stack) can take longer, and would be told as too slow.
+        HelperLimits limits = Small();
+        if (c.kind != Kind::TimedOut) limits.wallSeconds = 60.0;
+        const ChildRun run = RunProbe(c.arguments, limits);
         EXPECT_EQ(int(run.ending.kind), int(c.kind)) << c.arguments[0] << ": " << run.words << run.diagnostics;
         EXPECT_EQ(run.words, c.words) << c.arguments[0];
     }
