@@ -76,6 +76,21 @@ proc litBox {shot} {
     if {![regexp {(\d+)x(\d+)\+(\d+)\+(\d+)} $box -> w h x y]} { return {0 0 0 0} }
     return [list $x $y [expr {$x + $w}] [expr {$y + $h}]]
 }
+# Runs script once the view has stayed the same for 1.5 s (a stream's
+# framing follows its data as they arrive, so the view settles once they
+# are all in) and the window has refined, at most 90 s on: a loaded machine
+# feeds a stream's frames slowly, and a fixed wait caught it half-fed.
+proc afterFramed {script {last {}} {since 0} {deadline 0}} {
+    set now [clock milliseconds]
+    if {$deadline == 0} { set deadline [expr {$now + 90000}] }
+    set v [view]
+    if {$v ne $last} { set since $now }
+    if {$now - $since >= 1500 || $now > $deadline} {
+        afterRefined 0 $script
+        return
+    }
+    after 100 [list afterFramed $script $v $since $deadline]
+}
 proc pressKey {key} {
     focus -force .glwindow
     update
@@ -131,7 +146,7 @@ proc next {rest} {
     clearAll
     kv posable set Window.main xyzphs -30000 70000 500 60 120 2
     kv openobject [file join $::data [lindex $rest 0]]
-    afterRefined 2500 [list look {*}$rest]
+    afterFramed [list look {*}$rest]
 }
 proc look {file box args} {
     quietSubwindows
@@ -160,7 +175,7 @@ expect_no_out "bgerror"
 # Opened by itself with -f, the export comes up framed as its pings arrive.
 kv_tcl KV_TMP="$KV_TMP" data="$data" shots="$shots" -- -f "$data/sonar.pts" <<'TCL'
 source $KV_TMP/sets.tcl
-afterRefined 2500 {
+afterFramed {
     checkFramed f-sonar.pts [dict get $sets sonar.pts] $::shots/f-sonar.png
     # A later load keeps the view, as into any scene that has objects.
     set framed [view]
