@@ -78,6 +78,12 @@ int KvCommand::Dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* co
         return TCL_ERROR;
     }
     const char* word = Tcl_GetString(objv[1]);
+    // What long work is under way ("" when none) answers during it too, so
+    // that a script's timer can wait for a load to end.
+    if (!std::strcmp(word, "busy")) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(LongWork::BusyMessage().c_str(), -1));
+        return TCL_OK;
+    }
     // A script run while a long load services events (a timer) could load,
     // delete or tell objects under the load's feet.
     if (LongWork::Active()) {

@@ -89,9 +89,11 @@ proc near {a b {eps 0.02}} {
 }
 
 # Runs script once the windows have finished refining: at least ms after now,
-# when no window has held the high-resolution slot for two polls in a row (a
-# full redraw frees the slot a moment before refinement takes it, and a slow
-# full redraw can end just as the wait does), at most 90 s more, a bound only
+# when no window has held the high-resolution slot and no long work (a
+# picture streamed as it is first drawn) has been under way for two polls
+# in a row (a full redraw frees the slot a moment before refinement takes
+# it, and a slow full redraw can end just as the wait does; the timer runs
+# inside long work, where kv commands are refused), at most 90 s more, a bound only
 # a failing test reaches.  A loaded machine draws slowly; a fixed wait would
 # catch a half-drawn frame.
 proc afterRefined {ms script {deadline {}} {quiet 0}} {
@@ -103,7 +105,7 @@ proc afterRefined {ms script {deadline {}} {quiet 0}} {
     if {[clock milliseconds] > $deadline} {
         puts stderr "afterRefined: still refining after 90 s; going on"
     }
-    set quiet [expr {$::highResMutexHolder == 0 ? $quiet + 1 : 0}]
+    set quiet [expr {$::highResMutexHolder == 0 && [kv busy] eq {} ? $quiet + 1 : 0}]
     if {$quiet >= 2 || [clock milliseconds] > $deadline} {
         # One more pass so that the last step is on the screen.
         after 100 $script

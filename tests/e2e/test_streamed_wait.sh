@@ -123,6 +123,9 @@ after 500 {
             # current (as its own redraw would): the bands still to come go
             # to the picture all the same.
             watch "Reading slow.jpg 50%" {
+                # What is under way answers inside the wait, where every
+                # other kv word is refused.
+                set ::busyDuring [kv busy]
                 .cluted.gl makecurrent
                 exec touch $::helpers/go
             }
@@ -135,6 +138,8 @@ after 500 {
                     check slow-texture-kept [expr {[.side.textures size] == $::rows + 1}] [.side.textures get 0 end]
                     check slow-not-given-up [expr {![string match "*given up*" [status]]}] [status]
                     check slow-wait-over [expr {[status] ne "Reading slow.jpg 50%"}] [status]
+                    check slow-busy-said [string match "busy: *slow.jpg is not done yet" $::busyDuring] $::busyDuring
+                    check slow-busy-over [expr {[kv busy] eq {}}] [kv busy]
                     # The red picture over the terrain fills the view's middle.
                     snap $::data/slow.png
                     set w [winfo width .glwindow]
@@ -149,5 +154,5 @@ after 500 {
     }
 }
 TCL
-expect_done 14
+expect_done 16
 finish
