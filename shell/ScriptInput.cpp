@@ -69,7 +69,8 @@ void OnReadable(ClientData, int) {
         if (r.tty) Tcl_Exit(0);
         return;
     }
-    Tcl_DStringAppend(&r.command, Tcl_DStringValue(&line), length);
+    // Tcl_Gets counts characters; the line's bytes are the string's.
+    Tcl_DStringAppend(&r.command, Tcl_DStringValue(&line), Tcl_DStringLength(&line));
     Tcl_DStringFree(&line);
     const char* text = Tcl_DStringAppend(&r.command, "\n", 1);
     if (!Tcl_CommandComplete(text)) {
