@@ -8,6 +8,7 @@
 
 #include "core/LongWork.h"
 #include "core/UpwardHooks.h"
+#include "shell/ScriptInput.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ Tk_RestrictAction OnlyDisplayEvents(ClientData, XEvent* event) {
 void Hold() {
     Restriction& saved = Saved();
     saved.previous = Tk_RestrictEvents(&OnlyDisplayEvents, nullptr, &saved.previousData);
+    // Piped commands wait too: the lines Tcl has buffered would otherwise
+    // come through a channel timer, which runs inside the work.
+    ScriptInput::Hold();
 }
 
 void Release() {
@@ -65,6 +69,7 @@ void Release() {
     ClientData ignored = nullptr;
     Tk_RestrictEvents(saved.previous, saved.previousData, &ignored);
     saved = Restriction();
+    ScriptInput::Release();
 }
 
 }  // namespace

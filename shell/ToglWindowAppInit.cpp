@@ -9,6 +9,7 @@
 #include "shell/GlStateKeeper.h"
 #include "shell/InputMethodsAfterMapping.h"
 #include "shell/LongWorkInput.h"
+#include "shell/ScriptInput.h"
 #include "shell/SnackOnFirstUse.h"
 #include "shell/ToglAdapter.h"
 #include "shell/ToglWindow.h"
@@ -84,6 +85,8 @@ int ToglWindow::AppInit(Tcl_Interp* interp) {
     EndUnlessStarted(interp, ToglAdapter::RegisterCallbacks(interp, callbacks));
     for (const WidgetWordRow& row : WidgetWordRows) ToglAdapter::RegisterSubcommand(row.word);
     InstallLongWorkInput();
+    // Before Tk's main routine would install its own reader of commands.
+    ScriptInput::Install(interp);
     InstallGlStateKeeper();
 
     Tcl_LinkVar(interp, "stereoflag", reinterpret_cast<char*>(&StereoFlag), TCL_LINK_INT);
