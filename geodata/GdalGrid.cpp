@@ -13,7 +13,7 @@
 
 #include "core/AdoptableArray.h"
 #include "core/HeapRetention.h"
-#include "core/ParallelFor.h"
+#include "core/SlicedWork.h"
 #include "core/FileCheck.h"
 #include "core/Messages.h"
 #include "geodata/ConversionGrid.h"
@@ -102,6 +102,9 @@ int GdalGrid::LoadSurveyed(const RasterSource& source, const RasterSurvey& surve
         std::printf("Warping %s\n", Name().c_str());
         std::fflush(stdout);
     }
+    // The viewer's own steps after the decoder answers (the read of a grid
+    // as it stands, the taking of its cells) keep the window answering.
+    SlicedWork steps(source.path);
     GridCells read;
     if (!RasterFiles::ReadGrid(source, plan.frame, band, nodeLimit, read, &reason))
         return Refuse((plan.frame.target.empty() ? "cannot be read: " : "cannot be warped into the scene's frame: ") +
@@ -285,6 +288,13 @@ int GdalGrid::CheckExtent(const RasterSurvey& survey) {
     return 0;
 }
 
+int GdalGrid::GivenUp(Cells& cells) const {
+    // Nothing of a load given up is kept: its cells go back now.
+    cells.values.clear();
+    HeapRetention::ReleaseFreed();
+    return Refuse("the load was given up");
+}
+
 int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
     cells.values = std::move(read.values);
     cells.width = read.width;
@@ -294,7 +304,7 @@ int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
     const float noDataAsFloat = static_cast<float>(noData);
     // The scan runs on every core, each chunk keeping its own range.
     std::mutex merge;
-    ParallelFor::Run(cells.values.size(), size_t(1) << 20, [&](size_t begin, size_t end) {
+    const bool whole = SlicedWork::Run(cells.values.size(), SliceCells, size_t(1) << 20, [&](size_t begin, size_t end) {
         float lowest = 1e8f, highest = -1e8f;
         long long missing = 0;
         for (size_t i = begin; i < end; ++i) {
@@ -311,7 +321,8 @@ int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
         cells.lowest = std::min(cells.lowest, lowest);
         cells.highest = std::max(cells.highest, highest);
         cells.missing += missing;
-    });
+    }, 50, 75);
+    if (!whole) return GivenUp(cells);
     if (!cells.AnyHeight()) return Refuse("holds no height: every cell is no-data");
     // A warp leaves the corners of its box empty: only a grid read as it
     // stands counts its holes.
@@ -344,7 +355,10 @@ int GdalGrid::TakeProjected(GridCells& read, double northingShift) {
         for (size_t c = 0; c < cols; ++c) row[c] = row[c] == NoDataValue ? 0.0f : row[c] + zOffset;
     };
     const size_t pairs = northUp ? size_t(g.rows) / 2 : 0;
-    ParallelFor::Run(size_t(g.rows) - pairs, 16, [&](size_t begin, size_t end) {
+    // A row and its mirror are a pair, so a slice holds half as many rows
+    // again where rows are turned.
+    const size_t sliceRows = std::max<size_t>(1, SliceCells / cols / (northUp ? 2 : 1));
+    const bool whole = SlicedWork::Run(size_t(g.rows) - pairs, sliceRows, 16, [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             float* row = values + r * cols;
             if (r < pairs) {
@@ -354,7 +368,8 @@ int GdalGrid::TakeProjected(GridCells& read, double northingShift) {
             }
             shift(row);
         }
-    });
+    }, 75, 100);
+    if (!whole) return GivenUp(cells);
     AdoptableArray<float> adopted;
     adopted = std::move(cells.values);
     if (g.AdoptHeights(std::move(adopted)) != 0) return 1;

@@ -126,6 +126,10 @@ private:
     // The scene's projection (null when it has none) and its adoption of one.
     static ProjectionSpec* SceneProjection();
     static void SceneAdopts(ProjectionSpec* spec);
+    // Frees cells of a load the user gave up and says so; answers 1.
+    int GivenUp(Cells& cells) const;
+    // The cells a step takes between two looks at the window (64 MB).
+    static constexpr size_t SliceCells = size_t(1) << 24;
     // Prints "<file>: <text>" on the error stream; answers 1.
     int Refuse(const std::string& text) const;
     std::string Name() const;
