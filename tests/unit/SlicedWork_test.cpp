@@ -1,0 +1,125 @@
+// The viewer's own steps of a load in slices: a grid's samples read from
+// its file in slices are the same as read whole, and a give-up between two
+// slices runs no more of them and leaves no cells.
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "TestInterp.h"
+#include "core/LongWork.h"
+#include "core/SlicedWork.h"
+#include "helpers/RawGridLayout.h"
+
+namespace {
+
+// A width x height grid of native floats in rows one after another from
+// offset on, its layout and its values.
+struct RowsFile {
+    std::string path;
+    RawGridLayout layout;
+    std::vector<float> values;
+};
+
+RowsFile MakeRows(ScratchDir& dir, const char* name, int width, int height, uint64_t offset, uint64_t gap) {
+    RowsFile out;
+    std::string bytes(size_t(offset), '\x55');
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const float v = float(r) * 1.5f - float(c) * 0.25f;
+            out.values.push_back(v);
+            char word[4];
+            std::memcpy(word, &v, 4);
+            bytes.append(word, 4);
+        }
+        bytes.append(size_t(gap), '\x7f');
+    }
+    out.path = dir.Write(name, bytes);
+    out.layout.sample = RawGridLayout::Sample::Float32;
+    out.layout.width = width;
+    out.layout.height = height;
+    EXPECT_TRUE(out.layout.SetRows(offset, uint64_t(width) * 4 + gap));
+    const int fd = open(out.path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(RawGridLayout::IdentityOf(fd, out.layout.file));
+    close(fd);
+    return out;
+}
+
+int GiveUpCommand(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
+    LongWork::GiveUp();
+    return TCL_OK;
+}
+
+}  // namespace
+
+TEST(SlicedWork, SamplesReadInSlicesAreThoseReadWhole) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        int width, height;
+        uint64_t gap;  // bytes after each row: rows one block each
+    };
+    // Over a megabyte in one block (pieces cut inside a block and
+    // merged across them), and rows with gaps between them.
+    const Case cases[] = {{"whole.bin", 700, 900, 0}, {"gaps.bin", 333, 1201, 12}};
+    for (const Case& c : cases) {
+        RowsFile file = MakeRows(dir, c.name, c.width, c.height, 17, c.gap);
+        for (const size_t slice : {size_t(0), size_t(1), size_t(3)}) {
+            SlicedWork::SliceForTests(slice);
+            AdoptableArray<float> cells;
+            std::string reason;
+            bool read;
+            {
+                SlicedWork steps(file.path);
+                read = file.layout.Read(file.path, cells, &reason);
+            }
+            SlicedWork::SliceForTests(0);
+            ASSERT_TRUE(read) << c.name << " slice " << slice << ": " << reason;
+            ASSERT_EQ(cells.size(), file.values.size());
+            EXPECT_EQ(0, std::memcmp(cells.data(), file.values.data(), file.values.size() * 4))
+                << c.name << " slice " << slice;
+        }
+    }
+}
+
+TEST(SlicedWork, AGiveUpBetweenSlicesRunsNoMoreAndLeavesNoCells) {
+    TestInterp host;
+    Tcl_CreateObjCommand(host, "giveUp", GiveUpCommand, nullptr, nullptr);
+    // The second notice (the second slice's percentage) gives the load up,
+    // as Escape does through the held input.
+    Tcl_Eval(host, "set ::notices {}; proc progressNotice {text} {lappend ::notices $text;"
+                   " if {[llength $::notices] == 2} giveUp}");
+    SlicedWork::SliceForTests(1);
+    {
+        std::vector<size_t> ran;
+        SlicedWork steps("/some/folder/a.tif");
+        EXPECT_FALSE(steps.Slices(10, 1, 1, [&](size_t b, size_t) { ran.push_back(b); }, 0, 100, 1));
+        EXPECT_EQ(ran, (std::vector<size_t>{0})) << "slices ran after the give-up";
+        EXPECT_STREQ(Tcl_GetVar(host, "::notices", TCL_GLOBAL_ONLY), "{Reading a.tif 0%} {Reading a.tif 10%}");
+    }
+    LongWork::Forgive();
+
+    ScratchDir dir;
+    RowsFile file = MakeRows(dir, "rows.bin", 300, 4000, 0, 0);
+    Tcl_Eval(host, "set ::notices {}");
+    AdoptableArray<float> cells;
+    std::string reason;
+    bool read;
+    {
+        SlicedWork steps(file.path);
+        read = file.layout.Read(file.path, cells, &reason);
+    }
+    SlicedWork::SliceForTests(0);
+    LongWork::Forgive();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason, "the load was given up");
+    EXPECT_EQ(cells.size(), 0u);
+    EXPECT_EQ(cells.data(), nullptr);
+}
