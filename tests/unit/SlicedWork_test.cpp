@@ -19,19 +19,29 @@
 
 namespace {
 
-// A width x height grid of native floats in rows one after another from
-// offset on, its layout and its values.
+// A width x height grid of native floats (or int16s) in rows one after
+// another from offset on, its layout and its values: rows as SetRows lays
+// them, or the whole grid one block (as a GeoTIFF of one strip).
 struct RowsFile {
     std::string path;
     RawGridLayout layout;
     std::vector<float> values;
 };
 
-RowsFile MakeRows(ScratchDir& dir, const char* name, int width, int height, uint64_t offset, uint64_t gap) {
+RowsFile MakeRows(ScratchDir& dir, const char* name, int width, int height, uint64_t offset, uint64_t gap,
+                  bool oneBlock = false, bool int16 = false) {
     RowsFile out;
     std::string bytes(size_t(offset), '\x55');
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
+            if (int16) {
+                const int16_t v = int16_t((r * 7 - c * 3) % 30000);
+                out.values.push_back(float(v));
+                char word[2];
+                std::memcpy(word, &v, 2);
+                bytes.append(word, 2);
+                continue;
+            }
             const float v = float(r) * 1.5f - float(c) * 0.25f;
             out.values.push_back(v);
             char word[4];
@@ -41,10 +51,16 @@ RowsFile MakeRows(ScratchDir& dir, const char* name, int width, int height, uint
         bytes.append(size_t(gap), '\x7f');
     }
     out.path = dir.Write(name, bytes);
-    out.layout.sample = RawGridLayout::Sample::Float32;
+    out.layout.sample = int16 ? RawGridLayout::Sample::Int16 : RawGridLayout::Sample::Float32;
     out.layout.width = width;
     out.layout.height = height;
-    EXPECT_TRUE(out.layout.SetRows(offset, uint64_t(width) * 4 + gap));
+    if (oneBlock) {
+        out.layout.blockWidth = width;
+        out.layout.blockHeight = height;
+        out.layout.blocks = {{0, 0, offset, bytes.size() - offset}};
+    } else {
+        EXPECT_TRUE(out.layout.SetRows(offset, uint64_t(width) * (int16 ? 2 : 4) + gap));
+    }
     const int fd = open(out.path.c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
     EXPECT_TRUE(RawGridLayout::IdentityOf(fd, out.layout.file));
@@ -65,12 +81,17 @@ TEST(SlicedWork, SamplesReadInSlicesAreThoseReadWhole) {
         const char* name;
         int width, height;
         uint64_t gap;  // bytes after each row: rows one block each
+        bool oneBlock, int16;
     };
-    // Over a megabyte in one block (pieces cut inside a block and
-    // merged across them), and rows with gaps between them.
-    const Case cases[] = {{"whole.bin", 700, 900, 0}, {"gaps.bin", 333, 1201, 12}};
+    // Rows that follow one another, rows with gaps between them, and
+    // grids of several megabytes in one block (cut into pieces inside it),
+    // of floats read straight in and of int16s converted.
+    const Case cases[] = {{"rows.bin", 700, 900, 0, false, false},
+                          {"gaps.bin", 333, 1201, 12, false, false},
+                          {"strip.bin", 1000, 1500, 0, true, false},
+                          {"strip16.bin", 999, 1501, 0, true, true}};
     for (const Case& c : cases) {
-        RowsFile file = MakeRows(dir, c.name, c.width, c.height, 17, c.gap);
+        RowsFile file = MakeRows(dir, c.name, c.width, c.height, 17, c.gap, c.oneBlock, c.int16);
         for (const size_t slice : {size_t(0), size_t(1), size_t(3)}) {
             SlicedWork::SliceForTests(slice);
             AdoptableArray<float> cells;
