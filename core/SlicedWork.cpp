@@ -2,6 +2,11 @@
 #include "core/SlicedWork.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstdlib>
 
 #include "core/LongWork.h"
@@ -63,13 +68,55 @@ bool SlicedWork::Between(int percent) {
 
 bool SlicedWork::Slices(size_t count, size_t slice, size_t grain, const Body& body, int from, int to,
                         unsigned threads) {
+    auto percent = [&](size_t done) {
+        return from + int((double(to - from) * double(done)) / double(std::max<size_t>(count, 1)));
+    };
+    if (TestSlice() == 0) {
+        // The cores take turns over the whole range on a thread of their
+        // own (no core waits at the end of a slice), while this thread
+        // keeps the window answering; a give-up skips the turns not begun.
+        std::atomic<size_t> done{0};
+        std::atomic<bool> stop{false};
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool finished = false;
+        std::thread runner;
+        try {
+            runner = std::thread([&] {
+                ParallelFor::Run(count, grain, [&](size_t begin, size_t end) {
+                    if (stop || LongWork::GivingUp()) return;
+                    body(begin, end);
+                    done += end - begin;
+                }, threads);
+                std::lock_guard<std::mutex> lock(mutex);
+                finished = true;
+                ended.notify_all();
+            });
+        } catch (const std::system_error&) {
+            runner = std::thread();
+        }
+        if (runner.joinable()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!finished) {
+                ended.wait_for(lock, std::chrono::milliseconds(15));
+                if (finished || stop) continue;
+                lock.unlock();
+                if (!Between(percent(done))) stop = true;
+                lock.lock();
+            }
+            lock.unlock();
+            runner.join();
+            return !stop && !LongWork::GivingUp();
+        }
+    }
+    // In order on this thread (no thread could be started, or the test
+    // hook's slices), a look at the window between slices.
     if (TestSlice() > 0) slice = std::min(slice, TestSlice());
     slice = std::max<size_t>(slice, 1);
     for (size_t begin = 0; begin < count;) {
-        if (!Between(from + int((double(to - from) * double(begin)) / double(count)))) return false;
+        if (!Between(percent(begin))) return false;
         const size_t end = std::min(count, begin + std::min(slice, count - begin));
-        const size_t n = end - begin;
-        ParallelFor::Run(n, grain, [&](size_t b, size_t e) { body(begin + b, begin + e); }, threads);
+        ParallelFor::Run(end - begin, grain, [&](size_t b, size_t e) { body(begin + b, begin + e); }, threads);
         begin = end;
     }
     return !LongWork::GivingUp();

@@ -36,12 +36,14 @@ public:
     SlicedWork(const SlicedWork&) = delete;
     SlicedWork& operator=(const SlicedWork&) = delete;
 
-    // Calls body(begin, end) over [0, count) in order, in slices of about
-    // slice indices (ParallelFor with grain and threads inside each, 0:
-    // all), and between slices keeps the window answering once the load is
-    // long; the percentage shown goes from `from` to `to` over the call.
-    // False, with the later slices not run, when the load was given up
-    // (LongWork::GiveUp, before or during the call).
+    // Calls body(begin, end) over [0, count) in turns of at least grain
+    // indices on up to threads cores (0: all; ParallelFor) on a thread of
+    // its own, and keeps the window answering meanwhile once the load is
+    // long; where no such thread can be had (or under the test hook), in
+    // slices of at most slice indices on this thread, looking at the
+    // window between them.  The percentage shown goes from `from` to `to`
+    // over the call.  False, with the turns not yet begun skipped, when
+    // the load was given up (LongWork::GiveUp, before or during the call).
     bool Slices(size_t count, size_t slice, size_t grain, const Body& body, int from = 0, int to = 100,
                 unsigned threads = 0);
 
@@ -55,8 +57,8 @@ public:
     // What the status line says at percent of the load of the file name.
     static std::string Line(const std::string& name, int percent);
 
-    // Test hook: slices of at most items indices, and long work from the
-    // first slice on (0: as built).  The environment's KV_WORK_SLICE sets
+    // Test hook: the work in order on this thread in slices of at most
+    // items indices, and long work from the first slice on (0: as built).  The environment's KV_WORK_SLICE sets
     // it for the program tests.
     static void SliceForTests(size_t items);
 

@@ -67,6 +67,10 @@ int GdalGrid::Load(FILE* stream) {
 }
 
 int GdalGrid::LoadSource(const RasterSource& source) {
+    // The viewer's own steps of the load (the read of a grid as it stands,
+    // the taking of its cells) keep the window answering from a quarter of
+    // a second after the load began, whatever its decoder took before them.
+    SlicedWork steps(source.path);
     RasterSurvey survey;
     std::string reason;
     if (!RasterFiles::Survey(source, survey, &reason)) {
@@ -102,9 +106,6 @@ int GdalGrid::LoadSurveyed(const RasterSource& source, const RasterSurvey& surve
         std::printf("Warping %s\n", Name().c_str());
         std::fflush(stdout);
     }
-    // The viewer's own steps after the decoder answers (the read of a grid
-    // as it stands, the taking of its cells) keep the window answering.
-    SlicedWork steps(source.path);
     GridCells read;
     if (!RasterFiles::ReadGrid(source, plan.frame, band, nodeLimit, read, &reason))
         return Refuse((plan.frame.target.empty() ? "cannot be read: " : "cannot be warped into the scene's frame: ") +
@@ -304,7 +305,7 @@ int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
     const float noDataAsFloat = static_cast<float>(noData);
     // The scan runs on every core, each chunk keeping its own range.
     std::mutex merge;
-    const bool whole = SlicedWork::Run(cells.values.size(), SliceCells, size_t(1) << 20, [&](size_t begin, size_t end) {
+    const bool whole = SlicedWork::Run(cells.values.size(), SliceCells, TurnCells, [&](size_t begin, size_t end) {
         float lowest = 1e8f, highest = -1e8f;
         long long missing = 0;
         for (size_t i = begin; i < end; ++i) {
@@ -358,7 +359,7 @@ int GdalGrid::TakeProjected(GridCells& read, double northingShift) {
     // A row and its mirror are a pair, so a slice holds half as many rows
     // again where rows are turned.
     const size_t sliceRows = std::max<size_t>(1, SliceCells / cols / (northUp ? 2 : 1));
-    const bool whole = SlicedWork::Run(size_t(g.rows) - pairs, sliceRows, 16, [&](size_t begin, size_t end) {
+    const bool whole = SlicedWork::Run(size_t(g.rows) - pairs, sliceRows, std::max<size_t>(1, TurnCells / cols), [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             float* row = values + r * cols;
             if (r < pairs) {

@@ -128,8 +128,11 @@ private:
     static void SceneAdopts(ProjectionSpec* spec);
     // Frees cells of a load the user gave up and says so; answers 1.
     int GivenUp(Cells& cells) const;
-    // The cells a step takes between two looks at the window (64 MB).
-    static constexpr size_t SliceCells = size_t(1) << 24;
+    // The cells a step takes between two looks at the window (128 MB, some
+    // tens of milliseconds), and a thread's turn within it: many turns to
+    // a slice, so that no core idles at a slice's end.
+    static constexpr size_t SliceCells = size_t(1) << 25;
+    static constexpr size_t TurnCells = size_t(1) << 18;
     // Prints "<file>: <text>" on the error stream; answers 1.
     int Refuse(const std::string& text) const;
     std::string Name() const;

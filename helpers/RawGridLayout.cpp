@@ -26,8 +26,9 @@ const int SampleSizes[] = {1, 2, 2, 4, 4, 4, 8};
 const unsigned ReadThreads = 8;
 // Each thread's turn reads about this much.
 const uint64_t ChunkBytes = uint64_t(1) << 20;
-// Between two looks at the window the read takes about this much.
-const uint64_t SliceBytes = uint64_t(64) << 20;
+// Between two looks at the window the read takes about this much: many
+// thread's turns, so that no thread idles long at a slice's end.
+const uint64_t SliceBytes = uint64_t(128) << 20;
 
 bool Fail(std::string* reason, const std::string& text) {
     if (reason) *reason = text;

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -143,4 +146,30 @@ TEST(SlicedWork, AGiveUpBetweenSlicesRunsNoMoreAndLeavesNoCells) {
     EXPECT_EQ(reason, "the load was given up");
     EXPECT_EQ(cells.size(), 0u);
     EXPECT_EQ(cells.data(), nullptr);
+}
+
+TEST(SlicedWork, ALongStepOnItsOwnThreadGivesWayToAGiveUp) {
+    TestInterp host;
+    Tcl_CreateObjCommand(host, "giveUp", GiveUpCommand, nullptr, nullptr);
+    Tcl_Eval(host, "set ::notices {}; proc progressNotice {text} {lappend ::notices $text; giveUp}");
+    // Eight turns on two cores: the first two are quick, the next two last
+    // until the user gives up (the step grows long meanwhile, and its first
+    // notice gives up); the four after them must not run.
+    std::atomic<size_t> ran{0};
+    bool whole;
+    {
+        SlicedWork steps("a.tif");
+        whole = steps.Slices(8, 8, 1, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                for (int wait = 0; i >= 2 && !LongWork::GivingUp() && wait < 10000; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++ran;
+            }
+        }, 50, 100, 2);
+    }
+    LongWork::Forgive();
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(ran.load(), 4u) << "the turns after the give-up ran";
+    const std::string notices = Tcl_GetVar(host, "::notices", TCL_GLOBAL_ONLY);
+    EXPECT_EQ(notices, "{Reading a.tif 62%} {}") << notices;
 }
