@@ -113,7 +113,11 @@ int GdalGrid::LoadSurveyed(const RasterSource& source, const RasterSurvey& surve
     // The raster is closed once its cells are read: GDAL's cache of its
     // blocks goes back to the system before the grid's arrays take their memory.
     HeapRetention::ReleaseFreed();
-    ToMetres(survey.heightUnit, read, plan.notes);
+    if (!ToMetres(survey.heightUnit, read, plan.notes)) {
+        read.values.clear();
+        HeapRetention::ReleaseFreed();
+        return Refuse("the load was given up");
+    }
     if (TakeProjected(read, plan.northingShift) != 0) return 1;
     SceneAdopts(plan.sceneTakes);
     FrameNotes::Show(plan.notes);
@@ -134,19 +138,25 @@ double GdalGrid::MetresPerUnit(const std::string& unit) {
     return 1.0;
 }
 
-void GdalGrid::ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const {
+bool GdalGrid::ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const {
     const double factor = MetresPerUnit(unit);
-    if (factor == 1.0) return;
+    if (factor == 1.0) return true;
     // No-data cells become NaN first (both are holes): the scaled no-data
     // value would not compare equal to the scaled cells.
     const float noData = static_cast<float>(cells.noData);
-    for (float& v : cells.values) {
-        if (cells.hasNoData && v == noData)
-            v = std::numeric_limits<float>::quiet_NaN();
-        else
-            v = static_cast<float>(double(v) * factor);
-    }
+    float* values = cells.values.data();
+    const bool whole = SlicedWork::Run(cells.values.size(), SliceCells, TurnCells, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            float& v = values[i];
+            if (cells.hasNoData && v == noData)
+                v = std::numeric_limits<float>::quiet_NaN();
+            else
+                v = static_cast<float>(double(v) * factor);
+        }
+    }, 50, 50);
+    if (!whole) return false;
     notes.push_back({Name(), "heights in feet (\"" + unit + "\") are converted to metres"});
+    return true;
 }
 
 bool GdalGrid::CornersLookGeographic(const RasterSurvey& survey) {

@@ -108,7 +108,8 @@ public:
     static double MetresPerUnit(const std::string& unit);
     // Converts cells given in feet to metres (their no-data cells made NaN
     // holes) and adds a note saying so; leaves cells of any other unit.
-    void ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const;
+    // False when the load was given up meanwhile.
+    bool ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const;
 
 private:
     // LoadSource after the survey: the steps below, the read and the
