@@ -2,6 +2,7 @@
 // LongWork.h.
 #include "core/LongWork.h"
 
+#include <atomic>
 #include <chrono>
 #include <tcl.h>
 
@@ -11,8 +12,9 @@
 namespace {
 // The innermost long work on the stack (the Tk thread's only).
 LongWork* innermost = nullptr;
-// Set by GiveUp, cleared by Forgive (the Tk thread's only).
-bool givingUp = false;
+// Set by GiveUp, cleared by Forgive (on the Tk thread); read also by the
+// cores of a sliced step (SlicedWork), which skip what they have not begun.
+std::atomic<bool> givingUp{false};
 }  // namespace
 
 LongWorkHooks& LongWorkGate() {

@@ -13,7 +13,7 @@
 
 #include "core/AdoptableArray.h"
 #include "core/HeapRetention.h"
-#include "core/ParallelFor.h"
+#include "core/SlicedWork.h"
 #include "core/FileCheck.h"
 #include "core/Messages.h"
 #include "geodata/ConversionGrid.h"
@@ -67,6 +67,10 @@ int GdalGrid::Load(FILE* stream) {
 }
 
 int GdalGrid::LoadSource(const RasterSource& source) {
+    // The viewer's own steps of the load (the read of a grid as it stands,
+    // the taking of its cells) keep the window answering from a quarter of
+    // a second after the load began, whatever its decoder took before them.
+    SlicedWork steps(source.path);
     RasterSurvey survey;
     std::string reason;
     if (!RasterFiles::Survey(source, survey, &reason)) {
@@ -109,7 +113,11 @@ int GdalGrid::LoadSurveyed(const RasterSource& source, const RasterSurvey& surve
     // The raster is closed once its cells are read: GDAL's cache of its
     // blocks goes back to the system before the grid's arrays take their memory.
     HeapRetention::ReleaseFreed();
-    ToMetres(survey.heightUnit, read, plan.notes);
+    if (!ToMetres(survey.heightUnit, read, plan.notes)) {
+        read.values.clear();
+        HeapRetention::ReleaseFreed();
+        return Refuse("the load was given up");
+    }
     if (TakeProjected(read, plan.northingShift) != 0) return 1;
     SceneAdopts(plan.sceneTakes);
     FrameNotes::Show(plan.notes);
@@ -130,19 +138,25 @@ double GdalGrid::MetresPerUnit(const std::string& unit) {
     return 1.0;
 }
 
-void GdalGrid::ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const {
+bool GdalGrid::ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const {
     const double factor = MetresPerUnit(unit);
-    if (factor == 1.0) return;
+    if (factor == 1.0) return true;
     // No-data cells become NaN first (both are holes): the scaled no-data
     // value would not compare equal to the scaled cells.
     const float noData = static_cast<float>(cells.noData);
-    for (float& v : cells.values) {
-        if (cells.hasNoData && v == noData)
-            v = std::numeric_limits<float>::quiet_NaN();
-        else
-            v = static_cast<float>(double(v) * factor);
-    }
+    float* values = cells.values.data();
+    const bool whole = SlicedWork::Run(cells.values.size(), SliceCells, TurnCells, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            float& v = values[i];
+            if (cells.hasNoData && v == noData)
+                v = std::numeric_limits<float>::quiet_NaN();
+            else
+                v = static_cast<float>(double(v) * factor);
+        }
+    }, 50, 50);
+    if (!whole) return false;
     notes.push_back({Name(), "heights in feet (\"" + unit + "\") are converted to metres"});
+    return true;
 }
 
 bool GdalGrid::CornersLookGeographic(const RasterSurvey& survey) {
@@ -285,6 +299,13 @@ int GdalGrid::CheckExtent(const RasterSurvey& survey) {
     return 0;
 }
 
+int GdalGrid::GivenUp(Cells& cells) const {
+    // Nothing of a load given up is kept: its cells go back now.
+    cells.values.clear();
+    HeapRetention::ReleaseFreed();
+    return Refuse("the load was given up");
+}
+
 int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
     cells.values = std::move(read.values);
     cells.width = read.width;
@@ -294,7 +315,7 @@ int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
     const float noDataAsFloat = static_cast<float>(noData);
     // The scan runs on every core, each chunk keeping its own range.
     std::mutex merge;
-    ParallelFor::Run(cells.values.size(), size_t(1) << 20, [&](size_t begin, size_t end) {
+    const bool whole = SlicedWork::Run(cells.values.size(), SliceCells, TurnCells, [&](size_t begin, size_t end) {
         float lowest = 1e8f, highest = -1e8f;
         long long missing = 0;
         for (size_t i = begin; i < end; ++i) {
@@ -311,7 +332,8 @@ int GdalGrid::TakeCells(GridCells& read, Cells& cells) {
         cells.lowest = std::min(cells.lowest, lowest);
         cells.highest = std::max(cells.highest, highest);
         cells.missing += missing;
-    });
+    }, 50, 75);
+    if (!whole) return GivenUp(cells);
     if (!cells.AnyHeight()) return Refuse("holds no height: every cell is no-data");
     // A warp leaves the corners of its box empty: only a grid read as it
     // stands counts its holes.
@@ -344,7 +366,10 @@ int GdalGrid::TakeProjected(GridCells& read, double northingShift) {
         for (size_t c = 0; c < cols; ++c) row[c] = row[c] == NoDataValue ? 0.0f : row[c] + zOffset;
     };
     const size_t pairs = northUp ? size_t(g.rows) / 2 : 0;
-    ParallelFor::Run(size_t(g.rows) - pairs, 16, [&](size_t begin, size_t end) {
+    // A row and its mirror are a pair, so a slice holds half as many rows
+    // again where rows are turned.
+    const size_t sliceRows = std::max<size_t>(1, SliceCells / cols / (northUp ? 2 : 1));
+    const bool whole = SlicedWork::Run(size_t(g.rows) - pairs, sliceRows, std::max<size_t>(1, TurnCells / cols), [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             float* row = values + r * cols;
             if (r < pairs) {
@@ -354,7 +379,8 @@ int GdalGrid::TakeProjected(GridCells& read, double northingShift) {
             }
             shift(row);
         }
-    });
+    }, 75, 100);
+    if (!whole) return GivenUp(cells);
     AdoptableArray<float> adopted;
     adopted = std::move(cells.values);
     if (g.AdoptHeights(std::move(adopted)) != 0) return 1;

@@ -108,7 +108,8 @@ public:
     static double MetresPerUnit(const std::string& unit);
     // Converts cells given in feet to metres (their no-data cells made NaN
     // holes) and adds a note saying so; leaves cells of any other unit.
-    void ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const;
+    // False when the load was given up meanwhile.
+    bool ToMetres(const std::string& unit, GridCells& cells, std::vector<FrameNote>& notes) const;
 
 private:
     // LoadSource after the survey: the steps below, the read and the
@@ -126,6 +127,13 @@ private:
     // The scene's projection (null when it has none) and its adoption of one.
     static ProjectionSpec* SceneProjection();
     static void SceneAdopts(ProjectionSpec* spec);
+    // Frees cells of a load the user gave up and says so; answers 1.
+    int GivenUp(Cells& cells) const;
+    // The cells a step takes between two looks at the window (128 MB, some
+    // tens of milliseconds), and a thread's turn within it: many turns to
+    // a slice, so that no core idles at a slice's end.
+    static constexpr size_t SliceCells = size_t(1) << 25;
+    static constexpr size_t TurnCells = size_t(1) << 18;
     // Prints "<file>: <text>" on the error stream; answers 1.
     int Refuse(const std::string& text) const;
     std::string Name() const;

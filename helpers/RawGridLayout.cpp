@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/ParallelFor.h"
+#include "core/SlicedWork.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ const int SampleSizes[] = {1, 2, 2, 4, 4, 4, 8};
 const unsigned ReadThreads = 8;
 // Each thread's turn reads about this much.
 const uint64_t ChunkBytes = uint64_t(1) << 20;
+// Between two looks at the window the read takes about this much: many
+// thread's turns, so that no thread idles long at a slice's end.
+const uint64_t SliceBytes = uint64_t(128) << 20;
 
 bool Fail(std::string* reason, const std::string& text) {
     if (reason) *reason = text;
@@ -240,50 +244,76 @@ bool RawGridLayout::Read(const std::string& path, AdoptableArray<float>& cells, 
     const uint64_t size = uint64_t(SampleBytes(sample));
     const bool swap = bigEndian != HostIsBigEndian();
     // Rows of native floats a whole grid wide go straight from the file
-    // into the cells; anything else through a block's buffer.
+    // into the cells; anything else through a piece's buffer.
     const bool direct = sample == Sample::Float32 && !swap && blockWidth == width;
-    const uint64_t blockBytes = uint64_t(blockWidth) * uint64_t(blockHeight) * size;
-    const size_t grain = size_t(std::max<uint64_t>(1, ChunkBytes / blockBytes));
-    float* out = cells.data();
-    std::atomic<bool> failed{false};
-    ParallelFor::Run(blocks.size(), grain, [&](size_t begin, size_t end) {
-        std::vector<uint8_t> buffer;
-        for (size_t i = begin; i < end && !failed; ++i) {
+    // The read goes in pieces of about ChunkBytes, runs of rows of a block
+    // (a block may be the whole grid): each thread's turn is one, and the
+    // window is kept answering between slices of them.  Direct pieces
+    // that follow one another in the file and in the grid are one read.
+    struct Piece {
+        size_t block;
+        uint64_t firstRow, rows, offset, bytes;
+        size_t cell;  // where its first sample goes
+    };
+    std::vector<Piece> pieces;
+    const uint64_t rowBytes = uint64_t(blockWidth) * size;
+    const uint64_t rowsPerPiece = std::max<uint64_t>(1, ChunkBytes / rowBytes);
+    try {
+        for (size_t i = 0; i < blocks.size(); ++i) {
             const Block& b = blocks[i];
             const int64_t top = int64_t(b.row) * blockHeight, left = int64_t(b.column) * blockWidth;
             const uint64_t rows = uint64_t(std::min<int64_t>(blockHeight, height - top));
             const uint64_t columns = uint64_t(std::min<int64_t>(blockWidth, width - left));
-            const uint64_t needed = ((rows - 1) * uint64_t(blockWidth) + columns) * size;
-            float* first = out + size_t(top) * size_t(width) + size_t(left);
-            if (direct) {
-                // Strips that follow one another in the file and in the
-                // grid are read in one go.
-                uint64_t length = needed;
-                const uint64_t strip = uint64_t(blockHeight) * uint64_t(width) * size;
-                while (i + 1 < end && blocks[i + 1].row == blocks[i].row + 1 &&
-                       blocks[i + 1].offset == blocks[i].offset + strip) {
-                    ++i;
-                    length += uint64_t(std::min<int64_t>(blockHeight, height - int64_t(blocks[i].row) * blockHeight)) *
-                              uint64_t(width) * size;
+            for (uint64_t r = 0; r < rows; r += rowsPerPiece) {
+                const uint64_t n = std::min(rowsPerPiece, rows - r);
+                Piece piece{i, r, n, b.offset + r * rowBytes, ((n - 1) * uint64_t(blockWidth) + columns) * size,
+                            size_t(top + int64_t(r)) * size_t(width) + size_t(left)};
+                if (direct && !pieces.empty()) {
+                    Piece& last = pieces.back();
+                    if (last.offset + last.bytes == piece.offset && last.cell + last.bytes / size == piece.cell &&
+                        last.bytes + piece.bytes <= ChunkBytes) {
+                        last.bytes += piece.bytes;
+                        continue;
+                    }
                 }
-                if (!ReadWhole(file.fd, reinterpret_cast<uint8_t*>(first), length, b.offset)) failed = true;
+                pieces.push_back(piece);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        cells.clear();
+        return Fail(reason, "there is no memory for its band");
+    }
+    float* out = cells.data();
+    std::atomic<bool> failed{false};
+    // The read is the first half of what the status line counts.
+    const bool whole = SlicedWork::Run(pieces.size(), size_t(SliceBytes / ChunkBytes), 1, [&](size_t begin, size_t end) {
+        std::vector<uint8_t> buffer;
+        for (size_t i = begin; i < end && !failed; ++i) {
+            const Piece& p = pieces[i];
+            if (direct) {
+                if (!ReadWhole(file.fd, reinterpret_cast<uint8_t*>(out + p.cell), p.bytes, p.offset)) failed = true;
                 continue;
             }
             try {
-                buffer.resize(size_t(needed));
+                buffer.resize(size_t(p.bytes));
             } catch (const std::bad_alloc&) {
                 failed = true;
                 return;
             }
-            if (!ReadWhole(file.fd, buffer.data(), needed, b.offset)) {
+            if (!ReadWhole(file.fd, buffer.data(), p.bytes, p.offset)) {
                 failed = true;
                 return;
             }
-            for (uint64_t r = 0; r < rows; ++r)
-                Convert(sample, buffer.data() + r * uint64_t(blockWidth) * size, size_t(columns), swap,
-                        first + size_t(r) * size_t(width));
+            const Block& b = blocks[p.block];
+            const uint64_t columns = uint64_t(std::min<int64_t>(blockWidth, width - int64_t(b.column) * blockWidth));
+            for (uint64_t r = 0; r < p.rows; ++r)
+                Convert(sample, buffer.data() + r * rowBytes, size_t(columns), swap, out + p.cell + size_t(r) * size_t(width));
         }
-    }, std::min(ParallelFor::Threads(), ReadThreads));
+    }, 0, 50, std::min(ParallelFor::Threads(), ReadThreads));
+    if (!whole) {
+        cells.clear();
+        return Fail(reason, "the load was given up");
+    }
     Identity after;
     if (failed) {
         cells.clear();
