@@ -2,9 +2,9 @@
 // thread of its own.  omniORB gives every accepted connection a thread by
 // default, also one that never sends a request, so a few thousand idle
 // connections (a port scan, clients hung after connecting) cost thousands
-// of threads.  Past the bound the ORB serves further connections from a
-// small pool of threads instead, and the status line says once in a while
-// that clients have reached it.
+// of threads.  Past the bound the ORB watches further connections from one
+// thread and hands each request that comes to a pool of threads, and the
+// status line says once in a while that clients have reached it.
 #ifndef KV_REMOTE_CONNECTIONBOUND_H
 #define KV_REMOTE_CONNECTIONBOUND_H
 
@@ -17,8 +17,15 @@ class TkThreadQueue;
 namespace ConnectionBound {
 
 // Connections served with a thread each, and the pool that serves the rest.
+// omniORB reads a request's header on a pool thread with no time limit of
+// its own, so every connection that stops inside a header holds one pool
+// thread until the idle scan closes it; with fewer threads than such
+// connections, a real request waits in the pool's queue until the scan
+// closes its connection too, unread (the client hears COMM_FAILURE).  The
+// pool is therefore sized for many held headers: an idle connection costs
+// no pool thread, and a held one costs it for IdleSeconds at most.
 constexpr unsigned Dedicated = 64;
-constexpr unsigned Pool = 16;
+constexpr unsigned Pool = 1024;
 // How long a connection may pass without a whole request, in seconds,
 // before the viewer closes it: also one that stopped inside a request's
 // header, which would otherwise hold a pool thread for as long as it likes
