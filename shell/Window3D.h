@@ -92,6 +92,8 @@ public:
     static Window3D* FromToglWindow(ToglWindow* window);
     // Whether this display gives quad-buffer stereo; asked once per window.
     bool StereoAvailable() { return frames.StereoAvailable(); }
+    const DrawBaseline* OverlayBaseline() const override { return &baseline; }
+    bool QuadBufferStereo() override { return StereoAvailable(); }
 
     // ViewHost.
     ViewManager* GetViewManager() override { return camera.View(); }
