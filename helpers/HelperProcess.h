@@ -116,9 +116,6 @@ public:
     const std::string& Diagnostics() const { return diagnostics; }
     const HelperEnding& Ending() const { return ending; }
     const HelperLimits& Limits() const { return limits; }
-    // The descriptor of the reply pipe, for a caller that waits on several
-    // things at once (poll it, then call Poll); -1 when closed.
-    int ReplyFd() const { return replyFd; }
 
 private:
     // Reads what is waiting on the output pipes, at most timeoutMs; false

@@ -123,9 +123,9 @@ std::string MovieDecoder::Open(const std::string& path, SizeShown shown) {
     memory.Close();
     Finish(reply.kind == MovieReply::REFUSED ? "refused" : "the " + std::string(Role) + " said what no movie decoder says");
     if (reply.kind != MovieReply::REFUSED) return ": " + endWords;
-    if (reply.reason == "size") return " holds no pictures of a size this texture shows";
-    if (reply.reason == "nopicture") return ": no picture of this movie could be decoded";
-    if (reply.reason == "check") return " " + reply.text;
+    if (reply.reason == MovieWords::BadSize) return " holds no pictures of a size this texture shows";
+    if (reply.reason == MovieWords::NoPicture) return ": no picture of this movie could be decoded";
+    if (reply.reason == MovieWords::CheckFailed) return " " + reply.text;
     return ": " + reply.text;
 }
 

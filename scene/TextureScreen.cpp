@@ -267,7 +267,6 @@ void TextureScreen::DrawInteractive(float factor, const DrawContext& context) {
     glTexCoord2d(s1, t0);
     glVertex3dv(corners[TopRight]);
     glEnd();
-    glDisable(GL_CULL_FACE);
     if (bound)
         bound->Unbind();
     else

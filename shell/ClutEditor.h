@@ -46,7 +46,6 @@ public:
     // fewer than two entries, or an empty span, draws only the labels.
     // Changes only those widgets (nothing when they do not exist).
     static void DrawTableCanvas(const Clut& clut, float low, float high, const char* widget);
-    const ClutEditModel& Model() const { return model; }
 
     // The editor while it exists, else null.
     static ClutEditor* Current;

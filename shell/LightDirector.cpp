@@ -28,15 +28,15 @@ LightDirector::LightDirector(Window3D* w, float x, float y, float z)
 
 void LightDirector::SetVisible(bool on) { flags = on ? (flags | 1) : (flags & ~1); }
 
-void LightDirector::Draw(Window3D* w, bool picking) {
-    if (!IsVisible() || !light || !w) return;
+void LightDirector::Draw(bool picking) {
+    if (!IsVisible() || !light || !window) return;
     if (!picking) glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glColor3f(0.7f, 0.7f, 0.7f);
     const float* l = light->Direction();
     const double lx = l[0], ly = l[1], lz = l[2];
     glLineWidth(2.0f);
     glMatrixMode(GL_MODELVIEW);
-    const float* angles = w->GetViewState()->GetAngles(PoseCurrentOrientation);
+    const float* angles = window->GetViewState()->GetAngles(PoseCurrentOrientation);
     glRotatef(angles[0], 1, 0, 0);
     glTranslatef(centre[0], centre[1], centre[2]);
     glRotatef(angles[1], 0, 1, 0);
@@ -73,7 +73,7 @@ void LightDirector::DrawForPick(const DrawContext& context) {
     glMultMatrixd(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    Draw(w, true);
+    Draw(true);
 }
 
 bool LightDirector::Picked(int, InteractionEvent* event, const uint32_t*, int) {

@@ -21,8 +21,8 @@ public:
     // Draws the handle in the overlay's frame, inside a step (or a pick's
     // guard) that takes back its matrix, colour, line width and the light
     // it re-places; a normal draw keeps the projection that the drag
-    // projects the centre with.
-    void Draw(Window3D* window, bool picking = false);
+    // projects the centre with, in the view of the window it was made for.
+    void Draw(bool picking = false);
     const float* Centre() const { return centre; }
 
     int HandleEvent(uint32_t code, InteractionEvent* event) override;

@@ -11,6 +11,7 @@
 #include "core/TclHost.h"
 
 struct Togl;
+class DrawBaseline;
 
 class ToglWindow : public Interactor, public TclHost {
 public:
@@ -35,6 +36,11 @@ public:
     virtual int HandleCommand(int argc, Tcl_Obj* const* objv);
     // Class name used in the "does not support this option" message.
     virtual const char* ClassName() const { return "ToglWindow"; }
+    // What an overlay drawn over any window (the software cursor) may ask of
+    // it: the state it starts from (null: none declared) and whether the
+    // display gives quad-buffer stereo (a mono visual has no right buffer).
+    virtual const DrawBaseline* OverlayBaseline() const { return nullptr; }
+    virtual bool QuadBufferStereo() { return false; }
 
     Togl* GetTogl() const { return togl; }
     int GetWidth() const { return width; }

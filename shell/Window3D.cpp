@@ -15,6 +15,7 @@
 #include "shell/ViewNudger.h"
 #include "shell/ZEB_Light.h"
 #include "shell/WindowMediator.h"
+#include "shell/LightDirector.h"
 #include "shell/Zb_Widgets.h"
 #include "shell/ZoomInteractor.h"
 
@@ -82,7 +83,9 @@ void Window3D::Run(int argc, char** argv) {
     }
     if (camera.AddLight()) {
         MakeCurrent(togl);  // the widgets measure the viewport
-        widgets = new (std::nothrow) Zb_Widgets(camera.View(), EV_BUTTON3, false);
+        widgets = new (std::nothrow) Zb_Widgets({scene, baseline, mediator, [this]() { RequestRedraw(); }},
+                                                camera.View(), new (std::nothrow) LightDirector(this, 400.0f, 400.0f, 0.0f),
+                                                EV_BUTTON3, false);
         zoom = new (std::nothrow) ZoomInteractor(camera.View());
         nudger = new (std::nothrow) ViewNudger(camera.View());
         if (!widgets || !zoom || !nudger) {

@@ -66,8 +66,6 @@ public:
     ViewManager* GetView() const { return camera.View(); }
     WindowPoseState* GetViewState() const { return camera.State(); }
     ZEB_Light* GetLight() const { return camera.Light(); }
-    // The state every object and overlay drawn in this window starts from.
-    const DrawBaseline& Baseline() const { return baseline; }
     // A full redraw at the next idle tick.
     void RequestRedraw() { frames.RequestRedraw(); }
     // Draws what is due and refines to the end now, as the idle ticks would
@@ -90,8 +88,11 @@ public:
     bool PointUnderPointer(InteractionEvent* event, double point[3], double* depth);
     // The window seen as a 3-D window, or null for another kind.
     static Window3D* FromToglWindow(ToglWindow* window);
-    // Whether this display gives quad-buffer stereo; asked once per window.
-    bool StereoAvailable() { return frames.StereoAvailable(); }
+    // The state every object and overlay drawn in this window starts from,
+    // and whether this display gives quad-buffer stereo (asked once per
+    // window).
+    const DrawBaseline* OverlayBaseline() const override { return &baseline; }
+    bool QuadBufferStereo() override { return frames.StereoAvailable(); }
 
     // ViewHost.
     ViewManager* GetViewManager() override { return camera.View(); }

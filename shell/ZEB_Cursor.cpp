@@ -6,7 +6,6 @@
 
 #include "core/TclHost.h"
 #include "shell/ToglWindow.h"
-#include "shell/Window3D.h"
 
 namespace {
 // Rows from the top, the leftmost pixel in the highest bit.
@@ -57,8 +56,7 @@ int ZEB_Cursor::HandleEvent(uint32_t code, InteractionEvent* event) {
 
 unsigned ZEB_Cursor::FrontBuffer() const {
     // A mono visual has no right buffer: asking for one is a GL error.
-    Window3D* w = Window3D::FromToglWindow(window);
-    const bool quadBuffer = stereoFlag && *stereoFlag == 1 && w && w->StereoAvailable();
+    const bool quadBuffer = stereoFlag && *stereoFlag == 1 && window && window->QuadBufferStereo();
     if (!quadBuffer) return GL_FRONT;
     return DominantEye() != 0 ? GL_FRONT_RIGHT : GL_FRONT_LEFT;
 }
@@ -97,8 +95,8 @@ void ZEB_Cursor::Restore(ToglWindow* only) {
     glDrawPixels(16, 24, GL_RGBA, GL_UNSIGNED_BYTE, saved);
 }
 
-// The window's baseline when it is a 3-D window; the buffers, the matrices
-// and everything else go back with the step.
+// The window's baseline when it declares one (a 3-D window does); the
+// buffers, the matrices and everything else go back with the step.
 ZEB_Cursor::Overlay::Overlay(const ZEB_Cursor& cursor) : step(BaselineOf(cursor.window)) {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -113,6 +111,5 @@ ZEB_Cursor::Overlay::Overlay(const ZEB_Cursor& cursor) : step(BaselineOf(cursor.
 ZEB_Cursor::Overlay::~Overlay() { glFlush(); }
 
 const DrawBaseline* ZEB_Cursor::Overlay::BaselineOf(ToglWindow* window) {
-    Window3D* w = Window3D::FromToglWindow(window);
-    return w ? &w->Baseline() : nullptr;
+    return window ? window->OverlayBaseline() : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <algorithm>
+#include <utility>
 
 #include "core/DrawBaseline.h"
 #include "core/DrawContext.h"
@@ -18,7 +19,6 @@
 #include "shell/ToglWindow.h"
 #include "shell/ViewCouplings.h"
 #include "shell/ViewManager.h"
-#include "shell/Window3D.h"
 
 int Zb_Widgets::Compass = 1;
 int Zb_Widgets::HScale = 1;
@@ -41,10 +41,10 @@ enum : int16_t { HandlePart = 2, RingPart = 3, HorizontalBarPart = 5, VerticalBa
 bool ShallowView(float pitch) { return Zb_Widgets::Shallow && pitch > 5.0f && pitch <= 20.0f; }
 }  // namespace
 
-Zb_Widgets::Zb_Widgets(ViewManager* vm, uint32_t spin, bool small)
-    : Interactor(1), viewManager(vm), viewPose(vm->GetViewState()), spinButton(spin) {
+Zb_Widgets::Zb_Widgets(Window w, ViewManager* vm, LightDirector* light, uint32_t spin, bool small)
+    : Interactor(1), window(std::move(w)), viewManager(vm), viewPose(vm->GetViewState()), lightDirector(light),
+      spinButton(spin) {
     const float size = small ? 34.968f : 37.6f;
-    if (Window3D* window = GetWindow()) lightDirector = new LightDirector(window, 400.0f, 400.0f, 0.0f);
     indicator = new IndicatorWidget(0.0f, 11.0f * size, 0.0f, 0.0f, 0.0f, -180.0f, 3.0f * size);
     indicator->SetPickNames(indicatorName, 0);
     Reshape(-1, -1);
@@ -57,11 +57,6 @@ Zb_Widgets::~Zb_Widgets() {
     if (spinning) viewPose->setContinuousChange(false);
     delete indicator;
     delete lightDirector;
-}
-
-Window3D* Zb_Widgets::GetWindow() const {
-    ViewHost* host = viewManager->GetWindow();
-    return host ? host->AsWindow3D() : nullptr;
 }
 
 void Zb_Widgets::AddMenuOptions(ToglWindow* window, Scene3D* scene) {
@@ -140,7 +135,7 @@ void Zb_Widgets::FollowLightingSwitch() {
     const bool on = Lighting == 1;
     if (on == lightDirector->IsVisible()) return;
     lightDirector->SetVisible(on);
-    if (Window3D* window = GetWindow()) window->RequestRedraw();
+    window.redraw();
 }
 
 void Zb_Widgets::ButtonEvent(uint32_t buttons, uint32_t edge, int x, int y) {
@@ -184,7 +179,7 @@ void Zb_Widgets::ButtonEdge(uint32_t edge, int x, int y) {
 }
 
 bool Zb_Widgets::Pick(int x, int y) {
-    Scene3D* scene = GetWindow() ? GetWindow()->GetScene() : nullptr;
+    Scene3D* scene = window.scene;
     if (!scene || !scene->Widgets().Shown()) return ProcessHits(nullptr, 0, 0);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -229,9 +224,8 @@ bool Zb_Widgets::ProcessHits(const uint32_t* records, int count, int size) {
         pickedPart = static_cast<int16_t>(name[2]);
         if (pickedPart == HorizontalBarPart || pickedPart == VerticalBarPart) {
             // Where the bars cross both are hit: one drag, the first bar's.
-            Window3D* window = GetWindow();
-            if (!barHanded && window) {
-                window->Mediator().Add(new ScaleDrag(false, pickedPart == VerticalBarPart), -1);
+            if (!barHanded) {
+                window.mediator.Add(new ScaleDrag(false, pickedPart == VerticalBarPart), -1);
                 barHanded = true;
             }
             pickedPart = 0;
@@ -299,12 +293,11 @@ void Zb_Widgets::SetViewAngles(float pitch, float heading) {
 // ---- drawing ----
 
 void Zb_Widgets::Draw() {
-    Window3D* window = GetWindow();
-    Scene3D* scene = window ? window->GetScene() : nullptr;
+    Scene3D* scene = window.scene;
     if (!scene || !scene->Widgets().Shown()) return;
     if (!picking) glGetFloatv(GL_PROJECTION_MATRIX, projection);
     if (aspect < 0.0f) Reshape(-1, -1);
-    const DrawBaseline* baseline = &window->Baseline();
+    const DrawBaseline* baseline = &window.baseline;
 
     const float* angles = viewPose->GetAngles(PoseCurrentOrientation);
     const float pitch = angles[0], heading = angles[1], roll = angles[2];
@@ -361,7 +354,7 @@ void Zb_Widgets::Draw() {
     if (Lighting != 1) return;
     DrawStep step(baseline);
     glLoadIdentity();
-    lightDirector->Draw(window, picking);
+    lightDirector->Draw(picking);
 }
 
 void Zb_Widgets::DrawCompass(float heading) {

@@ -10,22 +10,32 @@
 #define KV_SHELL_ZB_WIDGETS_H
 
 #include <cstdint>
+#include <functional>
 
 #include "core/Interactor.h"
 
+class DrawBaseline;
 class IndicatorWidget;
+class InputMediator;
 class LightDirector;
 class PosableStateBase;
 class Scene3D;
 class ToglWindow;
 class ViewManager;
-class Window3D;
 
 class Zb_Widgets : public Interactor {
 public:
+    // What the widgets may read and call of their window.
+    struct Window {
+        Scene3D* const& scene;          // null until the window has one
+        const DrawBaseline& baseline;   // what each widget's step starts from
+        InputMediator& mediator;        // where a scale bar hands its drag
+        std::function<void()> redraw;   // a full redraw at the next idle tick
+    };
     // spinButton: the button bit that turns a heading drag into a free
-    // spin; small: the smaller widget size.
-    Zb_Widgets(ViewManager* viewManager, uint32_t spinButton, bool small);
+    // spin; small: the smaller widget size; light: the window's light
+    // handle (null: none), which the widgets own and draw.
+    Zb_Widgets(Window window, ViewManager* viewManager, LightDirector* light, uint32_t spinButton, bool small);
     // Ends a drag under way.
     ~Zb_Widgets() override;
 
@@ -64,7 +74,6 @@ public:
     static constexpr float BarLength = 413.6f;
 
 private:
-    Window3D* GetWindow() const;
     void IdleStep();
     void ButtonEvent(uint32_t buttons, uint32_t edge, int x, int y);
     // The press and release state machine.
@@ -84,6 +93,7 @@ private:
     // The switch of the light's handle took effect (shown, pickable).
     void FollowLightingSwitch();
 
+    Window window;
     ViewManager* viewManager;
     PosableStateBase* viewPose;
     IndicatorWidget* indicator = nullptr;

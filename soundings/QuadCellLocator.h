@@ -41,8 +41,6 @@ public:
     }
     // The parent of the last cell (none for a lone cell).
     const QuadNode* LastParent() const { return lastParent; }
-    // The last cell's number, 0 while there is none.
-    uint32_t LastCell() const { return lastCell; }
 
     // Told that a sounding at (x, y) will come ForeseeAhead locations from
     // now: the records its location will read (the index slot, the cell's

@@ -49,8 +49,6 @@ public:
     // Bytes of the file the view shows, and the bytes it appends.
     int64_t GetEnd() const { return end; }
     const std::string& GetTail() const { return tail; }
-    // System headers shown as padding: [start, end) of each.
-    const std::vector<std::pair<int64_t, int64_t>>& GetPadded() const { return padded; }
     // Copies the view's bytes at offset (up to n) into out; answers how many.
     size_t ReadView(int64_t offset, uint8_t* out, size_t n) const;
     // A reader over the view of the opened file, for SMPEG_new_rwops; it

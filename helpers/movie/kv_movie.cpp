@@ -73,7 +73,7 @@ struct Movie {
 Movie movie;
 
 void Say(const std::string& line) {
-    if (!WriteWhole(1, line + "\n")) _exit(0);  // the viewer is gone
+    if (!WriteWhole(1, line + "\n")) _exit(HelperExit::Done);  // the viewer is gone
 }
 
 [[noreturn]] void Refuse(const std::string& reason, const std::string& text = "") {
@@ -279,7 +279,7 @@ void CheckMovie(const std::string& path) {
         std::to_string(movie.source.GetHeight()));
     std::string line;
     while (!input.Next(line))
-        if (!ReadInput(-1)) _exit(0);
+        if (!ReadInput(-1)) _exit(HelperExit::Done);
     if (line != MovieWords::Frames) _exit(HelperExit::BadRequest);
 }
 
@@ -361,5 +361,5 @@ int main(int argc, char** argv) {
         std::to_string(movie.info.height) + " " + std::to_string(audio));
     Serve();
     CloseMovie();
-    return 0;
+    return HelperExit::Done;
 }
