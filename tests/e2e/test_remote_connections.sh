@@ -13,7 +13,7 @@ send "$IOR" 'set ::said {}; rename statusMessage kept_statusMessage
 viewer=$(pgrep -P "$VIEWER_PID" korvel3d)
 send "$IOR" 'expr {6*7}'
 expect_send 0 42
-port=$(catior "$(cat "$IOR")" 2>/dev/null | sed -n 's/^ *1\. IIOP [0-9.]* [0-9.]* \([0-9][0-9]*\) .*/\1/p' | head -n1)
+port=$(viewer_port 2>/dev/null)
 check "the link's port is read from its reference (catior: $port)" test -n "$port"
 before=$(ls "/proc/$viewer/task" | wc -l)
 

@@ -9,7 +9,7 @@
 start_viewer || { finish; exit 1; }
 send "$IOR" 'expr {6*7}'
 expect_send 0 42
-port=$(catior "$(cat "$IOR")" 2>/dev/null | sed -n 's/^ *1\. IIOP [0-9.]* [0-9.]* \([0-9][0-9]*\) .*/\1/p' | head -n1)
+port=$(viewer_port 2>/dev/null)
 check "the link's port is read from its reference (catior: $port)" test -n "$port"
 
 # 200 connections, each with 8 of the 12 bytes of a GIOP 1.2 request header.
