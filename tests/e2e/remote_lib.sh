@@ -91,3 +91,14 @@ check() { holds "$@"; }
 viewer_port() {
   catior "$(cat "$IOR")" | awk '/IIOP/ {print $5; exit}'
 }
+
+# start_viewer_on_port: start_viewer, then a first call answered and PORT
+# set to the link's TCP port, each counted as a check; fails as start_viewer
+# does.
+start_viewer_on_port() {
+  start_viewer || return 1
+  send "$IOR" 'expr {6*7}'
+  expect_send 0 42
+  port=$(viewer_port 2>/dev/null)
+  check "the link's port is read from its reference (catior: $port)" test -n "$port"
+}

@@ -6,11 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/remote_lib.sh"
 
-start_viewer || { finish; exit 1; }
-send "$IOR" 'expr {6*7}'
-expect_send 0 42
-port=$(viewer_port 2>/dev/null)
-check "the link's port is read from its reference (catior: $port)" test -n "$port"
+start_viewer_on_port || { finish; exit 1; }
 
 # 200 connections, each with 8 of the 12 bytes of a GIOP 1.2 request header.
 # The holder says "sent" once all are written, then counts those the viewer

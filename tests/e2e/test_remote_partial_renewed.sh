@@ -9,11 +9,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/remote_lib.sh"
 
-start_viewer || { finish; exit 1; }
-send "$IOR" 'expr {6*7}'
-expect_send 0 42
-port=$(viewer_port 2>/dev/null)
-check "the link's port is read from its reference (catior: $port)" test -n "$port"
+start_viewer_on_port || { finish; exit 1; }
 
 # The holder opens 400 connections one after another over about as long as
 # the viewer lets a connection go without a whole request, writes 8 of the
