@@ -10,7 +10,8 @@
 // (FollowWindowQueue).  The object list (SceneObjectList), the texture
 // list (SceneTextureList), the type names (ObjectTypeNames), the pick
 // information box (ObjectInfoText) and the passes over the objects with the
-// high-resolution slot (SceneDrawPass) are parts of their own.
+// high-resolution slot (SceneDrawPass) and the loading of files and made
+// objects (SceneLoader) are parts of their own.
 #ifndef KV_SCENE_SCENE3D_H
 #define KV_SCENE_SCENE3D_H
 
@@ -28,6 +29,7 @@
 #include "scene/SceneObjectList.h"
 #include "scene/SceneTextureList.h"
 #include "scene/SceneLinkedVariables.h"
+#include "scene/SceneLoader.h"
 #include "scene/WidgetsFlag.h"
 
 class Object;
@@ -111,7 +113,7 @@ public:
     void ClearObjectInfo();
     void AppendObjectInfo(const char* text, bool newline);
 
-    // Loading.
+    // Loading (SceneLoader).
     // ownColours: an object that makes a colour table of its own gets it
     // (GiveOwnColourTable); a scene file that may name a texture passes false.
     Object* LoadObject(const char* file, Tcl_Interp* interp, const char* name, bool ownColours = true);
@@ -175,6 +177,10 @@ public:
     Scene3D& operator=(const Scene3D&) = delete;
 
 private:
+    // The loader places the objects it adds and retires the ones a reload
+    // replaces, by the scene's own rules below.
+    friend class SceneLoader;
+
     // The frame tick: the governor measures the frame, marked objects go
     // when no progressive step ran, and the governor paces a frame that
     // drew objects interactively.
@@ -204,6 +210,7 @@ private:
     std::vector<Object*> retired;
     FrameGovernor governor;
     SceneDrawPass pass{objects, textureList, governor};
+    SceneLoader loader{*this};
 };
 
 #endif

@@ -1,5 +1,6 @@
-// The scene's texture calls: loading, taking out, the current texture and
-// the objects that drape each (the list itself is SceneTextureList).
+// The scene's texture calls: taking out, the current texture and the
+// objects that drape each (the list itself is SceneTextureList; loading a
+// texture is SceneLoader's).
 #include "scene/Scene3D.h"
 #include "core/NumberReaders.h"
 
@@ -10,7 +11,6 @@
 #include <new>
 #include <string>
 
-#include "core/FileCheck.h"
 #include "core/InputMediator.h"
 #include "core/Messages.h"
 #include "core/TclHost.h"
@@ -19,7 +19,6 @@
 #include "scene/Object.h"
 #include "pose/ProjectionSpec.h"
 #include "scene/SceneFrame.h"
-#include "pose/UtmZoneTable.h"
 #include "textures/Clut.h"
 #include "textures/ImageMap.h"
 #include "textures/TextureMap.h"
@@ -153,81 +152,6 @@ bool Scene3D::HasUnnamedTexture() const { return textureList.Count() > textureLi
 void Scene3D::CreateDefaultClut(Tcl_Interp* interp) {
     Clut* clut = new (std::nothrow) Clut();
     if (clut && AddTexture(clut, interp) != 0) delete clut;
-}
-
-void Scene3D::GiveOwnColourTable(Object* object, Tcl_Interp* interp) {
-    if (!object || object->GetOwnTexture()) return;
-    TextureMap* table = object->MakeOwnColourTable();
-    if (!table) return;
-    const std::string base = std::string(object->GetName() ? object->GetName() : "object") + "_heights";
-    std::string name = base;
-    for (int n = 2; FindTexture(name.c_str()); ++n) name = base + "_" + std::to_string(n);
-    table->SetName(name.c_str());
-    if (AddTexture(table, interp) != 0) {
-        delete table;
-        return;
-    }
-    object->SetOwnTexture(table);
-}
-
-TextureMap* Scene3D::LoadTexture(const char* file, Tcl_Interp* interp) {
-    const std::string path = file ? file : "";
-    Messages::Scope context(path);
-    TextureMap* t = TextureMap::CreateForFile(file);
-    if (!t) {
-        Messages::Refuse(path, "not a texture this viewer reads (a colour table, grid, lattice, picture or movie)");
-        return nullptr;
-    }
-    const std::string problem = FileCheck::Problem(path);
-    if (!problem.empty()) {
-        delete t;
-        Messages::Refuse(path, problem);
-        return nullptr;
-    }
-    // The same file again is a duplicate of the texture it gave, whatever
-    // name that took since (a scene file names its textures): it loads as a
-    // fresh copy (the table as the file holds it, beside an edited one),
-    // and the user is told, since the list shows two rows alike.
-    if (const TextureMap* same = TextureOfFile(path)) {
-        const char* had = same->GetName();
-        Messages::Warn(path, std::string("is loaded already (the texture \"") + (had ? had : "") +
-                                 "\"): this is a duplicate, a second copy of it");
-    }
-    // A picture of known coordinate system is placed into the scene's
-    // frame, or brings the frame into an empty scene.
-    DrapeFrame frame;
-    frame.target = SceneFrame::Definition(projection);
-    frame.utmZone = SceneFrame::UtmZoneOf(projection);
-    t->SetDrapeFrame(frame);
-    if (t->SetFilePath(file) != 0 || t->Load() != 0) {
-        delete t;
-        // The texture's reader said why; this is for one that did not.
-        Messages::Refuse(path, "cannot be read as a texture");
-        return nullptr;
-    }
-    // Textures are known by name (a scene file's objects name theirs): a
-    // second one of the same name would leave the objects guessing.
-    const char* name = t->GetName();
-    if (name && FindTexture(name)) {
-        Messages::Refuse(path, std::string("a texture named \"") + name +
-                                   "\" is loaded already (File > Clear Scene empties the scene for a fresh load)");
-        delete t;
-        return nullptr;
-    }
-    if (!projection && t->BroughtZone() > 0) {
-        ProjectionSpec::CreateStandardProjections();
-        SetProjection(UtmZoneTable[t->BroughtZone()], false);
-    }
-    if (!t->ReprojectedFrom().empty())
-        FrameNotes::Show(FrameNotes::Reprojected(t->GetFileName() ? t->GetFileName() : "", t->ReprojectedFrom(),
-                                                 SceneFrame::Name(projection)));
-    if (AddTexture(t, interp) != 0) {
-        delete t;
-        Messages::Refuse(path, "cannot join the scene's textures");
-        return nullptr;
-    }
-    Messages::Pass(Messages::WentOn(context.Take(), path));
-    return t;
 }
 
 void Scene3D::ClearObjectTexture(int id) {
