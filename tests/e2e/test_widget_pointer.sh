@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The scale bar and the light switch with the real pointer (xdotool): a
-# button-1 press on a tick of the horizontal scale bar, dragged outwards,
-# scales the view by the pointer's distance from the middle (read back
-# through kv posable get); and the light switch turned on by a click on a
+# button-1 press on a tick of the horizontal scale bar, dragged towards the
+# middle, scales the view by the ratio of the pointer's distances from the
+# middle (read back through kv posable get), and one on the vertical bar
+# the height exaggeration; and the light switch turned on by a click on a
 # checkbutton of its own, which asks no redraw, brings the light's handle
-# onto the picture by itself.  The tick is found in a screenshot.
+# onto the picture by itself.  The ticks are found in a screenshot.
 . "$(dirname "$0")/lib.sh"
 kv_use_conf
 kv_pointer_script ""
@@ -15,24 +16,35 @@ proc settle {} {
     vwait ::settled
 }
 proc viewScale {} {return [lindex [kv posable get Window.main xyzphs] 5]}
-# The columns x (of the widget) whose pixels dy rows above and below the
-# widget's middle row are the bars' grey (about 200 in each channel).
-proc tickColumns {file dy} {
+# The places along a line of the widget (across: columns, the line being a
+# row; else rows, the line being a column) whose pixels d either side of
+# the widget's middle line are the bars' grey (about 200 in each channel):
+# the ticks of the bar that runs along the middle line.
+proc ticks {file across d} {
     lassign [glOrigin] ox oy
     set w [winfo width .glwindow]
-    set mid [expr {[winfo height .glwindow] / 2}]
+    set h [winfo height .glwindow]
     set found {}
-    foreach row [list [expr {$mid - $dy}] [expr {$mid + $dy}]] {
+    foreach side {-1 1} {
+        if {$across} {
+            set crop ${w}x1+$ox+[expr {$oy + $h / 2 + $side * $d}]
+        } else {
+            set crop 1x${h}+[expr {$ox + $w / 2 + $side * $d}]+$oy
+        }
         set grey {}
-        foreach line [split [exec convert $file -crop ${w}x1+$ox+[expr {$oy + $row}] +repage -depth 8 txt:-] \n] {
-            if {![regexp {^(\d+),\d+: \((\d+),(\d+),(\d+)} $line -> x r g b]} continue
-            if {$r > 150 && abs($r - $g) < 20 && abs($r - $b) < 20} {lappend grey $x}
+        foreach line [split [exec convert $file -crop $crop +repage -depth 8 txt:-] \n] {
+            if {![regexp {^(\d+),(\d+): \((\d+),(\d+),(\d+)} $line -> x y r g b]} continue
+            if {$r > 150 && abs($r - $g) < 20 && abs($r - $b) < 20} {lappend grey [expr {$across ? $x : $y}]}
         }
         lappend found $grey
     }
     set both {}
-    foreach x [lindex $found 0] {if {$x in [lindex $found 1]} {lappend both $x}}
+    foreach at [lindex $found 0] {if {$at in [lindex $found 1]} {lappend both $at}}
     return $both
+}
+# The ratio of two numbers, or its inverse, within 10 %.
+proc ratioNear {got want} {
+    return [expr {abs($got - $want) < 0.1 * $want || abs($got - 1.0 / $want) < 0.1 / $want}]
 }
 
 # A switch of the user's own for the light: its click changes the linked
@@ -47,24 +59,43 @@ settle
 
 snap $shots/bars.png
 set w [winfo width .glwindow]
-set ticks {}
-foreach x [tickColumns $shots/bars.png 3] {if {$x > $w / 2 + 40} {lappend ticks $x}}
-check tick-found [expr {[llength $ticks] > 0}] $ticks
-set tick [lindex $ticks end]
+set h [winfo height .glwindow]
 lassign [glOrigin] ox oy
-set mid [expr {[winfo height .glwindow] / 2}]
+# The horizontal bar's outermost tick right of the middle, dragged to half
+# its distance from it.
+set right {}
+foreach x [ticks $shots/bars.png 1 3] {if {$x > $w / 2 + 40} {lappend right $x}}
+check h-tick-found [expr {[llength $right] > 0}] $right
+set tick [lindex $right end]
 set to [expr {$w / 2 + ($tick - $w / 2) / 2}]
 set before [viewScale]
-exec xdotool mousemove --sync [expr {$ox + $tick}] [expr {$oy + $mid + 2}] mousedown 1
-exec xdotool mousemove --sync [expr {$ox + $to}] [expr {$oy + $mid + 2}]
+exec xdotool mousemove --sync [expr {$ox + $tick}] [expr {$oy + $h / 2 + 2}] mousedown 1
+exec xdotool mousemove --sync [expr {$ox + $to}] [expr {$oy + $h / 2 + 2}]
 until {[viewScale] != $before} 20000
 exec xdotool mouseup 1
 settle
 set after [viewScale]
 # The drag scales by the ratio of the pointer's distances from the middle.
 set ratio [expr {double($tick - $w / 2.0) / ($to - $w / 2.0)}]
-set got [expr {$after / $before}]
-check bar-drag-scales [expr {abs($got - $ratio) < 0.1 * $ratio || abs($got - 1.0 / $ratio) < 0.1 / $ratio}] "$before $after ratio $ratio"
+check h-bar-drag-scales [ratioNear [expr {$after / $before}] $ratio] "$before $after ratio $ratio"
+
+# The vertical bar's outermost tick below the middle changes the height
+# exaggeration alike.
+snap $shots/bars2.png
+set below {}
+foreach y [ticks $shots/bars2.png 0 3] {if {$y > $h / 2 + 40} {lappend below $y}}
+check v-tick-found [expr {[llength $below] > 0}] $below
+set tick [lindex $below end]
+set to [expr {$h / 2 + ($tick - $h / 2) / 2}]
+set before [.glwindow getHeightExaggeration]
+exec xdotool mousemove --sync [expr {$ox + $w / 2 + 2}] [expr {$oy + $tick}] mousedown 1
+exec xdotool mousemove --sync [expr {$ox + $w / 2 + 2}] [expr {$oy + $to}]
+until {[.glwindow getHeightExaggeration] != $before} 20000
+exec xdotool mouseup 1
+settle
+set after [.glwindow getHeightExaggeration]
+set ratio [expr {double($tick - $h / 2.0) / ($to - $h / 2.0)}]
+check v-bar-drag-exaggerates [ratioNear [expr {$after / $before}] $ratio] "$before $after ratio $ratio"
 
 # The light's handle is drawn about (400, 400) of the overlay: a region
 # around it changes once the switch is on.
@@ -86,5 +117,5 @@ puts DONE
 exit 0
 TCL
 kv_run "source [list $KV_TMP/test.tcl]"
-expect_done 3
+expect_done 6
 finish
