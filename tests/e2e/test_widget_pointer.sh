@@ -42,10 +42,8 @@ proc ticks {file across d} {
     foreach at [lindex $found 0] {if {$at in [lindex $found 1]} {lappend both $at}}
     return $both
 }
-# The ratio of two numbers, or its inverse, within 10 %.
-proc ratioNear {got want} {
-    return [expr {abs($got - $want) < 0.1 * $want || abs($got - 1.0 / $want) < 0.1 / $want}]
-}
+# Whether got is want within 5 % of it.
+proc within {got want} {return [expr {abs($got - $want) < 0.05 * $want}]}
 
 # A switch of the user's own for the light: its click changes the linked
 # variable and asks nothing else.
@@ -71,13 +69,13 @@ set to [expr {$w / 2 + ($tick - $w / 2) / 2}]
 set before [viewScale]
 exec xdotool mousemove --sync [expr {$ox + $tick}] [expr {$oy + $h / 2 + 2}] mousedown 1
 exec xdotool mousemove --sync [expr {$ox + $to}] [expr {$oy + $h / 2 + 2}]
-until {[viewScale] != $before} 20000
+until {[viewScale] != $before}
 exec xdotool mouseup 1
 settle
 set after [viewScale]
-# The drag scales by the ratio of the pointer's distances from the middle.
+# Half the distance from the middle, half the scale.
 set ratio [expr {double($tick - $w / 2.0) / ($to - $w / 2.0)}]
-check h-bar-drag-scales [ratioNear [expr {$after / $before}] $ratio] "$before $after ratio $ratio"
+check h-bar-drag-scales [within [expr {$after / $before}] [expr {1.0 / $ratio}]] "$before $after ratio $ratio"
 
 # The vertical bar's outermost tick below the middle changes the height
 # exaggeration alike.
@@ -90,29 +88,28 @@ set to [expr {$h / 2 + ($tick - $h / 2) / 2}]
 set before [.glwindow getHeightExaggeration]
 exec xdotool mousemove --sync [expr {$ox + $w / 2 + 2}] [expr {$oy + $tick}] mousedown 1
 exec xdotool mousemove --sync [expr {$ox + $w / 2 + 2}] [expr {$oy + $to}]
-until {[.glwindow getHeightExaggeration] != $before} 20000
+until {[.glwindow getHeightExaggeration] != $before}
 exec xdotool mouseup 1
 settle
 set after [.glwindow getHeightExaggeration]
 set ratio [expr {double($tick - $h / 2.0) / ($to - $h / 2.0)}]
-check v-bar-drag-exaggerates [ratioNear [expr {$after / $before}] $ratio] "$before $after ratio $ratio"
+check v-bar-drag-exaggerates [within [expr {$after / $before}] [expr {1.0 / $ratio}]] "$before $after ratio $ratio"
 
-# The light's handle is drawn about (400, 400) of the overlay: a region
-# around it changes once the switch is on.
-set region [list [expr {$w / 2}] 0 [expr {$w / 2}] [expr {[winfo height .glwindow] / 2}]]
+# The light's handle is drawn in the view's upper right quarter (about
+# (400, 400) of the overlay, its disc some 0.5 % of it): a
+# part of it changes once the switch is on, with nothing else asked.
 snap $shots/off.png
-set off [regionMean $shots/off.png {*}$region]
 exec xdotool mousemove --sync [expr {[winfo rootx .switch.light] + 10}] [expr {[winfo rooty .switch.light] + [winfo height .switch.light] / 2}] click 1
-check switch-on [until {$widgetLighting == 1} 20000] $widgetLighting
+check switch-on [until {$widgetLighting == 1}] $widgetLighting
+# The fraction of the quarter's pixels that differ from the shot before.
 proc changed {} {
     snap $::shots/on.png
-    set on [regionMean $::shots/on.png {*}$::region]
-    set d 0
-    foreach a $on b $::off {set d [expr {$d + abs($a - $b)}]}
-    set ::lightChange "$::off -> $on"
-    return [expr {$d > 0.003}]
+    set crop [expr {$::w / 2}]x[expr {$::h / 2}]+[expr {$::ox + $::w / 2}]+$::oy
+    set ::lightChange [exec convert \( $::shots/off.png -crop $crop +repage \) \( $::shots/on.png -crop $crop +repage \) \
+        -compose difference -composite -colorspace Gray -threshold 10% -format {%[fx:mean]} info:]
+    return $::lightChange
 }
-check light-drawn [until {[changed]} 20000] $::lightChange
+check light-drawn [until {[changed] > 0.001}] $::lightChange
 puts DONE
 exit 0
 TCL
